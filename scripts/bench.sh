@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a release tree and runs them all (or those named).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build/bench}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=OFF -DVELTRANO_BENCH=ON
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+for b in "$BUILD_DIR"/bench/bench_*; do
+  name=$(basename "$b")
+  if [ $# -gt 0 ] && [[ ! " $* " == *" ${name#bench_} "* ]]; then continue; fi
+  echo "== $name"
+  "$b"
+done

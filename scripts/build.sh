@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the optimised program into build/release (or $BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build/release}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON "$@"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"

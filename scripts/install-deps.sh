@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every build, test and demo dependency from Debian's packages.
+# Idempotent; run as root (or through sudo) on a fresh Debian machine.
+set -euo pipefail
+
+PACKAGES=(
+  # tool chain
+  build-essential cmake ninja-build ccache pkg-config git
+  # libraries the program links
+  libcurl4-openssl-dev zlib1g-dev lzma-dev libarchive-dev libpng-dev libjpeg-dev
+  libexpat1-dev libcapstone-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev openssl
+  qpdf poppler-utils tinyproxy
+  # fonts metric-compatible with the school's faces, and a display for the demo
+  fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
+  xvfb xauth
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: every package is installed"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the project with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test. Needs no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+BUILD_DIR=${BUILD_DIR:-build/test}
+JOBS=${JOBS:-$(nproc)}
+
+cmake -S . -B "$BUILD_DIR" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DVELTRANO_SANITIZE=ON -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=OFF
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0
+export UBSAN_OPTIONS=print_stacktrace=1
+cd "$BUILD_DIR"
+ctest --output-on-failure -j "$JOBS" "$@"
