@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl
-  qpdf poppler-utils tinyproxy
+  qpdf poppler-utils tinyproxy libhpdf-dev clang
   # fonts metric-compatible with the school's faces, and a display for the demo
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
   xvfb xauth
