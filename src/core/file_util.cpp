@@ -105,6 +105,10 @@ bool IsTemporaryFileName(std::string_view file_name) {
 
 std::optional<fs::path> WriteTemporaryBeside(const fs::path& path, std::string_view data,
                                              std::optional<fs::perms> permissions) {
+  if (!path.has_filename()) {
+    SetError(path, "No file name in", 0);
+    return std::nullopt;
+  }
   const fs::path folder = path.parent_path();
   mode_t mode = 0666;  // reduced by the umask, as for any new file
   bool exact_mode = false;
