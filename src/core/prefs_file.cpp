@@ -83,15 +83,20 @@ std::string PrefsGroup::Text(std::string_view key, std::string_view default_text
   return value ? *value : std::string(default_text);
 }
 
-std::int32_t PrefsGroup::Number(std::string_view key, std::int32_t default_value) const {
+std::int64_t PrefsGroup::Number64(std::string_view key, std::int64_t default_value) const {
   auto value = Value(key);
   if (!value) return default_value;
   std::string_view digits = *value;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   std::int64_t number = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc() || end != digits.data() + digits.size() ||
-      number < std::numeric_limits<std::int32_t>::min() ||
+  if (error != std::errc() || end != digits.data() + digits.size()) return default_value;
+  return number;
+}
+
+std::int32_t PrefsGroup::Number(std::string_view key, std::int32_t default_value) const {
+  std::int64_t number = Number64(key, default_value);
+  if (number < std::numeric_limits<std::int32_t>::min() ||
       number > std::numeric_limits<std::int32_t>::max()) {
     return default_value;
   }

@@ -34,6 +34,8 @@ class PrefsGroup {
   std::optional<std::string> Value(std::string_view key) const;
   std::string Text(std::string_view key, std::string_view default_text = {}) const;
   std::int32_t Number(std::string_view key, std::int32_t default_value = 0) const;
+  // A number that may exceed 32 bits (date values).
+  std::int64_t Number64(std::string_view key, std::int64_t default_value = 0) const;
   // The keys and values in file order.
   std::vector<std::pair<std::string, std::string>> Entries() const;
 
