@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/file_util.h"
+#include "core/records.h"
 
 namespace core {
 namespace fs = std::filesystem;
@@ -69,6 +70,15 @@ bool HasRememberedLoginsFile(const fs::path& folder, std::string_view name) {
 
 bool IsUsableDataFolder(const fs::path& folder, std::string_view name) {
   return HasRememberedLoginsFile(folder, name) && EnsureWritableFolder(folder, name);
+}
+
+void CreateOfflineDataFolders() {
+  OfflineDataFolder = ServerDataFolder / "data";
+  if (ReportList.empty()) return;
+  CreateFolderIfMissing(OfflineDataFolder);
+  for (const ReportRecord& report : ReportList) {
+    CreateFolderIfMissing(OfflineDataFolder / std::to_string(report.id));
+  }
 }
 
 fs::path GetDocumentsFolder() { return UserFolders.documents; }

@@ -61,6 +61,10 @@ bool HasRememberedLoginsFile(const std::filesystem::path& folder, std::string_vi
 // HasRememberedLoginsFile and EnsureWritableFolder both true.
 bool IsUsableDataFolder(const std::filesystem::path& folder, std::string_view name);
 
+// Sets OfflineDataFolder (ServerDataFolder + "data") and, when ReportList is
+// not empty, creates it and one folder per report period, named by its id.
+void CreateOfflineDataFolders();
+
 // The user's Documents folder (UserFolders.documents).
 std::filesystem::path GetDocumentsFolder();
 

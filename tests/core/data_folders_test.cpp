@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/records.h"
 #include "core/temp_folder.h"
 
 namespace {
@@ -43,6 +44,26 @@ TEST(DataFolders, LoginNamesCannotLeaveTheDataFolder) {
   }
   EXPECT_FALSE(fs::exists(data / "evil"));
   EXPECT_FALSE(fs::exists(data / "b"));
+}
+
+TEST(DataFolders, OfflineFoldersOnePerReportPeriod) {
+  TempFolder data;
+  core::SetServerDataFolder(data.path());
+  core::ReportList.Clear();
+  core::OfflineDataFolder.clear();
+  core::CreateOfflineDataFolders();
+  EXPECT_EQ(core::OfflineDataFolder, data / "data");
+  EXPECT_FALSE(fs::exists(data / "data"));
+
+  for (int id : {12, 13}) {
+    core::ReportRecord report;
+    report.id = id;
+    core::ReportList.Add(report);
+  }
+  core::CreateOfflineDataFolders();
+  EXPECT_TRUE(fs::is_directory(data / "data" / "12"));
+  EXPECT_TRUE(fs::is_directory(data / "data" / "13"));
+  core::ReportList.Clear();
 }
 
 TEST(DataFolders, EnsureWritableFolderCreatesTestsAndCleansUp) {
