@@ -5,6 +5,7 @@
 
 #include "core/file_util.h"
 #include "core/records.h"
+#include "core/server_value.h"
 
 namespace core {
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ void SetServerDataFolder(const fs::path& folder) {
 }
 
 void SetUpAccountFolders(std::string_view account_code, std::string_view folder_name) {
-  (void)account_code;
+  SetAccountKey(account_code);  // before any account file is read
   AccountFolder = DataFolder / SafeFolderName(folder_name);
   CreateFolderIfMissing(AccountFolder);
   SettingsFilePath = AccountFolder / "personal.txt";

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/code_page.h"
 #include "core/file_util.h"
 
 namespace core {
@@ -37,39 +38,7 @@ std::string OneLine(std::string_view text) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
-
-std::string Windows1252ToUtf8(std::string_view text) {
-  // 0x80 to 0x9F; the five unassigned codes stay the C1 controls Windows maps them to.
-  static constexpr char16_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 0x80 && c <= 0x9F) {
-      AppendUtf8(out, kHigh[c - 0x80]);
-    } else {
-      AppendUtf8(out, c);
-    }
-  }
-  return out;
-}
 
 std::optional<std::string> PrefsGroup::Value(std::string_view key) const {
   for (const Line& line : lines_) {
@@ -117,7 +86,7 @@ PrefsFile PrefsFile::Parse(std::string_view bytes) {
   if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     text = bytes.substr(kByteOrderMark.size());
   } else {
-    converted = Windows1252ToUtf8(bytes);
+    converted = FromWindows1252(bytes);
     text = converted;
   }
 

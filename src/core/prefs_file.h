@@ -102,7 +102,4 @@ class PrefsFile {
   std::vector<PrefsGroup> groups_{PrefsGroup{}};
 };
 
-// The UTF-8 form of a Windows-1252 text.
-std::string Windows1252ToUtf8(std::string_view text);
-
 }  // namespace core

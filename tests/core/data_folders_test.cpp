@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/records.h"
+#include "core/server_value.h"
 #include "core/temp_folder.h"
 
 namespace {
@@ -30,6 +31,21 @@ TEST(DataFolders, TwoLoginsGetTwoAccountFoldersSideBySide) {
   EXPECT_EQ(core::AccountFolder, data / "ABROWN");
   EXPECT_TRUE(fs::is_directory(data / "JSMITH"));
   EXPECT_TRUE(fs::is_directory(data / "ABROWN" / "backups"));
+}
+
+TEST(DataFolders, AccountKeyComesFromTheAccountCode) {
+  TempFolder data;
+  core::SetServerDataFolder(data.path());
+  core::SetServerEncryption(true);
+  core::SetUpAccountFolders("School1", "JSMITH");
+  const std::string text = "A report text of more than twenty bytes.";
+  const std::string value = core::EncodeServerValue(text, true);
+  ASSERT_EQ(value.front(), '~');
+  core::SetUpAccountFolders(" SCHOOL1 ", "JSMITH");
+  EXPECT_EQ(core::TryDecodeServerValue(value), text);
+  core::SetUpAccountFolders("OTHER", "JSMITH");
+  EXPECT_NE(core::TryDecodeServerValue(value), text);
+  core::ClearValueKeys();
 }
 
 TEST(DataFolders, LoginNamesCannotLeaveTheDataFolder) {
