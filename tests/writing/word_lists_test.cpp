@@ -146,7 +146,7 @@ TEST(NamesGenerator, WritesRecordsInOrder) {
 
 TEST(NamesGenerator, RejectsBadLines) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Oliver boy\nAmelia woman\n", "line 2: unknown gender \"woman\""},
+      {"Oliver boy\nAmelia woman\n", "line 2: \"woman\" is not a gender (boy, girl or either)"},
       {"Oliver\n", "line 1: expected a forename and a gender"},
       {"Oliver boy\n# x\nOLIVER boy\n", "line 3: \"OLIVER\" is listed twice"},
       {"\xC5\x81ucja girl\n", "line 1: \"\xC5\x81ucja\" cannot be written in Latin-1"},

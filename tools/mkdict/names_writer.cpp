@@ -35,24 +35,28 @@ ForenameList ParseForenameList(std::string_view text) {
     ++lineNumber;
     const std::string_view line = TrimSpaces(raw);
     if (line.empty() || line.front() == '#') continue;
-    auto fail = [&](const std::string& why) {
+    // The error names the line, then the text in quotes (when given) and why.
+    auto fail = [&](std::string_view quoted, std::string_view why) {
       list.records.clear();
-      list.error = "line " + std::to_string(lineNumber) + ": " + why;
+      list.error = "line ";
+      list.error.append(std::to_string(lineNumber)).append(": ");
+      if (!quoted.empty()) list.error.append("\"").append(quoted).append("\" ");
+      list.error.append(why);
       return list;
     };
     const std::size_t split = line.find_last_of(" \t");
-    if (split == std::string_view::npos) return fail("expected a forename and a gender");
+    if (split == std::string_view::npos) return fail("", "expected a forename and a gender");
     const std::string_view name = TrimSpaces(line.substr(0, split));
     const std::string_view genderWord = line.substr(split + 1);
     char gender = 0;
     if (genderWord == "either") gender = '0';
     else if (genderWord == "boy") gender = '1';
     else if (genderWord == "girl") gender = '2';
-    else return fail("unknown gender \"" + std::string(genderWord) + "\"");
+    else return fail(genderWord, "is not a gender (boy, girl or either)");
     const auto latin1 = Utf8ToLatin1(name);
-    if (!latin1) return fail("\"" + std::string(name) + "\" cannot be written in Latin-1");
+    if (!latin1) return fail(name, "cannot be written in Latin-1");
     // Names differ only in letter case when the program reads them.
-    if (!seen.insert(LowerLatin1(*latin1)).second) return fail("\"" + std::string(name) + "\" is listed twice");
+    if (!seen.insert(LowerLatin1(*latin1)).second) return fail(name, "is listed twice");
     list.records.push_back({std::string(name), gender});
   }
   return list;
