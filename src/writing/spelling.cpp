@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/records.h"
+
 // TEMPORARY: declared here until core/checksum.h is merged (the stand-in
 // definition is in pending_core_stub.cpp).
 namespace core {
@@ -19,7 +21,6 @@ namespace writing {
 
 std::atomic<bool> ReportBoxRedrawRequested{false};
 std::vector<std::string> UserWordList;
-std::string UserWordsText;
 bool UserWordsLoaded = false;
 int MisspeltWordStart = 0;
 int MisspeltWordEnd = 0;
@@ -350,10 +351,10 @@ bool IsKeyOf(const std::shared_ptr<const DictionaryMap>& map, std::string_view w
 void RebuildUserWordsText() {
   std::vector<std::string> sorted = UserWordList;
   std::sort(sorted.begin(), sorted.end());
-  UserWordsText.clear();
+  core::UserWordsText.clear();
   for (const std::string& w : sorted) {
-    UserWordsText += w;
-    UserWordsText += '\r';
+    core::UserWordsText += w;
+    core::UserWordsText += '\r';
   }
 }
 
@@ -680,7 +681,7 @@ void ResetSpellingState() {
   shared.userWords.store(nullptr);
   ReportBoxRedrawRequested.store(false);
   UserWordList.clear();
-  UserWordsText.clear();
+  core::UserWordsText.clear();
   UserWordsLoaded = false;
   MisspeltWordStart = 0;
   MisspeltWordEnd = 0;

@@ -111,11 +111,10 @@ extern std::atomic<bool> ReportBoxRedrawRequested;
 
 // ---- User dictionary (window thread) ---------------------------------------
 
-// The teacher's own words, in the order they were added.
+// The teacher's own words, in the order they were added. Every change
+// rewrites core::UserWordsText (the user field 'spelling'): the words sorted
+// ascending with case, each followed by CR.
 extern std::vector<std::string> UserWordList;
-// The words sorted ascending with case, each followed by CR: the user
-// field 'spelling'.
-extern std::string UserWordsText;
 // True once the downloaded words are in the dictionary.
 extern bool UserWordsLoaded;
 

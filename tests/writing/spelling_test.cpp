@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/records.h"
 #include "dictionary_writer.h"
 
 namespace {
@@ -229,14 +230,14 @@ TEST_F(SpellingTest, UserWordsAreAddedAndRemoved) {
   EXPECT_TRUE(AddOrRemoveUserWord("Bexley", false));
   EXPECT_FALSE(AddOrRemoveUserWord("   ", false));
   EXPECT_THAT(writing::UserWordList, ::testing::ElementsAre("Zorblat", "aaron", "Bexley"));
-  EXPECT_EQ(writing::UserWordsText, "Bexley\rZorblat\raaron\r");  // sorted with case
+  EXPECT_EQ(core::UserWordsText, "Bexley\rZorblat\raaron\r");  // sorted with case
 
   EXPECT_TRUE(AddOrRemoveUserWord("Zorblat", true));
   EXPECT_FALSE(writing::IsDictionaryKey("Zorblat"));
   EXPECT_FALSE(AddOrRemoveUserWord("Zorblat", true));  // no longer there
   EXPECT_FALSE(AddOrRemoveUserWord("teacher", true));  // dictionary words are not user words
   EXPECT_TRUE(writing::IsDictionaryKey("teacher"));
-  EXPECT_EQ(writing::UserWordsText, "Bexley\raaron\r");
+  EXPECT_EQ(core::UserWordsText, "Bexley\raaron\r");
 }
 
 TEST_F(SpellingTest, DownloadedUserWordsAreAddedOnce) {
@@ -244,7 +245,7 @@ TEST_F(SpellingTest, DownloadedUserWordsAreAddedOnce) {
   AddUserWords("Qwerty\r\n  \r teacher \rqwerty\r\rQwerty");
   EXPECT_TRUE(writing::UserWordsLoaded);
   EXPECT_THAT(writing::UserWordList, ::testing::ElementsAre("Qwerty", "qwerty"));
-  EXPECT_EQ(writing::UserWordsText, "Qwerty\rqwerty\r");
+  EXPECT_EQ(core::UserWordsText, "Qwerty\rqwerty\r");
   // A user word is a word like any other to the scan and the suggestions.
   EXPECT_EQ(FindMisspeltWord("Qwerty is good.", 1), 0);
   EXPECT_GT(BuildSpellingSuggestions("Qwerti"), 0);
