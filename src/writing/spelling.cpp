@@ -7,13 +7,9 @@
 #include <thread>
 #include <utility>
 
+#include "core/checksum.h"
 #include "core/records.h"
-
-// TEMPORARY: declared here until core/checksum.h is merged (the stand-in
-// definition is in pending_core_stub.cpp).
-namespace core {
-int32_t TextCrc32Utf8(std::string_view text);
-}
+#include "core/unicode_text.h"
 
 namespace writing {
 
@@ -45,94 +41,32 @@ struct SharedDictionary {
 SharedDictionary shared;
 
 // ---- Characters ------------------------------------------------------------
-// The dictionary is Latin-1, so the case rules here are those of Latin-1
-// (and the one letter whose capital lies outside it, ÿ / Ÿ); they do not
-// depend on the system's locale.
-
-char32_t LowerChar(char32_t c) {
-  if (c >= U'A' && c <= U'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c == 0x178) return 0xFF;
-  return c;
-}
-
-char32_t UpperChar(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  if (c == 0xFF) return 0x178;
-  return c;
-}
-
-// Reads one code point of UTF-8 text at pos and moves past it; a malformed
-// sequence reads as U+FFFD and moves on by one byte.
-char32_t NextChar(std::string_view s, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b0 = byte(pos);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  int extra = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-  else { ++pos; return 0xFFFD; }
-  if (pos + extra >= s.size()) { ++pos; return 0xFFFD; }
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(pos + k);
-    if ((b & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++pos; return 0xFFFD; }
-  pos += extra + 1;
-  return cp;
-}
 
 std::u32string Decode(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
   std::size_t pos = 0;
-  while (pos < s.size()) out.push_back(NextChar(s, pos));
+  while (pos < s.size()) out.push_back(core::NextCodePoint(s, pos));
   return out;
-}
-
-void AppendChar(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 std::string Encode(std::u32string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char32_t c : s) AppendChar(out, c);
+  for (char32_t c : s) core::AppendUtf8(out, c);
   return out;
 }
 
 std::u32string Lower(std::u32string_view s) {
   std::u32string out(s);
-  for (char32_t& c : out) c = LowerChar(c);
+  for (char32_t& c : out) c = core::ToLowerCodePoint(c);
   return out;
 }
 
 // The first `count` characters of a UTF-8 text.
 std::string_view Utf8Prefix(std::string_view s, int count) {
   std::size_t pos = 0;
-  for (int k = 0; k < count && pos < s.size(); ++k) NextChar(s, pos);
+  for (int k = 0; k < count && pos < s.size(); ++k) core::NextCodePoint(s, pos);
   return s.substr(0, pos);
 }
 
@@ -147,7 +81,7 @@ std::string_view Trim(std::string_view s) {
 std::string Latin1ToUtf8(std::span<const uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size() + 4);
-  for (uint8_t b : bytes) AppendChar(out, b);
+  for (uint8_t b : bytes) core::AppendUtf8(out, b);
   return out;
 }
 
@@ -383,7 +317,7 @@ int CountMismatches(std::string_view word, std::u32string_view other) {
   int mismatches = 0;
   while (pos < word.size()) {
     if (i >= other.size()) return -1;
-    if (NextChar(word, pos) != other[i]) {
+    if (core::NextCodePoint(word, pos) != other[i]) {
       if (++mismatches >= 2) return mismatches;
     }
     ++i;
@@ -394,9 +328,9 @@ int CountMismatches(std::string_view word, std::u32string_view other) {
 std::string WithCapitalFirst(std::string_view word) {
   if (word.empty()) return std::string(word);
   std::size_t pos = 0;
-  const char32_t first = NextChar(word, pos);
+  const char32_t first = core::NextCodePoint(word, pos);
   std::string out;
-  AppendChar(out, UpperChar(first));
+  core::AppendUtf8(out, core::ToUpperCodePoint(first));
   out.append(word.substr(pos));
   return out;
 }
@@ -406,7 +340,7 @@ const std::u32string kWordCharacters =
     U"\u00fd\u00e2\u00ea\u00ee\u00f4\u00fb\u00e4\u00eb\u00ef\u00f6\u00fc\u00ff\u00e5\u00e6\u00e3"
     U"\u00f1\u00f5\u00e7\u00f0\u00fe";
 
-bool IsWordCharacter(char32_t c) { return kWordCharacters.find(LowerChar(c)) != std::u32string::npos; }
+bool IsWordCharacter(char32_t c) { return kWordCharacters.find(core::ToLowerCodePoint(c)) != std::u32string::npos; }
 
 }  // namespace
 
@@ -465,13 +399,14 @@ void PrepareDictionaryThread(std::vector<uint8_t> block) {
   DictionaryMap map = BuildDictionaryIndex(block);
   block = {};
   Publish(shared.index, std::move(map));
+  // Only after the index is out, so that the redraw finds it.
+  ReportBoxRedrawRequested.store(true);
   {
     // Taken so that a waiter between its test and its wait cannot miss the
     // notification.
     std::lock_guard lock(shared.readyMutex);
   }
   shared.readyChanged.notify_all();
-  ReportBoxRedrawRequested.store(true);
 }
 
 void StartDictionaryThread(std::vector<uint8_t> block) {
@@ -598,7 +533,7 @@ int BuildSpellingSuggestions(std::string_view word) {
   const auto userWords = shared.userWords.load();
 
   const std::u32string chars = Decode(word);
-  if (std::all_of(chars.begin(), chars.end(), [](char32_t c) { return UpperChar(c) == c; })) return 0;
+  if (std::all_of(chars.begin(), chars.end(), [](char32_t c) { return core::ToUpperCodePoint(c) == c; })) return 0;
 
   const std::u32string lw = Lower(chars);
   const std::string lw8 = Encode(lw);

@@ -178,6 +178,10 @@ TEST_F(SpellingTest, NothingHappensBeforeTheDictionaryIsReady) {
 TEST_F(SpellingTest, PublishesTheWholeIndexAndAsksForARedraw) {
   LoadSample();
   EXPECT_TRUE(writing::DictionaryReady());
+  // The worker raises the flag just after it publishes the index.
+  for (int i = 0; i < 5000 && !writing::ReportBoxRedrawRequested.load(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(writing::ReportBoxRedrawRequested.load());
   EXPECT_EQ(writing::DictionarySnapshot()->size(), 26u);
   EXPECT_TRUE(writing::IsDictionaryKey("Aaron's"));
