@@ -21,7 +21,11 @@ struct VectorState {
   bool clipped = false;
   QPainterPath clip;  // device pixels
   QBrush source{QColor(0, 0, 0)};
+  // The vector font at a reference size, and the scale from it to the size
+  // asked for: glyphs are laid out and measured at the reference size and
+  // scaled, so that fractional sizes scale widths exactly.
   QFont font;
+  double font_scale = 1;
   bool has_font = false;
 };
 

@@ -74,11 +74,19 @@ const std::map<std::string, std::vector<std::string>>& FaceEquivalents() {
   return table;
 }
 
+// A family name without the foundry that Qt adds when two foundries offer
+// the same family ("Z003 [urw]").
+std::string WithoutFoundry(const QString& family) {
+  const qsizetype bracket = family.indexOf(QLatin1String(" ["));
+  return (bracket > 0 && family.endsWith(QLatin1Char(']')) ? family.left(bracket) : family).toStdString();
+}
+
 // Installed families by lower-case name.
 std::map<std::string, std::string> InstalledByLowerName() {
   std::map<std::string, std::string> names;
   for (const QString& family : QFontDatabase::families()) {
-    names.emplace(Lower(family.toStdString()), family.toStdString());
+    const std::string name = WithoutFoundry(family);
+    names.emplace(Lower(name), name);
   }
   return names;
 }
@@ -221,8 +229,9 @@ FontMetrics FontSlotMetrics(int slot, double pixel_size) {
 
 std::vector<std::string> InstalledFonts() {
   std::vector<std::string> families;
-  for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+  for (const QString& family : QFontDatabase::families()) families.push_back(WithoutFoundry(family));
   std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
   return families;
 }
 

@@ -40,9 +40,10 @@ std::unique_ptr<QPrinter> MakePrinter(const PrintSettings& settings) {
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     printer->setFullPage(true);
   } else {
-    if (settings.printer.empty()) return nullptr;
-    printer->setPrinterName(QString::fromStdString(settings.printer));
-    if (!printer->isValid()) return nullptr;
+    const QString name = QString::fromStdString(settings.printer);
+    if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull()) return nullptr;
+    printer->setPrinterName(name);
+    if (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat) return nullptr;
   }
   printer->setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer->setCopyCount(settings.copies > 0 ? settings.copies : 1);

@@ -364,80 +364,102 @@ void ResetClip() {
 
 // ---- Text ----------------------------------------------------------------------
 
+namespace {
+
+// The em height at which vector text is laid out before it is scaled.
+constexpr double kReferenceEm = 256;
+
+struct ScaledFont {
+  QFont font;
+  double scale;
+};
+
+ScaledFont VectorFontOf(const DrawingSession& s) {
+  if (s.vector.has_font) return {s.vector.font, s.vector.font_scale};
+  return {detail::FontAtPixels(QFont(), kReferenceEm, s.dpi, true), 12 / kReferenceEm};
+}
+
+}  // namespace
+
 void VectorFont(int slot, double size) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return;
   QFont font;
   if (!detail::SlotFont(slot, font)) return;
-  s->vector.font = detail::FontAtPixels(font, size, s->dpi, true);
+  s->vector.font = detail::FontAtPixels(font, kReferenceEm, s->dpi, true);
+  s->vector.font_scale = std::max(size, 0.0) / kReferenceEm;
   s->vector.has_font = true;
 }
-
-namespace {
-
-QFont VectorFontOf(const DrawingSession& s) {
-  return s.vector.has_font ? s.vector.font : detail::FontAtPixels(QFont(), 12, s.dpi, true);
-}
-
-}  // namespace
 
 double VectorTextWidth(std::string_view text) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
-  return QFontMetricsF(VectorFontOf(*s), s->device).horizontalAdvance(ToQString(text));
+  const ScaledFont f = VectorFontOf(*s);
+  return QFontMetricsF(f.font, s->device).horizontalAdvance(ToQString(text)) * f.scale;
 }
 
 double VectorTextHeight(std::string_view) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
-  return QFontMetricsF(VectorFontOf(*s), s->device).height();
+  const ScaledFont f = VectorFontOf(*s);
+  return QFontMetricsF(f.font, s->device).height() * f.scale;
 }
 
 void DrawVectorText(std::string_view text) {
   DrawingSession* s = Vector();
   if (s == nullptr) return;
   const QString q = ToQString(text);
-  const QFont font = VectorFontOf(*s);
-  const QFontMetricsF metrics(font, s->device);
+  const ScaledFont f = VectorFontOf(*s);
+  const QFontMetricsF metrics(f.font, s->device);
   const QPointF at = Cursor(*s);
-  s->painter->setFont(font);
-  s->painter->setPen(QPen(s->vector.source, 0));
-  s->painter->drawText(QPointF(at.x(), at.y() + metrics.ascent()), q);
-  MovePathCursor(at.x() + metrics.horizontalAdvance(q), at.y());
+  if (f.scale > 0) {
+    s->painter->save();
+    s->painter->translate(at);
+    s->painter->scale(f.scale, f.scale);
+    s->painter->setFont(f.font);
+    s->painter->setPen(QPen(s->vector.source, 0));
+    s->painter->drawText(QPointF(0, metrics.ascent()), q);
+    s->painter->restore();
+  }
+  MovePathCursor(at.x() + metrics.horizontalAdvance(q) * f.scale, at.y());
 }
 
 namespace {
 
-// Lays a paragraph out line by line while the lines fit within height;
-// returns the height used and sets the number of lines that fit.
-double LayOutParagraph(QTextLayout& layout, const DrawingSession& s, std::string_view text, double width,
+// Lays a paragraph out line by line, at the reference size, while the lines
+// fit within height; returns the height used (at the size asked for) and
+// sets the number of lines that fit.
+double LayOutParagraph(QTextLayout& layout, const ScaledFont& f, std::string_view text, double width,
                        double height, TextAlign align, int& fitting) {
+  fitting = 0;
+  if (!(f.scale > 0)) return 0;
   QString q = ToQString(text);
   q.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
   q.replace(QLatin1Char('\r'), QChar::LineSeparator);
   q.replace(QLatin1Char('\n'), QChar::LineSeparator);
   layout.setText(q);
-  layout.setFont(VectorFontOf(s));
+  layout.setFont(f.font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setAlignment(align == TextAlign::kCenter  ? Qt::AlignHCenter
                       : align == TextAlign::kRight ? Qt::AlignRight
                                                    : Qt::AlignLeft);
   layout.setTextOption(option);
+  const double line_width = std::max(width, 0.0) / f.scale;
+  const double limit = height / f.scale;
   double y = 0;
-  fitting = 0;
   layout.beginLayout();
   for (;;) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
-    line.setLineWidth(std::max(width, 1.0));
+    line.setLineWidth(std::max(line_width, 1.0));
     line.setPosition(QPointF(0, y));
-    if (y + line.height() > height + 1e-6) break;
+    if (y + line.height() > limit + 1e-6) break;
     y += line.height();
     ++fitting;
   }
   layout.endLayout();
-  return y;
+  return y * f.scale;
 }
 
 }  // namespace
@@ -445,20 +467,27 @@ double LayOutParagraph(QTextLayout& layout, const DrawingSession& s, std::string
 double VectorParagraphHeight(std::string_view text, double width, double height) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
-  QTextLayout layout(QString(), VectorFontOf(*s), s->device);
+  const ScaledFont f = VectorFontOf(*s);
+  QTextLayout layout(QString(), f.font, s->device);
   int fitting = 0;
-  return LayOutParagraph(layout, *s, text, width, height, TextAlign::kLeft, fitting);
+  return LayOutParagraph(layout, f, text, width, height, TextAlign::kLeft, fitting);
 }
 
 void DrawVectorParagraph(std::string_view text, double width, double height, TextAlign align) {
   DrawingSession* s = Vector();
   if (s == nullptr) return;
-  QTextLayout layout(QString(), VectorFontOf(*s), s->device);
+  const ScaledFont f = VectorFontOf(*s);
+  QTextLayout layout(QString(), f.font, s->device);
   int fitting = 0;
-  LayOutParagraph(layout, *s, text, width, height, align, fitting);
+  LayOutParagraph(layout, f, text, width, height, align, fitting);
+  if (fitting == 0) return;
   const QPointF at = Cursor(*s);
+  s->painter->save();
+  s->painter->translate(at);
+  s->painter->scale(f.scale, f.scale);
   s->painter->setPen(QPen(s->vector.source, 0));
-  for (int i = 0; i < fitting; ++i) layout.lineAt(i).draw(s->painter, at);
+  for (int i = 0; i < fitting; ++i) layout.lineAt(i).draw(s->painter, QPointF(0, 0));
+  s->painter->restore();
 }
 
 // ---- Images --------------------------------------------------------------------
