@@ -15,6 +15,7 @@ PACKAGES=(
   qpdf poppler-utils tinyproxy libhpdf-dev clang
   # fonts metric-compatible with the school's faces, and a display for the demo
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
+  fonts-urw-base35
   xvfb xauth
 )
 
