@@ -74,6 +74,19 @@ void DrawingSession::UseVector() {
   applied = Applied::kVector;
 }
 
+void DrawingSession::PaintImage(int number, double x, double y, double width, double height,
+                                int opacity) {
+  ImageRef source = FindImage(number);
+  if (!source) return;
+  // Drawing an image onto itself works from a copy.
+  const QImage picture = source == image ? source->image.copy() : source->image;
+  if (width < 0) width = picture.width();
+  if (height < 0) height = picture.height();
+  painter->setOpacity(std::clamp(opacity, 0, 255) / 255.0);
+  painter->drawImage(QRectF(x, y, width, height), picture);
+  painter->setOpacity(1.0);
+}
+
 }  // namespace detail
 
 using detail::CurrentDrawing;
@@ -295,17 +308,7 @@ void GradientBox(int x, int y, int width, int height, const LinearGradient& grad
 }
 
 void DrawImage(int image, int x, int y, int width, int height, int opacity) {
-  DrawingSession* s = Raster();
-  if (s == nullptr) return;
-  detail::ImageRef source = detail::FindImage(image);
-  if (!source) return;
-  // Drawing an image onto itself works from a copy.
-  const QImage picture = source == s->image ? source->image.copy() : source->image;
-  if (width < 0) width = picture.width();
-  if (height < 0) height = picture.height();
-  s->painter->setOpacity(std::clamp(opacity, 0, 255) / 255.0);
-  s->painter->drawImage(QRect(x, y, width, height), picture);
-  s->painter->setOpacity(1.0);
+  if (DrawingSession* s = Raster()) s->PaintImage(image, x, y, width, height, opacity);
 }
 
 void DrawingFont(int slot) {

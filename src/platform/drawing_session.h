@@ -57,6 +57,9 @@ struct DrawingSession {
   void UseRaster();
   // Prepares it for vector work (transform, clip, anti-aliased).
   void UseVector();
+  // Draws an image object at (x, y) scaled to width x height (negative: its
+  // own size), blended by its alpha and opacity (0 to 255).
+  void PaintImage(int number, double x, double y, double width, double height, int opacity);
 };
 
 // This thread's open drawing, or nullptr.

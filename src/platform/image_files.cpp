@@ -2,6 +2,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "platform/image.h"
@@ -132,7 +133,10 @@ bool SaveImage(int image, const std::string& path, ImageFormat format, EncodeOpt
     return false;
   }
   file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  file.close();
   if (!file) {
+    // No half-written picture is left behind.
+    std::remove(path.c_str());
     last_image_error = "cannot write " + path;
     return false;
   }

@@ -43,6 +43,14 @@ void OnJpegMessage(j_common_ptr info, int level) {
   }
 }
 
+// The error manager that reports through state instead of exiting.
+jpeg_error_mgr* ErrorManager(JpegErrorState& state) {
+  jpeg_error_mgr* manager = jpeg_std_error(&state.manager);
+  manager->error_exit = OnJpegError;
+  manager->emit_message = OnJpegMessage;
+  return manager;
+}
+
 void OnJpegProgress(j_common_ptr info) {
   if (!info->is_decompressor) return;
   auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
@@ -90,9 +98,7 @@ void CmykToRgbx(JpegReadState& state, uchar* line) {
 }
 
 bool ReadJpeg(JpegReadState& state, std::string_view bytes) {
-  state.info.err = jpeg_std_error(&state.error.manager);
-  state.error.manager.error_exit = OnJpegError;
-  state.error.manager.emit_message = OnJpegMessage;
+  state.info.err = ErrorManager(state.error);
   if (setjmp(state.error.jump)) {
     jpeg_destroy_decompress(&state.info);
     return false;
@@ -151,9 +157,7 @@ struct JpegWriteState {
 };
 
 bool WriteJpeg(JpegWriteState& state, const QImage& image, int quality) {
-  state.info.err = jpeg_std_error(&state.error.manager);
-  state.error.manager.error_exit = OnJpegError;
-  state.error.manager.emit_message = OnJpegMessage;
+  state.info.err = ErrorManager(state.error);
   if (setjmp(state.error.jump)) {
     jpeg_destroy_compress(&state.info);
     return false;

@@ -495,15 +495,8 @@ void DrawVectorParagraph(std::string_view text, double width, double height, Tex
 void DrawVectorImage(int image, int opacity, double width, double height) {
   DrawingSession* s = Vector();
   if (s == nullptr) return;
-  detail::ImageRef source = detail::FindImage(image);
-  if (!source) return;
-  const QImage picture = source == s->image ? source->image.copy() : source->image;
-  if (width < 0) width = picture.width();
-  if (height < 0) height = picture.height();
   const QPointF at = Cursor(*s);
-  s->painter->setOpacity(std::clamp(opacity, 0, 255) / 255.0);
-  s->painter->drawImage(QRectF(at.x(), at.y(), width, height), picture);
-  s->painter->setOpacity(1.0);
+  s->PaintImage(image, at.x(), at.y(), width, height, opacity);
 }
 
 }  // namespace plat
