@@ -17,6 +17,7 @@ PACKAGES=(
   wbritish
   # fonts metric-compatible with the school's faces, and a display for the demo
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
+  fonts-urw-base35
   xvfb xauth
 )
 
