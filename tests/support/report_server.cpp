@@ -191,7 +191,10 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
     if (error != nullptr) *error = why;
     return false;
   };
-  if (Running()) return fail("the server is already running");
+  if (Running()) {
+    if (error != nullptr) *error = "the server is already running";
+    return false;
+  }
 
   std::string why;
   auto school = LoadSchool(options.data, options.commands.constants, &why);
