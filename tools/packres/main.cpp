@@ -1,8 +1,9 @@
 // packres: packs the files of resources/ into the program's resource store.
 //
-//   packres --store OUT.pack --source OUT.cpp RESOURCE_FOLDER
+//   packres --store OUT.pack --source OUT.cpp RESOURCE_FOLDER...
 //
-// Writes the store to OUT.pack and a C++ file that pulls it into the program
+// Packs the files of every folder named (resources/ and the folder of the
+// resources made at build time). Writes the store to OUT.pack and a C++ file that pulls it into the program
 // with the assembler's .incbin, defining veltrano_resource_store_begin and
 // veltrano_resource_store_end. The "Version" entry holds the build's date
 // value: SOURCE_DATE_EPOCH when set (reproducible builds), else the time now.
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/pack_format.h"
 #include "packres/pack_writer.h"
@@ -40,27 +42,28 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: packres --store OUT.pack --source OUT.cpp RESOURCE_FOLDER\n");
+  std::fprintf(stderr, "usage: packres --store OUT.pack --source OUT.cpp RESOURCE_FOLDER...\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string store_path, source_path, folder;
+  std::string store_path, source_path;
+  std::vector<std::filesystem::path> folders;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--store" && i + 1 < argc) {
       store_path = argv[++i];
     } else if (arg == "--source" && i + 1 < argc) {
       source_path = argv[++i];
-    } else if (!arg.starts_with("--") && folder.empty()) {
-      folder = arg;
+    } else if (!arg.starts_with("--")) {
+      folders.emplace_back(arg);
     } else {
       return Usage();
     }
   }
-  if (store_path.empty() || source_path.empty() || folder.empty()) return Usage();
+  if (store_path.empty() || source_path.empty() || folders.empty()) return Usage();
 
   std::uint32_t stamp = static_cast<std::uint32_t>(std::time(nullptr));
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto store = packres::PackFolder(folder, stamp, 9, &error);
+  auto store = packres::PackFolders(folders, stamp, 9, &error);
   if (!store) {
     std::fprintf(stderr, "packres: %s\n", error.c_str());
     return 1;

@@ -126,20 +126,15 @@ bool AppendPackEntry(std::vector<std::uint8_t>& out, std::string_view name,
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> PackFolder(const std::filesystem::path& folder,
-                                                    std::optional<std::uint32_t> version_stamp,
-                                                    int level, std::string* error) {
+namespace {
+
+// Adds the files below `folder` to `files` (entry name -> file).
+bool CollectFiles(const std::filesystem::path& folder,
+                  std::map<std::string, std::filesystem::path>& files, std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  // Entry name -> file, in name order so that a store is the same on every build.
-  std::map<std::string, fs::path> files;
   fs::recursive_directory_iterator it(folder, ec), end;
-  if (ec) {
-    if (error) *error = "cannot read folder " + folder.string() + ": " + ec.message();
-    return std::nullopt;
-  }
-  for (; it != end; it.increment(ec)) {
-    if (ec) break;
+  for (; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
     if (path.filename().string().starts_with(".")) {
       if (it->is_directory(ec)) it.disable_recursion_pending();
@@ -151,11 +146,33 @@ std::optional<std::vector<std::uint8_t>> PackFolder(const std::filesystem::path&
       if (!name.empty()) name += '\\';
       name += part.string();
     }
-    files.emplace(std::move(name), path);
+    if (!files.emplace(name, path).second) {
+      if (error) *error = "two files would be the entry " + name + ": " + path.string();
+      return false;
+    }
   }
   if (ec) {
     if (error) *error = "cannot read folder " + folder.string() + ": " + ec.message();
-    return std::nullopt;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> PackFolder(const std::filesystem::path& folder,
+                                                    std::optional<std::uint32_t> version_stamp,
+                                                    int level, std::string* error) {
+  return PackFolders(std::span(&folder, 1), version_stamp, level, error);
+}
+
+std::optional<std::vector<std::uint8_t>> PackFolders(std::span<const std::filesystem::path> folders,
+                                                     std::optional<std::uint32_t> version_stamp,
+                                                     int level, std::string* error) {
+  // Entry name -> file, in name order so that a store is the same on every build.
+  std::map<std::string, std::filesystem::path> files;
+  for (const auto& folder : folders) {
+    if (!CollectFiles(folder, files, error)) return std::nullopt;
   }
 
   std::vector<std::uint8_t> store;

@@ -44,11 +44,15 @@ void BeginPackStore(std::vector<std::uint8_t>& out);
 bool AppendPackEntry(std::vector<std::uint8_t>& out, std::string_view name,
                      std::span<const std::uint8_t> data, int level, std::string* error = nullptr);
 
-// A whole store made from every file below `folder` (names are the relative
-// paths with "\" between folders; files and folders whose names begin with "."
-// are left out), in name order, followed by the entry "Version" holding the
-// 4-byte `version_stamp` when one is given. nullopt, with `error` set, when a
-// file cannot be read or an entry cannot be made.
+// A whole store made from every file below the folders (names are the paths
+// relative to their folder, with "\" between folders; files and folders whose
+// names begin with "." are left out), in name order, followed by the entry
+// "Version" holding the 4-byte `version_stamp` when one is given. nullopt,
+// with `error` set, when a file cannot be read, an entry cannot be made or
+// two folders hold a file of the same name.
+std::optional<std::vector<std::uint8_t>> PackFolders(std::span<const std::filesystem::path> folders,
+                                                     std::optional<std::uint32_t> version_stamp,
+                                                     int level, std::string* error = nullptr);
 std::optional<std::vector<std::uint8_t>> PackFolder(const std::filesystem::path& folder,
                                                     std::optional<std::uint32_t> version_stamp,
                                                     int level, std::string* error = nullptr);
