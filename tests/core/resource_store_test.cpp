@@ -50,6 +50,25 @@ TEST(ResourceStore, FolderPackedWithNamesInBackslashFormAndVersionLast) {
   EXPECT_FALSE(core::FindPackEntry(store, ".hidden"));
 }
 
+TEST(ResourceStore, SeveralFoldersGoIntoOneStore) {
+  TempFolder generated;
+  core_test::WriteBytes(generated / "names.dat", "generated");
+  std::vector<std::filesystem::path> folders = {kFixture, generated.path()};
+  std::string error;
+  auto store = packres::PackFolders(folders, std::nullopt, 9, &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(core::CountPackEntries(*store), 5);  // sentinel, three files, names.dat; no "Version"
+  auto names = core::LoadPackEntry(*store, "NAMES.DAT");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(std::string(names->begin(), names->end()), "generated");
+
+  // A file that both folders hold is refused rather than one silently winning.
+  std::filesystem::create_directory(generated / "icons");
+  core_test::WriteBytes(generated / "icons" / "ok.png", "other");
+  EXPECT_FALSE(packres::PackFolders(folders, std::nullopt, 9, &error));
+  EXPECT_NE(error.find("icons\\ok.png"), std::string::npos);
+}
+
 TEST(ResourceStore, LookupIgnoresCaseAndSlashDirection) {
   auto store = FixtureStore();
   const std::string png = ReadBytes(kFixture / "icons" / "ok.png");
