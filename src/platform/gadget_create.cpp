@@ -102,7 +102,12 @@ GadgetRecord& Register(int number, GadgetKind kind, QWidget* widget, int x, int 
   widget->setProperty("platGadget", number);
   widget->setGeometry(x, y, std::max(0, w), std::max(0, h));
   if (ui.defaultFontSlot >= 0) widget->setFont(FontForSlot(ui.defaultFontSlot));
-  if (kind != GadgetKind::kCanvas) widget->installEventFilter(new FocusFilter(widget, number));
+  // Text-like gadgets report the focus (canvases do it themselves); buttons,
+  // lists and the rest report only their use.
+  const bool reportsFocus = kind == GadgetKind::kString || kind == GadgetKind::kEditor ||
+                            kind == GadgetKind::kSpin || kind == GadgetKind::kDate ||
+                            (kind == GadgetKind::kComboBox && (flags & GadgetFlag::kEditable));
+  if (reportsFocus) widget->installEventFilter(new FocusFilter(widget, number));
   widget->show();
   if (kind != GadgetKind::kOption) ui.lastOptionGroup = nullptr;
   ui.lastCreatedGadget = number;

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -87,7 +88,15 @@ int AddGadgetItem(int gadget, int position, std::string_view text, int image, in
     case GadgetKind::kComboBox: {
       auto* combo = static_cast<QComboBox*>(w);
       if (position < 0 || position > combo->count()) position = combo->count();
+      // A new item selects nothing and keeps the typed text.
+      const int selected = combo->currentIndex();
+      const QString typed = combo->currentText();
       combo->insertItem(position, SmallIconOf(image), value);
+      if (selected < 0) combo->setCurrentIndex(-1);
+      if (combo->isEditable()) {
+        const QSignalBlocker blockEdit(combo->lineEdit());
+        combo->setEditText(typed);
+      }
       return position;
     }
     case GadgetKind::kListView: {

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStackedLayout>
 
 #include "platform/status_bar.h"
 #include "platform/ui_internal.h"
@@ -92,16 +91,17 @@ int AddStatusBarField(int bar, int width) {
   if (b == nullptr) return -1;
   auto* frame = new QFrame(b->widget);
   frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  auto* stack = new QStackedLayout(frame);
-  stack->setStackingMode(QStackedLayout::StackAll);
-  stack->setContentsMargins(2, 0, 2, 0);
+  auto* inside = new QHBoxLayout(frame);
+  inside->setContentsMargins(2, 0, 2, 0);
+  inside->setSpacing(2);
   auto* label = new QLabel(frame);
   label->setTextFormat(Qt::PlainText);
   auto* progress = new QProgressBar(frame);
   progress->setTextVisible(false);
-  progress->hide();
-  stack->addWidget(progress);
-  stack->addWidget(label);
+  progress->hide();  // until the field shows progress
+  label->hide();     // until it shows text or an image
+  inside->addWidget(label, 1);
+  inside->addWidget(progress, 1);
   auto* layout = static_cast<QHBoxLayout*>(b->widget->layout());
   if (width == kStatusFieldRest) {
     layout->addWidget(frame, 1);
@@ -123,6 +123,7 @@ void SetStatusBarText(int bar, int field, std::string_view text, unsigned flags)
   f->image = -1;
   f->label->setPixmap(QPixmap());
   f->label->setText(Q(text));
+  f->label->setVisible(!text.empty() || !f->progress->isVisibleTo(f->progress->parentWidget()));
   Qt::Alignment align = Qt::AlignVCenter;
   align |= (flags & StatusFieldFlag::kCentre) ? Qt::AlignHCenter : (flags & StatusFieldFlag::kRight) ? Qt::AlignRight : Qt::AlignLeft;
   f->label->setAlignment(align);
@@ -137,6 +138,7 @@ void SetStatusBarImage(int bar, int field, int image) {
   const QIcon icon = SmallIconOf(image);
   f->label->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(16, 16));
   f->label->setAlignment(Qt::AlignCenter);
+  f->label->setVisible(true);
 }
 
 void SetStatusBarProgress(int bar, int field, int value, int minimum, int maximum) {
@@ -145,6 +147,7 @@ void SetStatusBarProgress(int bar, int field, int value, int minimum, int maximu
   f->progress->setRange(minimum, maximum);
   f->progress->setValue(std::clamp(value, minimum, std::max(minimum, maximum)));
   f->progress->show();
+  if (f->label->text().isEmpty() && f->image < 0) f->label->hide();
 }
 
 int StatusBarHeight(int bar) {

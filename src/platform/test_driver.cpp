@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -216,8 +217,10 @@ bool PressKey(int window, int key, int modifiers) {
   MakeActive(w);
   QWidget* target = w->focusWidget() != nullptr ? w->focusWidget() : w;
   const int qtKey = QtKeyFromVirtualKey(key);
+  // Letters, digits and the space bar type a character; other keys none.
   QString text;
-  if (key >= 32 && key < 127 && !(modifiers & (Modifier::kControl | Modifier::kAlt)))
+  const bool typing = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == Key::kSpace;
+  if (typing && !(modifiers & (Modifier::kControl | Modifier::kAlt)))
     text = QString(QChar((modifiers & Modifier::kShift) ? key : QChar(key).toLower().unicode()));
   if (key == Key::kReturn) text = QStringLiteral("\r");
   SendKey(target, qtKey, QtModifiers(modifiers), text);
@@ -383,8 +386,24 @@ bool RenderGadgetToPng(int gadget, const std::string& path) {
   return WithLayout(w->window(), [&] { return w->grab().save(Q(path), "PNG"); });
 }
 
+namespace {
+QPointer<QObject>& LaterActions() {
+  static QPointer<QObject> holder;
+  if (holder.isNull()) holder = new QObject(QCoreApplication::instance());
+  return holder;
+}
+}  // namespace
+
 void RunLater(int ms, std::function<void()> action) {
-  QTimer::singleShot(std::max(0, ms), QCoreApplication::instance(), std::move(action));
+  QTimer::singleShot(std::max(0, ms), LaterActions().data(), std::move(action));
+}
+
+void CancelRunLater() { delete LaterActions().data(); }
+
+void Pump(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 std::vector<Event> TakeAllEvents() {

@@ -105,6 +105,11 @@ bool RenderGadgetToPng(int gadget, const std::string& path);
 // Runs `action` after `ms` milliseconds, from whichever loop is then waiting
 // (to act as the user while the code under test runs its own loop).
 void RunLater(int ms, std::function<void()> action);
+// Drops the actions that have not run yet.
+void CancelRunLater();
+// Lets the toolkit run for `ms` milliseconds (timers fire, input is
+// handled) without taking any event from the queue.
+void Pump(int ms);
 // Lets the toolkit handle what is pending, then takes every queued event.
 std::vector<Event> TakeAllEvents();
 

@@ -126,7 +126,6 @@ int VirtualKeyFromQt(int qtKey) {
 
 int QtKeyFromVirtualKey(int key) {
   if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return key;
-  if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
   if (key >= Key::kF1 && key <= Key::kF12) return Qt::Key_F1 + (key - Key::kF1);
   for (const KeyPair& k : kKeys)
     if (k.vk == key) return k.qt;
