@@ -41,6 +41,11 @@ class CanvasWidget : public QWidget {
     QWidget::resizeEvent(event);
     Resize(event->size());
   }
+  bool event(QEvent* e) override {
+    // A disposed canvas waits for deletion and reports nothing.
+    if (Disposed(this) && e->type() != QEvent::DeferredDelete && e->type() != QEvent::Paint) return true;
+    return QWidget::event(e);
+  }
   void mousePressEvent(QMouseEvent* e) override { Raise(DownType(e->button()), e); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     const bool inside = rect().contains(e->position().toPoint());

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@ namespace {
 struct QueueState {
   std::deque<Event> events;
   std::vector<QEventLoop*> waiting;  // loops of WaitEvent calls, innermost last
+  int callbackDepth = 0;             // bound callbacks running
 };
 
 QueueState& Queue() {
@@ -63,9 +65,25 @@ void RaiseGadgetEvent(int gadget, GadgetEventType type, Event event) {
   event.type = type;
   if (g->callback) {
     GadgetCallback callback = g->callback;  // the callback may free the gadget
+    ++Queue().callbackDepth;
     callback(event);
+    --Queue().callbackDepth;
   }
   PushEvent(event);
+}
+
+void DisposeWidget(QWidget* widget) {
+  if (widget == nullptr) return;
+  widget->setProperty("platDisposed", true);
+  widget->hide();
+  if (!widget->isWindow()) widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+// Deletes the widgets of freed gadgets and windows, unless a callback (and so
+// possibly a signal of one of them) is running.
+void DeleteDisposedWidgets() {
+  if (Queue().callbackDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void RaiseWindowEvent(int window, EventKind kind) {
@@ -90,8 +108,10 @@ void ForgetQueuedEvents(int window, int gadget) {
 using detail::Queue;
 
 Event TakeEvent() {
-  if (Queue().events.empty() && QCoreApplication::instance() != nullptr)
+  if (Queue().events.empty() && QCoreApplication::instance() != nullptr) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    detail::DeleteDisposedWidgets();
+  }
   return detail::Pop();
 }
 
@@ -101,6 +121,7 @@ Event WaitUntil(QDeadlineTimer deadline) {
   auto& state = Queue();
   if (QCoreApplication::instance() == nullptr) return detail::Pop();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  detail::DeleteDisposedWidgets();
   while (state.events.empty() && !deadline.hasExpired()) {
     QEventLoop loop;
     QTimer timer;

@@ -164,7 +164,7 @@ void FreeGadget(int gadget) {
   }
   std::erase_if(ui.listStack, [&](const GadgetList& l) { return l.gadget == gadget || !ListWidget(l); });
   if (ui.current.gadget == gadget) ui.current = GadgetList{ui.current.window, -1, -1};
-  delete widget.data();
+  DisposeWidget(widget.data());
 }
 
 void HideGadget(int gadget, bool hide) {

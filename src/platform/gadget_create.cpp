@@ -36,7 +36,8 @@ namespace {
 class FocusFilter : public QObject {
  public:
   FocusFilter(QObject* parent, int gadget) : QObject(parent), gadget_(gadget) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (Disposed(object)) return false;
     if (event->type() == QEvent::FocusIn) RaiseGadgetEvent(gadget_, GadgetEventType::kFocus);
     else if (event->type() == QEvent::FocusOut) RaiseGadgetEvent(gadget_, GadgetEventType::kLostFocus);
     return false;
@@ -50,7 +51,8 @@ class FocusFilter : public QObject {
 class ItemViewFilter : public QObject {
  public:
   ItemViewFilter(QObject* parent, int gadget) : QObject(parent), gadget_(gadget) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (Disposed(object)) return false;
     switch (event->type()) {
       case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

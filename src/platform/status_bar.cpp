@@ -82,7 +82,7 @@ void FreeStatusBar(int bar) {
   auto it = bars.find(bar);
   if (it == bars.end()) return;
   if (WindowRecord* w = FindWindow(it->second.window); w && w->statusBar == bar) w->statusBar = -1;
-  delete it->second.widget.data();
+  DisposeWidget(it->second.widget.data());
   bars.erase(it);
 }
 

@@ -115,6 +115,15 @@ void PushEvent(const Event& event);
 // Raises a gadget event: fills in the window, runs the bound callback, queues it.
 void RaiseGadgetEvent(int gadget, GadgetEventType type, Event event = {});
 void RaiseWindowEvent(int window, EventKind kind);
+// Widgets of freed windows and gadgets are deleted at the next read of the
+// queue, never while one of their own signals may still be running.
+void DisposeWidget(QWidget* widget);
+// True for a widget that was disposed (or lies in one): it raises no events.
+inline bool Disposed(const QObject* object) {
+  for (; object != nullptr; object = object->parent())
+    if (object->property("platDisposed").toBool()) return true;
+  return false;
+}
 // Drops queued events of a window or gadget that is being freed.
 void ForgetQueuedEvents(int window, int gadget);
 

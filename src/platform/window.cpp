@@ -23,21 +23,23 @@ class WindowWidget : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     // The close box only asks; the program decides (hide, free or ignore).
     event->ignore();
-    RaiseWindowEvent(number_, EventKind::kClose);
+    if (!Disposed(this)) RaiseWindowEvent(number_, EventKind::kClose);
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
+    if (Disposed(this)) return;
     LayoutStatusBar(number_);
     if (isVisible()) RaiseWindowEvent(number_, EventKind::kSize);
   }
   void moveEvent(QMoveEvent* event) override {
     QWidget::moveEvent(event);
-    if (!isVisible()) return;
+    if (!isVisible() || Disposed(this)) return;
     RaiseWindowEvent(number_, EventKind::kMove);
     RunMoveCallbacks();
   }
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
+    if (Disposed(this)) return;
     if (event->type() == QEvent::ActivationChange) {
       RaiseWindowEvent(number_, isActiveWindow() ? EventKind::kActivate : EventKind::kDeactivate);
     } else if (event->type() == QEvent::WindowStateChange) {
@@ -177,7 +179,7 @@ void FreeWindow(int window) {
   if (ui.current.window == window) ui.current = GadgetList{};
   std::erase_if(ui.listStack, [window](const GadgetList& l) { return l.window == window; });
   ForgetQueuedEvents(window, -1);
-  delete widget.data();
+  DisposeWidget(widget.data());
 }
 
 std::vector<int> WindowNumbers() {
@@ -236,6 +238,16 @@ void SetWindowTopMost(int window, bool topMost) {
   if (topMost) w->flags |= WindowFlag::kTopMost;
   else w->flags &= ~WindowFlag::kTopMost;
   ChangeKeepingPlace(widget, [&] { widget->setWindowFlag(Qt::WindowStaysOnTopHint, topMost); });
+}
+
+void SetWindowColour(int window, int colour) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return;
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::Window, colour == kNoColour ? QApplication::palette().color(QPalette::Window)
+                                                          : QColourOf(colour));
+  w->setPalette(palette);
+  w->setAutoFillBackground(colour != kNoColour);
 }
 
 void SetWindowData(int window, int value) {

@@ -58,6 +58,9 @@ void SetWindowOwner(int window, int owner);
 int GetWindowOwner(int window);
 void SetWindowTopMost(int window, bool topMost);
 
+// Background colour of the window's inner area (kNoColour: the system's).
+void SetWindowColour(int window, int colour);
+
 // One integer of data per window (0 when never set).
 void SetWindowData(int window, int value);
 int GetWindowData(int window);
