@@ -4,6 +4,11 @@
 #include <QGuiApplication>
 
 #include <memory>
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/ui_internal.h"
+#include "platform/window.h"
 
 namespace plat {
 namespace {
@@ -21,7 +26,16 @@ Application::Application(int& argc, char** argv) {
   }
 }
 
-Application::~Application() { TheApplication().reset(); }
+Application::~Application() {
+  if (!TheApplication()) return;
+  // Windows and menus go before the toolkit that owns their widgets.
+  for (int window : WindowNumbers()) FreeWindow(window);
+  std::vector<int> menus;
+  for (auto& [number, menu] : detail::Ui().menus) menus.push_back(number);
+  for (int menu : menus) FreeMenu(menu);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TheApplication().reset();
+}
 
 bool ApplicationStarted() { return QCoreApplication::instance() != nullptr; }
 

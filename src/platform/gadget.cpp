@@ -40,6 +40,12 @@ const std::vector<QTreeWidgetItem*>& TreeOrder(GadgetRecord& g) {
   return g.treeOrder;
 }
 
+QTreeWidgetItem* TreeItemOf(GadgetRecord& g, int item) {
+  if (g.kind == GadgetKind::kListIcon) return static_cast<QTreeWidget*>(g.widget.data())->topLevelItem(item);
+  const auto& order = TreeOrder(g);
+  return item >= 0 && item < static_cast<int>(order.size()) ? order[static_cast<size_t>(item)] : nullptr;
+}
+
 namespace {
 
 QTreeWidgetItem* CurrentTreeItem(GadgetRecord& g) {
@@ -51,11 +57,6 @@ int IndexOfTreeItem(GadgetRecord& g, QTreeWidgetItem* item) {
   const auto& order = TreeOrder(g);
   auto it = std::find(order.begin(), order.end(), item);
   return it == order.end() ? -1 : static_cast<int>(it - order.begin());
-}
-
-QTreeWidgetItem* TreeItemAt(GadgetRecord& g, int index) {
-  const auto& order = TreeOrder(g);
-  return index >= 0 && index < static_cast<int>(order.size()) ? order[static_cast<size_t>(index)] : nullptr;
 }
 
 // Splitter minimum sizes apply along its orientation to whichever gadget is
@@ -194,38 +195,14 @@ void ResizeGadget(int gadget, int x, int y, int w, int h) {
                       h == kLeaveUnchanged ? r.height() : std::max(0, h));
 }
 
-int GadgetX(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->x() : 0;
-}
-int GadgetY(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->y() : 0;
-}
-int GadgetWidth(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->width() : 0;
-}
-int GadgetHeight(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->height() : 0;
-}
-int GadgetRequiredWidth(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->sizeHint().width() : 0;
-}
-int GadgetRequiredHeight(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->sizeHint().height() : 0;
-}
-int GadgetScreenX(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->mapToGlobal(QPoint(0, 0)).x() : 0;
-}
-int GadgetScreenY(int gadget) {
-  QWidget* w = GadgetWidgetOf(gadget);
-  return w != nullptr ? w->mapToGlobal(QPoint(0, 0)).y() : 0;
-}
+int GadgetX(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->x(); }); }
+int GadgetY(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->y(); }); }
+int GadgetWidth(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->width(); }); }
+int GadgetHeight(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->height(); }); }
+int GadgetRequiredWidth(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->sizeHint().width(); }); }
+int GadgetRequiredHeight(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->sizeHint().height(); }); }
+int GadgetScreenX(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).x(); }); }
+int GadgetScreenY(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).y(); }); }
 
 void SetGadgetText(int gadget, std::string_view text) {
   GadgetRecord* g = FindGadget(gadget);
@@ -325,7 +302,7 @@ void SetGadgetState(int gadget, int state) {
     case GadgetKind::kListIcon:
     case GadgetKind::kTree: {
       auto* tree = static_cast<QTreeWidget*>(w);
-      QTreeWidgetItem* item = g->kind == GadgetKind::kListIcon ? tree->topLevelItem(state) : TreeItemAt(*g, state);
+      QTreeWidgetItem* item = TreeItemOf(*g, state);
       if (state < 0 || item == nullptr) {
         tree->clearSelection();
         tree->setCurrentItem(nullptr);

@@ -77,14 +77,10 @@ class ItemViewFilter : public QObject {
 };
 
 // Resolves kAnyNumber and frees a gadget that has the number already.
-int ClaimNumber(int gadget) {
+int ClaimGadgetNumber(int gadget) {
   auto& ui = Ui();
-  if (gadget == kAnyNumber) {
-    while (ui.gadgets.count(ui.nextFreeGadget)) ++ui.nextFreeGadget;
-    return ui.nextFreeGadget++;
-  }
-  if (gadget < 0) return -1;
-  if (ui.gadgets.count(gadget)) FreeGadget(gadget);
+  gadget = ClaimNumber(gadget, ui.gadgets, ui.nextFreeGadget);
+  if (gadget >= 0 && ui.gadgets.count(gadget)) FreeGadget(gadget);
   return gadget;
 }
 
@@ -149,7 +145,7 @@ using namespace detail;
 #define PLAT_BEGIN_GADGET()                  \
   QWidget* parent = CurrentParent();         \
   if (parent == nullptr) return -1;          \
-  const int number = ClaimNumber(gadget);    \
+  const int number = ClaimGadgetNumber(gadget);    \
   if (number < 0) return -1;
 
 int ButtonGadget(int gadget, int x, int y, int w, int h, std::string_view text, unsigned flags) {
@@ -336,7 +332,7 @@ int SplitterGadget(int gadget, int x, int y, int w, int h, int first, int second
   QWidget* parent = CurrentParent();
   if (parent == nullptr || FindGadget(first) == nullptr || FindGadget(second) == nullptr || first == second)
     return -1;
-  const int number = ClaimNumber(gadget);
+  const int number = ClaimGadgetNumber(gadget);
   if (number < 0 || number == first || number == second) return -1;
   // Side by side when the separator is vertical.
   auto* splitter = new QSplitter((flags & GadgetFlag::kVertical) ? Qt::Horizontal : Qt::Vertical, parent);

@@ -24,11 +24,7 @@ bool IsItemTree(const GadgetRecord* g) {
   return g != nullptr && (g->kind == GadgetKind::kListIcon || g->kind == GadgetKind::kTree);
 }
 
-QTreeWidgetItem* ItemOf(GadgetRecord* g, int item) {
-  if (g->kind == GadgetKind::kListIcon) return TreeOf(g)->topLevelItem(item);
-  return item >= 0 && item < static_cast<int>(TreeOrder(*g).size()) ? TreeOrder(*g)[static_cast<size_t>(item)]
-                                                                     : nullptr;
-}
+QTreeWidgetItem* ItemOf(GadgetRecord* g, int item) { return TreeItemOf(*g, item); }
 
 int LevelOf(const QTreeWidgetItem* item) {
   int level = 0;

@@ -61,12 +61,8 @@ using namespace detail;
 
 int CreatePopupMenu(int menu) {
   auto& ui = Ui();
-  if (menu == kAnyNumber) {
-    while (ui.menus.count(ui.nextFreeMenu)) ++ui.nextFreeMenu;
-    menu = ui.nextFreeMenu++;
-  } else if (menu < 0) {
-    return -1;
-  }
+  menu = ClaimNumber(menu, ui.menus, ui.nextFreeMenu);
+  if (menu < 0) return -1;
   FreeMenu(menu);
   auto* qmenu = new QMenu;
   qmenu->setToolTipsVisible(false);

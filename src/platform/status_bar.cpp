@@ -51,12 +51,8 @@ int CreateStatusBar(int bar, int window) {
   WindowRecord* w = FindWindow(window);
   if (w == nullptr) return -1;
   auto& ui = Ui();
-  if (bar == kAnyNumber) {
-    while (ui.statusBars.count(ui.nextFreeStatusBar)) ++ui.nextFreeStatusBar;
-    bar = ui.nextFreeStatusBar++;
-  } else if (bar < 0) {
-    return -1;
-  }
+  bar = ClaimNumber(bar, ui.statusBars, ui.nextFreeStatusBar);
+  if (bar < 0) return -1;
   FreeStatusBar(bar);
   if (w->statusBar >= 0) FreeStatusBar(w->statusBar);
   auto* widget = new QFrame(w->widget);

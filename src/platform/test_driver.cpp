@@ -90,9 +90,7 @@ std::optional<QRect> ItemRect(GadgetRecord* g, int item) {
   }
   if (g->kind == GadgetKind::kListIcon || g->kind == GadgetKind::kTree) {
     auto* tree = static_cast<QTreeWidget*>(g->widget.data());
-    QTreeWidgetItem* it = g->kind == GadgetKind::kListIcon ? tree->topLevelItem(item)
-                          : item >= 0 && item < static_cast<int>(TreeOrder(*g).size()) ? TreeOrder(*g)[static_cast<size_t>(item)]
-                                                                                        : nullptr;
+    QTreeWidgetItem* it = TreeItemOf(*g, item);
     if (it == nullptr) return std::nullopt;
     for (QTreeWidgetItem* p = it->parent(); p != nullptr; p = p->parent()) p->setExpanded(true);
     tree->scrollToItem(it);
@@ -181,10 +179,7 @@ bool ToggleGadgetItemCheck(int gadget, int item) {
   if (Reachable(gadget) == nullptr) return false;
   GadgetRecord* g = FindGadget(gadget);
   if (g->kind != GadgetKind::kListIcon && g->kind != GadgetKind::kTree) return false;
-  auto* tree = static_cast<QTreeWidget*>(g->widget.data());
-  QTreeWidgetItem* it = g->kind == GadgetKind::kListIcon ? tree->topLevelItem(item)
-                        : item >= 0 && item < static_cast<int>(TreeOrder(*g).size()) ? TreeOrder(*g)[static_cast<size_t>(item)]
-                                                                                      : nullptr;
+  QTreeWidgetItem* it = TreeItemOf(*g, item);
   if (it == nullptr || !it->data(0, Qt::CheckStateRole).isValid()) return false;
   // The check box toggles through the view's own signal path.
   it->setCheckState(0, it->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);

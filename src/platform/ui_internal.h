@@ -100,6 +100,23 @@ struct UiRegistry {
 };
 UiRegistry& Ui();
 
+// Resolves kAnyNumber to the next number not in `records` (counting on from
+// `next`); other negative numbers are refused (-1).
+template <typename Map>
+int ClaimNumber(int number, const Map& records, int& next) {
+  if (number == kAnyNumber) {
+    while (records.count(next)) ++next;
+    return next++;
+  }
+  return number < 0 ? -1 : number;
+}
+
+// A value read from a widget, 0 when there is none.
+template <typename Read>
+int Measure(QWidget* widget, Read read) {
+  return widget != nullptr ? read(widget) : 0;
+}
+
 // Lookups: nullptr when the number is unknown or its widget is gone.
 WindowRecord* FindWindow(int window);
 GadgetRecord* FindGadget(int gadget);
@@ -163,6 +180,8 @@ void RefreshButtonFace(int gadget);
 
 // Trees: items in pre-order (parents before children); rebuilt when empty.
 const std::vector<QTreeWidgetItem*>& TreeOrder(GadgetRecord& g);
+// Item `item` of a list icon (row) or tree (pre-order index), or nullptr.
+QTreeWidgetItem* TreeItemOf(GadgetRecord& g, int item);
 
 // Canvas gadgets.
 QWidget* NewCanvasWidget(QWidget* parent, int gadget, unsigned flags);

@@ -112,14 +112,9 @@ using namespace detail;
 int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, unsigned flags, int owner) {
   if (!QApplication::instance()) return -1;
   auto& ui = Ui();
-  if (window == kAnyNumber) {
-    while (ui.windows.count(ui.nextFreeWindow)) ++ui.nextFreeWindow;
-    window = ui.nextFreeWindow++;
-  } else if (window < 0) {
-    return -1;
-  } else if (ui.windows.count(window)) {
-    FreeWindow(window);
-  }
+  window = ClaimNumber(window, ui.windows, ui.nextFreeWindow);
+  if (window < 0) return -1;
+  if (ui.windows.count(window)) FreeWindow(window);
   QWidget* ownerWidget = WindowWidgetOf(owner);
   auto* widget = new WindowWidget(window, ownerWidget, QtWindowFlags(flags));
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -259,38 +254,14 @@ int GetWindowData(int window) {
   return w != nullptr ? w->data : 0;
 }
 
-int WindowX(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->frameGeometry().x() : 0;
-}
-int WindowY(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->frameGeometry().y() : 0;
-}
-int WindowWidth(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->width() : 0;
-}
-int WindowHeight(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->height() : 0;
-}
-int WindowOuterWidth(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->frameGeometry().width() : 0;
-}
-int WindowOuterHeight(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->frameGeometry().height() : 0;
-}
-int WindowClientScreenX(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->mapToGlobal(QPoint(0, 0)).x() : 0;
-}
-int WindowClientScreenY(int window) {
-  QWidget* w = WindowWidgetOf(window);
-  return w != nullptr ? w->mapToGlobal(QPoint(0, 0)).y() : 0;
-}
+int WindowX(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().x(); }); }
+int WindowY(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().y(); }); }
+int WindowWidth(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->width(); }); }
+int WindowHeight(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->height(); }); }
+int WindowOuterWidth(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().width(); }); }
+int WindowOuterHeight(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().height(); }); }
+int WindowClientScreenX(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).x(); }); }
+int WindowClientScreenY(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).y(); }); }
 
 void ResizeWindow(int window, int x, int y, int w, int h) {
   WindowRecord* record = FindWindow(window);
