@@ -313,3 +313,19 @@ TEST_F(GadgetTest, DropsOfFilesAndPrivateItems) {
   EXPECT_EQ(drops[1].privateType, 624);
   EXPECT_EQ(drops[1].dropSource, palette);
 }
+
+TEST_F(GadgetTest, EditorsTakeTypedLinesAndReportChanges) {
+  const int editor = EditorGadget(230, 0, 0, 300, 100, GadgetFlag::kWordWrap);
+  const int readOnly = EditorGadget(231, 0, 110, 300, 100, GadgetFlag::kReadOnly);
+  SetGadgetText(readOnly, "kept");
+  Events();
+  ASSERT_TRUE(test::TypeText(editor, "Dear\nparents"));
+  test::TypeText(readOnly, "x");
+  EXPECT_EQ(GetGadgetText(editor), "Dear\nparents");
+  EXPECT_EQ(GetGadgetText(readOnly), "kept");
+  auto events = Events();
+  int changes = 0;
+  for (auto t : GadgetTypes(events, editor)) changes += t == GadgetEventType::kChange;
+  EXPECT_EQ(changes, 12);  // one per typed character
+  for (auto t : GadgetTypes(events, readOnly)) EXPECT_NE(t, GadgetEventType::kChange);
+}

@@ -137,3 +137,29 @@ TEST_F(UiTest, StatusBarFieldsTextProgressAndHeight) {
   FreeWindow(kMain);
   EXPECT_FALSE(IsStatusBar(0));
 }
+
+TEST_F(UiTest, ShownWindowsReportSizeMoveAndActivation) {
+  OpenWindow(kMain, 0, 0, 300, 200, "Main", WindowFlag::kSizeBox);
+  OpenWindow(kDialog, 0, 0, 100, 100, "Dialog", 0);
+  Events();
+  ResizeWindow(kMain, kLeaveUnchanged, kLeaveUnchanged, 320, 220);
+  ResizeWindow(kMain, kLeaveUnchanged, kLeaveUnchanged, 340, 240);
+  ResizeWindow(kMain, 30, 40, kLeaveUnchanged, kLeaveUnchanged);
+  ActivateWindow(kMain);
+  int sizes = 0, moves = 0, activations = 0;
+  for (auto& e : Events()) {
+    if (e.window != kMain) continue;
+    sizes += e.kind == EventKind::kSize;
+    moves += e.kind == EventKind::kMove;
+    activations += e.kind == EventKind::kActivate;
+  }
+  EXPECT_EQ(sizes, 1);  // one waiting size event stands for both
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(ActiveWindow(), kMain);
+  // Hidden windows report nothing.
+  HideWindow(kDialog, true);
+  Events();
+  ResizeWindow(kDialog, 5, 5, kLeaveUnchanged, kLeaveUnchanged);
+  for (auto& e : Events()) EXPECT_NE(e.window, kDialog);
+}
