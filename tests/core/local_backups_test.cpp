@@ -7,6 +7,7 @@
 #include "core/prefs_file.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/sample_records.h"
 #include "core/temp_folder.h"
 
 namespace {
@@ -17,20 +18,7 @@ using core_test::WriteBytes;
 namespace fs = std::filesystem;
 
 core::PendingSaveRecord Change(std::string text, std::int32_t subject = 78) {
-  core::PendingSaveRecord e;
-  e.id = 501;
-  e.user = 7;
-  e.report = 12;
-  e.student = 3456;
-  e.subject = subject;
-  e.state = 2;
-  e.assessment = 3;
-  e.assesstext = "Good";
-  e.words = 2;
-  e.text = std::move(text);
-  e.grade = "B";
-  e.scaler = 1;
-  return e;
+  return core_test::SamplePendingSave(3456, std::move(text), 0, subject);
 }
 
 std::string TextOf(const fs::path& copy) {
@@ -65,7 +53,7 @@ TEST_F(LocalBackupsTest, CopyHoldsTheKeysInOrder) {
   EXPECT_EQ(ReadBytes(Copy("78.000")),
             "\xEF\xBB\xBF\r\n"
             "id = 501\r\nreport = 12\r\nstudent = 3456\r\nsubject = 78\r\nstate = 2\r\n"
-            "assessment = 3\r\nassesstext = R29vZA\r\nwords = 2\r\ntext = SGUgdHJpZXMu\r\n"
+            "assessment = 3\r\nassesstext = R29vZA\r\nwords = 4\r\ntext = SGUgdHJpZXMu\r\n"
             "grade = Qg\r\nscaler = 1\r\n");
 }
 
@@ -172,9 +160,7 @@ TEST_F(LocalBackupsTest, TreeGroupsCopiesBySubject) {
 }
 
 TEST_F(LocalBackupsTest, RestoreChoiceChecksTheRowAndReadsTheCopy) {
-  auto change = Change("restored text");
-  change.words = 2;
-  core::WriteLocalBackup(change);
+  core::WriteLocalBackup(Change("restored text"));
   core::BuildLocalBackupsTree();
   ASSERT_EQ(core::LocalBackupEntryList.size(), 1u);
 
@@ -188,7 +174,7 @@ TEST_F(LocalBackupsTest, RestoreChoiceChecksTheRowAndReadsTheCopy) {
   EXPECT_EQ(good.copy->grade, "B");
   EXPECT_EQ(good.copy->assesstext, "Good");
   EXPECT_EQ(good.copy->state, 2);
-  EXPECT_EQ(good.copy->words, 2);
+  EXPECT_EQ(good.copy->words, 4);
 
   core::CurrentStudentId = 1;
   EXPECT_EQ(core::ChooseBackupToRestore(0).warning, "You can only restore from the current [student].");

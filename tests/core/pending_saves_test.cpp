@@ -6,6 +6,7 @@
 #include "core/data_folders.h"
 #include "core/file_util.h"
 #include "core/records.h"
+#include "core/sample_records.h"
 #include "core/temp_folder.h"
 
 namespace {
@@ -16,29 +17,7 @@ using core_test::WriteBytes;
 namespace fs = std::filesystem;
 
 core::PendingSaveRecord Entry(std::int32_t student, std::string text, std::int32_t status = 0) {
-  core::PendingSaveRecord e;
-  e.id = 501;
-  e.user = 7;
-  e.report = 12;
-  e.student = student;
-  e.subject = 78;
-  e.state = 2;
-  e.assessment = 3;
-  e.assesstext = "Good";
-  e.words = 4;
-  e.text = std::move(text);
-  e.grade = "B";
-  e.original = "abc";
-  e.ograde = "";
-  e.scaler = 1;
-  e.oscaler = 0;
-  e.checksum = 891568578;
-  e.date = 1724773680;
-  e.status = status;
-  e.updated = "2024-08-27 15:48:00";
-  e.document = 99;  // not kept
-  e.resend = 1;     // not kept
-  return e;
+  return core_test::SamplePendingSave(student, std::move(text), status);
 }
 
 class PendingSavesTest : public ::testing::Test {
