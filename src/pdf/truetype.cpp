@@ -49,10 +49,10 @@ struct FontTable {
 // The table with the four-letter tag from the table directory.
 std::optional<FontTable> PdfReadFontTable(const FontBytes& font, const char* tag) {
   const auto count = font.U16(4);
-  if (!count) return std::nullopt;
+  // A directory that runs past the end of the file is no font's.
+  if (!count || !font.Has(12, 16 * static_cast<std::size_t>(*count))) return std::nullopt;
   for (std::size_t i = 0; i < *count; ++i) {
     const std::size_t record = 12 + 16 * i;
-    if (!font.Has(record, 16)) break;
     if (std::memcmp(font.bytes.data() + record, tag, 4) != 0) continue;
     const std::uint32_t offset = *font.U32(record + 8);
     const std::uint32_t length = *font.U32(record + 12);

@@ -228,11 +228,12 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture, int colorType, int b
   return out;
 }
 
-Picture RenderFirstPage(const std::filesystem::path& file) {
+Picture RenderFirstPage(const std::filesystem::path& file, int dpi) {
   Picture picture;
   const std::filesystem::path stem = file.parent_path() / (file.stem().string() + "_render");
-  const CommandResult run = RunCommand("pdftoppm -r 72 -f 1 -l 1 -singlefile -aa no -aaVector no '" +
-                                       file.string() + "' '" + stem.string() + "'");
+  const CommandResult run =
+      RunCommand("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile -aa no -aaVector no '" +
+                 file.string() + "' '" + stem.string() + "'");
   EXPECT_EQ(run.status, 0) << run.output;
   const std::string ppm = ReadFile(stem.string() + ".ppm");
   std::istringstream header(ppm);
@@ -246,6 +247,21 @@ Picture RenderFirstPage(const std::filesystem::path& file) {
   const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
   picture.pixels.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start), ppm.end());
   EXPECT_EQ(picture.pixels.size(), static_cast<std::size_t>(picture.width * picture.height * 3));
+  return picture;
+}
+
+Picture SampleBlockCentres(const Picture& rendered, int scale) {
+  Picture picture;
+  picture.width = rendered.width / scale;
+  picture.height = rendered.height / scale;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::size_t at =
+          static_cast<std::size_t>(((y * scale + scale / 2) * rendered.width + x * scale + scale / 2) * 3);
+      picture.pixels.insert(picture.pixels.end(), rendered.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                            rendered.pixels.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    }
+  }
   return picture;
 }
 

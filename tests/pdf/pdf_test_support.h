@@ -62,7 +62,10 @@ std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality = 95);
 std::vector<std::uint8_t> EncodePng(const Picture& picture, int colorType = 2,
                                     int bitDepth = 8, bool interlaced = false);
 
-// Renders page 1 at 72 dpi with pdftoppm and returns its RGB pixels.
-Picture RenderFirstPage(const std::filesystem::path& file);
+// Renders page 1 with pdftoppm (72 dpi: one pixel a point) and returns its RGB pixels.
+Picture RenderFirstPage(const std::filesystem::path& file, int dpi = 72);
+// The centre pixel of every scale x scale block: a picture shown `scale`
+// times its size, read back at its own size.
+Picture SampleBlockCentres(const Picture& rendered, int scale);
 
 }  // namespace pdftest
