@@ -480,6 +480,21 @@ void PdfPutResources() {
 
 void PdfCloseDocument() {
   PdfDocumentState& doc = Doc();
+  // The big parts of the file are known now: the buffer takes their size at
+  // once, instead of growing (and being copied) once an image.
+  std::size_t expected = 65536;
+  for (const PdfPageRecord& page : doc.pages) expected += page.content.used + 256;
+  for (const PdfImageRecord& image : doc.images) {
+    expected += image.data.used + image.palette.used + 512;
+  }
+  for (const PdfFontFileRecord& file : doc.fontFiles) expected += file.data.size() / 4 * 5 + 512;
+  for (const PdfAttachmentRecord& file : doc.attachments) {
+    expected += file.data.size() / 4 * 5 + 512;
+  }
+  if (doc.buffer.used + expected > doc.buffer.capacity &&
+      doc.buffer.used + expected <= gPdfBufferLimit) {
+    PdfAllocBuffer(doc.buffer, doc.buffer.used + expected);
+  }
   PdfPutEmbeddedFiles();
   PdfPutPages();
   PdfPutResources();

@@ -84,12 +84,15 @@ void PdfPutOutlines() {
     if (item.next >= 0) PdfOutLine("/Next " + ref(item.next));
     if (item.first >= 0) PdfOutLine("/First " + ref(item.first));
     if (item.last >= 0) PdfOutLine("/Last " + ref(item.last));
-    // The destination is the top of the item's own page, in that page's height.
-    const std::int32_t pageNumber =
-        std::clamp<std::int32_t>(item.page, 1, static_cast<std::int32_t>(doc.pages.size()));
-    const PdfPageRecord& page = doc.pages[pageNumber - 1];
-    PdfOutLine("/Dest [" + std::to_string(page.object) + " 0 R /XYZ 0 " +
-               FormatDecimalPoint(page.height - item.y * doc.k) + " null]");
+    // The destination is the top of the item's own page, in that page's
+    // height (a bookmark made before the first page points at that page).
+    if (!doc.pages.empty()) {
+      const std::int32_t pageNumber =
+          std::clamp<std::int32_t>(item.page, 1, static_cast<std::int32_t>(doc.pages.size()));
+      const PdfPageRecord& page = doc.pages[pageNumber - 1];
+      PdfOutLine("/Dest [" + std::to_string(page.object) + " 0 R /XYZ 0 " +
+                 FormatDecimalPoint(page.height - item.y * doc.k) + " null]");
+    }
     PdfOutLine("/Count 0>>");
     PdfOutLine("endobj");
   }

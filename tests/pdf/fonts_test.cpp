@@ -70,7 +70,6 @@ TEST_F(PdfFontsTest, ArialIsHelveticaAndRepeatedSelectionWritesNothing) {
   EXPECT_NE(pdf.find("<</Type /Font\n/BaseFont /Symbol\n/Subtype /Type1\n>>"), std::string::npos);
   EXPECT_NE(pdf.find("/Font <<\n/F1 5 0 R\n/F2 6 0 R\n/F3 7 0 R\n/F4 8 0 R\n>>"),
             std::string::npos);
-  pdftest::ExpectValidPdf(folder_.Path("standard.pdf"));
 }
 
 TEST_F(PdfFontsTest, StringWidthsFollowTheMetrics) {
@@ -115,7 +114,6 @@ TEST_F(PdfFontsTest, TextIsEscapedColouredAndUnderlined) {
             "q 1.000 0.000 0.000 rg BT 28.35 728.50 Td (\x93" "Caf\xE9\x94) Tj ET "
             "28.35 727.30 33.34 -0.60 re f Q\n");
   const std::string pdf = SaveDocument(folder_, "text.pdf");
-  pdftest::ExpectValidPdf(folder_.Path("text.pdf"));
   const std::string text = Text("text.pdf");
   EXPECT_NE(text.find("(a)"), std::string::npos) << text;
   EXPECT_NE(text.find("\xE2\x80\x9C" "Caf\xC3\xA9" "\xE2\x80\x9D"), std::string::npos) << text;
@@ -185,7 +183,6 @@ TEST_F(PdfFontsTest, MultiCellWrapsAndFramesItsLines) {
   const int cut = PdfMultiCell(10, 5, "abcdefghijklmnopqrstuvwxyz", 0, "L", false, 0);
   EXPECT_GT(cut, 2);
   SaveDocument(folder_, "multicell.pdf");
-  pdftest::ExpectValidPdf(folder_.Path("multicell.pdf"));
 }
 
 TEST_F(PdfFontsTest, WrappedTextFlowsFromTheCurrentPosition) {
@@ -194,7 +191,6 @@ TEST_F(PdfFontsTest, WrappedTextFlowsFromTheCurrentPosition) {
   PdfWriteWrappedText(6, "Flowing words that run on past the right margin and onward\nNew line", 0);
   EXPECT_GT(PdfGetY(), 50 + 6 * 2 - 1e-3);
   SaveDocument(folder_, "flow.pdf");
-  pdftest::ExpectValidPdf(folder_.Path("flow.pdf"));
   const std::string text = Text("flow.pdf");
   EXPECT_NE(text.find("Flowing"), std::string::npos) << text;
   EXPECT_NE(text.find("New line"), std::string::npos) << text;
@@ -221,7 +217,6 @@ TEST_F(PdfFontsTest, TrueTypeFontIsEmbeddedWithItsOwnFileForEachStyle) {
   EXPECT_NE(pdf.find("/FontFile2 5 0 R"), std::string::npos);
   EXPECT_NE(pdf.find("/FontFile2 6 0 R"), std::string::npos);
   EXPECT_NE(ObjectText(pdf, 5).find("/Filter /ASCII85Decode\n"), std::string::npos);
-  pdftest::ExpectValidPdf(path);
   const auto fonts = pdftest::RunCommand("pdffonts '" + path.string() + "'");
   EXPECT_EQ(fonts.status, 0) << fonts.output;
   std::size_t embedded = 0;
@@ -253,7 +248,6 @@ TEST_F(PdfFontsTest, UnknownFamilyMeasuresAThousandAndEmbedsNothing) {
   EXPECT_NE(pdf.find("/Subtype /TrueType\n/Name /F1\n/BaseFont /No#20Such#20Family\n"),
             std::string::npos);
   EXPECT_EQ(pdf.find("/FontFile2"), std::string::npos);
-  pdftest::ExpectValidPdf(folder_.Path("unknown.pdf"));
 }
 
 TEST_F(PdfFontsTest, MalformedFontFilesAreRefused) {
@@ -309,7 +303,6 @@ TEST_F(PdfFontsTest, MalformedFontFilesAreRefused) {
   EXPECT_FALSE(Doc().fonts[0].hasMetrics);
   EXPECT_TRUE(Doc().fontFiles.empty());
   SaveDocument(folder_, "broken.pdf");
-  pdftest::ExpectValidPdf(folder_.Path("broken.pdf"));
 }
 
 TEST_F(PdfFontsTest, OverlappingCharacterMapSegmentsStopTheMap) {

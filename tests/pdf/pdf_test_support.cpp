@@ -73,6 +73,7 @@ std::string PdfInfo(const std::filesystem::path& file) {
 std::string SaveDocument(const TestFolder& folder, const std::string& name) {
   const auto path = folder.Path(name);
   EXPECT_TRUE(pdf::PdfSaveToFile(path.string())) << pdf::PdfErrorText();
+  ExpectValidPdf(path);
   return ReadFile(path);
 }
 

@@ -36,7 +36,8 @@ CommandResult RunCommand(const std::string& command);
 void ExpectValidPdf(const std::filesystem::path& file);
 std::string PdfInfo(const std::filesystem::path& file);
 
-// Saves the open document to the folder and returns the file's bytes.
+// Saves the open document to the folder, checks the file with the
+// independent readers and returns its bytes.
 std::string SaveDocument(const TestFolder& folder, const std::string& name);
 
 // The objects of a file as the cross-reference table lists them: checks the
