@@ -3,7 +3,6 @@
 // through libharu for comparison. Reports the time and the file size.
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/jpeg_fixture.h"
 #include "pdf/pdf_writer.h"
 
 #ifdef VELTRANO_HAVE_HPDF
@@ -39,29 +39,7 @@ std::vector<std::uint8_t> PagePicture(unsigned seed) {
       }
     }
   }
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* memory = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &memory, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 85, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = &pixels[static_cast<std::size_t>(info.next_scanline) * width * 3];
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<std::uint8_t> bytes(memory, memory + size);
-  std::free(memory);
-  return bytes;
+  return pdftest::EncodeJpegPixels(pixels.data(), width, height, 3, 85);
 }
 
 const std::vector<std::vector<std::uint8_t>>& Pictures() {

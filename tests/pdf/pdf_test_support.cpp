@@ -1,6 +1,5 @@
 #include "pdf_test_support.h"
 
-#include <jpeglib.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "jpeg_fixture.h"
 #include "pdf/pdf_writer.h"
 
 namespace pdftest {
@@ -137,34 +137,8 @@ Picture GradientPicture(int width, int height, int components) {
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const Picture& picture, int quality) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* memory = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &memory, &size);
-  info.image_width = static_cast<JDIMENSION>(picture.width);
-  info.image_height = static_cast<JDIMENSION>(picture.height);
-  info.input_components = picture.components;
-  info.in_color_space = picture.components == 1   ? JCS_GRAYSCALE
-                        : picture.components == 4 ? JCS_CMYK
-                                                  : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  // Our writer takes only JPEGs that begin with their JFIF segment.
-  info.write_JFIF_header = TRUE;
-  jpeg_start_compress(&info, TRUE);
-  const int stride = picture.width * picture.components;
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&picture.pixels[info.next_scanline * stride]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<std::uint8_t> bytes(memory, memory + size);
-  std::free(memory);
-  return bytes;
+  return EncodeJpegPixels(picture.pixels.data(), picture.width, picture.height,
+                          picture.components, quality);
 }
 
 namespace {
