@@ -86,6 +86,10 @@ struct CreateCase {
   float heightPt;
 };
 
+void PrintTo(const CreateCase& c, std::ostream* out) {
+  *out << "\"" << c.orientation << "\", \"" << c.unit << "\", \"" << c.format << "\"";
+}
+
 class PdfCreateCases : public PdfDocumentTest,
                        public ::testing::WithParamInterface<CreateCase> {};
 

@@ -229,6 +229,8 @@ struct BrokenImage {
   std::int32_t error;
 };
 
+void PrintTo(const BrokenImage& image, std::ostream* out) { *out << image.what; }
+
 class PdfBrokenImages : public PdfImagesTest, public ::testing::WithParamInterface<BrokenImage> {};
 
 // A broken image is refused, the others are kept, and nothing in the file
