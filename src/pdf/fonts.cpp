@@ -42,6 +42,13 @@ std::int32_t CharWidth(const PdfFontRecord& font, char16_t c) {
   return code < 0 ? 600 : font.widths[code];
 }
 
+// The width of a character in the current font; the font is looked up each
+// time, since a page break inside a cell may add fonts to the list.
+std::int32_t CurrentCharWidth(char16_t c) {
+  const PdfFontRecord* font = CurrentFont();
+  return font != nullptr ? CharWidth(*font, c) : 0;
+}
+
 // y of a text's baseline in points from the bottom of the page.
 double PageY(double y) { return (Doc().h - y) * Doc().k; }
 
@@ -314,9 +321,10 @@ void PdfCell16(float w, float h, std::u16string_view textIn, int border, int ln,
   if (doc.y + h > doc.PageBreakTrigger && !doc.InFooter && !doc.InHeader && PdfAcceptPageBreak()) {
     const float x = doc.x;
     const float ws = doc.wordSpacing;
+    const std::string orientation = doc.CurOrientation;
     doc.wordSpacing = 0;
     PdfOutLine("0 Tw");
-    PdfAddPage(doc.CurOrientation, "");
+    PdfAddPage(orientation, "");
     doc.x = x;
     doc.wordSpacing = ws;
     PdfOutLine(Dec3(ws * k) + " Tw");
@@ -393,7 +401,6 @@ void PdfCell(float w, float h, std::string_view text, int border, int ln, std::s
 int PdfMultiCell(float w, float h, std::string_view textUtf8, int border, std::string_view align,
                  bool fill, float indent) {
   PdfDocumentState& doc = Doc();
-  const PdfFontRecord* font = CurrentFont();
   if (w == 0) w = doc.w - doc.rMargin - doc.x;
   auto maxWidth = [&](float room) {
     return doc.FontSize > 0 ? (room - 2 * doc.cMargin) * 1000 / doc.FontSize : 1e30f;
@@ -448,7 +455,7 @@ int PdfMultiCell(float w, float h, std::string_view textUtf8, int border, std::s
       ls = l;
       ++spaces;
     }
-    l += font != nullptr ? CharWidth(*font, c) : 0;
+    l += CurrentCharWidth(c);
     if (l > lineMax) {
       if (sep == -1) {
         if (i == j) ++i;
@@ -480,7 +487,6 @@ int PdfMultiCell(float w, float h, std::string_view textUtf8, int border, std::s
 
 void PdfWriteWrappedText(float h, std::string_view textUtf8, int link) {
   PdfDocumentState& doc = Doc();
-  const PdfFontRecord* font = CurrentFont();
   std::u16string s;
   for (char16_t c : Utf8ToUtf16(textUtf8)) {
     if (c != u'\r') s += c;
@@ -514,7 +520,7 @@ void PdfWriteWrappedText(float h, std::string_view textUtf8, int link) {
       continue;
     }
     if (c == u' ') sep = static_cast<std::ptrdiff_t>(i);
-    l += font != nullptr ? CharWidth(*font, c) : 0;
+    l += CurrentCharWidth(c);
     if (l > wmax) {
       if (sep == -1) {
         if (doc.x > doc.lMargin) {

@@ -185,6 +185,27 @@ TEST_F(PdfFontsTest, MultiCellWrapsAndFramesItsLines) {
   SaveDocument(folder_, "multicell.pdf");
 }
 
+TEST_F(PdfFontsTest, MultiCellRunsOnAcrossPagesWhoseHeaderAddsFonts) {
+  static int headers = 0;
+  headers = 0;
+  PdfSetHeaderProcedure([](std::int32_t) {
+    ++headers;
+    PdfSetFont("Times", headers % 2 ? "B" : "I", 8 + headers);  // new fonts on the way
+    PdfText(10, 8, "Header");
+  });
+  PdfSetFont("Helvetica", "", 10);
+  PdfSetXY(10, 250);
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "word" + std::to_string(i) + " ";
+  const int lines = PdfMultiCell(30, 6, text, 0, "J", false, 0);
+  EXPECT_GT(lines, 10);
+  EXPECT_GE(PdfGetPageNumber(), 2);
+  EXPECT_GE(Doc().fonts.size(), 2u);
+  EXPECT_EQ(Doc().FontFamily, "Helvetica");  // the header's font was set back
+  SaveDocument(folder_, "pages.pdf");
+  EXPECT_NE(Text("pages.pdf").find("word59"), std::string::npos);
+}
+
 TEST_F(PdfFontsTest, WrappedTextFlowsFromTheCurrentPosition) {
   PdfSetFont("Times", "", 12);
   PdfSetXY(150, 50);
