@@ -2,6 +2,8 @@
 // lines, objects and streams, creation, the final assembly of the file
 // (resources, information, catalog, cross-reference table, trailer) and saving.
 
+#include <sys/mman.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +23,22 @@ PdfHookLists gHooks;
 std::int32_t gErrorState = kPdfNoError;
 
 constexpr std::string_view kProducer = "Veltrano PDF writer 1.0";
+
+// Large blocks (the finished file, big images) are touched once, page by
+// page: with huge pages the system maps them with far fewer faults.
+void AdviseLargeBlock(void* memory, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  if (size < 4 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t start = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (begin + size) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)memory;
+  (void)size;
+#endif
+}
 
 std::size_t RoundToGranule(std::size_t size) {
   if (size == 0) size = 1;
@@ -186,6 +204,7 @@ bool PdfAllocBuffer(PdfByteBuffer& buffer, std::size_t size) {
     return false;
   }
   buffer.memory = static_cast<std::uint8_t*>(memory);
+  AdviseLargeBlock(memory, capacity);
   buffer.capacity = capacity;
   if (buffer.used > capacity) buffer.used = capacity;
   return true;
