@@ -128,6 +128,16 @@ TEST_F(MainWindowTest, ScrollBarProceduresAreBound) {
 
 TEST_F(MainWindowTest, RenderToPng) {
   ASSERT_TRUE(BuildMainWindow(setup_));
+  // Stand-in for the window's layout operations: the splitters fill the window.
+  plat::ResizeGadget(kToolbarSplitter, 0, 0, kMainWindowWidth, kMainWindowHeight);
+  plat::SetGadgetState(kToolbarSplitter, 70);
+  plat::SetGadgetState(kPanelsSplitter, 420);
+  plat::SetGadgetState(kSidesSplitter, 320);
+  plat::SetGadgetState(kBankSplitter, 300);
+  plat::test::Pump(50);
+  HandleToolbarAreaResize();
+  PaintStudentToolbar(0, true);
+  PaintEditorToolbar(0, true);
   EXPECT_TRUE(plat::test::RenderWindowToPng(kMainWindow, std::string(VELTRANO_BINARY_DIR) + "/main_window.png"));
 }
 
