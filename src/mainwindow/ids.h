@@ -171,6 +171,7 @@ inline constexpr int kMenuDocuments = 134;
 inline constexpr int kMenuEmailDocuments = 135;
 inline constexpr int kMenuAiSettings = 136;
 inline constexpr int kMenuAiCopy = 137;
+inline constexpr int kMenuEnableAdvanced = 138;  // Ctrl+D: shows the Advanced button
 inline constexpr int kMenuUpdate = 139;
 inline constexpr int kMenuRefreshSettings = 140;
 inline constexpr int kMenuSave = 141;
@@ -179,11 +180,13 @@ inline constexpr int kMenuNextStudent = 143;
 inline constexpr int kMenuStudentManager = 144;
 inline constexpr int kMenuStudentAssessment = 145;
 inline constexpr int kMenuGroupWriting = 149;
+inline constexpr int kMenuLegalNotice = 150;  // Ctrl+L
 inline constexpr int kMenuLoadSupportRecovery = 151;
 inline constexpr int kMenuQuickstartWizard = 176;
 inline constexpr int kMenuStudentWizard = 178;
 inline constexpr int kMenuLegacyPastReports = 181;
 // Editing.
+inline constexpr int kMenuSelectAllTaken = 182;  // Ctrl+A: taken by the window, no command
 inline constexpr int kMenuRawEdit = 183;
 inline constexpr int kMenuCut = 184;
 inline constexpr int kMenuCopy = 185;
@@ -253,6 +256,26 @@ inline constexpr int kMenuReferral = 618;
 inline constexpr int kMenuShowSpeed = 620;
 inline constexpr int kMenuHighVisibilityErrors = 621;
 inline constexpr int kMenuShowSubjectWordCount = 622;
+
+// ---------------------------------------------------------------------------
+// Status bar 0 of the main window and its fields.
+inline constexpr int kMainStatusBar = 0;
+inline constexpr int kStatusWordCount = 0;
+inline constexpr int kStatusProgress = 2;
+inline constexpr int kStatusAutoSave = 3;
+inline constexpr int kStatusConnectionImage = 4;
+inline constexpr int kStatusConnectionText = 5;
+
+// Timers of window 7.
+inline constexpr int kRenderTimer = 0;
+inline constexpr int kToolbarTimer = 1;
+inline constexpr int kSecondTimer = 2;
+inline constexpr int kSecondTimerInterval = 1000;  // ms
+
+// Starting splitter positions.
+inline constexpr int kBankPanelsHeight = 290;  // splitter 5 = inner height - 290
+inline constexpr int kStudentSideWidth = 286;  // splitter 6
+inline constexpr int kSearchPanelWidth = 286;  // splitter 41
 
 // A toolbar button's command: 4096 + n posts menu event n; below 4096 it names
 // the pop-up menu shown under the button; -1 does nothing (separators).

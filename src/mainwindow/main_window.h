@@ -5,6 +5,7 @@
 //
 // Window thread only.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,5 +57,28 @@ std::string GroupSlotCaption(std::string_view userGroups, int slot);
 // the toolbars and builds the pop-up menus. False when the window cannot be
 // opened.
 bool BuildMainWindow(const MainWindowSetup& setup, const MainWindowServices& services = {});
+
+// --- The end of start-up (after the window and its menus exist) -----------
+
+// Status bar 0 of window 7: word count (130), empty (100), progress bar (the
+// rest), auto-save text (180), connection image (30) and text (80).
+void CreateMainStatusBar();
+
+// Replaces window 7's keyboard shortcuts by the main window's table.
+void AddMainWindowShortcuts();
+
+// Splitter 2 := the toolbar strip height setting; splitter 5 := the window's
+// inner height - 290; splitters 6 and 41 := 286.
+void SetStartingSplitterPositions();
+
+// Checks item 100 + HighQualityPreviewEnabled of menu 2 and item 102 +
+// HighQualityPdfEnabled of menu 4, unchecking the others of each group.
+void SetQualityRadioMarks();
+
+// Timers 0 (RenderUpdateInterval), 1 (ToolbarUpdateInterval) and 2 (1 s).
+void StartMainWindowTimers();
+
+// 1 while writer boxes are drawn for the editor on screen.
+inline std::int32_t EditorScreenMode = 0;
 
 }  // namespace mainwindow

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/personal_settings.h"
 #include "mainwindow/ids.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
@@ -230,7 +231,7 @@ void ClearToolbars() {
 
 int PaintToolbar(Toolbar& bar, int hovered, bool force) {
   if (bar.captions && ScreenDrawingNormal && plat::IsGadget(kToolbarSplitter))
-    ToolbarHeightSetting = plat::GetGadgetState(kToolbarSplitter);
+    core::Settings.ToolbarHeightSetting = plat::GetGadgetState(kToolbarSplitter);
   const int w = plat::GadgetWidth(bar.canvas);
   const int h = plat::GadgetHeight(bar.canvas);
   if (hovered < 0) hovered = bar.lastHovered;

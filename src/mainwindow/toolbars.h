@@ -46,8 +46,6 @@ inline Toolbar MainToolbarButtons{4, true, {}, -1, -1, 0, {}};
 inline Toolbar StudentToolbarButtons{8, false, {}, -1, -1, 0, {}};
 inline Toolbar EditorToolbarButtons{19, false, {}, -1, -1, 0, {}};
 
-// The height of the toolbar strip (splitter 2), saved at shutdown as "ToolbarHeight".
-inline std::int32_t ToolbarHeightSetting = 0;
 // Cleared while pages are drawn for printing, preview, PDF or e-mail.
 inline bool ScreenDrawingNormal = true;
 

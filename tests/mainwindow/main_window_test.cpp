@@ -2,9 +2,11 @@
 // terminology, toolbars and menus, and a picture of the result.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/personal_settings.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
@@ -12,6 +14,8 @@
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/menu.h"
+#include "platform/status_bar.h"
+#include "platform/ui_types.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
 
@@ -139,6 +143,77 @@ TEST_F(MainWindowTest, RenderToPng) {
   PaintStudentToolbar(0, true);
   PaintEditorToolbar(0, true);
   EXPECT_TRUE(plat::test::RenderWindowToPng(kMainWindow, std::string(VELTRANO_BINARY_DIR) + "/main_window.png"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mainwindow;
+using namespace mainwindow::ids;
+
+class MainWindowFinishTest : public MainWindowTest {};
+
+TEST_F(MainWindowFinishTest, ShortcutsPostTheirMenuEvents) {
+  ASSERT_TRUE(BuildMainWindow(setup_));
+  plat::HideWindow(kMainWindow, false);
+  plat::AddKeyboardShortcut(kMainWindow, 'Q', plat::Modifier::kControl, 9999);  // removed by the table
+  AddMainWindowShortcuts();
+  plat::SetActiveGadget(kMainToolbar);  // the focus on a canvas: editing keys reach the window too
+  plat::test::TakeAllEvents();
+  const struct {
+    int key, modifiers, menu;
+  } cases[] = {
+      {'D', plat::Modifier::kControl, 138}, {'L', plat::Modifier::kControl, 150}, {plat::Key::kF1, 0, 601},
+      {plat::Key::kF5, 0, 32},              {'V', plat::Modifier::kAlt, 188},     {'X', plat::Modifier::kControl, 184},
+      {'C', plat::Modifier::kControl, 185}, {'V', plat::Modifier::kControl, 187}, {'Z', plat::Modifier::kControl, 202},
+      {'Y', plat::Modifier::kControl, 203}, {'A', plat::Modifier::kControl, 182},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(plat::test::PressKey(kMainWindow, c.key, c.modifiers));
+    std::vector<int> menus;
+    for (const auto& e : plat::test::TakeAllEvents())
+      if (e.kind == plat::EventKind::kMenu) menus.push_back(e.menu);
+    EXPECT_EQ(menus, std::vector<int>{c.menu}) << "key " << c.key;
+  }
+  EXPECT_TRUE(plat::test::PressKey(kMainWindow, 'Q', plat::Modifier::kControl));
+  for (const auto& e : plat::test::TakeAllEvents()) EXPECT_NE(e.kind, plat::EventKind::kMenu);
+}
+
+TEST_F(MainWindowFinishTest, StatusBarSplittersRadioMarksAndTimers) {
+  auto saved = core::Settings;
+  ASSERT_TRUE(BuildMainWindow(setup_));
+  CreateMainStatusBar();
+  EXPECT_TRUE(plat::IsStatusBar(kMainStatusBar));
+  EXPECT_EQ(plat::test::StatusBarFieldProgress(kMainStatusBar, kStatusProgress), 0);
+
+  plat::ResizeGadget(kToolbarSplitter, 0, 0, kMainWindowWidth, kMainWindowHeight);
+  core::Settings.ToolbarHeightSetting = 66;
+  SetStartingSplitterPositions();
+  EXPECT_EQ(plat::GetGadgetState(kToolbarSplitter), 66);
+  EXPECT_EQ(plat::GetGadgetState(kPanelsSplitter), plat::WindowHeight(kMainWindow) - 290);
+  EXPECT_EQ(plat::GetGadgetState(kSidesSplitter), 286);
+  EXPECT_EQ(plat::GetGadgetState(kBankSplitter), 286);
+
+  core::Settings.HighQualityPreviewEnabled = 1;
+  core::Settings.HighQualityPdfEnabled = 0;
+  SetQualityRadioMarks();
+  EXPECT_FALSE(plat::IsMenuItemChecked(kPrintMenu, 100));
+  EXPECT_TRUE(plat::IsMenuItemChecked(kPrintMenu, 101));
+  EXPECT_TRUE(plat::IsMenuItemChecked(kBackupMenu, 102));
+  EXPECT_FALSE(plat::IsMenuItemChecked(kBackupMenu, 103));
+  EXPECT_FALSE(plat::IsMenuItemChecked(kBackupMenu, 104));
+
+  core::Settings.RenderUpdateInterval = 5;
+  core::Settings.ToolbarUpdateInterval = 5;
+  StartMainWindowTimers();
+  plat::test::Pump(60);
+  std::set<int> timers;
+  for (const auto& e : plat::test::TakeAllEvents())
+    if (e.kind == plat::EventKind::kTimer && e.window == kMainWindow) timers.insert(e.timer);
+  EXPECT_TRUE(timers.count(kRenderTimer));
+  EXPECT_TRUE(timers.count(kToolbarTimer));
+  core::Settings = saved;
 }
 
 }  // namespace
