@@ -3,25 +3,19 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/unicode_text.h"
 
 namespace mainwindow {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && core::ToLowerText(text.substr(0, prefix.size())) == prefix;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+bool EqualNoCase(std::string_view a, std::string_view b) { return core::ToLowerText(a) == core::ToLowerText(b); }
 
-bool LessNoCase(const std::string& a, const std::string& b) { return Lower(a) < Lower(b); }
+bool LessNoCase(const std::string& a, const std::string& b) { return core::ToLowerText(a) < core::ToLowerText(b); }
 
 std::string Bracketed(std::string_view fileName) {
   std::string out(fileName);
@@ -30,13 +24,6 @@ std::string Bracketed(std::string_view fileName) {
     else if (c == '-') c = ')';
   }
   return out;
-}
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
 }
 
 BankRecord MakeBank(std::string_view fileName) {
@@ -49,12 +36,12 @@ BankRecord MakeBank(std::string_view fileName) {
 
 // A levels or full bank shows under the name before its bracket.
 void ApplyVariant(BankRecord& bank) {
-  const std::string lower = Lower(bank.name);
+  const std::string lower = core::ToLowerText(bank.name);
   std::int32_t type = 0;
   if (lower.find("(levels)") != std::string::npos) type = 1;
   else if (lower.find("(full)") != std::string::npos) type = 2;
   if (type == 0) return;
-  bank.name = Trimmed(std::string_view(bank.name).substr(0, bank.name.find('(')));
+  bank.name = std::string(core::TrimBlanks(std::string_view(bank.name).substr(0, bank.name.find('('))));
   bank.bankType = type;
   bank.soleVariant = 0;
 }

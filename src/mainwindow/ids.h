@@ -371,6 +371,11 @@ inline constexpr int kImageFullPage = 265;
 inline constexpr int kImageSmaller = 266;
 inline constexpr int kImageLarger = 267;
 
+// Icon values: a base image plus an overlay number times 4096.
+inline constexpr int kOverlayStep = 4096;
+inline constexpr int kOverlayInformation = 8;  // mask 15, overlay 16
+inline constexpr int kIconDownloadInformation = kImageDownload + kOverlayInformation * kOverlayStep;
+
 // Interface font of the main toolbar captions ("Arial,10").
 inline constexpr int kFontToolbarCaption = 100;
 

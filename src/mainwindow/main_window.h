@@ -78,6 +78,47 @@ void SetQualityRadioMarks();
 // Timers 0 (RenderUpdateInterval), 1 (ToolbarUpdateInterval) and 2 (1 s).
 void StartMainWindowTimers();
 
+// --- Student panel and statement search panel ----------------------------
+
+// Lays out the student panel inside container 7 (toolbar, combos beside each
+// other from 564 pixels wide, else the form choice on a second row; list and
+// scroll bar) and repaints the student toolbar. `redrawList` runs last.
+void LayoutStudentPanel(const std::function<void()>& redrawList = {});
+
+// Lays out the statement search panel (container 42).
+void LayoutStatementSearchPanel();
+
+// Rebuilds group buttons 21 to 30 from core::CurrentUserGroups, dropping its
+// empty entries: button pressedIndex is pressed when press is 1 and left as
+// it is when press is 0; the other buttons are released, unused ones hidden.
+void RefreshGroupButtons(int pressedIndex, int press);
+// Replaces entry index (0 to 9) of core::CurrentUserGroups; the text then
+// holds ten entries, each followed by "|".
+void SetGroupListEntry(int index, std::string_view entry);
+// The index 0 to 9 of the first group button that is down, -1 when none.
+int PressedGroupButtonIndex();
+
+// --- Size handling and the main window's timers -----------------------------
+
+// Size event of window 7 (and once at start-up): when the client size
+// changed, splitter 2 fills the window above the status bar and keeps the
+// toolbar strip's height.
+void HandleMainWindowSize();
+
+// The word count of status field 0: with the subject option, current + "/" +
+// sum + " words" ("/1 word" for a sum of 1); without, the sum and " words"
+// ("1 word"). Counts carry "," thousands separators.
+std::string WordCountText(bool showSubjectCount, std::int32_t sum, std::int32_t current);
+// Writes the word count into status field 0 when the option or a count
+// differs from what was shown last.
+void ShowWordCount(bool showSubjectCount, std::int32_t sum, std::int32_t current);
+
+// The blink of the Update button while a newer version waits (once a
+// second): alternates icon 47 and the icon value of 47 with the information
+// overlay. Does nothing unless a newer version waits.
+void BlinkUpdateButton(const VersionTexts& versions);
+inline std::int32_t UpdateBlinkPhase = 0;
+
 // 1 while writer boxes are drawn for the editor on screen.
 inline std::int32_t EditorScreenMode = 0;
 

@@ -35,6 +35,13 @@ void Check(int menu, int item, std::string_view text, bool checked) {
   AddMenuItemWithIcon(item, text, 0, checked ? 1 : 0, menu);
 }
 
+// A sub-menu with the "Selected" and "All listed" items of one output command.
+void OutputSubMenu(int menu, std::string_view title, int image, int selectedItem, int allListedItem) {
+  OpenSubMenuWithIcon(title, image);
+  Item(menu, selectedItem, kSelectedStudents, image);
+  Item(menu, allListedItem, kAllListedStudents, image);
+}
+
 void BuildSortMenu() {
   plat::CreatePopupMenu(kSortMenu);
   auto pair = [](int first) {
@@ -69,13 +76,9 @@ void BuildPrintMenu() {
   plat::CreatePopupMenu(m);
   Item(m, kMenuPreview, s.PreviewUsingPdf != 0 ? "Preview as PDF" : "Preview", kImagePrint);
   plat::AddMenuSeparator();
-  OpenSubMenuWithIcon("Print", kImagePrint);
-  Item(m, kMenuPrintSelected, kSelectedStudents, kImagePrint);
-  Item(m, kMenuPrintAllListed, kAllListedStudents, kImagePrint);
+  OutputSubMenu(m, "Print", kImagePrint, kMenuPrintSelected, kMenuPrintAllListed);
   plat::CloseSubMenu();
-  OpenSubMenuWithIcon("Booklet", kImagePrint);
-  Item(m, kMenuBookletSelected, kSelectedStudents, kImagePrint);
-  Item(m, kMenuBookletAllListed, kAllListedStudents, kImagePrint);
+  OutputSubMenu(m, "Booklet", kImagePrint, kMenuBookletSelected, kMenuBookletAllListed);
   plat::CloseSubMenu();
   plat::AddMenuSeparator();
   OpenSubMenuWithIcon("PDF", kImagePdf);
@@ -104,9 +107,7 @@ void BuildBackupMenu(const MenuConditions& c) {
   }
   Item(m, kMenuLocalRestore, "Local restore information", kImageBackup);
   plat::AddMenuSeparator();
-  OpenSubMenuWithIcon("Report as PDF", kImagePdf);
-  Item(m, kMenuPdfSelected, kSelectedStudents, kImagePdf);
-  Item(m, kMenuPdfAllListed, kAllListedStudents, kImagePdf);
+  OutputSubMenu(m, "Report as PDF", kImagePdf, kMenuPdfSelected, kMenuPdfAllListed);
   plat::AddMenuSeparator();
   OpenSubMenuWithIcon("Report PDF Quality", kImagePdf);
   Check(m, kMenuPdfQualityLow, "127dpi (Lower quality, faster, small size)", s.HighQualityPdfEnabled == 0);
@@ -114,13 +115,9 @@ void BuildBackupMenu(const MenuConditions& c) {
   Check(m, kMenuPdfQualityHigh, "508dpi (High quality, slower, large size)", s.HighQualityPdfEnabled == 2);
   plat::CloseSubMenu();
   plat::CloseSubMenu();
-  OpenSubMenuWithIcon("Text to Word", kImageWordExport);
-  Item(m, kMenuWordSelected, kSelectedStudents, kImageWordExport);
-  Item(m, kMenuWordAllListed, kAllListedStudents, kImageWordExport);
+  OutputSubMenu(m, "Text to Word", kImageWordExport, kMenuWordSelected, kMenuWordAllListed);
   plat::CloseSubMenu();
-  OpenSubMenuWithIcon("Merge text with RTF document", kImageRtfExport);
-  Item(m, kMenuMergeSelected, kSelectedStudents, kImageRtfExport);
-  Item(m, kMenuMergeAllListed, kAllListedStudents, kImageRtfExport);
+  OutputSubMenu(m, "Merge text with RTF document", kImageRtfExport, kMenuMergeSelected, kMenuMergeAllListed);
   plat::CloseSubMenu();
   plat::AddMenuSeparator();
   Item(m, kMenuLegacyPastReports, "Legacy past reports", kImagePast);

@@ -19,7 +19,9 @@ namespace mainwindow {
 struct ShownLook {
   std::function<std::string(std::string_view)> terminology;
   std::function<int(int)> smallIcon;
-  // The image object showing icon n of the icon list (-1 when not loaded).
+  // The image object showing icon value n of the icon list (an overlay
+  // number above the low 12 bits asks for the composed picture); -1 when
+  // not loaded.
   std::function<int(int)> iconImage;
 };
 inline ShownLook Look;

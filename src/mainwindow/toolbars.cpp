@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/personal_settings.h"
+#include "core/unicode_text.h"
 #include "mainwindow/ids.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
@@ -22,19 +23,7 @@ constexpr int kWhiteRgb = 0xFFFFFF;
 constexpr plat::Colour kHighlight = plat::RGB(224, 224, 224);
 constexpr plat::Colour kFrame = plat::RGB(64, 64, 64);
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string TrimmedLower(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return Lower(text.substr(first, last - first + 1));
-}
+std::string TrimmedLower(std::string_view text) { return core::ToLowerText(core::TrimBlanks(text)); }
 
 // The image object of icon n, or -1 when it is not loaded.
 int IconObject(int image) {
@@ -100,14 +89,6 @@ void SetCanvasTooltip(Toolbar& bar, int hovered) {
   plat::SetGadgetToolTip(bar.canvas, tip);
 }
 
-bool UpdateAvailable(const VersionTexts& v) {
-  // Compared character by character by their codes.
-  return std::lexicographical_compare(v.program.begin(), v.program.end(), v.latest.begin(), v.latest.end(),
-                                      [](char a, char b) {
-                                        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-                                      });
-}
-
 int TipX(const Toolbar& bar, std::string_view name) {
   const std::string key = TrimmedLower(name);
   for (const auto& b : bar.buttons)
@@ -127,6 +108,13 @@ int GadgetYSum(std::initializer_list<int> gadgets) {
 }
 
 }  // namespace
+
+bool NewerVersionWaiting(const VersionTexts& v) {
+  return std::lexicographical_compare(v.program.begin(), v.program.end(), v.latest.begin(), v.latest.end(),
+                                      [](char a, char b) {
+                                        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+                                      });
+}
 
 void AddToolbarButton(Toolbar& bar, int image, std::string_view name, int command, std::string_view tooltip,
                       int textColour, int backColour) {
@@ -166,7 +154,7 @@ void BuildMainToolbar(const MenuConditions& c, const VersionTexts& versions) {
   add(kImageSpellcheck, "Spellchecker", menu(kMenuSpellchecker), "Spellcheck reports");
   add(kImageSeparator, "", kToolbarNoCommand, "");
   add(kImageBackup, "Backups", kBackupMenu, "Backup and recovery...");
-  if (!c.offline && UpdateAvailable(versions))
+  if (!c.offline && NewerVersionWaiting(versions))
     add(kImageDownload, "Update", menu(kMenuUpdate),
         "An update is available, it is advised you update to the latest version of " + c.programTitle);
   if (!c.offline && c.administrator) add(kImageAdmin, "Admin", kAdminMenu, "Administrator functions...");
@@ -311,12 +299,12 @@ int PaintEditorToolbar(int hovered, bool force) { return PaintToolbar(EditorTool
 
 void SetToolbarButton(Toolbar& bar, std::string_view name, int image, int greyed) {
   if (image != -1 && IconObject(image) < 0) return;
-  const std::string key = Lower(name);
+  const std::string key = core::ToLowerText(name);
   auto it = std::find_if(bar.buttons.begin(), bar.buttons.end(),
-                         [&](const ToolbarButton& b) { return Lower(b.name) == key; });
+                         [&](const ToolbarButton& b) { return core::ToLowerText(b.name) == key; });
   if (it == bar.buttons.end()) return;
   ToolbarButton& b = *it;
-  const int newImage = image == -1 ? b.image : (image & (kToolbarPostsMenu - 1));
+  const int newImage = image == -1 ? b.image : image;
   const int newGreyed = greyed == -1 ? b.greyed : greyed;
   if (IconObject(newImage) < 0) return;
   if (newImage == b.image && newGreyed == b.greyed) return;
@@ -352,9 +340,9 @@ void SetEditorToolbarButton(std::string_view name, int image, int greyed) {
 }
 
 void SetMainToolbarButtonState(std::string_view name, int shown) {
-  const std::string key = Lower(name);
+  const std::string key = core::ToLowerText(name);
   for (auto& b : MainToolbarButtons.buttons) {
-    if (Lower(b.name) != key) continue;
+    if (core::ToLowerText(b.name) != key) continue;
     b.shown = shown;
     PaintMainToolbar(0, true);
   }

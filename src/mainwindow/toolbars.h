@@ -55,6 +55,10 @@ struct VersionTexts {
   std::string latest;
 };
 
+// True when the latest version text is greater than the program's, compared
+// character by character by their codes.
+bool NewerVersionWaiting(const VersionTexts& versions);
+
 void AddToolbarButton(Toolbar& bar, int image, std::string_view name, int command, std::string_view tooltip,
                       int textColour, int backColour);
 void AddMainToolbarButton(int image, std::string_view name, int command, std::string_view tooltip,
