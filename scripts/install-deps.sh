@@ -13,8 +13,11 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   qpdf poppler-utils tinyproxy libhpdf-dev clang
+  # word list that the spelling dictionary is generated from
+  wbritish
   # fonts metric-compatible with the school's faces, and a display for the demo
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
+  fonts-urw-base35
   xvfb xauth
 )
 

@@ -1,0 +1,72 @@
+#pragma once
+// Internal to the platform layer: the open drawing of a thread.
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <memory>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/image_store.h"
+
+namespace plat::detail {
+
+// The vector state that SaveVectorState keeps.
+struct VectorState {
+  QTransform transform;
+  bool clipped = false;
+  QPainterPath clip;  // device pixels
+  QBrush source{QColor(0, 0, 0)};
+  // The vector font at a reference size, and the scale from it to the size
+  // asked for: glyphs are laid out and measured at the reference size and
+  // scaled, so that fractional sizes scale widths exactly.
+  QFont font;
+  double font_scale = 1;
+  bool has_font = false;
+};
+
+struct DrawingSession {
+  DrawTarget target;
+  ImageRef image;     // the image drawn on (kept alive while drawing)
+  QImage canvas_view; // a canvas's pixels seen as a plain 96 dpi picture
+  QPaintDevice* device = nullptr;
+  std::unique_ptr<QPainter> own_painter;
+  QPainter* painter = nullptr;  // own_painter, or the print job's
+  double dpi = 96;
+
+  // Raster state.
+  unsigned mode = kDrawDefault;
+  QFont raster_font;
+  bool has_raster_font = false;
+
+  // Vector state.
+  VectorState vector;
+  std::vector<VectorState> saved;
+  QPainterPath path;
+
+  // Which settings the painter holds now.
+  enum class Applied { kNone, kRaster, kVector } applied = Applied::kNone;
+
+  // The picture behind an image or canvas target (nullptr for a printer).
+  QImage* Pixels();
+  // Prepares the painter for raster work (device pixels, no clip, aliased).
+  void UseRaster();
+  // Prepares it for vector work (transform, clip, anti-aliased).
+  void UseVector();
+  // Draws an image object at (x, y) scaled to width x height (negative: its
+  // own size), blended by its alpha and opacity (0 to 255).
+  void PaintImage(int number, double x, double y, double width, double height, int opacity);
+};
+
+// This thread's open drawing, or nullptr.
+DrawingSession* CurrentDrawing();
+
+// Printer pages: the print job's painter and page size (printing.cpp).
+QPainter* PrintJobPainter();
+bool ClaimPrintJobDrawing(bool claim);
+
+}  // namespace plat::detail

@@ -1,0 +1,246 @@
+// Font by_slot, face resolution and the desktop's resolution.
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/font.h"
+#include "platform/font_store.h"
+#include "platform/qt_bridge.h"
+
+namespace plat {
+namespace {
+
+struct FontRecord {
+  QFont font;
+  double points = 0;
+  std::string face;
+  std::string family;
+  unsigned style = kFontPlain;
+};
+
+struct FontTable {
+  std::shared_mutex mutex;
+  std::unordered_map<int, FontRecord> by_slot;
+};
+
+FontTable& Fonts() {
+  static FontTable table;
+  return table;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Faces the school's documents name, with the installed free families that
+// stand for them, best first. The Liberation, Carlito and Caladea families
+// have the metrics of the faces they replace, so text lays out alike.
+const std::map<std::string, std::vector<std::string>>& FaceEquivalents() {
+  static const std::map<std::string, std::vector<std::string>> table = {
+      {"arial", {"Liberation Sans", "Arimo", "DejaVu Sans"}},
+      {"helvetica", {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"}},
+      {"arial narrow", {"Liberation Sans Narrow", "Nimbus Sans Narrow"}},
+      {"times new roman", {"Liberation Serif", "Tinos", "DejaVu Serif"}},
+      {"times", {"Liberation Serif", "Tinos", "Nimbus Roman", "DejaVu Serif"}},
+      {"courier new", {"Liberation Mono", "Cousine", "DejaVu Sans Mono"}},
+      {"courier", {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"}},
+      {"calibri", {"Carlito"}},
+      {"cambria", {"Caladea"}},
+      {"lucida sans typewriter", {"DejaVu Sans Mono", "Liberation Mono"}},
+      {"lucida console", {"DejaVu Sans Mono", "Liberation Mono"}},
+      {"consolas", {"DejaVu Sans Mono", "Liberation Mono"}},
+      {"verdana", {"DejaVu Sans"}},
+      {"tahoma", {"DejaVu Sans"}},
+      {"segoe ui", {"DejaVu Sans", "Liberation Sans"}},
+      {"georgia", {"DejaVu Serif", "Liberation Serif"}},
+      // Handwriting faces for signatures; "script" asks for any such face.
+      {"lucida handwriting", {"Z003", "URW Chancery L", "DejaVu Serif"}},
+      {"brush script mt", {"Z003", "URW Chancery L", "DejaVu Serif"}},
+      {"brush script mt italic", {"Z003", "URW Chancery L", "DejaVu Serif"}},
+      {"script", {"Z003", "URW Chancery L", "DejaVu Serif"}},
+  };
+  return table;
+}
+
+// A family name without the foundry that Qt adds when two foundries offer
+// the same family ("Z003 [urw]").
+std::string WithoutFoundry(const QString& family) {
+  const qsizetype bracket = family.indexOf(QLatin1String(" ["));
+  return (bracket > 0 && family.endsWith(QLatin1Char(']')) ? family.left(bracket) : family).toStdString();
+}
+
+// Installed families by lower-case name.
+std::map<std::string, std::string> InstalledByLowerName() {
+  std::map<std::string, std::string> names;
+  for (const QString& family : QFontDatabase::families()) {
+    const std::string name = WithoutFoundry(family);
+    names.emplace(Lower(name), name);
+  }
+  return names;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool SlotFont(int slot, QFont& font) {
+  auto& table = Fonts();
+  std::shared_lock lock(table.mutex);
+  auto it = table.by_slot.find(slot);
+  if (it == table.by_slot.end()) return false;
+  font = it->second.font;
+  return true;
+}
+
+QFont FontAtPixels(const QFont& font, double pixels, double dpi, bool unhinted) {
+  QFont sized = font;
+  sized.setPointSizeF(std::max(pixels, 0.01) * 72.0 / (dpi > 0 ? dpi : 96.0));
+  if (unhinted) sized.setHintingPreference(QFont::PreferNoHinting);
+  return sized;
+}
+
+QFont FontForSlot(int slot) {
+  QFont font;
+  if (SlotFont(slot, font)) return font;
+  return QGuiApplication::instance() != nullptr ? QGuiApplication::font() : QFont();
+}
+
+}  // namespace detail
+
+std::string FamilyForFace(const std::string& face) {
+  const auto installed = InstalledByLowerName();
+  const std::string key = Lower(face);
+  if (auto it = installed.find(key); it != installed.end()) return it->second;
+  const auto& equivalents = FaceEquivalents();
+  if (auto it = equivalents.find(key); it != equivalents.end()) {
+    for (const std::string& family : it->second) {
+      if (auto found = installed.find(Lower(family)); found != installed.end()) return found->second;
+    }
+  }
+  return {};
+}
+
+bool FaceAvailable(const std::string& face) { return !FamilyForFace(face).empty(); }
+
+FontLoadResult LoadFont(int slot, const std::string& face, double points, unsigned style) {
+  FontLoadResult result;
+  if (slot < 0 || face.empty() || !(points > 0) || points > 2000) return result;
+  result.family = FamilyForFace(face);
+  if (result.family.empty()) {
+    result.substituted = true;
+    result.family = FamilyForFace("Arial");
+    if (result.family.empty()) {
+      // Not even Arial's equivalent: whatever the system matches for the face.
+      result.family = QFontInfo(QFont(QString::fromStdString(face))).family().toStdString();
+    }
+  }
+  if (result.family.empty() || QFontDatabase::families().isEmpty()) return result;
+
+  FontRecord record;
+  record.font = QFont(QString::fromStdString(result.family));
+  record.font.setPointSizeF(points);
+  record.font.setBold((style & kFontBold) != 0);
+  record.font.setItalic((style & kFontItalic) != 0);
+  record.font.setUnderline((style & kFontUnderline) != 0);
+  record.font.setStrikeOut((style & kFontStrikeOut) != 0);
+  record.font.setStyleStrategy((style & kFontHighQuality) != 0
+                                   ? QFont::StyleStrategy(QFont::PreferAntialias | QFont::PreferQuality)
+                                   : QFont::PreferDefault);
+  record.points = points;
+  record.face = face;
+  record.family = result.family;
+  record.style = style;
+
+  auto& table = Fonts();
+  std::unique_lock lock(table.mutex);
+  table.by_slot[slot] = std::move(record);
+  result.loaded = true;
+  return result;
+}
+
+void FreeFont(int slot) {
+  auto& table = Fonts();
+  std::unique_lock lock(table.mutex);
+  table.by_slot.erase(slot);
+}
+
+bool IsFont(int slot) {
+  auto& table = Fonts();
+  std::shared_lock lock(table.mutex);
+  return table.by_slot.count(slot) != 0;
+}
+
+namespace {
+
+template <typename Field>
+auto SlotField(int slot, Field field) -> decltype(field(FontRecord{})) {
+  auto& table = Fonts();
+  std::shared_lock lock(table.mutex);
+  auto it = table.by_slot.find(slot);
+  return it == table.by_slot.end() ? decltype(field(FontRecord{})){} : field(it->second);
+}
+
+}  // namespace
+
+double FontPoints(int slot) {
+  return SlotField(slot, [](const FontRecord& r) { return r.points; });
+}
+
+std::string FontFace(int slot) {
+  return SlotField(slot, [](const FontRecord& r) { return r.face; });
+}
+
+std::string FontFamily(int slot) {
+  return SlotField(slot, [](const FontRecord& r) { return r.family; });
+}
+
+unsigned FontStyleOf(int slot) {
+  return SlotField(slot, [](const FontRecord& r) { return r.style; });
+}
+
+FontMetrics FontSlotMetrics(int slot, double pixel_size) {
+  QFont font;
+  if (!detail::SlotFont(slot, font)) return {};
+  // Measured against a 96 dpi picture, where a pixel is a pixel.
+  QImage device(1, 1, QImage::Format_RGBX8888);
+  device.setDotsPerMeterX(3780);
+  device.setDotsPerMeterY(3780);
+  QFontMetricsF metrics(detail::FontAtPixels(font, pixel_size, 96, true), &device);
+  FontMetrics m;
+  m.ascent = metrics.ascent();
+  m.descent = metrics.descent();
+  m.height = metrics.height();
+  m.line_spacing = metrics.lineSpacing();
+  m.average_char_width = metrics.averageCharWidth();
+  return m;
+}
+
+std::vector<std::string> InstalledFonts() {
+  std::vector<std::string> families;
+  for (const QString& family : QFontDatabase::families()) families.push_back(WithoutFoundry(family));
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  return families;
+}
+
+int DesktopDpi() {
+  if (QGuiApplication::instance() == nullptr) return 96;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 96;
+  const int dpi = qRound(screen->logicalDotsPerInchY());
+  return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace plat

@@ -1,0 +1,233 @@
+// The numbered image objects: creation, copies, sizes and pixels.
+#include "platform/image_store.h"
+
+#include <QPainter>
+
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "platform/image.h"
+#include "platform/qt_bridge.h"
+
+namespace plat {
+namespace detail {
+namespace {
+
+// Every image object of the program, by number.
+struct ImageTable {
+  std::shared_mutex mutex;
+  std::unordered_map<int, ImageRef> images;
+  int next_free = kFirstFreeImage;
+};
+
+ImageTable& Table() {
+  static ImageTable table;
+  return table;
+}
+
+// Images are drawn on at the desktop's nominal 96 dots per inch, so that a
+// font's point size gives the same pixels on every picture.
+constexpr int kDotsPerMeter96Dpi = 3780;
+
+}  // namespace
+
+QImage::Format FormatForDepth(int depth) {
+  return depth == 32 ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
+}
+
+bool SizeAllowed(long long width, long long height) {
+  return width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         width * height <= kMaxImagePixels;
+}
+
+ImageRef FindImage(int image) {
+  auto& table = Table();
+  std::shared_lock lock(table.mutex);
+  auto it = table.images.find(image);
+  return it == table.images.end() ? nullptr : it->second;
+}
+
+int StoreImage(int image, QImage picture, int depth) {
+  if (picture.isNull() || !SizeAllowed(picture.width(), picture.height())) return kNoImage;
+  if (image < 0 && image != kNewImage) return kNoImage;
+  auto record = std::make_shared<ImageRecord>();
+  record->depth = depth == 32 ? 32 : 24;
+  const QImage::Format format = FormatForDepth(record->depth);
+  if (picture.format() != format) picture = picture.convertToFormat(format);
+  if (picture.isNull()) return kNoImage;
+  // Own the pixels outright: a picture still shared with another QImage would
+  // let a raw pixel write change both.
+  if (!picture.isDetached()) picture = picture.copy();
+  if (picture.isNull()) return kNoImage;
+  picture.setDotsPerMeterX(kDotsPerMeter96Dpi);
+  picture.setDotsPerMeterY(kDotsPerMeter96Dpi);
+  record->image = std::move(picture);
+
+  auto& table = Table();
+  std::unique_lock lock(table.mutex);
+  if (image == kNewImage) {
+    while (table.images.count(table.next_free) != 0) {
+      table.next_free = table.next_free == INT32_MAX ? kFirstFreeImage : table.next_free + 1;
+    }
+    image = table.next_free;
+    table.next_free = image == INT32_MAX ? kFirstFreeImage : image + 1;
+  }
+  table.images[image] = std::move(record);
+  return image;
+}
+
+QImage* ImageObject(int image) {
+  ImageRef record = FindImage(image);
+  return record ? &record->image : nullptr;
+}
+
+}  // namespace detail
+
+using detail::FindImage;
+using detail::ImageRef;
+using detail::StoreImage;
+
+int CreateImage(int image, int width, int height, int depth, Colour background) {
+  if (depth != 24 && depth != 32) return kNoImage;
+  if (!detail::SizeAllowed(width, height)) return kNoImage;
+  QImage picture(width, height, detail::FormatForDepth(depth));
+  if (picture.isNull()) return kNoImage;
+  // The fill value is the colour's bytes R, G, B, A, exactly the pixel layout.
+  const Colour pixel = depth == 32 ? background : WithAlpha(background, 255);
+  picture.fill(QColor(Red(pixel), Green(pixel), Blue(pixel), Alpha(pixel)));
+  return StoreImage(image, std::move(picture), depth);
+}
+
+void FreeImage(int image) {
+  auto& table = detail::Table();
+  std::unique_lock lock(table.mutex);
+  table.images.erase(image);
+}
+
+bool IsImage(int image) { return FindImage(image) != nullptr; }
+
+int CopyImage(int source, int target) {
+  ImageRef record = FindImage(source);
+  if (!record) return kNoImage;
+  return StoreImage(target, record->image.copy(), record->depth);
+}
+
+bool ResizeImage(int image, int width, int height, ResizeMode mode) {
+  if (!detail::SizeAllowed(width, height)) return false;
+  ImageRef record = FindImage(image);
+  if (!record || record->drawing) return false;
+  if (record->image.width() == width && record->image.height() == height) return true;
+  QImage scaled = record->image.scaled(
+      width, height, Qt::IgnoreAspectRatio,
+      mode == ResizeMode::kSmooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+  scaled = scaled.convertToFormat(detail::FormatForDepth(record->depth));
+  if (scaled.isNull()) return false;
+  scaled.setDotsPerMeterX(record->image.dotsPerMeterX());
+  scaled.setDotsPerMeterY(record->image.dotsPerMeterY());
+  // In place: the record and its QImage stay the same objects.
+  record->image = std::move(scaled);
+  return true;
+}
+
+namespace {
+
+int GrabFrom(const QImage& source, int depth, int target, int x, int y, int width, int height) {
+  if (!detail::SizeAllowed(width, height)) return kNoImage;
+  QImage part(width, height, detail::FormatForDepth(depth));
+  if (part.isNull()) return kNoImage;
+  part.fill(depth == 32 ? QColor(0, 0, 0, 0) : QColor(0, 0, 0));
+  {
+    QPainter painter(&part);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), source, QRect(x, y, width, height));
+  }
+  return StoreImage(target, std::move(part), depth);
+}
+
+}  // namespace
+
+int GrabImage(int source, int target, int x, int y, int width, int height) {
+  ImageRef record = FindImage(source);
+  if (!record) return kNoImage;
+  return GrabFrom(record->image, record->depth, target, x, y, width, height);
+}
+
+int GrabCanvasImage(int gadget, int target, int x, int y, int width, int height) {
+  QImage* backing = detail::CanvasBackingImage(gadget);
+  if (backing == nullptr || backing->isNull()) return kNoImage;
+  return GrabFrom(*backing, 24, target, x, y, width, height);
+}
+
+int ImageWidth(int image) {
+  ImageRef record = FindImage(image);
+  return record ? record->image.width() : 0;
+}
+
+int ImageHeight(int image) {
+  ImageRef record = FindImage(image);
+  return record ? record->image.height() : 0;
+}
+
+int ImageDepth(int image) {
+  ImageRef record = FindImage(image);
+  return record ? record->depth : 0;
+}
+
+Colour ImagePixel(int image, int x, int y) {
+  ImageRef record = FindImage(image);
+  if (!record) return 0;
+  const QImage& picture = record->image;
+  if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return 0;
+  Colour pixel;
+  std::memcpy(&pixel, picture.constScanLine(y) + 4 * x, 4);
+  return pixel;
+}
+
+void SetImagePixel(int image, int x, int y, Colour colour) {
+  ImageRef record = FindImage(image);
+  if (!record) return;
+  QImage& picture = record->image;
+  if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
+  if (record->depth == 24) colour = WithAlpha(colour, 255);
+  std::memcpy(picture.scanLine(y) + 4 * x, &colour, 4);
+}
+
+PixelBuffer ImagePixels(int image) {
+  ImageRef record = FindImage(image);
+  if (!record) return {};
+  QImage& picture = record->image;
+  return {picture.bits(), picture.width(), picture.height(),
+          static_cast<int>(picture.bytesPerLine()), record->depth};
+}
+
+std::vector<std::uint8_t> ReadImagePixels(int image) {
+  ImageRef record = FindImage(image);
+  if (!record) return {};
+  const QImage& picture = record->image;
+  const size_t row = static_cast<size_t>(picture.width()) * 4;
+  std::vector<std::uint8_t> out(row * picture.height());
+  for (int y = 0; y < picture.height(); ++y) {
+    std::memcpy(out.data() + row * y, picture.constScanLine(y), row);
+  }
+  return out;
+}
+
+bool WriteImagePixels(int image, const std::vector<std::uint8_t>& rgba) {
+  ImageRef record = FindImage(image);
+  if (!record) return false;
+  QImage& picture = record->image;
+  const size_t row = static_cast<size_t>(picture.width()) * 4;
+  if (rgba.size() != row * picture.height()) return false;
+  for (int y = 0; y < picture.height(); ++y) {
+    std::uint8_t* line = picture.scanLine(y);
+    std::memcpy(line, rgba.data() + row * y, row);
+    if (record->depth == 24) {
+      for (int x = 0; x < picture.width(); ++x) line[4 * x + 3] = 255;
+    }
+  }
+  return true;
+}
+
+}  // namespace plat

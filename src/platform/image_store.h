@@ -1,0 +1,34 @@
+#pragma once
+// Internal to the platform layer: the table of image objects.
+#include <QImage>
+
+#include <atomic>
+#include <memory>
+
+namespace plat::detail {
+
+// One image object. The QImage is always Format_RGBX8888 (depth 24) or
+// Format_RGBA8888 (depth 32) and never shares its pixels with another QImage,
+// so that raw pixel pointers handed out stay the image's own.
+struct ImageRecord {
+  QImage image;
+  int depth = 24;
+  // Set while a drawing is open on this image (one drawing at a time).
+  std::atomic<bool> drawing{false};
+};
+
+using ImageRef = std::shared_ptr<ImageRecord>;
+
+// The record under a number, kept alive by the returned reference even if the
+// number is freed or replaced meanwhile; nullptr when there is none.
+ImageRef FindImage(int image);
+
+// Stores a picture under image (kNewImage or a fixed number), converting it to
+// the record's format. Returns the number or kNoImage (null or too large).
+int StoreImage(int image, QImage picture, int depth);
+
+// Pixel format for a depth, and the depth a decoded picture should get.
+QImage::Format FormatForDepth(int depth);
+bool SizeAllowed(long long width, long long height);
+
+}  // namespace plat::detail

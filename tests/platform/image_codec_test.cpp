@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/image.h"
+
+namespace {
+
+using plat::ImageFormat;
+using plat::RGBA;
+
+struct ImageGuard {
+  int number;
+  ~ImageGuard() { plat::FreeImage(number); }
+};
+
+std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A picture of random pixels (alpha too at depth 32).
+int RandomImage(int width, int height, int depth, unsigned seed) {
+  const int image = plat::CreateImage(plat::kNewImage, width, height, depth, plat::kBlack);
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  for (auto& b : pixels) b = static_cast<std::uint8_t>(random());
+  plat::WriteImagePixels(image, pixels);
+  return image;
+}
+
+// A smooth picture, as photographs are; JPEG keeps it close.
+int GradientImage(int width, int height) {
+  const int image = plat::CreateImage(plat::kNewImage, width, height, 24, plat::kBlack);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      plat::SetImagePixel(image, x, y, RGBA(x * 255 / width, y * 255 / height, 128, 255));
+    }
+  }
+  return image;
+}
+
+std::string Encode(int image, ImageFormat format, plat::EncodeOptions options = {}) {
+  auto bytes = plat::EncodeImage(image, format, options);
+  EXPECT_TRUE(bytes.has_value()) << plat::LastImageError();
+  return bytes ? AsString(*bytes) : std::string();
+}
+
+int MaxChannelDifference(int a, int b) {
+  int worst = 0;
+  for (int y = 0; y < plat::ImageHeight(a); ++y) {
+    for (int x = 0; x < plat::ImageWidth(a); ++x) {
+      const plat::Colour p = plat::ImagePixel(a, x, y), q = plat::ImagePixel(b, x, y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        worst = std::max(worst, std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)));
+      }
+    }
+  }
+  return worst;
+}
+
+TEST(ImageCodecs, LosslessRoundTrips) {
+  struct Case {
+    ImageFormat format;
+    int depth;
+  };
+  for (const Case& c : {Case{ImageFormat::kPng, 24}, Case{ImageFormat::kPng, 32}, Case{ImageFormat::kBmp, 24},
+                        Case{ImageFormat::kBmp, 32}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + "/" + std::to_string(c.depth));
+    ImageGuard source{RandomImage(37, 23, c.depth, 7)};
+    const std::string bytes = Encode(source.number, c.format);
+    EXPECT_EQ(plat::DetectImageFormat(bytes), c.format);
+    ImageGuard decoded{plat::DecodeImage(plat::kNewImage, bytes)};
+    ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+    EXPECT_EQ(plat::ImageWidth(decoded.number), 37);
+    EXPECT_EQ(plat::ImageHeight(decoded.number), 23);
+    EXPECT_EQ(plat::ImageDepth(decoded.number), c.depth);
+    EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(source.number));
+  }
+}
+
+TEST(ImageCodecs, JpegRoundTripStaysClose) {
+  ImageGuard source{GradientImage(64, 48)};
+  const std::string best = Encode(source.number, ImageFormat::kJpeg, {10, 0});
+  const std::string worst = Encode(source.number, ImageFormat::kJpeg, {1, 0});
+  EXPECT_EQ(plat::DetectImageFormat(best), ImageFormat::kJpeg);
+  EXPECT_LT(worst.size(), best.size());
+  ImageGuard decoded{plat::DecodeImage(plat::kNewImage, best)};
+  ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+  EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
+  EXPECT_LE(MaxChannelDifference(source.number, decoded.number), 12);
+}
+
+TEST(ImageCodecs, JpegOfATransparentPictureLaysItOnWhite) {
+  ImageGuard source{plat::CreateImage(plat::kNewImage, 16, 16, 32, plat::kTransparent)};
+  ImageGuard decoded{plat::DecodeImage(plat::kNewImage, Encode(source.number, ImageFormat::kJpeg, {9, 0}))};
+  ASSERT_NE(decoded.number, plat::kNoImage);
+  EXPECT_GE(plat::Red(plat::ImagePixel(decoded.number, 8, 8)), 250);
+}
+
+TEST(ImageCodecs, PalettePng) {
+  // Few colours: kept exactly, transparency included.
+  ImageGuard few{plat::CreateImage(plat::kNewImage, 20, 10, 32, plat::kTransparent)};
+  for (int x = 0; x < 20; ++x) plat::SetImagePixel(few.number, x, 3, RGBA(x * 10, 0, 200, 255));
+  const std::string bytes = Encode(few.number, ImageFormat::kPng, {7, 8});
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[25], 3);  // colour type of the IHDR chunk: palette
+  ImageGuard decoded{plat::DecodeImage(plat::kNewImage, bytes)};
+  ASSERT_NE(decoded.number, plat::kNoImage);
+  EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(few.number));
+
+  // Many colours: reduced to a palette, still close to the picture.
+  ImageGuard many{GradientImage(128, 64)};
+  const std::string reduced = Encode(many.number, ImageFormat::kPng, {7, 8});
+  EXPECT_EQ(reduced[25], 3);
+  ImageGuard decoded2{plat::DecodeImage(plat::kNewImage, reduced)};
+  ASSERT_NE(decoded2.number, plat::kNoImage);
+  std::set<plat::Colour> colours;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 128; ++x) colours.insert(plat::ImagePixel(decoded2.number, x, y));
+  }
+  EXPECT_LE(colours.size(), 256u);
+  EXPECT_LE(MaxChannelDifference(many.number, decoded2.number), 64);
+}
+
+TEST(ImageCodecs, Bmp32WithUnusedAlphaIsOpaque) {
+  ImageGuard source{RandomImage(5, 4, 32, 3)};
+  std::string bytes = Encode(source.number, ImageFormat::kBmp, {7, 32});
+  // Clear every alpha byte: writers that leave the fourth byte unused do so.
+  const size_t offset = static_cast<unsigned char>(bytes[10]);
+  for (size_t i = offset + 3; i < bytes.size(); i += 4) bytes[i] = 0;
+  ImageGuard decoded{plat::DecodeImage(plat::kNewImage, bytes)};
+  ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+  EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
+  EXPECT_EQ(plat::Alpha(plat::ImagePixel(decoded.number, 2, 2)), 255);
+}
+
+TEST(ImageCodecs, TopDownBmpIsRead) {
+  ImageGuard source{RandomImage(3, 2, 24, 11)};
+  std::string bytes = Encode(source.number, ImageFormat::kBmp);
+  // Height -2 and the two rows swapped: the same picture stored top-down.
+  bytes[22] = static_cast<char>(0xFE);
+  bytes[23] = bytes[24] = bytes[25] = static_cast<char>(0xFF);
+  const size_t offset = static_cast<unsigned char>(bytes[10]);
+  const size_t row = 12;  // 3 pixels x 3 bytes, padded to 12
+  std::string swapped = bytes.substr(0, offset) + bytes.substr(offset + row, row) + bytes.substr(offset, row);
+  ImageGuard decoded{plat::DecodeImage(plat::kNewImage, swapped)};
+  ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+  EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(source.number));
+}
+
+// ---- Damaged data ---------------------------------------------------------------
+
+std::uint32_t Crc32(const std::string& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A PNG made only of a signature and an IHDR of the given size.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  std::string ihdr = "IHDR" + Be32(width) + Be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + ihdr + Be32(Crc32(ihdr));
+}
+
+std::string Le32(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+std::string WithBytes(std::string s, size_t at, const std::string& bytes) {
+  s.replace(at, bytes.size(), bytes);
+  return s;
+}
+
+TEST(ImageCodecs, DamagedDataIsRefused) {
+  ImageGuard png_source{RandomImage(16, 16, 32, 1)};
+  ImageGuard jpeg_source{GradientImage(32, 32)};
+  ImageGuard bmp_source{RandomImage(8, 8, 24, 2)};
+  const std::string png = Encode(png_source.number, ImageFormat::kPng);
+  const std::string jpeg = Encode(jpeg_source.number, ImageFormat::kJpeg, {8, 0});
+  const std::string bmp = Encode(bmp_source.number, ImageFormat::kBmp);
+
+  std::string bad_crc = png;
+  bad_crc[40] ^= 0x55;  // inside the IDAT data
+  // A JPEG frame header (SOF0) that claims 60000 x 60000 pixels.
+  const size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  const std::string huge_jpeg = WithBytes(jpeg, sof + 5, std::string("\xEA\x60\xEA\x60", 4));
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"unknown signature", "GIF89a........"},
+      {"png signature only", png.substr(0, 8)},
+      {"png cut in the header", png.substr(0, 20)},
+      {"png cut in the data", png.substr(0, png.size() / 2)},
+      {"png data damaged", bad_crc},
+      {"png 100000 x 100000", PngHeaderOnly(100000, 100000)},
+      {"png 20000 x 20000", PngHeaderOnly(20000, 20000)},
+      {"png 0 x 5", PngHeaderOnly(0, 5)},
+      {"jpeg start marker only", jpeg.substr(0, 3)},
+      {"jpeg cut in the header", jpeg.substr(0, 100)},
+      {"jpeg cut in the scan", jpeg.substr(0, jpeg.size() * 2 / 3)},
+      {"jpeg 60000 x 60000", huge_jpeg},
+      {"bmp file header only", bmp.substr(0, 14)},
+      {"bmp cut in the pixels", bmp.substr(0, bmp.size() - 10)},
+      {"bmp pixels beyond the end", WithBytes(bmp, 10, Le32(static_cast<std::uint32_t>(bmp.size())))},
+      {"bmp header size 12", WithBytes(bmp, 14, Le32(12))},
+      {"bmp width 0", WithBytes(bmp, 18, Le32(0))},
+      {"bmp width negative", WithBytes(bmp, 18, Le32(0xFFFFFFF0u))},
+      {"bmp height minimum int", WithBytes(bmp, 22, Le32(0x80000000u))},
+      {"bmp 1000000 wide", WithBytes(bmp, 18, Le32(1000000))},
+      {"bmp 70000 x 70000", WithBytes(WithBytes(bmp, 18, Le32(70000)), 22, Le32(70000))},
+      {"bmp 0 planes", WithBytes(bmp, 26, std::string("\0\0", 2))},
+      {"bmp 8 bits", WithBytes(bmp, 28, std::string("\x08\0", 2))},
+      {"bmp RLE", WithBytes(bmp, 30, Le32(1))},
+      {"bmp bit fields at 24 bits", WithBytes(bmp, 30, Le32(3))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plat::DecodeImage(plat::kNewImage, c.bytes), plat::kNoImage);
+    EXPECT_FALSE(plat::LastImageError().empty());
+  }
+}
+
+// Random damage anywhere in valid files: every outcome is a picture or a
+// refusal, never a crash (the sanitizers watch the reads).
+TEST(ImageCodecs, RandomDamageNeverCrashes) {
+  ImageGuard png_source{RandomImage(24, 24, 32, 5)};
+  ImageGuard jpeg_source{GradientImage(48, 40)};
+  ImageGuard bmp_source{RandomImage(13, 9, 32, 6)};
+  const std::string files[] = {Encode(png_source.number, ImageFormat::kPng),
+                               Encode(png_source.number, ImageFormat::kPng, {7, 8}),
+                               Encode(jpeg_source.number, ImageFormat::kJpeg, {6, 0}),
+                               Encode(bmp_source.number, ImageFormat::kBmp, {7, 32})};
+  std::mt19937 random(1234);
+  for (const std::string& file : files) {
+    for (int round = 0; round < 300; ++round) {
+      std::string damaged = file;
+      const int changes = 1 + static_cast<int>(random() % 4);
+      for (int i = 0; i < changes; ++i) {
+        // Keep the signature so that the decoder itself is exercised.
+        const size_t at = 3 + random() % (damaged.size() - 3);
+        damaged[at] = static_cast<char>(random());
+      }
+      if (random() % 4 == 0) damaged.resize(3 + random() % (damaged.size() - 3));
+      const int image = plat::DecodeImage(plat::kNewImage, damaged);
+      if (image != plat::kNoImage) {
+        EXPECT_GT(plat::ImageWidth(image), 0);
+        plat::FreeImage(image);
+      }
+    }
+  }
+}
+
+// ---- Files and options ------------------------------------------------------------
+
+std::string TempPath(const std::string& name) {
+  return std::string(VELTRANO_BINARY_DIR) + "/platform_test_" + name;
+}
+
+TEST(ImageFiles, LoadWithTransparentBlackMadeWhite) {
+  ImageGuard source{plat::CreateImage(plat::kNewImage, 3, 1, 32, plat::kTransparent)};
+  plat::SetImagePixel(source.number, 1, 0, RGBA(0, 0, 0, 255));       // opaque black stays
+  plat::SetImagePixel(source.number, 2, 0, RGBA(0, 0, 0, 128));       // half transparent stays
+  const std::string path = TempPath("black.png");
+  ASSERT_TRUE(plat::SaveImage(source.number, path, ImageFormat::kPng));
+
+  ImageGuard plain{plat::LoadImage(plat::kNewImage, path)};
+  ImageGuard whitened{plat::LoadImage(plat::kNewImage, path, plat::kLoadTransparentBlackToWhite)};
+  ASSERT_NE(plain.number, plat::kNoImage);
+  ASSERT_NE(whitened.number, plat::kNoImage);
+  EXPECT_EQ(plat::ImagePixel(plain.number, 0, 0), RGBA(0, 0, 0, 0));
+  EXPECT_EQ(plat::ImagePixel(whitened.number, 0, 0), RGBA(255, 255, 255, 0));
+  EXPECT_EQ(plat::ImagePixel(whitened.number, 1, 0), RGBA(0, 0, 0, 255));
+  EXPECT_EQ(plat::ImagePixel(whitened.number, 2, 0), RGBA(0, 0, 0, 128));
+  std::remove(path.c_str());
+}
+
+TEST(ImageFiles, SaveAndLoadEachFormat) {
+  ImageGuard source{RandomImage(9, 7, 24, 8)};
+  for (ImageFormat format : {ImageFormat::kPng, ImageFormat::kBmp, ImageFormat::kJpeg}) {
+    const std::string path = TempPath("saved");
+    ASSERT_TRUE(plat::SaveImage(source.number, path, format, {10, 0}));
+    ImageGuard loaded{plat::LoadImage(42, path)};
+    ASSERT_EQ(loaded.number, 42);
+    EXPECT_EQ(plat::ImageWidth(42), 9);
+    std::remove(path.c_str());
+  }
+  EXPECT_EQ(plat::LoadImage(plat::kNewImage, TempPath("does-not-exist.png")), plat::kNoImage);
+  EXPECT_FALSE(plat::SaveImage(source.number, "/nonexistent-folder/x.png", ImageFormat::kPng));
+  EXPECT_FALSE(plat::EncodeImage(123456789, ImageFormat::kPng).has_value());
+  EXPECT_FALSE(plat::EncodeImage(source.number, ImageFormat::kPng, {7, 16}).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "platform/image.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/draw.h"
+
+namespace {
+
+using plat::Colour;
+using plat::RGB;
+using plat::RGBA;
+
+// Frees an image when the test ends.
+struct ImageGuard {
+  int number;
+  ~ImageGuard() { plat::FreeImage(number); }
+};
+
+TEST(ImageObjects, FixedAndFreeNumbers) {
+  ASSERT_EQ(plat::CreateImage(0, 4, 3, 24, plat::kWhite), 0);
+  ImageGuard fixed{0};
+  EXPECT_TRUE(plat::IsImage(0));
+  EXPECT_EQ(plat::ImageWidth(0), 4);
+  EXPECT_EQ(plat::ImageHeight(0), 3);
+  EXPECT_EQ(plat::ImageDepth(0), 24);
+
+  const int a = plat::CreateImage(plat::kNewImage, 2, 2, 32, plat::kTransparent);
+  const int b = plat::CreateImage(plat::kNewImage, 2, 2, 32, plat::kTransparent);
+  ImageGuard ga{a}, gb{b};
+  EXPECT_GE(a, plat::kFirstFreeImage);
+  EXPECT_GE(b, plat::kFirstFreeImage);
+  EXPECT_NE(a, b);
+
+  plat::FreeImage(a);
+  EXPECT_FALSE(plat::IsImage(a));
+  EXPECT_EQ(plat::ImageWidth(a), 0);
+  EXPECT_EQ(plat::ImageDepth(a), 0);
+}
+
+TEST(ImageObjects, RefusesImpossibleImages) {
+  EXPECT_EQ(plat::CreateImage(plat::kNewImage, 0, 5, 24, 0), plat::kNoImage);
+  EXPECT_EQ(plat::CreateImage(plat::kNewImage, 5, -1, 24, 0), plat::kNoImage);
+  EXPECT_EQ(plat::CreateImage(plat::kNewImage, 5, 5, 8, 0), plat::kNoImage);
+  EXPECT_EQ(plat::CreateImage(plat::kNewImage, 40000, 40000, 32, 0), plat::kNoImage);
+  EXPECT_EQ(plat::CreateImage(-7, 5, 5, 24, 0), plat::kNoImage);
+  EXPECT_EQ(plat::CopyImage(123456789, plat::kNewImage), plat::kNoImage);
+  EXPECT_FALSE(plat::ResizeImage(123456789, 4, 4));
+}
+
+TEST(ImageObjects, BackgroundAndPixelsAreRgbaBytes) {
+  const int opaque = plat::CreateImage(plat::kNewImage, 3, 2, 24, RGBA(10, 20, 30, 0));
+  const int clear = plat::CreateImage(plat::kNewImage, 3, 2, 32, plat::kTransparent);
+  ImageGuard g1{opaque}, g2{clear};
+  // Depth 24 ignores the alpha byte and stays opaque.
+  EXPECT_EQ(plat::ImagePixel(opaque, 2, 1), RGBA(10, 20, 30, 255));
+  EXPECT_EQ(plat::ImagePixel(clear, 0, 0), plat::kTransparent);
+
+  plat::SetImagePixel(opaque, 1, 0, RGBA(1, 2, 3, 4));
+  EXPECT_EQ(plat::ImagePixel(opaque, 1, 0), RGBA(1, 2, 3, 255));
+  plat::SetImagePixel(clear, 1, 0, RGBA(1, 2, 3, 4));
+  EXPECT_EQ(plat::ImagePixel(clear, 1, 0), RGBA(1, 2, 3, 4));
+  EXPECT_EQ(plat::ImagePixel(clear, 3, 0), 0u);  // outside
+
+  plat::PixelBuffer buffer = plat::ImagePixels(clear);
+  ASSERT_NE(buffer.data, nullptr);
+  EXPECT_EQ(buffer.width, 3);
+  EXPECT_GE(buffer.pitch, 12);
+  EXPECT_EQ(buffer.depth, 32);
+  const std::uint8_t* p = buffer.data + 4;
+  EXPECT_EQ(p[0], 1);
+  EXPECT_EQ(p[1], 2);
+  EXPECT_EQ(p[2], 3);
+  EXPECT_EQ(p[3], 4);
+  buffer.data[buffer.pitch + 8] = 99;  // red of (2, 1)
+  EXPECT_EQ(plat::Red(plat::ImagePixel(clear, 2, 1)), 99);
+
+  std::vector<std::uint8_t> packed = plat::ReadImagePixels(opaque);
+  ASSERT_EQ(packed.size(), 3u * 2 * 4);
+  EXPECT_EQ(packed[4], 1);
+  packed.assign(packed.size(), 0);
+  ASSERT_TRUE(plat::WriteImagePixels(opaque, packed));
+  EXPECT_EQ(plat::ImagePixel(opaque, 0, 0), RGBA(0, 0, 0, 255));  // alpha kept on depth 24
+  EXPECT_FALSE(plat::WriteImagePixels(opaque, std::vector<std::uint8_t>(5)));
+}
+
+TEST(ImageObjects, CopyIsIndependent) {
+  const int original = plat::CreateImage(plat::kNewImage, 2, 2, 32, RGBA(5, 5, 5, 255));
+  ImageGuard g1{original};
+  plat::PixelBuffer before = plat::ImagePixels(original);  // raw pointer held across the copy
+  const int copy = plat::CopyImage(original, plat::kNewImage);
+  ImageGuard g2{copy};
+  ASSERT_NE(copy, plat::kNoImage);
+  before.data[0] = 77;
+  plat::SetImagePixel(copy, 1, 1, RGBA(9, 9, 9, 9));
+  EXPECT_EQ(plat::Red(plat::ImagePixel(original, 0, 0)), 77);
+  EXPECT_EQ(plat::Red(plat::ImagePixel(copy, 0, 0)), 5);
+  EXPECT_EQ(plat::ImagePixel(original, 1, 1), RGBA(5, 5, 5, 255));
+  EXPECT_EQ(plat::ImageDepth(copy), 32);
+}
+
+TEST(ImageObjects, ResizeRawAndSmooth) {
+  const int image = plat::CreateImage(plat::kNewImage, 2, 2, 24, plat::kBlack);
+  ImageGuard g{image};
+  plat::SetImagePixel(image, 1, 0, RGB(255, 0, 0));
+  plat::SetImagePixel(image, 0, 1, RGB(0, 255, 0));
+  plat::SetImagePixel(image, 1, 1, RGB(0, 0, 255));
+  ASSERT_TRUE(plat::ResizeImage(image, 4, 4, plat::ResizeMode::kRaw));
+  EXPECT_EQ(plat::ImageWidth(image), 4);
+  EXPECT_EQ(plat::ImageDepth(image), 24);
+  EXPECT_EQ(plat::ImagePixel(image, 0, 0), plat::kBlack);
+  EXPECT_EQ(plat::ImagePixel(image, 3, 0), RGBA(255, 0, 0, 255));
+  EXPECT_EQ(plat::ImagePixel(image, 0, 3), RGBA(0, 255, 0, 255));
+  EXPECT_EQ(plat::ImagePixel(image, 3, 3), RGBA(0, 0, 255, 255));
+
+  // Smooth scaling of one colour keeps the colour; a transparent picture
+  // stays transparent where it was.
+  const int flat = plat::CreateImage(plat::kNewImage, 10, 10, 32, RGBA(200, 100, 50, 255));
+  ImageGuard g2{flat};
+  ASSERT_TRUE(plat::ResizeImage(flat, 25, 7));
+  EXPECT_EQ(plat::ImageWidth(flat), 25);
+  EXPECT_EQ(plat::ImageHeight(flat), 7);
+  EXPECT_EQ(plat::ImagePixel(flat, 12, 3), RGBA(200, 100, 50, 255));
+  EXPECT_EQ(plat::ImageDepth(flat), 32);
+  EXPECT_FALSE(plat::ResizeImage(flat, 0, 7));
+}
+
+TEST(ImageObjects, GrabPartOfAnImage) {
+  const int image = plat::CreateImage(plat::kNewImage, 4, 4, 32, plat::kWhite);
+  ImageGuard g{image};
+  plat::SetImagePixel(image, 2, 2, RGB(255, 0, 0) | 0xFF000000u);
+  const int part = plat::GrabImage(image, plat::kNewImage, 2, 2, 3, 3);
+  ImageGuard g2{part};
+  ASSERT_NE(part, plat::kNoImage);
+  EXPECT_EQ(plat::ImageWidth(part), 3);
+  EXPECT_EQ(plat::ImagePixel(part, 0, 0), RGBA(255, 0, 0, 255));
+  EXPECT_EQ(plat::ImagePixel(part, 1, 1), plat::kWhite);
+  EXPECT_EQ(plat::ImagePixel(part, 2, 2), plat::kTransparent);  // outside the source
+}
+
+TEST(ImageObjects, ResizeWaitsForTheDrawingToEnd) {
+  const int image = plat::CreateImage(plat::kNewImage, 8, 8, 24, plat::kWhite);
+  ImageGuard g{image};
+  ASSERT_TRUE(plat::StartDrawing(plat::ImageOutput(image)));
+  EXPECT_FALSE(plat::ResizeImage(image, 4, 4));
+  plat::StopDrawing();
+  EXPECT_TRUE(plat::ResizeImage(image, 4, 4));
+}
+
+}  // namespace

@@ -1,0 +1,430 @@
+#include "support/report_server.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "support/certificates.h"
+
+namespace reportserver {
+
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr const char* kJsonType = "application/json; charset=UTF-8";
+
+// Sets a reply body with a fixed length. The replies go out uncompressed
+// even when the request offers gzip: the program does not unpack them.
+void SetBody(httplib::Response& response, std::string body, const char* type) {
+  if (body.empty()) {
+    response.set_content("", type);
+    return;
+  }
+  auto shared = std::make_shared<std::string>(std::move(body));
+  response.set_content_provider(shared->size(), type,
+                                [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+                                  sink.write(shared->data() + offset, length);
+                                  return true;
+                                });
+}
+
+int SocketPort(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return -1;
+}
+
+// Cuts the connection of a request without an answer: finds the socket by
+// its two ports and shuts it down. The server closes it afterwards as after
+// any failed write.
+void DropConnection(int local_port, int remote_port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_storage local{};
+    sockaddr_storage remote{};
+    socklen_t size = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) continue;
+    size = sizeof remote;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &size) != 0) continue;
+    if (SocketPort(local) == local_port && SocketPort(remote) == remote_port) {
+      ::shutdown(fd, SHUT_RDWR);
+      return;
+    }
+  }
+}
+
+std::string FaultName(const Fault& fault) {
+  switch (fault.kind) {
+    case Fault::Kind::HttpStatus: return "status " + std::to_string(fault.value);
+    case Fault::Kind::HtmlPage: return "html";
+    case Fault::Kind::NotJson: return "not json";
+    case Fault::Kind::Delay: return "delay";
+    case Fault::Kind::Drop: return "drop";
+  }
+  return "fault";
+}
+
+}  // namespace
+
+std::filesystem::path SeedSchoolFolder() { return VELTRANO_SEED_SCHOOL_DIR; }
+
+ServerOptions SeedSchoolOptions() {
+  ServerOptions options;
+  options.data = SeedSchoolFolder();
+  return options;
+}
+
+struct ReportServer::State {
+  mutable std::mutex mutex;  // school, faults, log, last error
+  School school;
+  ServerOptions options;
+  std::map<std::string, std::deque<Fault>, std::less<>> faults;
+  std::vector<LoggedRequest> log;
+  std::string last_error;
+
+  std::unique_ptr<httplib::SSLServer> http;
+  std::thread thread;
+  int port = 0;
+  CertificateFiles certificates;
+  std::filesystem::path temporary_cert_dir;
+
+  std::mutex stop_mutex;
+  std::condition_variable stop_signal;
+  bool stopping = false;
+
+  // Writes the data file when one is set; called with the mutex held.
+  void Save() {
+    if (options.save_file.empty()) return;
+    std::string error;
+    if (!SaveSchool(school, options.save_file, &error)) last_error = error;
+  }
+
+  std::optional<Fault> TakeFault(const std::string& command) {
+    std::lock_guard lock(mutex);
+    for (const std::string& key : {command, std::string("*")}) {
+      const auto it = faults.find(key);
+      if (it == faults.end() || it->second.empty()) continue;
+      Fault fault = it->second.front();
+      if (fault.times > 0 && --it->second.front().times == 0) it->second.pop_front();
+      return fault;
+    }
+    return std::nullopt;
+  }
+
+  // Waits for the delay of a fault; Stop cuts it short.
+  void Sleep(int milliseconds) {
+    std::unique_lock lock(stop_mutex);
+    stop_signal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping; });
+  }
+
+  void Handle(const httplib::Request& request, httplib::Response& response) {
+    const std::string command = request.matches[1];
+    LoggedRequest entry;
+    entry.command = command;
+    entry.body = Json::parse(request.body, nullptr, false);
+    entry.raw_body = request.body;
+    entry.headers.insert(request.headers.begin(), request.headers.end());
+    entry.time = std::chrono::system_clock::now();
+    const std::optional<Fault> fault = TakeFault(command);
+    if (fault) entry.fault = FaultName(*fault);
+    const Json body = entry.body;
+    {
+      std::lock_guard lock(mutex);
+      log.push_back(std::move(entry));
+    }
+
+    if (fault) {
+      switch (fault->kind) {
+        case Fault::Kind::HttpStatus:
+          response.status = fault->value;
+          SetBody(response,
+                  "<html><head><title>Error " + std::to_string(fault->value) + "</title></head><body><h1>Error " +
+                      std::to_string(fault->value) + "</h1></body></html>\n",
+                  "text/html");
+          return;
+        case Fault::Kind::HtmlPage:
+          SetBody(response,
+                  "<!DOCTYPE html>\n<html><head><title>Network login</title></head>"
+                  "<body><p>Please sign in to use this network.</p></body></html>\n",
+                  "text/html");
+          return;
+        case Fault::Kind::NotJson:
+          SetBody(response, "Internal error: the database is not available.\n", "text/plain");
+          return;
+        case Fault::Kind::Drop:
+          DropConnection(request.local_port, request.remote_port);
+          return;
+        case Fault::Kind::Delay:
+          Sleep(fault->value);
+          break;
+      }
+    }
+
+    CommandResult result;
+    {
+      std::lock_guard lock(mutex);
+      result = RunCommand(command, body, school, options.commands);
+      if (result.changed) Save();
+    }
+    response.status = result.http_status;
+    SetBody(response, result.reply.dump(), kJsonType);
+  }
+};
+
+ReportServer::ReportServer() : state_(std::make_unique<State>()) {}
+
+ReportServer::~ReportServer() { Stop(); }
+
+bool ReportServer::Start(const ServerOptions& options, std::string* error) {
+  State& s = *state_;
+  auto fail = [&](const std::string& why) {
+    Stop();
+    std::lock_guard lock(s.mutex);
+    s.last_error = why;
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (Running()) {
+    if (error != nullptr) *error = "the server is already running";
+    return false;
+  }
+
+  std::string why;
+  auto school = LoadSchool(options.data, options.commands.constants, &why);
+  if (!school) return fail(why);
+
+  std::filesystem::path cert_dir = options.cert_dir;
+  if (cert_dir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "report-server-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return fail("cannot make a temporary folder");
+    cert_dir = pattern;
+    s.temporary_cert_dir = cert_dir;
+  }
+  auto certificates = PrepareCertificates(cert_dir, &why);
+  if (!certificates) return fail(why);
+
+  {
+    std::lock_guard lock(s.mutex);
+    s.school = std::move(*school);
+    s.options = options;
+    s.certificates = *certificates;
+    s.log.clear();
+    s.faults.clear();
+    s.last_error.clear();
+    s.Save();
+    if (!s.last_error.empty()) {
+      why = s.last_error;
+    }
+  }
+  if (!why.empty()) return fail(why);
+  {
+    std::lock_guard lock(s.stop_mutex);
+    s.stopping = false;
+  }
+
+  s.http = std::make_unique<httplib::SSLServer>(certificates->cert_file.c_str(), certificates->key_file.c_str());
+  if (!s.http->is_valid()) return fail("cannot set up TLS with " + certificates->cert_file.string());
+  s.http->Post(R"(/live/([a-z0-9]+))",
+               [&s](const httplib::Request& request, httplib::Response& response) { s.Handle(request, response); });
+
+  // Loopback only: the server is never reachable from another computer.
+  if (options.port == 0) {
+    s.port = s.http->bind_to_any_port(kLoopback);
+  } else {
+    s.port = s.http->bind_to_port(kLoopback, options.port) ? options.port : -1;
+  }
+  if (s.port <= 0) return fail("cannot listen on " + std::string(kLoopback) + ":" + std::to_string(options.port));
+
+  httplib::SSLServer* http = s.http.get();
+  s.thread = std::thread([http] { http->listen_after_bind(); });
+  for (int i = 0; i < 500 && !http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!http->is_running()) return fail("the server did not start");
+  return true;
+}
+
+void ReportServer::Stop() {
+  State& s = *state_;
+  {
+    std::lock_guard lock(s.stop_mutex);
+    s.stopping = true;
+  }
+  s.stop_signal.notify_all();
+  if (s.http) s.http->stop();
+  if (s.thread.joinable()) s.thread.join();
+  s.http.reset();
+  s.port = 0;
+  if (!s.temporary_cert_dir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(s.temporary_cert_dir, ignored);
+    s.temporary_cert_dir.clear();
+  }
+}
+
+bool ReportServer::Running() const { return state_->http && state_->http->is_running(); }
+
+int ReportServer::Port() const { return state_->port; }
+
+std::string ReportServer::BaseUrl() const { return "https://127.0.0.1:" + std::to_string(state_->port); }
+
+std::filesystem::path ReportServer::CaFile() const { return state_->certificates.ca_file; }
+
+std::string ReportServer::AccountCode() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->school.account;
+}
+
+std::string ReportServer::LastError() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->last_error;
+}
+
+void ReportServer::AddFault(std::string_view command, Fault fault) {
+  std::lock_guard lock(state_->mutex);
+  state_->faults[std::string(command)].push_back(fault);
+}
+
+void ReportServer::ClearFaults() {
+  std::lock_guard lock(state_->mutex);
+  state_->faults.clear();
+}
+
+std::vector<LoggedRequest> ReportServer::Requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->log;
+}
+
+std::vector<LoggedRequest> ReportServer::RequestsFor(std::string_view command) const {
+  std::lock_guard lock(state_->mutex);
+  std::vector<LoggedRequest> found;
+  for (const LoggedRequest& entry : state_->log) {
+    if (entry.command == command) found.push_back(entry);
+  }
+  return found;
+}
+
+void ReportServer::ClearRequests() {
+  std::lock_guard lock(state_->mutex);
+  state_->log.clear();
+}
+
+Json ReportServer::Record(std::string_view list, long long id) const {
+  std::lock_guard lock(state_->mutex);
+  const Json* record = state_->school.FindRecord(list, id);
+  return record != nullptr ? *record : Json();
+}
+
+std::vector<Json> ReportServer::Records(std::string_view list) const {
+  std::lock_guard lock(state_->mutex);
+  const auto* records = state_->school.FindList(list);
+  return records != nullptr ? *records : std::vector<Json>{};
+}
+
+std::string ReportServer::Stamp(std::string_view list) const {
+  std::lock_guard lock(state_->mutex);
+  if (list == "details") return state_->school.details_stamp;
+  const auto it = state_->school.stamps.find(list);
+  return it == state_->school.stamps.end() ? std::string() : it->second;
+}
+
+void ReportServer::BumpStamp(std::string_view list) {
+  Mutate([&](School& school) { school.BumpStamp(list); });
+}
+
+namespace {
+
+// Values the server derives from others: the checksum of a paragraph's text
+// and of an image's graphic.
+void DeriveChecksums(std::string_view list, const Json& plain, Json& record) {
+  if (list == "images" && plain.contains("graphic")) {
+    record["crc"] = TextChecksum(record["graphic"].get<std::string>());
+  }
+  if (list == "paragraphs" && plain.contains("body") && plain["body"].is_string()) {
+    record["checksum"] = TextChecksum(plain["body"].get<std::string>());
+  }
+}
+
+}  // namespace
+
+bool ReportServer::EditRecord(std::string_view list, long long id, const Json& plain_values) {
+  bool done = false;
+  Mutate([&](School& school) {
+    Json* record = school.FindRecord(list, id);
+    if (record == nullptr) return;
+    Json values = plain_values;
+    const std::string password = values.value("password", "");
+    values.erase("password");
+    Json changed = *record;
+    if (!ApplyPlainValues(ListFields(list), values, changed, &state_->last_error)) return;
+    DeriveChecksums(list, values, changed);
+    *record = std::move(changed);
+    if (list == "users" && !password.empty()) {
+      school.SetPassword(record->value("id", 0), password, state_->options.commands.constants);
+    }
+    school.Touch(list, *record);
+    done = true;
+  });
+  return done;
+}
+
+long long ReportServer::AddRecord(std::string_view list, const Json& plain_values) {
+  long long id = 0;
+  Mutate([&](School& school) {
+    Json values = plain_values;
+    const std::string password = values.value("password", "");
+    values.erase("password");
+    if (!values.contains("id")) values["id"] = school.NextId(list);
+    auto record = WireRecord(list, values, &state_->last_error);
+    if (!record || school.FindRecord(list, (*record)["id"].get<long long>()) != nullptr) return;
+    DeriveChecksums(list, values, *record);
+    if (record->contains("customer_id")) (*record)["customer_id"] = school.customer_id;
+    if (record->contains("created_on")) (*record)["created_on"] = FormatServerDate(std::time(nullptr));
+    id = (*record)["id"].get<long long>();
+    if (list == "users") school.SetPassword(static_cast<int>(id), password, state_->options.commands.constants);
+    school.List(list).push_back(std::move(*record));
+    school.Touch(list, school.List(list).back());
+  });
+  return id;
+}
+
+bool ReportServer::EditDetails(const Json& plain_values) {
+  bool done = false;
+  Mutate([&](School& school) {
+    Json details = school.details;
+    if (!ApplyPlainDetails(plain_values, details, &state_->last_error)) return;
+    school.details = std::move(details);
+    school.BumpStamp("details");
+    done = true;
+  });
+  return done;
+}
+
+bool ReportServer::SetPassword(std::string_view login, std::string_view password) {
+  bool done = false;
+  Mutate([&](School& school) {
+    const Json* user = school.FindUser(login);
+    if (user == nullptr) return;
+    school.SetPassword(user->value("id", 0), password, state_->options.commands.constants);
+    done = true;
+  });
+  return done;
+}
+
+std::vector<Json> ReportServer::Subscriptions() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->school.subscriptions;
+}
+
+void ReportServer::Mutate(const std::function<void(School&)>& change) {
+  std::lock_guard lock(state_->mutex);
+  change(state_->school);
+  state_->Save();
+}
+
+}  // namespace reportserver

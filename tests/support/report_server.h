@@ -1,0 +1,126 @@
+#pragma once
+// The local report server: a real HTTPS peer for the program's tests and the
+// demo. It keeps one school in memory (seeded from tests/data/school or from
+// a file it saved), answers POST base + "/live/" + command on 127.0.0.1 with
+// a certificate of its own authority, and lets a test script faults per
+// command, read the requests it received and change the school's data.
+//
+//   reportserver::ReportServer server;
+//   ASSERT_TRUE(server.Start(reportserver::SeedSchoolOptions()));
+//   // point the program at server.BaseUrl(), trusting server.CaFile()
+//   server.AddFault("getstudents", reportserver::Fault::Status(503));
+//   EXPECT_EQ(server.RequestsFor("validate").size(), 1u);
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/commands.h"
+#include "support/school.h"
+
+namespace reportserver {
+
+// One scripted misbehaviour of the server for a command.
+struct Fault {
+  enum class Kind {
+    HttpStatus,  // answer with this HTTP status and a short HTML error page
+    HtmlPage,    // status 200 with a web page (a proxy's or captive portal's)
+    NotJson,     // status 200 with a text that is not JSON
+    Delay,       // wait this many milliseconds, then answer normally
+    Drop,        // close the connection without answering
+  };
+  Kind kind = Kind::HttpStatus;
+  int value = 0;      // the status code, or the delay in milliseconds
+  int times = 1;      // how many requests it answers; 0 or less: every request
+
+  static Fault Status(int code) { return {Kind::HttpStatus, code}; }
+  static Fault Html() { return {Kind::HtmlPage, 0}; }
+  static Fault NotJson() { return {Kind::NotJson, 0}; }
+  static Fault Delay(int milliseconds) { return {Kind::Delay, milliseconds}; }
+  static Fault Drop() { return {Kind::Drop, 0}; }
+  Fault& Times(int n) {
+    times = n;
+    return *this;
+  }
+  Fault& Always() { return Times(0); }
+};
+
+// One request as the server received it.
+struct LoggedRequest {
+  std::string command;
+  Json body;              // the parsed body (members in the order sent); discarded when not JSON
+  std::string raw_body;
+  std::multimap<std::string, std::string> headers;
+  std::chrono::system_clock::time_point time;
+  std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop"
+};
+
+struct ServerOptions {
+  std::filesystem::path data;       // a seed school folder, or a file the server saved
+  std::filesystem::path save_file;  // when set: the school is written here at start and after each change
+  std::filesystem::path cert_dir;   // certificates; empty: a temporary folder removed at Stop
+  int port = 0;                     // 0: a free port
+  CommandSettings commands;         // protocol constants and program releases
+};
+
+// tests/data/school of the source tree, and options that serve it.
+std::filesystem::path SeedSchoolFolder();
+ServerOptions SeedSchoolOptions();
+
+class ReportServer {
+ public:
+  ReportServer();
+  ~ReportServer();
+  ReportServer(const ReportServer&) = delete;
+  ReportServer& operator=(const ReportServer&) = delete;
+
+  // Loads the school, prepares the certificates and listens on 127.0.0.1.
+  // False with the reason in error (and LastError) on failure.
+  bool Start(const ServerOptions& options, std::string* error = nullptr);
+  void Stop();
+  bool Running() const;
+
+  int Port() const;
+  // "https://127.0.0.1:<port>": the base address the program is given.
+  std::string BaseUrl() const;
+  std::filesystem::path CaFile() const;
+  std::string AccountCode() const;
+  std::string LastError() const;
+
+  // Faults: queued per command ("*" matches every command); the first fault
+  // of a command answers its next request and is used up after its times.
+  void AddFault(std::string_view command, Fault fault);
+  void ClearFaults();
+
+  // The requests received, oldest first.
+  std::vector<LoggedRequest> Requests() const;
+  std::vector<LoggedRequest> RequestsFor(std::string_view command) const;
+  void ClearRequests();
+
+  // The school's data. The plain forms take texts unencoded; the records
+  // returned are in wire form.
+  Json Record(std::string_view list, long long id) const;
+  std::vector<Json> Records(std::string_view list) const;
+  std::string Stamp(std::string_view list) const;  // "details" gives 'schoolupdate'
+  void BumpStamp(std::string_view list);
+  bool EditRecord(std::string_view list, long long id, const Json& plain_values);
+  // New record from plain values; its id is the next free one unless given.
+  long long AddRecord(std::string_view list, const Json& plain_values);
+  bool EditDetails(const Json& plain_values);   // 'variables' given as an object is merged key by key
+  bool SetPassword(std::string_view login, std::string_view password);
+  std::vector<Json> Subscriptions() const;
+  // Any other change, under the server's lock; saved afterwards.
+  void Mutate(const std::function<void(School&)>& change);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace reportserver

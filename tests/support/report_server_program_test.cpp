@@ -1,0 +1,134 @@
+// The report-server program of the demo: its command line, what it prints,
+// and the data file it keeps between runs.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+
+#include "support/report_server.h"
+#include "support/test_requests.h"
+
+namespace reportserver {
+namespace {
+
+// One run of the program, ended with SIGTERM.
+class ProgramRun {
+ public:
+  explicit ProgramRun(const std::vector<std::string>& arguments) {
+    const std::string program = std::string(VELTRANO_BINARY_DIR) + "/tests/support/report-server";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    output_ = out[0];
+  }
+  ~ProgramRun() {
+    if (pid_ > 0) Stop();  // a failed test still ends the program
+    if (output_ >= 0) ::close(output_);
+  }
+
+  // The "Name: value" lines printed at start, read until the CA line.
+  std::map<std::string, std::string> ReadBanner() {
+    std::map<std::string, std::string> lines;
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (text.find("Certificate authority:") == std::string::npos || text.back() != '\n') {
+      pollfd p{output_, POLLIN, 0};
+      if (std::chrono::steady_clock::now() > deadline || ::poll(&p, 1, 200) < 0) break;
+      if (p.revents == 0) continue;
+      char buffer[512];
+      const ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, size_t(n));
+    }
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = text.find('\n', start);
+      const std::string line = text.substr(start, end - start);
+      const size_t colon = line.find(": ");
+      if (colon != std::string::npos) lines[line.substr(0, colon)] = line.substr(colon + 2);
+      start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+  }
+
+  // Ends the program as Ctrl-C would; gives its exit status.
+  int Stop() {
+    ::kill(pid_, SIGTERM);
+    return Wait();
+  }
+
+  // Waits for the program to end by itself; gives its exit status.
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+};
+
+Json PostTo(const std::map<std::string, std::string>& banner, std::string_view command, const Json& body) {
+  const std::string base = banner.at("Base address");
+  httplib::SSLClient client("127.0.0.1", std::stoi(base.substr(base.rfind(':') + 1)));
+  client.set_ca_cert_path(banner.at("Certificate authority").c_str());
+  client.enable_server_certificate_verification(true);
+  const auto result = client.Post(("/live/" + std::string(command)).c_str(), body.dump(), "application/json");
+  return result ? Json::parse(result->body, nullptr, false) : Json();
+}
+
+TEST(ReportServerProgram, ServesTheSchoolAndKeepsItsWorkBetweenRuns) {
+  const auto folder = std::filesystem::temp_directory_path() / ("report-server-demo-" + std::to_string(::getpid()));
+  const std::string saved = (folder / "school.json").string();
+  const std::string certs = (folder / "certs").string();
+  const Json login = testing::WithMembers(testing::Credentials("hwright", "Blåbær-7A"), {{"licence", "brookfield"}});
+  {
+    ProgramRun run({"--data", SeedSchoolFolder().string(), "--save", saved, "--cert-dir", certs});
+    const auto banner = run.ReadBanner();
+    ASSERT_EQ(banner.count("Base address"), 1u);
+    EXPECT_EQ(banner.at("Account code"), "brookfield");
+    EXPECT_EQ(banner.at("Certificate authority"), certs + "/ca.pem");
+    EXPECT_EQ(PostTo(banner, "validate", login)["status"], "ok");
+    EXPECT_EQ(run.Stop(), 0);
+  }
+  {
+    // A saved file as data is saved back to itself.
+    ProgramRun run({"--data", saved, "--port", "0", "--cert-dir", certs});
+    const auto banner = run.ReadBanner();
+    ASSERT_EQ(banner.count("Saving to"), 1u);
+    EXPECT_EQ(banner.at("Saving to"), saved);
+    EXPECT_EQ(PostTo(banner, "validate", login)["status"], "ok");
+    const Json users = PostTo(banner, "getusers", testing::Credentials("hwright", "Blåbær-7A"));
+    EXPECT_EQ(users["users"][3]["weblogincount"], 2);
+    EXPECT_EQ(run.Stop(), 0);
+  }
+  std::string error;
+  const auto school = LoadSchool(saved, DefaultProtocolConstants(), &error);
+  ASSERT_TRUE(school) << error;
+  EXPECT_EQ(school->FindRecord("users", 4)->value("weblogincount", 0), 2);
+
+  ProgramRun wrong({"--data", (folder / "missing").string(), "--cert-dir", certs});
+  EXPECT_EQ(wrong.Wait(), 1);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace reportserver
