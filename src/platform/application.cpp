@@ -1,0 +1,47 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <memory>
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/ui_internal.h"
+#include "platform/window.h"
+
+namespace plat {
+namespace {
+std::unique_ptr<QApplication>& TheApplication() {
+  static std::unique_ptr<QApplication> app;
+  return app;
+}
+}  // namespace
+
+Application::Application(int& argc, char** argv) {
+  if (QCoreApplication::instance() == nullptr) {
+    TheApplication() = std::make_unique<QApplication>(argc, argv);
+    // The program decides when to quit; closing windows never ends it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+  }
+}
+
+Application::~Application() {
+  if (!TheApplication()) return;
+  // Windows and menus go before the toolkit that owns their widgets.
+  for (int window : WindowNumbers()) FreeWindow(window);
+  std::vector<int> menus;
+  for (auto& [number, menu] : detail::Ui().menus) menus.push_back(number);
+  for (int menu : menus) FreeMenu(menu);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TheApplication().reset();
+}
+
+bool ApplicationStarted() { return QCoreApplication::instance() != nullptr; }
+
+bool HeadlessDisplay() {
+  const QString name = QGuiApplication::platformName();
+  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+}  // namespace plat

@@ -1,0 +1,123 @@
+#pragma once
+// The program's one event queue.
+//
+// Every window, gadget, menu, shortcut, timer and drop of the program puts its
+// events into ONE queue, read in three ways: TakeEvent (no wait), WaitEvent
+// (time-out in ms) and WaitEventForever. The reads are re-entrant: a handler
+// may run a nested loop (a modal window, a request wait, a progress window)
+// that reads the same queue. Each read consumes the event it returns.
+//
+// Changes made from code (SetGadgetText, SetGadgetState, item calls ...) raise
+// no event; only the user (or the test driver acting as the user) does.
+//
+// Callbacks bound to a gadget run at once, from whichever loop is waiting,
+// before the gadget's event is queued; the event is still queued afterwards.
+
+#include <functional>
+#include <string>
+
+namespace plat {
+
+enum class EventKind {
+  kNone,        // no event (TakeEvent found none, a wait timed out)
+  kGadget,      // window, gadget, type (+ canvas input values)
+  kMenu,        // window, menu (+ postedType, postedData when posted)
+  kTimer,       // window, timer
+  kClose,       // window: the user asked to close it; nothing is hidden
+  kSize,        // window
+  kMove,        // window
+  kActivate,    // window became the active window
+  kDeactivate,  // window stopped being the active window
+  kRestore,     // window came back from the minimised state
+  kDrop,        // window, gadget, dropType (+ dropFiles / privateType, dropSource)
+};
+
+enum class GadgetEventType {
+  kLeftClick,
+  kRightClick,
+  kLeftDoubleClick,
+  kRightDoubleClick,
+  kChange,
+  kFocus,
+  kLostFocus,
+  kDragStart,
+  // Canvas input. A left click arrives as down, moves, up, then kLeftClick
+  // (only when released over the canvas); a double click adds
+  // kLeftDoubleClick after the second down.
+  kMouseEnter,
+  kMouseLeave,
+  kMouseMove,
+  kLeftButtonDown,
+  kLeftButtonUp,
+  kRightButtonDown,
+  kRightButtonUp,
+  kMiddleButtonDown,
+  kMiddleButtonUp,
+  kMouseWheel,
+  kKeyDown,
+  kKeyUp,
+  kInput,  // a typed character (character >= 32)
+};
+
+enum class DropType { kNone, kFiles, kPrivate };
+
+struct Event {
+  EventKind kind = EventKind::kNone;
+  int window = -1;
+  int gadget = -1;
+  GadgetEventType type = GadgetEventType::kLeftClick;
+  int menu = -1;
+  int timer = -1;
+  // Menu events posted by PostMenuEvent carry the poster's type and data
+  // (toolbars post their modifier keys); menu items and shortcuts leave 0.
+  int postedType = 0;
+  int postedData = 0;
+  // Canvas input: position in the canvas, buttons held (MouseButton bits),
+  // modifier keys (Modifier bits), wheel notches (positive away from the
+  // user), key code (Key, Windows virtual-key numbers), typed character.
+  int x = 0;
+  int y = 0;
+  int buttons = 0;
+  int modifiers = 0;
+  int wheelDelta = 0;
+  int key = 0;
+  int character = 0;
+  // Drops: files as one text, paths separated by "\n"; private drops carry
+  // their type number and the gadget they were dragged from.
+  DropType dropType = DropType::kNone;
+  std::string dropFiles;
+  int privateType = 0;
+  int dropSource = -1;
+
+  explicit operator bool() const { return kind != EventKind::kNone; }
+};
+
+// Takes the next event without waiting (the toolkit first handles what is
+// pending); kind kNone when there is none.
+Event TakeEvent();
+// Waits up to timeoutMs for an event; kind kNone after the time-out.
+Event WaitEvent(int timeoutMs);
+// Waits until an event comes.
+Event WaitEventForever();
+// Number of events waiting in the queue (without handling pending input).
+int PendingEventCount();
+// Drops every waiting event.
+void DiscardEvents();
+
+// Posts a menu event as if menu item `menu` of `window` had been chosen, with
+// the poster's type and data (a toolbar posts its modifier keys).
+void PostMenuEvent(int window, int menu, int type = 0, int data = 0);
+
+// Callbacks bound to one gadget: run for each of its events as it happens,
+// also while a nested loop waits. Binding again replaces; an empty function
+// unbinds. Freeing the gadget unbinds.
+using GadgetCallback = std::function<void(const Event&)>;
+void BindGadgetCallback(int gadget, GadgetCallback callback);
+
+// Per-window timers, numbered per window: every `intervalMs` a kTimer event.
+// A timer whose event is still waiting in the queue does not queue another.
+// Adding an existing number restarts it with the new interval.
+bool AddWindowTimer(int window, int timer, int intervalMs);
+void RemoveWindowTimer(int window, int timer);
+
+}  // namespace plat

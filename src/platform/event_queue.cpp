@@ -1,0 +1,196 @@
+// The program's one event queue and its three reads.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/ui_internal.h"
+
+namespace plat {
+namespace detail {
+namespace {
+
+struct QueueState {
+  std::deque<Event> events;
+  std::vector<QEventLoop*> waiting;  // loops of WaitEvent calls, innermost last
+  int callbackDepth = 0;             // bound callbacks running
+};
+
+QueueState& Queue() {
+  static QueueState state;
+  return state;
+}
+
+bool SameCoalescedEvent(const Event& a, const Event& b) {
+  if (a.kind != b.kind || a.window != b.window) return false;
+  switch (a.kind) {
+    case EventKind::kTimer: return a.timer == b.timer;
+    case EventKind::kSize:
+    case EventKind::kMove: return true;
+    default: return false;
+  }
+}
+
+Event Pop() {
+  auto& q = Queue().events;
+  if (q.empty()) return {};
+  Event e = std::move(q.front());
+  q.pop_front();
+  return e;
+}
+
+}  // namespace
+
+void PushEvent(const Event& event) {
+  auto& state = Queue();
+  // A timer, size or move event already waiting stands for the new one too.
+  if (event.kind == EventKind::kTimer || event.kind == EventKind::kSize || event.kind == EventKind::kMove) {
+    for (const Event& e : state.events)
+      if (SameCoalescedEvent(e, event)) return;
+  }
+  state.events.push_back(event);
+  for (QEventLoop* loop : state.waiting) loop->quit();
+}
+
+void RaiseGadgetEvent(int gadget, GadgetEventType type, Event event) {
+  GadgetRecord* g = FindGadget(gadget);
+  if (g == nullptr) return;
+  event.kind = EventKind::kGadget;
+  event.gadget = gadget;
+  event.window = g->window;
+  event.type = type;
+  if (g->callback) {
+    GadgetCallback callback = g->callback;  // the callback may free the gadget
+    ++Queue().callbackDepth;
+    callback(event);
+    --Queue().callbackDepth;
+  }
+  PushEvent(event);
+}
+
+void DisposeWidget(QWidget* widget) {
+  if (widget == nullptr) return;
+  widget->setProperty("platDisposed", true);
+  widget->hide();
+  if (!widget->isWindow()) widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
+// Deletes the widgets of freed gadgets and windows, unless a callback (and so
+// possibly a signal of one of them) is running.
+void DeleteDisposedWidgets() {
+  if (Queue().callbackDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void RaiseWindowEvent(int window, EventKind kind) {
+  Event e;
+  e.kind = kind;
+  e.window = window;
+  PushEvent(e);
+}
+
+void ForgetQueuedEvents(int window, int gadget) {
+  auto& q = Queue().events;
+  q.erase(std::remove_if(q.begin(), q.end(),
+                         [&](const Event& e) {
+                           if (gadget >= 0) return e.gadget == gadget;
+                           return e.window == window && e.kind != EventKind::kMenu;
+                         }),
+          q.end());
+}
+
+}  // namespace detail
+
+using detail::Queue;
+
+Event TakeEvent() {
+  if (Queue().events.empty() && QCoreApplication::instance() != nullptr) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    detail::DeleteDisposedWidgets();
+  }
+  return detail::Pop();
+}
+
+namespace {
+// Waits until an event is queued or the deadline passes.
+Event WaitUntil(QDeadlineTimer deadline) {
+  auto& state = Queue();
+  if (QCoreApplication::instance() == nullptr) return detail::Pop();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  detail::DeleteDisposedWidgets();
+  while (state.events.empty() && !deadline.hasExpired()) {
+    QEventLoop loop;
+    QTimer timer;
+    if (!deadline.isForever()) {
+      timer.setSingleShot(true);
+      QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+      timer.start(std::max<qint64>(0, deadline.remainingTime()));
+    }
+    state.waiting.push_back(&loop);
+    loop.exec();
+    state.waiting.erase(std::find(state.waiting.begin(), state.waiting.end(), &loop));
+  }
+  return detail::Pop();
+}
+}  // namespace
+
+Event WaitEvent(int timeoutMs) { return WaitUntil(QDeadlineTimer(std::max(0, timeoutMs))); }
+
+Event WaitEventForever() { return WaitUntil(QDeadlineTimer(QDeadlineTimer::Forever)); }
+
+int PendingEventCount() { return static_cast<int>(Queue().events.size()); }
+
+void DiscardEvents() { Queue().events.clear(); }
+
+void PostMenuEvent(int window, int menu, int type, int data) {
+  Event e;
+  e.kind = EventKind::kMenu;
+  e.window = window;
+  e.menu = menu;
+  e.postedType = type;
+  e.postedData = data;
+  detail::PushEvent(e);
+}
+
+void BindGadgetCallback(int gadget, GadgetCallback callback) {
+  if (auto* g = detail::FindGadget(gadget)) g->callback = std::move(callback);
+}
+
+bool AddWindowTimer(int window, int timer, int intervalMs) {
+  auto* w = detail::FindWindow(window);
+  if (w == nullptr || intervalMs <= 0) return false;
+  QTimer*& t = w->timers[timer];
+  if (t == nullptr) {
+    t = new QTimer(w->widget);
+    QObject::connect(t, &QTimer::timeout, [window, timer] {
+      Event e;
+      e.kind = EventKind::kTimer;
+      e.window = window;
+      e.timer = timer;
+      detail::PushEvent(e);
+    });
+  }
+  t->start(intervalMs);
+  return true;
+}
+
+void RemoveWindowTimer(int window, int timer) {
+  auto* w = detail::FindWindow(window);
+  if (w == nullptr) return;
+  auto it = w->timers.find(timer);
+  if (it == w->timers.end()) return;
+  delete it->second;
+  w->timers.erase(it);
+  auto& q = Queue().events;
+  q.erase(std::remove_if(q.begin(), q.end(),
+                         [&](const Event& e) {
+                           return e.kind == EventKind::kTimer && e.window == window && e.timer == timer;
+                         }),
+          q.end());
+}
+
+}  // namespace plat

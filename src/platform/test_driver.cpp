@@ -1,0 +1,412 @@
+// The test driver: acts as the user through the toolkit's own input paths.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include "platform/gadget_items.h"
+#include "platform/test_driver.h"
+#include "platform/ui_internal.h"
+
+// Real key presses go through the shortcut map before reaching a widget;
+// QtGui exports the step that does so.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace plat {
+namespace detail {
+QMenu* MenuOf(int menu);
+bool TriggerMenuItem(int menu, int item, int window);
+bool DeliverDrop(int gadget, QMimeData* mime);
+QMimeData* PrivateDragData(int privateType, int source);
+std::string StatusFieldText(int bar, int field);
+int StatusFieldProgress(int bar, int field);
+}  // namespace detail
+
+namespace test {
+using namespace detail;
+
+namespace {
+
+// A gadget the user can reach: it exists, is not hidden inside its window
+// and is enabled.
+QWidget* Reachable(int gadget) {
+  QWidget* w = GadgetWidgetOf(gadget);
+  if (w == nullptr || !w->isVisibleTo(w->window()) || !w->isEnabled()) return nullptr;
+  return w;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, modifiers);
+  QApplication::sendEvent(target, &event);
+}
+
+void Click(QWidget* target, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  SendMouse(target, QEvent::MouseButtonPress, at, button, button, modifiers);
+  SendMouse(target, QEvent::MouseButtonRelease, at, button, Qt::NoButton, modifiers);
+}
+
+// Sends one key press and release as the platform would: shortcuts first.
+void SendKey(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
+  if (qt_sendShortcutOverrideEvent(target, 0, qtKey, modifiers, text, false, 1)) return;
+  QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+  QApplication::sendEvent(target, &release);
+}
+
+void MakeActive(QWidget* window) {
+  if (window == nullptr) return;
+  if (!window->isVisible()) return;
+  window->activateWindow();
+  if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+}
+
+// The rectangle of an item of a list, list icon or tree, in its viewport.
+std::optional<QRect> ItemRect(GadgetRecord* g, int item) {
+  if (g->kind == GadgetKind::kListView) {
+    auto* list = static_cast<QListWidget*>(g->widget.data());
+    QListWidgetItem* it = list->item(item);
+    if (it == nullptr) return std::nullopt;
+    list->scrollToItem(it);
+    return list->visualItemRect(it);
+  }
+  if (g->kind == GadgetKind::kListIcon || g->kind == GadgetKind::kTree) {
+    auto* tree = static_cast<QTreeWidget*>(g->widget.data());
+    QTreeWidgetItem* it = TreeItemOf(*g, item);
+    if (it == nullptr) return std::nullopt;
+    for (QTreeWidgetItem* p = it->parent(); p != nullptr; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(it);
+    return tree->visualItemRect(it);
+  }
+  return std::nullopt;
+}
+
+QWidget* ViewportOf(GadgetRecord* g) { return static_cast<QAbstractItemView*>(g->widget.data())->viewport(); }
+
+// Lays out a hidden window by showing it off screen for the moment.
+template <typename Action>
+auto WithLayout(QWidget* window, Action action) {
+  const bool hidden = !window->isVisible();
+  if (hidden) {
+    window->setAttribute(Qt::WA_DontShowOnScreen, true);
+    window->show();
+  }
+  auto result = action();
+  if (hidden) {
+    window->hide();
+    window->setAttribute(Qt::WA_DontShowOnScreen, false);
+  }
+  return result;
+}
+
+}  // namespace
+
+bool ClickGadget(int gadget) {
+  QWidget* w = Reachable(gadget);
+  if (w == nullptr) return false;
+  if (GadgetType(gadget) == GadgetKind::kComboBox) return false;  // use ClickGadgetItem
+  Click(w, w->rect().center(), Qt::LeftButton);
+  return true;
+}
+
+bool RightClickGadget(int gadget) {
+  QWidget* w = Reachable(gadget);
+  if (w == nullptr) return false;
+  GadgetRecord* g = FindGadget(gadget);
+  if (g->kind == GadgetKind::kListView || g->kind == GadgetKind::kListIcon || g->kind == GadgetKind::kTree) w = ViewportOf(g);
+  Click(w, w->rect().center(), Qt::RightButton);
+  return true;
+}
+
+bool ClickGadgetItem(int gadget, int item, bool control) {
+  if (Reachable(gadget) == nullptr) return false;
+  GadgetRecord* g = FindGadget(gadget);
+  if (g->kind == GadgetKind::kComboBox) {
+    auto* combo = static_cast<QComboBox*>(g->widget.data());
+    if (item < 0 || item >= combo->count()) return false;
+    combo->setCurrentIndex(item);
+    emit combo->activated(item);
+    return true;
+  }
+  if (g->kind == GadgetKind::kPanel) return ChangeGadgetState(gadget, item);
+  auto rect = ItemRect(g, item);
+  if (!rect) return false;
+  Click(ViewportOf(g), rect->center(), Qt::LeftButton, control ? Qt::ControlModifier : Qt::NoModifier);
+  return true;
+}
+
+bool DoubleClickGadgetItem(int gadget, int item) {
+  if (Reachable(gadget) == nullptr) return false;
+  GadgetRecord* g = FindGadget(gadget);
+  auto rect = ItemRect(g, item);
+  if (!rect) return false;
+  QWidget* viewport = ViewportOf(g);
+  const QPoint at = rect->center();
+  Click(viewport, at, Qt::LeftButton);
+  SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  return true;
+}
+
+bool RightClickGadgetItem(int gadget, int item) {
+  if (Reachable(gadget) == nullptr) return false;
+  GadgetRecord* g = FindGadget(gadget);
+  auto rect = ItemRect(g, item);
+  if (!rect) return false;
+  Click(ViewportOf(g), rect->center(), Qt::RightButton);
+  return true;
+}
+
+bool ToggleGadgetItemCheck(int gadget, int item) {
+  if (Reachable(gadget) == nullptr) return false;
+  GadgetRecord* g = FindGadget(gadget);
+  if (g->kind != GadgetKind::kListIcon && g->kind != GadgetKind::kTree) return false;
+  QTreeWidgetItem* it = TreeItemOf(*g, item);
+  if (it == nullptr || !it->data(0, Qt::CheckStateRole).isValid()) return false;
+  // The check box toggles through the view's own signal path.
+  it->setCheckState(0, it->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  return true;
+}
+
+bool TypeText(int gadget, std::string_view text) {
+  QWidget* w = Reachable(gadget);
+  if (w == nullptr) return false;
+  MakeActive(w->window());
+  w->setFocus(Qt::OtherFocusReason);
+  QWidget* target = w->focusProxy() != nullptr ? w->focusProxy() : w;
+  if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) target = combo->lineEdit();
+  for (const uint code : Q(text).toUcs4()) {
+    const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+    if (code == '\n' || code == '\r') {
+      SendKey(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    } else {
+      const int key = (code >= 'a' && code <= 'z') ? static_cast<int>(code - 'a' + 'A')
+                      : code < 128 ? static_cast<int>(code) : Qt::Key_unknown;
+      SendKey(target, key, Qt::NoModifier, character);
+    }
+  }
+  return true;
+}
+
+bool PressKey(int window, int key, int modifiers) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr || !w->isEnabled()) return false;
+  MakeActive(w);
+  QWidget* target = w->focusWidget() != nullptr ? w->focusWidget() : w;
+  const int qtKey = QtKeyFromVirtualKey(key);
+  // Letters, digits and the space bar type a character; other keys none.
+  QString text;
+  const bool typing = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == Key::kSpace;
+  if (typing && !(modifiers & (Modifier::kControl | Modifier::kAlt)))
+    text = QString(QChar((modifiers & Modifier::kShift) ? key : QChar(key).toLower().unicode()));
+  if (key == Key::kReturn) text = QStringLiteral("\r");
+  SendKey(target, qtKey, QtModifiers(modifiers), text);
+  return true;
+}
+
+bool ChangeGadgetState(int gadget, int state) {
+  if (Reachable(gadget) == nullptr) return false;
+  GadgetRecord* g = FindGadget(gadget);
+  QWidget* w = g->widget;
+  switch (g->kind) {
+    case GadgetKind::kSpin:
+    case GadgetKind::kTrackBar:
+    case GadgetKind::kScrollBar:
+      if (auto* slider = qobject_cast<QAbstractSlider*>(w)) slider->setValue(state);
+      else w->setProperty("value", state);
+      return true;
+    case GadgetKind::kPanel: static_cast<QTabWidget*>(w)->setCurrentIndex(state); return true;
+    case GadgetKind::kComboBox: return ClickGadgetItem(gadget, state);
+    case GadgetKind::kSplitter: {
+      auto* splitter = static_cast<QSplitter*>(w);
+      const int total = (splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height()) -
+                        splitter->handleWidth();
+      splitter->setSizes({state, std::max(0, total - state)});
+      emit splitter->splitterMoved(state, 1);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool CanvasMouse(int gadget, MouseAction action, int x, int y, int modifiers) {
+  QWidget* w = Reachable(gadget);
+  if (w == nullptr || GadgetType(gadget) != GadgetKind::kCanvas) return false;
+  const QPoint at(x, y);
+  const Qt::KeyboardModifiers mods = QtModifiers(modifiers);
+  static Qt::MouseButtons held;
+  switch (action) {
+    case MouseAction::kMove: SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, held, mods); break;
+    case MouseAction::kLeftDown:
+      held |= Qt::LeftButton;
+      SendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, held, mods);
+      break;
+    case MouseAction::kLeftUp:
+      held &= ~Qt::LeftButton;
+      SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, held, mods);
+      break;
+    case MouseAction::kRightDown:
+      held |= Qt::RightButton;
+      SendMouse(w, QEvent::MouseButtonPress, at, Qt::RightButton, held, mods);
+      break;
+    case MouseAction::kRightUp:
+      held &= ~Qt::RightButton;
+      SendMouse(w, QEvent::MouseButtonRelease, at, Qt::RightButton, held, mods);
+      break;
+    case MouseAction::kLeftDoubleClick:
+      SendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+      SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+      SendMouse(w, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, mods);
+      SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+      break;
+  }
+  return true;
+}
+
+bool DragOnCanvas(int gadget, int x0, int y0, int x1, int y1, int steps) {
+  if (!CanvasMouse(gadget, MouseAction::kLeftDown, x0, y0)) return false;
+  steps = std::max(1, steps);
+  for (int i = 1; i <= steps; ++i)
+    CanvasMouse(gadget, MouseAction::kMove, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+  return CanvasMouse(gadget, MouseAction::kLeftUp, x1, y1);
+}
+
+bool CanvasWheel(int gadget, int x, int y, int notches) {
+  QWidget* w = Reachable(gadget);
+  if (w == nullptr || GadgetType(gadget) != GadgetKind::kCanvas) return false;
+  const QPointF at(x, y);
+  QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &event);
+  return true;
+}
+
+bool ChooseMenuItem(int menu, int item, int window) { return TriggerMenuItem(menu, item, window); }
+
+bool CloseWindowBox(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return false;
+  QCloseEvent event;
+  QApplication::sendEvent(w, &event);
+  return true;
+}
+
+bool DropFiles(int gadget, const std::vector<std::string>& paths) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const std::string& p : paths) urls << QUrl::fromLocalFile(Q(p));
+  mime.setUrls(urls);
+  return DeliverDrop(gadget, &mime);
+}
+
+bool DropPrivate(int target, int privateType, int source) {
+  std::unique_ptr<QMimeData> mime(PrivateDragData(privateType, source));
+  return DeliverDrop(target, mime.get());
+}
+
+std::vector<std::string> GadgetItems(int gadget) {
+  std::vector<std::string> out;
+  const int count = CountGadgetItems(gadget);
+  const int columns = std::max(1, CountGadgetColumns(gadget));
+  for (int i = 0; i < count; ++i) {
+    std::string row;
+    for (int c = 0; c < columns; ++c) {
+      if (c > 0) row += '\n';
+      row += GetGadgetItemText(gadget, i, c);
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+std::string StatusBarFieldText(int bar, int field) { return StatusFieldText(bar, field); }
+int StatusBarFieldProgress(int bar, int field) { return StatusFieldProgress(bar, field); }
+
+std::vector<MenuItemInfo> MenuItems(int menu) {
+  std::vector<MenuItemInfo> out;
+  std::function<void(QMenu*, int)> visit = [&](QMenu* m, int depth) {
+    for (QAction* action : m->actions()) {
+      MenuItemInfo info;
+      info.depth = depth;
+      info.text = U(action->text());
+      info.checked = action->isChecked();
+      info.disabled = !action->isEnabled();
+      if (!action->isSeparator() && action->menu() == nullptr && action->data().isValid())
+        info.item = action->data().toInt();
+      out.push_back(info);
+      if (action->menu() != nullptr) visit(action->menu(), depth + 1);
+    }
+  };
+  if (QMenu* m = MenuOf(menu)) visit(m, 0);
+  return out;
+}
+
+bool IsGadgetShown(int gadget) {
+  QWidget* w = GadgetWidgetOf(gadget);
+  return w != nullptr && w->isVisible();
+}
+
+int MouseCursorOf(int gadget) {
+  GadgetRecord* g = FindGadget(gadget);
+  return g != nullptr ? g->cursor : 0;
+}
+
+bool RenderWindowToPng(int window, const std::string& path) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return false;
+  return WithLayout(w, [&] { return w->grab().save(Q(path), "PNG"); });
+}
+
+bool RenderGadgetToPng(int gadget, const std::string& path) {
+  QWidget* w = GadgetWidgetOf(gadget);
+  if (w == nullptr) return false;
+  return WithLayout(w->window(), [&] { return w->grab().save(Q(path), "PNG"); });
+}
+
+namespace {
+QPointer<QObject>& LaterActions() {
+  static QPointer<QObject> holder;
+  if (holder.isNull()) holder = new QObject(QCoreApplication::instance());
+  return holder;
+}
+}  // namespace
+
+void RunLater(int ms, std::function<void()> action) {
+  QTimer::singleShot(std::max(0, ms), LaterActions().data(), std::move(action));
+}
+
+void CancelRunLater() { delete LaterActions().data(); }
+
+void Pump(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+std::vector<Event> TakeAllEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  std::vector<Event> out;
+  while (PendingEventCount() > 0) out.push_back(TakeEvent());
+  return out;
+}
+
+}  // namespace test
+}  // namespace plat

@@ -1,0 +1,116 @@
+#pragma once
+// Test driver: acts as the user on real windows (through the same toolkit
+// paths as real input, so the same events reach the queue), answers
+// requesters without showing them, reads what a window shows, and renders
+// windows to PNG files. Used by every window test; not by the program.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/requester.h"
+
+namespace plat::test {
+
+// --- Acting as the user -------------------------------------------------
+// Left click in the middle of a gadget (buttons, toggles, check boxes,
+// options, canvases ...). Returns false when the gadget does not exist, is
+// hidden or disabled (a user could not click it).
+bool ClickGadget(int gadget);
+bool RightClickGadget(int gadget);
+// Clicks item `item` of a list view, list icon, tree or combo box
+// (selecting it as the user would); with `control` held for multi-select.
+bool ClickGadgetItem(int gadget, int item, bool control = false);
+bool DoubleClickGadgetItem(int gadget, int item);
+bool RightClickGadgetItem(int gadget, int item);
+// Toggles the check box of a list icon or tree item.
+bool ToggleGadgetItemCheck(int gadget, int item);
+// Gives the gadget the focus and types the text (UTF-8) into it.
+bool TypeText(int gadget, std::string_view text);
+// Presses a key with modifiers in the focused gadget of `window` (or the
+// window itself); keyboard shortcuts of the window react as to real keys.
+bool PressKey(int window, int key, int modifiers = 0);
+// Spin, track bar, scroll bar, panel, combo box, splitter: the user moves it
+// to `state` (the gadget's change event follows).
+bool ChangeGadgetState(int gadget, int state);
+
+// Canvas mouse input at canvas coordinates.
+enum class MouseAction { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kLeftDoubleClick };
+bool CanvasMouse(int gadget, MouseAction action, int x, int y, int modifiers = 0);
+// Down, moves along the line, up: the events of a real drag.
+bool DragOnCanvas(int gadget, int x0, int y0, int x1, int y1, int steps = 4);
+bool CanvasWheel(int gadget, int x, int y, int notches);
+
+// Chooses an item of a pop-up menu (shown or not) over `window` (-1: the
+// window the menu was shown over last).
+bool ChooseMenuItem(int menu, int item, int window = -1);
+// The user clicks a window's close box.
+bool CloseWindowBox(int window);
+// Drops files (paths) on a gadget that accepts file drops.
+bool DropFiles(int gadget, const std::vector<std::string>& paths);
+// Drops a private drag of `privateType` from `source` on `target`.
+bool DropPrivate(int target, int privateType, int source);
+
+// --- Requesters ---------------------------------------------------------
+// Queues the answer of the next requester of that kind; it then returns the
+// answer at once without showing anything. Without a queued answer under the
+// offscreen display, a requester returns "cancelled".
+void AnswerNextMessage(int answer);
+void AnswerNextOpenFile(std::string path, int patternIndex = 0);
+void AnswerNextSaveFile(std::string path, int patternIndex = 0);
+void AnswerNextPath(std::string folder);
+void AnswerNextInput(std::string text);  // "" answers "cancelled"
+void AnswerNextColour(int colour);       // -1 answers "cancelled"
+void AnswerNextFont(std::optional<FontChoice> font);
+// Drops every queued answer; returns how many were left unused.
+int ClearRequesterAnswers();
+
+// What the requesters asked, in order, since the last ClearRequesterLog.
+struct RequesterRecord {
+  std::string kind;  // "message", "openfile", "savefile", "path", "input", "colour", "font"
+  std::string title;
+  std::string text;  // message text, prompt, default file or folder
+  unsigned flags = 0;
+  bool answered = false;  // false: no answer was queued
+};
+std::vector<RequesterRecord> RequesterLog();
+void ClearRequesterLog();
+
+// --- Reading what is shown ------------------------------------------------
+// Every item of a gadget; list icon columns joined by "\n".
+std::vector<std::string> GadgetItems(int gadget);
+std::string StatusBarFieldText(int bar, int field);
+int StatusBarFieldProgress(int bar, int field);
+struct MenuItemInfo {
+  int item = -1;  // -1 for separators and sub-menu titles
+  std::string text;
+  bool checked = false;
+  bool disabled = false;
+  int depth = 0;  // 0 top level, 1 inside a sub-menu ...
+};
+std::vector<MenuItemInfo> MenuItems(int menu);
+// The gadget is shown: it and every parent up to its window are visible and
+// the window is shown.
+bool IsGadgetShown(int gadget);
+int MouseCursorOf(int gadget);  // as plat::Cursor
+
+// --- Pictures -----------------------------------------------------------
+// Renders a window (inner area) or a gadget to a PNG file, also when hidden.
+bool RenderWindowToPng(int window, const std::string& path);
+bool RenderGadgetToPng(int gadget, const std::string& path);
+
+// --- Loops --------------------------------------------------------------
+// Runs `action` after `ms` milliseconds, from whichever loop is then waiting
+// (to act as the user while the code under test runs its own loop).
+void RunLater(int ms, std::function<void()> action);
+// Drops the actions that have not run yet.
+void CancelRunLater();
+// Lets the toolkit run for `ms` milliseconds (timers fire, input is
+// handled) without taking any event from the queue.
+void Pump(int ms);
+// Lets the toolkit handle what is pending, then takes every queued event.
+std::vector<Event> TakeAllEvents();
+
+}  // namespace plat::test

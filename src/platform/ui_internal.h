@@ -1,0 +1,195 @@
+#pragma once
+// Internal to the window layer: the registry of numbered windows, gadgets,
+// status bars and menus, and the helpers the parts of the layer share.
+// Never included outside src/platform/.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/gadget.h"
+#include "platform/window.h"
+
+class QButtonGroup;
+class QMenu;
+class QShortcut;
+class QTimer;
+class QTreeWidgetItem;
+class QLabel;
+class QProgressBar;
+
+namespace plat::detail {
+
+struct WindowRecord {
+  QPointer<QWidget> widget;
+  unsigned flags = 0;
+  int data = 0;
+  int owner = kNoOwner;
+  std::map<int, QTimer*> timers;
+  std::map<std::pair<int, int>, std::vector<QShortcut*>> shortcuts;  // (key, modifiers)
+  std::function<void(int)> moveCallback;
+  std::function<void(const SystemNotification&)> messageCallback;
+  int statusBar = -1;
+  int minW = kLeaveUnchanged, minH = kLeaveUnchanged, maxW = kLeaveUnchanged, maxH = kLeaveUnchanged;
+};
+
+struct GadgetRecord {
+  int number = -1;
+  GadgetKind kind = GadgetKind::kNone;
+  int window = -1;
+  unsigned flags = 0;
+  QPointer<QWidget> widget;
+  std::int64_t data = 0;
+  GadgetCallback callback;
+  int image = -1;          // image gadget, image button face
+  int pressedImage = -1;   // toggle image button
+  int scrollMaximum = 0;   // scroll bar: as given (positions end at max - page + 1)
+  int scrollPage = 1;
+  std::string dateMask;
+  int splitFirst = -1, splitSecond = -1, firstMinimum = 0, secondMinimum = 0;
+  std::vector<QTreeWidgetItem*> treeOrder;  // tree: items in expanded order
+  int dragType = 0;        // private drag source type
+  int dropPrivateType = 0; // private drop target type
+  bool dropFiles = false;
+  int cursor = 0;
+};
+
+struct StatusField {
+  int width = -1;
+  QLabel* label = nullptr;
+  QProgressBar* progress = nullptr;
+  int image = -1;
+};
+
+struct StatusBarRecord {
+  int window = -1;
+  QPointer<QWidget> widget;
+  std::vector<StatusField> fields;
+};
+
+struct MenuRecord {
+  QMenu* menu = nullptr;  // owned by the record
+  int window = -1;        // shown over this window last
+};
+
+// Every numbered object of the layer. One instance; GUI thread only.
+struct UiRegistry {
+  std::map<int, WindowRecord> windows;
+  std::map<int, GadgetRecord> gadgets;
+  std::map<int, StatusBarRecord> statusBars;
+  std::map<int, MenuRecord> menus;
+  GadgetList current;
+  std::vector<GadgetList> listStack;
+  std::vector<QMenu*> menuBuild;  // current menu, then opened sub-menus
+  int defaultFontSlot = -1;
+  int lastCreatedGadget = -1;     // for option groups
+  QPointer<QButtonGroup> lastOptionGroup;
+  int nextFreeWindow = kFirstFreeNumber;
+  int nextFreeGadget = kFirstFreeNumber;
+  int nextFreeStatusBar = kFirstFreeNumber;
+  int nextFreeMenu = kFirstFreeNumber;
+};
+UiRegistry& Ui();
+
+// Resolves kAnyNumber to the next number not in `records` (counting on from
+// `next`); other negative numbers are refused (-1).
+template <typename Map>
+int ClaimNumber(int number, const Map& records, int& next) {
+  if (number == kAnyNumber) {
+    while (records.count(next)) ++next;
+    return next++;
+  }
+  return number < 0 ? -1 : number;
+}
+
+// A value read from a widget, 0 when there is none.
+template <typename Read>
+int Measure(QWidget* widget, Read read) {
+  return widget != nullptr ? read(widget) : 0;
+}
+
+// Lookups: nullptr when the number is unknown or its widget is gone.
+WindowRecord* FindWindow(int window);
+GadgetRecord* FindGadget(int gadget);
+QWidget* WindowWidgetOf(int window);
+QWidget* GadgetWidgetOf(int gadget);
+// The gadget a widget (or one of its inner widgets) belongs to, or -1.
+int GadgetOfWidget(const QObject* object);
+// The widget that holds the gadgets of a gadget list (nullptr when none).
+QWidget* ListWidget(const GadgetList& list);
+
+// Event queue.
+void PushEvent(const Event& event);
+// Raises a gadget event: fills in the window, runs the bound callback, queues it.
+void RaiseGadgetEvent(int gadget, GadgetEventType type, Event event = {});
+void RaiseWindowEvent(int window, EventKind kind);
+// Widgets of freed windows and gadgets are deleted at the next read of the
+// queue, never while one of their own signals may still be running.
+void DisposeWidget(QWidget* widget);
+// True for a widget that was disposed (or lies in one): it raises no events.
+inline bool Disposed(const QObject* object) {
+  for (; object != nullptr; object = object->parent())
+    if (object->property("platDisposed").toBool()) return true;
+  return false;
+}
+// Drops queued events of a window or gadget that is being freed.
+void ForgetQueuedEvents(int window, int gadget);
+
+// Status bars lay themselves out along the window's bottom edge.
+void LayoutStatusBar(int window);
+// The window a status bar belongs to is being freed.
+void ForgetStatusBarsOf(int window);
+
+// Keys: Windows virtual-key numbers <-> Qt keys; modifier bits <-> Qt.
+int VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtualKey(int key);
+int ModifiersFromQt(Qt::KeyboardModifiers modifiers);
+Qt::KeyboardModifiers QtModifiers(int modifiers);
+
+// Text conversions.
+inline QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+inline std::string U(const QString& text) { return text.toStdString(); }
+// "\r\n" and "\r" to "\n".
+QString NormaliseLineBreaks(QString text);
+
+// Colours: 0x00BBGGRR <-> QColor.
+QColor QColourOf(int colour);
+int ColourOf(const QColor& colour);
+
+// A 16x16 icon of image object `image` (a null icon when there is none).
+QIcon SmallIconOf(int image);
+// The whole image object as a pixmap (null when none).
+QPixmap PixmapOf(int image);
+
+// Dates in masks like "%dd/%mm/%yyyy": seconds since 1970 (UTC date), 0
+// for an empty text, -1 when the text does not match.
+std::int64_t ParseMaskedDate(std::string_view mask, std::string_view text);
+std::string FormatMaskedDate(std::string_view mask, std::int64_t date);
+
+// Image buttons: shows the face or pressed image for the button's state.
+void RefreshButtonFace(int gadget);
+
+// Trees: items in pre-order (parents before children); rebuilt when empty.
+const std::vector<QTreeWidgetItem*>& TreeOrder(GadgetRecord& g);
+// Item `item` of a list icon (row) or tree (pre-order index), or nullptr.
+QTreeWidgetItem* TreeItemOf(GadgetRecord& g, int item);
+
+// Canvas gadgets.
+QWidget* NewCanvasWidget(QWidget* parent, int gadget, unsigned flags);
+void SetCanvasCursor(QWidget* canvas, int cursor);
+
+// Drag and drop on a gadget's widget.
+void InstallDropHandling(int gadget);
+void InstallDragSource(int gadget);
+inline constexpr const char* kPrivateMime = "application/x-veltrano-private";
+
+}  // namespace plat::detail

@@ -1,0 +1,387 @@
+// Numbered top-level windows, their shortcuts and callbacks.
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/ui_internal.h"
+
+namespace plat {
+namespace detail {
+namespace {
+
+class WindowWidget : public QWidget {
+ public:
+  WindowWidget(int number, QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags), number_(number) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // The close box only asks; the program decides (hide, free or ignore).
+    event->ignore();
+    if (!Disposed(this)) RaiseWindowEvent(number_, EventKind::kClose);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (Disposed(this)) return;
+    LayoutStatusBar(number_);
+    if (isVisible()) RaiseWindowEvent(number_, EventKind::kSize);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    if (!isVisible() || Disposed(this)) return;
+    RaiseWindowEvent(number_, EventKind::kMove);
+    RunMoveCallbacks();
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (Disposed(this)) return;
+    if (event->type() == QEvent::ActivationChange) {
+      RaiseWindowEvent(number_, isActiveWindow() ? EventKind::kActivate : EventKind::kDeactivate);
+    } else if (event->type() == QEvent::WindowStateChange) {
+      auto* change = static_cast<QWindowStateChangeEvent*>(event);
+      if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+        RaiseWindowEvent(number_, EventKind::kRestore);
+    }
+  }
+
+ private:
+  void RunMoveCallbacks() {
+    std::vector<std::function<void(int)>> callbacks;
+    if (auto* w = FindWindow(number_); w && w->moveCallback) callbacks.push_back(w->moveCallback);
+    auto& all = Ui().windows;
+    if (auto it = all.find(kAnyWindow); it != all.end() && it->second.moveCallback)
+      callbacks.push_back(it->second.moveCallback);
+    for (auto& callback : callbacks) callback(number_);
+  }
+  int number_;
+};
+
+Qt::WindowFlags QtWindowFlags(unsigned flags) {
+  Qt::WindowFlags f = (flags & WindowFlag::kToolWindow) ? Qt::Tool : Qt::Window;
+  if (flags & WindowFlag::kBorderless) return f | Qt::FramelessWindowHint | ((flags & WindowFlag::kTopMost) ? Qt::WindowStaysOnTopHint : Qt::WindowFlags());
+  f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (flags & (WindowFlag::kSystemMenu | WindowFlag::kCloseBox)) f |= Qt::WindowSystemMenuHint;
+  if (flags & WindowFlag::kCloseBox) f |= Qt::WindowCloseButtonHint;
+  if (flags & WindowFlag::kMinimizeBox) f |= Qt::WindowMinimizeButtonHint;
+  if (flags & WindowFlag::kMaximizeBox) f |= Qt::WindowMaximizeButtonHint;
+  if (flags & WindowFlag::kTopMost) f |= Qt::WindowStaysOnTopHint;
+  return f;
+}
+
+QRect ScreenArea(QWidget* near) {
+  QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Applies the size bounds; a window without a size box keeps its size.
+void ApplySizeBounds(WindowRecord& w) {
+  QWidget* widget = w.widget;
+  if (!(w.flags & WindowFlag::kSizeBox) && !(w.flags & WindowFlag::kMaximizeBox)) {
+    widget->setFixedSize(widget->size());
+    return;
+  }
+  widget->setMinimumSize(w.minW == kLeaveUnchanged ? 0 : w.minW, w.minH == kLeaveUnchanged ? 0 : w.minH);
+  widget->setMaximumSize(w.maxW == kLeaveUnchanged ? QWIDGETSIZE_MAX : w.maxW,
+                         w.maxH == kLeaveUnchanged ? QWIDGETSIZE_MAX : w.maxH);
+}
+
+// Changing window flags or the parent hides a window in Qt; keep its place
+// and visibility.
+template <typename Change>
+void ChangeKeepingPlace(QWidget* widget, Change change) {
+  const bool visible = widget->isVisible();
+  const QPoint position = widget->pos();
+  const QSize size = widget->size();
+  change();
+  widget->move(position);
+  widget->resize(size);
+  if (visible) widget->show();
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, unsigned flags, int owner) {
+  if (!QApplication::instance()) return -1;
+  auto& ui = Ui();
+  window = ClaimNumber(window, ui.windows, ui.nextFreeWindow);
+  if (window < 0) return -1;
+  if (ui.windows.count(window)) FreeWindow(window);
+  QWidget* ownerWidget = WindowWidgetOf(owner);
+  auto* widget = new WindowWidget(window, ownerWidget, QtWindowFlags(flags));
+  widget->setAttribute(Qt::WA_DeleteOnClose, false);
+  widget->setWindowTitle(Q(title));
+  widget->resize(std::max(1, w), std::max(1, h));
+
+  QRect area = ScreenArea(ownerWidget);
+  if ((flags & WindowFlag::kCentreOwner) && ownerWidget != nullptr) {
+    QRect o = ownerWidget->geometry();
+    widget->move(o.x() + (o.width() - w) / 2, o.y() + (o.height() - h) / 2);
+  } else if (flags & (WindowFlag::kCentreScreen | WindowFlag::kCentreOwner)) {
+    widget->move(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2);
+  } else {
+    widget->move(x, y);
+  }
+  if ((flags & WindowFlag::kModal) && ownerWidget != nullptr) widget->setWindowModality(Qt::WindowModal);
+
+  WindowRecord& record = ui.windows[window];
+  record = WindowRecord{};
+  record.widget = widget;
+  record.flags = flags;
+  record.owner = ownerWidget != nullptr ? owner : kNoOwner;
+  ApplySizeBounds(record);
+
+  if (!(flags & WindowFlag::kNoGadgetList)) {
+    ui.current = GadgetList{window, -1, -1};
+    ui.listStack.clear();
+  }
+  if (flags & WindowFlag::kMaximized) widget->setWindowState(Qt::WindowMaximized);
+  if (!(flags & WindowFlag::kHidden)) widget->show();
+  return window;
+}
+
+bool IsWindow(int window) { return FindWindow(window) != nullptr; }
+
+void FreeWindow(int window) {
+  auto& ui = Ui();
+  auto it = ui.windows.find(window);
+  if (it == ui.windows.end()) return;
+  QPointer<QWidget> widget = it->second.widget;
+  // Gadgets of the window go with it.
+  std::vector<int> gadgets;
+  for (auto& [number, g] : ui.gadgets)
+    if (g.window == window) gadgets.push_back(number);
+  for (int g : gadgets) ui.gadgets.erase(g);
+  ForgetStatusBarsOf(window);
+  ui.windows.erase(it);
+  // Windows it owned lose their owner record (Qt deletes owned windows with
+  // their owner, so detach them first).
+  for (auto& [number, w] : ui.windows) {
+    if (w.owner == window && w.widget) {
+      w.owner = kNoOwner;
+      QWidget* child = w.widget;
+      ChangeKeepingPlace(child, [child] { child->setParent(nullptr, child->windowFlags()); });
+    }
+  }
+  if (ui.current.window == window) ui.current = GadgetList{};
+  std::erase_if(ui.listStack, [window](const GadgetList& l) { return l.window == window; });
+  ForgetQueuedEvents(window, -1);
+  DisposeWidget(widget.data());
+}
+
+std::vector<int> WindowNumbers() {
+  std::vector<int> numbers;
+  for (auto& [number, w] : Ui().windows)
+    if (w.widget) numbers.push_back(number);
+  return numbers;
+}
+
+void HideWindow(int window, bool hide) {
+  if (QWidget* w = WindowWidgetOf(window)) w->setVisible(!hide);
+}
+
+bool IsWindowHidden(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  return w == nullptr || !w->isVisible();
+}
+
+void DisableWindow(int window, bool disable) {
+  if (QWidget* w = WindowWidgetOf(window)) w->setEnabled(!disable);
+}
+
+bool IsWindowDisabled(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  return w != nullptr && !w->isEnabled();
+}
+
+void SetWindowTitle(int window, std::string_view title) {
+  if (QWidget* w = WindowWidgetOf(window)) w->setWindowTitle(Q(title));
+}
+
+std::string GetWindowTitle(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  return w != nullptr ? U(w->windowTitle()) : std::string();
+}
+
+void SetWindowOwner(int window, int owner) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr || owner == window) return;
+  QWidget* ownerWidget = WindowWidgetOf(owner);
+  QWidget* widget = w->widget;
+  w->owner = ownerWidget != nullptr ? owner : kNoOwner;
+  ChangeKeepingPlace(widget, [&] { widget->setParent(ownerWidget, widget->windowFlags()); });
+}
+
+int GetWindowOwner(int window) {
+  WindowRecord* w = FindWindow(window);
+  return w != nullptr ? w->owner : kNoOwner;
+}
+
+void SetWindowTopMost(int window, bool topMost) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  QWidget* widget = w->widget;
+  if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topMost) return;
+  if (topMost) w->flags |= WindowFlag::kTopMost;
+  else w->flags &= ~WindowFlag::kTopMost;
+  ChangeKeepingPlace(widget, [&] { widget->setWindowFlag(Qt::WindowStaysOnTopHint, topMost); });
+}
+
+void SetWindowColour(int window, int colour) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return;
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::Window, colour == kNoColour ? QApplication::palette().color(QPalette::Window)
+                                                          : QColourOf(colour));
+  w->setPalette(palette);
+  w->setAutoFillBackground(colour != kNoColour);
+}
+
+void SetWindowData(int window, int value) {
+  if (WindowRecord* w = FindWindow(window)) w->data = value;
+}
+
+int GetWindowData(int window) {
+  WindowRecord* w = FindWindow(window);
+  return w != nullptr ? w->data : 0;
+}
+
+int WindowX(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().x(); }); }
+int WindowY(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().y(); }); }
+int WindowWidth(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->width(); }); }
+int WindowHeight(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->height(); }); }
+int WindowOuterWidth(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().width(); }); }
+int WindowOuterHeight(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->frameGeometry().height(); }); }
+int WindowClientScreenX(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).x(); }); }
+int WindowClientScreenY(int window) { return Measure(WindowWidgetOf(window), [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).y(); }); }
+
+void ResizeWindow(int window, int x, int y, int w, int h) {
+  WindowRecord* record = FindWindow(window);
+  if (record == nullptr) return;
+  QWidget* widget = record->widget;
+  const QRect frame = widget->frameGeometry();
+  if (x != kLeaveUnchanged || y != kLeaveUnchanged)
+    widget->move(x == kLeaveUnchanged ? frame.x() : x, y == kLeaveUnchanged ? frame.y() : y);
+  if (w != kLeaveUnchanged || h != kLeaveUnchanged) {
+    QSize size(w == kLeaveUnchanged ? widget->width() : std::max(1, w),
+               h == kLeaveUnchanged ? widget->height() : std::max(1, h));
+    const bool fixed = !(record->flags & (WindowFlag::kSizeBox | WindowFlag::kMaximizeBox));
+    if (fixed) widget->setFixedSize(size);
+    else widget->resize(size);
+  }
+}
+
+void SetWindowSizeBounds(int window, int minW, int minH, int maxW, int maxH) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  w->minW = minW, w->minH = minH, w->maxW = maxW, w->maxH = maxH;
+  ApplySizeBounds(*w);
+}
+
+void CentreWindowOnScreen(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return;
+  QRect area = ScreenArea(w);
+  QRect frame = w->frameGeometry();
+  w->move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+}
+
+void CentreWindowOn(int window, int parent) {
+  QWidget* w = WindowWidgetOf(window);
+  QWidget* p = WindowWidgetOf(parent);
+  if (w == nullptr) return;
+  if (p == nullptr) return CentreWindowOnScreen(window);
+  QRect o = p->frameGeometry();
+  QRect frame = w->frameGeometry();
+  w->move(o.x() + (o.width() - frame.width()) / 2, o.y() + (o.height() - frame.height()) / 2);
+}
+
+void ActivateWindow(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return;
+  w->raise();
+  w->activateWindow();
+  if (QApplication::activeWindow() != w && w->isVisible()) QApplication::setActiveWindow(w);
+}
+
+int ActiveWindow() {
+  QWidget* active = QApplication::activeWindow();
+  if (active == nullptr) return -1;
+  for (auto& [number, w] : Ui().windows)
+    if (w.widget == active) return number;
+  return -1;
+}
+
+void SetWindowMaximized(int window, bool maximized) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return;
+  Qt::WindowStates state = w->windowState();
+  w->setWindowState(maximized ? (state | Qt::WindowMaximized) : (state & ~Qt::WindowMaximized));
+}
+
+bool IsWindowMaximized(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  return w != nullptr && (w->windowState() & Qt::WindowMaximized);
+}
+
+bool IsWindowMinimized(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  return w != nullptr && (w->windowState() & Qt::WindowMinimized);
+}
+
+void AddKeyboardShortcut(int window, int key, int modifiers, int menu) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  RemoveKeyboardShortcut(window, key, modifiers);
+  const int combined = QtKeyFromVirtualKey(key) | static_cast<int>(QtModifiers(modifiers));
+  auto post = [window, menu] { PostMenuEvent(window, menu); };
+  auto make = [&](int sequence) {
+    auto* shortcut = new QShortcut(QKeySequence(sequence), w->widget);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, post);
+    QObject::connect(shortcut, &QShortcut::activatedAmbiguously, post);
+    w->shortcuts[{key, modifiers}].push_back(shortcut);
+  };
+  make(combined);
+  // The numeric keypad's Enter counts as Return.
+  if (key == Key::kReturn) make(Qt::Key_Enter | static_cast<int>(QtModifiers(modifiers)));
+}
+
+void RemoveKeyboardShortcut(int window, int key, int modifiers) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  auto it = w->shortcuts.find({key, modifiers});
+  if (it == w->shortcuts.end()) return;
+  for (QShortcut* shortcut : it->second) delete shortcut;
+  w->shortcuts.erase(it);
+}
+
+void RemoveAllKeyboardShortcuts(int window) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  for (auto& [key, list] : w->shortcuts)
+    for (QShortcut* shortcut : list) delete shortcut;
+  w->shortcuts.clear();
+}
+
+void BindWindowMoveCallback(int window, std::function<void(int)> callback) {
+  if (window == kAnyWindow) {
+    Ui().windows[kAnyWindow].moveCallback = std::move(callback);  // a record with no widget
+    return;
+  }
+  if (WindowRecord* w = FindWindow(window)) w->moveCallback = std::move(callback);
+}
+
+void SetWindowMessageCallback(int window, std::function<void(const SystemNotification&)> callback) {
+  if (WindowRecord* w = FindWindow(window)) w->messageCallback = std::move(callback);
+}
+
+}  // namespace plat

@@ -1,0 +1,224 @@
+#include <chrono>
+
+#include "platform/menu.h"
+#include "ui_fixture.h"
+
+using namespace plat;
+
+namespace {
+constexpr int kWin = 3;
+constexpr int kOtherWin = 4;
+}  // namespace
+
+// Every setter a handler may call on a gadget, on every kind that has it:
+// none may raise an event, or handlers that rewrite their own gadgets would
+// loop or lose the user's selection.
+TEST_F(UiTest, ChangesFromCodeRaiseNoEvent) {
+  ASSERT_EQ(OpenWindow(kWin, 0, 0, 600, 400, "t", WindowFlag::kHidden), kWin);
+  const int string = StringGadget(10, 0, 0, 100, 20, "a");
+  const int editor = EditorGadget(11, 0, 30, 100, 50);
+  const int combo = ComboBoxGadget(12, 0, 90, 100, 20, GadgetFlag::kEditable);
+  const int check = CheckBoxGadget(13, 0, 120, 100, 20, "c");
+  const int toggle = ButtonGadget(14, 110, 0, 80, 20, "t", GadgetFlag::kToggle);
+  const int spin = SpinGadget(15, 110, 30, 80, 20, 0, 100);
+  const int track = TrackBarGadget(16, 110, 60, 80, 20, 0, 10);
+  const int scroll = ScrollBarGadget(17, 110, 90, 80, 20, 0, 100, 10);
+  const int list = ListViewGadget(18, 200, 0, 100, 100);
+  const int icons = ListIconGadget(19, 300, 0, 200, 100, "Name", 100, GadgetFlag::kCheckBoxes);
+  const int tree = TreeGadget(20, 300, 110, 200, 100);
+  const int panel = PanelGadget(21, 0, 220, 200, 100);
+  const int date = DateGadget(22, 0, 330, 100, 20, "%dd/%mm/%yyyy");
+  const int option1 = OptionGadget(23, 210, 220, 20, 20, "");
+  const int option2 = OptionGadget(24, 210, 250, 20, 20, "");
+
+  for (int g : {combo, list, icons, tree}) {
+    AddGadgetItem(g, -1, "one\nx");
+    AddGadgetItem(g, -1, "two\ny");
+  }
+  AddGadgetItem(panel, -1, "Tab 1");
+  AddGadgetItem(panel, -1, "Tab 2");
+
+  SetGadgetText(string, "typed by code");
+  SetGadgetText(editor, "line 1\r\nline 2");
+  SetGadgetText(combo, "free text");
+  SetGadgetState(combo, 1);
+  SetGadgetState(check, 1);
+  SetGadgetState(toggle, 1);
+  SetGadgetState(spin, 42);
+  SetGadgetState(track, 7);
+  SetGadgetState(scroll, 50);
+  SetGadgetState(list, 1);
+  SetGadgetState(icons, 1);
+  SetGadgetItemState(icons, 0, ItemState::kSelected | ItemState::kChecked);
+  SetGadgetItemText(icons, 0, "renamed", 0);
+  SetGadgetItemColour(icons, 1, ColourKind::kFront, RgbColour(255, 0, 0));
+  SetGadgetState(tree, 1);
+  SetGadgetState(panel, 1);
+  SetGadgetDate(date, 86400 * 365);
+  SetGadgetState(option2, 1);
+  SetGadgetState(option1, 1);
+  RemoveGadgetItem(list, 0);
+  ClearGadgetItems(combo);
+
+  EXPECT_TRUE(Events().empty());
+  // The values did change.
+  EXPECT_EQ(GetGadgetText(editor), "line 1\nline 2");
+  EXPECT_EQ(GetGadgetState(spin), 42);
+  EXPECT_EQ(GetGadgetState(scroll), 50);
+  EXPECT_EQ(GetGadgetItemState(icons, 0), ItemState::kSelected | ItemState::kChecked);
+  EXPECT_EQ(GetGadgetState(option1), 1);
+  EXPECT_EQ(GetGadgetState(option2), 0);
+  EXPECT_EQ(GetGadgetText(date), "01/01/1971");
+}
+
+TEST_F(UiTest, UserChangesRaiseEventsThatCarryTheirWindow) {
+  OpenWindow(kWin, 0, 0, 400, 300, "t", 0);
+  const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
+  const int button = ButtonGadget(kAnyNumber, 0, 30, 100, 20, "Ok");
+  ASSERT_GE(field, kFirstFreeNumber);
+  ASSERT_NE(field, button);
+
+  ASSERT_TRUE(test::TypeText(field, "ab"));
+  ASSERT_TRUE(test::ClickGadget(button));
+  auto events = Events();
+  std::vector<GadgetEventType> changes;
+  for (auto& e : events) {
+    EXPECT_EQ(e.window, kWin);
+    if (e.gadget == field && e.type == GadgetEventType::kChange) changes.push_back(e.type);
+  }
+  EXPECT_EQ(changes.size(), 2u);
+  EXPECT_EQ(GetGadgetText(field), "ab");
+  auto clicks = GadgetTypes(events, button);
+  EXPECT_EQ(clicks, std::vector<GadgetEventType>{GadgetEventType::kLeftClick});
+}
+
+TEST_F(UiTest, ThreeReadsOfTheQueue) {
+  OpenWindow(kWin, 0, 0, 200, 100, "t", WindowFlag::kHidden);
+  EXPECT_FALSE(TakeEvent());
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitEvent(30));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+
+  PostMenuEvent(kWin, 7, 262144, 5);
+  Event e = TakeEvent();
+  ASSERT_EQ(e.kind, EventKind::kMenu);
+  EXPECT_EQ(e.window, kWin);
+  EXPECT_EQ(e.menu, 7);
+  EXPECT_EQ(e.postedType, 262144);
+  EXPECT_EQ(e.postedData, 5);
+  EXPECT_FALSE(TakeEvent());  // consumed
+
+  test::RunLater(20, [] { PostMenuEvent(kWin, 8); });
+  e = WaitEventForever();
+  EXPECT_EQ(e.menu, 8);
+}
+
+TEST_F(UiTest, CloseBoxPostsCloseAndHidesNothing) {
+  OpenWindow(kWin, 0, 0, 200, 100, "t", WindowFlag::kCloseBox);
+  ASSERT_TRUE(test::CloseWindowBox(kWin));
+  Event close{};
+  for (auto& e : Events())
+    if (e.kind == EventKind::kClose) close = e;
+  EXPECT_EQ(close.kind, EventKind::kClose);
+  EXPECT_EQ(close.window, kWin);
+  EXPECT_TRUE(IsWindow(kWin));
+  EXPECT_FALSE(IsWindowHidden(kWin));
+}
+
+TEST_F(UiTest, TimersAreNumberedPerWindowAndDoNotPileUp) {
+  OpenWindow(kWin, 0, 0, 100, 100, "a", WindowFlag::kHidden);
+  OpenWindow(kOtherWin, 0, 0, 100, 100, "b", WindowFlag::kHidden);
+  ASSERT_TRUE(AddWindowTimer(kWin, 0, 10));
+  ASSERT_TRUE(AddWindowTimer(kOtherWin, 0, 15));
+  EXPECT_FALSE(AddWindowTimer(99, 0, 10));
+
+  // Let both fire several times without reading: each stays queued once.
+  test::Pump(120);
+  auto events = Events();
+  int fromWin = 0, fromOther = 0;
+  for (auto& e : events) {
+    ASSERT_EQ(e.kind, EventKind::kTimer);
+    EXPECT_EQ(e.timer, 0);
+    (e.window == kWin ? fromWin : fromOther)++;
+  }
+  EXPECT_EQ(fromWin, 1);
+  EXPECT_EQ(fromOther, 1);
+
+  RemoveWindowTimer(kWin, 0);
+  Event e = WaitEvent(200);
+  EXPECT_EQ(e.kind, EventKind::kTimer);
+  EXPECT_EQ(e.window, kOtherWin);
+  FreeWindow(kOtherWin);
+  EXPECT_FALSE(WaitEvent(60));
+}
+
+// A request wait: its loop reads the shared queue in short waits, acts only
+// on its own Cancel button and drops everything else that arrives meanwhile.
+TEST_F(UiTest, NestedWaitActsOnlyOnItsCancelButton) {
+  constexpr int kMainWin = 7, kWaitWin = 6, kCancel = 108, kOtherButton = 50;
+  OpenWindow(kMainWin, 0, 0, 300, 200, "main", 0);
+  ButtonGadget(kOtherButton, 0, 0, 80, 25, "Other");
+  OpenWindow(kWaitWin, 0, 0, 300, 100, "wait", 0);
+  ButtonGadget(kCancel, 0, 0, 80, 25, "Cancel");
+
+  int callbackRuns = 0;
+  BindGadgetCallback(kCancel, [&](const Event& e) {
+    EXPECT_EQ(e.type, GadgetEventType::kLeftClick);  // a button reports only its use
+    ++callbackRuns;
+  });
+  test::RunLater(10, [] { test::ClickGadget(kOtherButton); });
+  test::RunLater(15, [] { PostMenuEvent(kMainWin, 32); });
+  test::RunLater(30, [] { test::ClickGadget(kCancel); });
+
+  bool cancelled = false;
+  std::vector<Event> dropped;
+  auto start = std::chrono::steady_clock::now();
+  while (!cancelled && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    Event e = WaitEvent(10);
+    if (!e) continue;
+    if (e.kind == EventKind::kGadget && e.gadget == kCancel) {
+      cancelled = true;
+      DisableGadget(kCancel, true);
+    } else {
+      dropped.push_back(e);
+    }
+  }
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(callbackRuns, 1);  // the callback ran while the loop waited
+  bool sawOther = false, sawMenu = false;
+  for (auto& e : dropped) {
+    sawOther |= e.gadget == kOtherButton;
+    sawMenu |= e.kind == EventKind::kMenu && e.menu == 32;
+  }
+  EXPECT_TRUE(sawOther);
+  EXPECT_TRUE(sawMenu);
+  EXPECT_FALSE(test::ClickGadget(kCancel));  // disabled: the user cannot click it again
+  EXPECT_TRUE(GadgetTypes(Events(), kCancel).empty());
+}
+
+// A loop nested inside a handler reads the same queue while the outer loop
+// waits; each event goes to the loop that waits innermost when it comes.
+TEST_F(UiTest, WaitsNestInsideHandlers) {
+  OpenWindow(kWin, 0, 0, 100, 100, "t", WindowFlag::kHidden);
+  std::vector<int> order;
+  test::RunLater(5, [&] {
+    Event inner = WaitEvent(1000);  // a modal loop run from a callback
+    order.push_back(inner.menu);
+  });
+  test::RunLater(20, [] { PostMenuEvent(kWin, 1); });
+  test::RunLater(60, [] { PostMenuEvent(kWin, 2); });
+  Event outer = WaitEvent(2000);
+  order.push_back(outer.menu);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(UiTest, FreedGadgetsLeaveNoQueuedEvents) {
+  OpenWindow(kWin, 0, 0, 200, 100, "t", 0);
+  const int button = ButtonGadget(kAnyNumber, 0, 0, 80, 25, "x");
+  test::ClickGadget(button);
+  FreeGadget(button);
+  EXPECT_FALSE(IsGadget(button));
+  EXPECT_EQ(GadgetType(button), GadgetKind::kNone);
+  EXPECT_TRUE(GadgetTypes(Events(), button).empty());
+}
