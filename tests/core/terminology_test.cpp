@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "core/records.h"
+#include "core/resource_store.h"
 #include "school_state.h"
 
 namespace core {
@@ -134,11 +132,10 @@ TEST_F(TerminologyTest, TranslateSettingOffShowsLabelsUnchanged) {
 }
 
 TEST_F(TerminologyTest, ShippedTableIsWellFormed) {
-  std::ifstream in(std::string(VELTRANO_SOURCE_DIR) + "/resources/translate.txt", std::ios::binary);
-  ASSERT_TRUE(in) << "resources/translate.txt";
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  // The table as the program carries it in its packed resources.
+  const auto entry = LoadPackEntry(ProgramResourceStore(), "translate.txt");
+  ASSERT_TRUE(entry) << "translate.txt is not in the resource store";
+  const std::string text(entry->begin(), entry->end());
   ASSERT_FALSE(text.empty());
   EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF") << "no byte order mark";
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
