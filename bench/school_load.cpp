@@ -73,7 +73,7 @@ const std::string& DetailsReplyText() {
     }
     reply["variables"] = variables;
     std::string actions;
-    for (int i = 0; i < 16; ++i) actions += "1" + std::string(core::BuiltinAiActions[i]) + "\r";
+    for (std::string_view action : core::BuiltinAiActions) actions.append("1").append(action).append("\r");
     reply["actions"] = EncodeServerValue(actions);
     std::string grades;
     for (int i = 0; i < core::GradeScaleCount; ++i) {
@@ -182,6 +182,15 @@ void BM_BuildStudentArray3000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildStudentArray3000);
+
+void BM_BuildStudentSortKeys3000(benchmark::State& state) {
+  SetUpSchool();
+  for (auto _ : state) {
+    core::BuildStudentSortKeys();
+    benchmark::DoNotOptimize(core::StudentList[0].sortKey);
+  }
+}
+BENCHMARK(BM_BuildStudentSortKeys3000);
 
 // The whole load: the details reply parsed and read, then the students'
 // sort keys, document links and the working array.

@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/ids.h"
@@ -258,20 +257,21 @@ void BuildStudentArray(const std::string& user, const std::string& password) {
 
 void BuildStudentSortKeys() {
   const std::int32_t mode = Settings.StudentSortMode;
-  // Students whose key has no prefix (no assessment text in the sorted
-  // column) come first, so they are not scattered among the others by name.
-  std::unordered_set<const StudentRecord*> withoutPrefix;
+  // Per student: whether the key has no prefix, and the key in lower case.
+  // Students without a prefix (no assessment text in the sorted column) come
+  // first, so they are not scattered among the others by name.
+  std::unordered_map<const StudentRecord*, std::pair<bool, std::string>> order;
+  order.reserve(StudentList.size());
   for (StudentRecord& s : StudentList) {
     std::string prefix = SortKeyPrefix(s, mode);
-    if (prefix.empty()) withoutPrefix.insert(&s);
+    const bool withoutPrefix = prefix.empty();
     s.sortKey = std::move(prefix) +
                 FilterToCharacterSet(FormatFullName(s.knownas, s.surname, mode), SortKeyLettersBothCases());
+    order.emplace(&s, std::make_pair(!withoutPrefix, ToLowerText(s.sortKey)));
   }
-  StudentList.Sort([&withoutPrefix](const StudentRecord& a, const StudentRecord& b) {
-    const bool aFirst = withoutPrefix.contains(&a);
-    const bool bFirst = withoutPrefix.contains(&b);
-    if (aFirst != bFirst) return aFirst;
-    return CompareNoCase(a.sortKey, b.sortKey) < 0;
+  // UTF-8 texts compare byte by byte in the order of their characters.
+  StudentList.Sort([&order](const StudentRecord& a, const StudentRecord& b) {
+    return order.find(&a)->second < order.find(&b)->second;
   });
 }
 
@@ -311,8 +311,8 @@ void UpdateStudentStatuses(std::int32_t studentId) {
     }
     for (const std::int32_t subjectId : cached->second) {
       const ParagraphStatus status = statuses.Find(e.id, subjectId);
-      e.statusText += "|" + std::to_string(subjectId) + "," + std::to_string(status.state) + "," +
-                      std::to_string(status.words);
+      e.statusText.append("|").append(std::to_string(subjectId)).append(",");
+      e.statusText.append(std::to_string(status.state)).append(",").append(std::to_string(status.words));
     }
     e.statusText += "|";
   }
@@ -322,7 +322,9 @@ void UpdateStudentStatuses(std::int32_t studentId) {
   for (const auto& [id, name] : subjects) columns.emplace_back(CleanedColumnName(name), id);
   std::stable_sort(columns.begin(), columns.end(),
                    [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
-  for (const auto& [name, id] : columns) ManagerSubjectColumns += name + "~" + std::to_string(id) + "|";
+  for (const auto& [name, id] : columns) {
+    ManagerSubjectColumns.append(name).append("~").append(std::to_string(id)).append("|");
+  }
 
   if (SelectionHooks.setScrollBarMaximum) {
     SelectionHooks.setScrollBarMaximum(ids::kStudentManagerSubjectScrollBar,
