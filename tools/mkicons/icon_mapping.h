@@ -1,5 +1,5 @@
 #pragma once
-// The icon mapping: the readable table (resources/icons/mapping.txt) that says
+// The icon mapping: the readable table (art/icons/mapping.txt) that says
 // how each of the program's numbered icons and pictures is made, and the
 // second brand's variants. Plain C++, so the tests can read the table too.
 //
@@ -17,7 +17,7 @@
 //   "[options]":
 //     oxygen:<context>/<icon>   an icon of the Oxygen theme (ready PNG sizes)
 //     tango:<context>/<icon>    an icon of the Tango theme (scalable SVG)
-//     drawn:<file>              one of our own drawings (resources/icons/drawn)
+//     drawn:<file>              one of our own drawings (art/icons/drawn)
 //     mask:<entry name>         the cut-out of an overlay entry: its shape,
 //                               grown by a few pixels, opaque
 //   options, comma-separated: a placement (full, centre, inset, tl, tr, bl,
