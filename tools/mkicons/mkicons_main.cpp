@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "icon_mapping.h"
@@ -54,8 +55,11 @@ int main(int argc, char** argv) {
   const mkicons::MappingResult mapping =
       mkicons::ParseMapping(std::string_view(text.constData(), text.size()));
   if (!mapping.errors.empty()) {
-    for (const std::string& e : mapping.errors) {
-      std::fprintf(stderr, "%s:%s\n", args["mapping"].c_str(), e.c_str() + 4);
+    for (std::string_view e : mapping.errors) {
+      // "line N: ..." is written "FILE:N: ..." as compilers write their errors.
+      if (e.starts_with("line ")) e.remove_prefix(5);
+      std::fprintf(stderr, "%s:%.*s\n", args["mapping"].c_str(), static_cast<int>(e.size()),
+                   e.data());
     }
     return 1;
   }
