@@ -3,8 +3,9 @@
 //   mkicons --mapping FILE --drawn DIR --oxygen DIR --tango DIR --out DIR
 //           [--sheet FILE]
 //
-// Writes every entry of the mapping below --out (icons/*.png, images/*) and,
-// with --sheet, a contact sheet of them all (a palette PNG for the docs).
+// Writes every entry of the mapping below --out (icons/*.png, images/*),
+// removing any other file there, and, with --sheet, a contact sheet of them
+// all (a palette PNG for the docs).
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +91,20 @@ int main(int argc, char** argv) {
     pictures.push_back(picture);
   }
   if (failures) return 1;
+
+  // The two folders are this tool's alone: a file the mapping no longer makes
+  // (a renamed or removed entry) goes, so the packer does not store it.
+  std::set<QString> made;
+  for (const mkicons::IconEntry& entry : mapping.entries) {
+    made.insert(QDir::cleanPath(out + "/" + QString::fromStdString(mkicons::OutputPath(entry))));
+  }
+  for (const char* sub : {"icons", "images"}) {
+    QDir folder(out + "/" + sub);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+      const QString path = QDir::cleanPath(folder.filePath(name));
+      if (!made.count(path)) QFile::remove(path);
+    }
+  }
 
   if (args.count("sheet")) {
     const QImage sheet = mkicons::ContactSheet(mapping.entries, pictures, 40)
