@@ -6,6 +6,7 @@
 
 #include "core/builtin_tables.h"
 #include "core/personal_settings.h"
+#include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "mainwindow/ids.h"
 #include "platform/menu.h"
@@ -362,7 +363,7 @@ void BuildCopyMenu() {
 }  // namespace
 
 std::string ShownText(std::string_view text) {
-  return Look.terminology ? Look.terminology(text) : std::string(text);
+  return Look.terminology ? Look.terminology(text) : core::ApplyTerminology(text);
 }
 
 void AddMenuItemWithIcon(int item, std::string_view text, int image, int state, int menu) {

@@ -14,8 +14,8 @@ namespace mainwindow {
 
 // How menu and toolbar texts and icons are shown: the school's words for the
 // placeholders "[Student]", "[form]" ... and the 16 x 16 copy of an icon
-// (-1 or 0 when there is none). Set by the start-up once the school and the
-// icon set are loaded; left empty, texts show as written and items get no icon.
+// (-1 or 0 when there is none). Set by the start-up once the icon set is
+// loaded; left empty, texts get core::ApplyTerminology and items no icon.
 struct ShownLook {
   std::function<std::string(std::string_view)> terminology;
   std::function<int(int)> smallIcon;
@@ -26,7 +26,7 @@ struct ShownLook {
 };
 inline ShownLook Look;
 
-// The text as shown: terminology applied.
+// The text as shown: the school's words for the placeholders.
 std::string ShownText(std::string_view text);
 
 // What the menus depend on besides the personal settings (core::Settings).

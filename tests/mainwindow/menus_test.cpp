@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/personal_settings.h"
+#include "core/terminology.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/menus.h"
 #include "platform/menu.h"
@@ -83,7 +84,7 @@ TEST_F(MenusTest, SortMenuHoldsPairsInSubMenus) {
   // Sub-menu titles and separators come as item -1.
   const std::vector<std::pair<int, std::string>> want = {
       {33, "Forename, Surname"}, {34, "Surname, Forename"}, {-1, ""},
-      {-1, "[Form]"},            {43, "Forename, Surname"}, {44, "Surname, Forename"},
+      {-1, core::ApplyTerminology("[Form]")}, {43, "Forename, Surname"}, {44, "Surname, Forename"},
       {-1, "Year"},              {45, "Forename, Surname"}, {46, "Surname, Forename"},
       {-1, ""},                  {-1, "Reading"},           {35, "Forename, Surname"},
       {36, "Surname, Forename"}, {-1, "Writing"},           {37, "Forename, Surname"},

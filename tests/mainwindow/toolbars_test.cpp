@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/terminology.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/toolbars.h"
@@ -243,7 +244,7 @@ TEST_F(ToolbarsTest, SeparatorsEdgesGreyedAndHiddenButtonsDoNothing) {
   EXPECT_TRUE(Click(kStudentToolbar, Middle(next)).empty());
   EXPECT_TRUE(MenuEvents().empty());
   EXPECT_EQ(StudentToolbarButtons.lastHovered, 2);
-  EXPECT_EQ(plat::GetGadgetToolTip(kStudentToolbar), "Next [student]");
+  EXPECT_EQ(plat::GetGadgetToolTip(kStudentToolbar), core::ApplyTerminology("Next [student]"));
   // The greyed icon's pixels are grey.
   plat::StartDrawing(plat::CanvasOutput(kStudentToolbar));
   const plat::Colour c = plat::Point(next.iconX + 12, next.iconY + 12);
