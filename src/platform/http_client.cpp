@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -10,6 +11,9 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <cstring>
 
 namespace plat {
 
@@ -50,6 +54,33 @@ QNetworkProxy MakeProxy(const HttpProxy& proxy) {
   }
   return result;
 }
+
+// A request body that can be read once only: Qt sends a request again on a
+// closed connection only when it can rewind the body, so a body that
+// refuses to rewind is never sent twice.
+class OnceOnlyBody : public QIODevice {
+ public:
+  explicit OnceOnlyBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+  bool isSequential() const override { return true; }
+  qint64 size() const override { return data_.size(); }
+  qint64 bytesAvailable() const override { return data_.size() - position_ + QIODevice::bytesAvailable(); }
+  bool atEnd() const override { return position_ >= data_.size(); }
+  bool reset() override { return position_ == 0; }
+
+ protected:
+  qint64 readData(char* out, qint64 maximum) override {
+    const qint64 count = std::min(maximum, static_cast<qint64>(data_.size()) - position_);
+    if (count <= 0) return 0;
+    std::memcpy(out, data_.constData() + position_, static_cast<size_t>(count));
+    position_ += count;
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray data_;
+  qint64 position_ = 0;
+};
 
 HttpResponse NotSent(HttpOutcome outcome, std::string text) {
   HttpResponse response;
@@ -103,9 +134,17 @@ HttpResponse PerformHttp(const HttpRequest& request) {
   }
 
   const QByteArray method = QByteArray::fromStdString(request.method.empty() ? "GET" : request.method);
-  QNetworkReply* reply = method == "GET" && request.body.empty()
-                             ? manager.get(message)
-                             : manager.sendCustomRequest(message, method, QByteArray::fromStdString(request.body));
+  OnceOnlyBody onceOnly(QByteArray::fromStdString(request.body));
+  QNetworkReply* reply = nullptr;
+  if (method == "GET" && request.body.empty()) {
+    reply = manager.get(message);
+  } else if (request.allowResend) {
+    reply = manager.sendCustomRequest(message, method, QByteArray::fromStdString(request.body));
+  } else {
+    message.setHeader(QNetworkRequest::ContentLengthHeader, static_cast<qint64>(request.body.size()));
+    message.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    reply = manager.sendCustomRequest(message, method, &onceOnly);
+  }
   if (reply == nullptr) return NotSent(HttpOutcome::kCannotStart, "The request cannot be created.");
 
   bool sent = false;

@@ -37,6 +37,10 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   // false: ask for an uncompressed reply ("Accept-Encoding: identity").
   bool allowCompression = false;
+  // false: the body is never sent twice. Without it the client sends a
+  // request again by itself when the connection closes before the answer;
+  // with it such a request fails instead.
+  bool allowResend = true;
   HttpProxy proxy;
   std::string caFile;
   // The request is aborted after this many polls of 100 ms in which no

@@ -245,6 +245,7 @@ AttemptResult RunHttpClientAttempt(const Attempt& attempt) {
     if (!s.AiOrganisation.empty()) request.headers.emplace_back("OpenAI-Organization", s.AiOrganisation);
   }
   request.allowCompression = s.CompressionEnabled == 1;
+  request.allowResend = attempt.mayRepeat;
   if (s.UsesProxy()) {
     request.proxy.type = s.ProxyType == kProxySocks4   ? plat::HttpProxyType::kSocks4
                          : s.ProxyType == kProxySocks5 ? plat::HttpProxyType::kSocks5
@@ -320,6 +321,7 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
     attempt.method = body.empty() ? "GET" : "POST";
     attempt.body = std::string(body);
     attempt.binary = block.BinaryReply;
+    attempt.mayRepeat = onlyReads;
     attempt.receivedSize = &block.ReceivedSize;
     const auto parts = detail::SplitUrl(attempt.url);
     if (!parts) {

@@ -36,6 +36,7 @@ struct Attempt {
   std::string body;
   std::string command;  // as given to the request (for failure texts)
   bool binary = false;
+  bool mayRepeat = true;   // the request only reads: a transport may send it again by itself
   bool aiService = false;  // the AI service over HTTPS: its key goes along
   int idlePollLimit = 100;
   std::atomic<std::int64_t>* receivedSize = nullptr;
