@@ -224,7 +224,8 @@ LoginSteps& LoginStepsInForce() {
 }
 
 std::filesystem::path SchoolFolderFor(std::string_view accountCode) {
-  return core::ServerDataFolder / core::KeepLettersAndDigits(accountCode);
+  // One folder per school whatever the letter case the code was typed in.
+  return core::ServerDataFolder / core::ToLowerText(core::KeepLettersAndDigits(accountCode));
 }
 
 std::filesystem::path LastLoginCacheFile() { return core::DataFolder / "last.json"; }

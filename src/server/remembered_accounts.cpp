@@ -122,6 +122,7 @@ void ReadRememberedLogins(std::string_view accountCode, std::string_view login) 
       core::LoginUserList.Add(std::move(user));
     }
   }
+  core::LoginUserList.SetCurrentIndex(std::nullopt);  // nothing selected in the new list yet
   FillLoginUserList(code, login);
 }
 
@@ -250,6 +251,7 @@ std::int32_t DownloadUsernames(std::string_view accountCode, int statusBar, Repl
     core::LoginUserList.Add(std::move(user));
     ++count;
   }
+  core::LoginUserList.SetCurrentIndex(std::nullopt);  // nothing selected in the new list yet
   return count;
 }
 

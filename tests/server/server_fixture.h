@@ -57,12 +57,12 @@ struct UiRecord {
 class ServerClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartServer());
     core::SetServerDataFolder(data_.path());
     core::Connection = core::ConnectionSettingsValues{};
     core::Connection.ProxyEnabled = 0;
-    core::Connection.ServerAddress = server_.BaseUrl();
-    core::Connection.CaFile = server_.CaFile().string();
+    // The authority stays when the server stops, as a real one's would.
+    options_.cert_dir = data_ / "certificates";
+    ASSERT_TRUE(StartServer());
     core::ProxySettingsFile = data_ / "proxy.txt";
     core::Settings = core::PersonalSettings{};
     core::SettingsFilePath = data_ / "personal.txt";
@@ -102,12 +102,13 @@ class ServerClientTest : public ::testing::Test {
     server_.Stop();
   }
 
-  // Options for the server; a test may change them before StartServer.
-  virtual reportserver::ServerOptions ServerOptions() { return reportserver::SeedSchoolOptions(); }
-
+  // (Re)starts the server with options_ and points the connection settings at it.
   bool StartServer() {
     server_.Stop();
-    return server_.Start(ServerOptions());
+    if (!server_.Start(options_)) return false;
+    core::Connection.ServerAddress = server_.BaseUrl();
+    core::Connection.CaFile = server_.CaFile().string();
+    return true;
   }
 
   void InstallRecordingHooks() {
@@ -165,6 +166,7 @@ class ServerClientTest : public ::testing::Test {
   std::filesystem::path SchoolFolder() const { return data_ / kAccount; }
 
   core_test::TempFolder data_;
+  reportserver::ServerOptions options_ = reportserver::SeedSchoolOptions();
   reportserver::ReportServer server_;
   UiRecord ui_;
 };
