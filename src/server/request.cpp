@@ -8,6 +8,7 @@
 
 #include "core/builtin_secrets.h"
 #include "core/checksum.h"
+#include "core/connection_settings.h"
 #include "core/json_values.h"
 #include "core/unicode_text.h"
 #include "server/ui_hooks.h"
@@ -135,6 +136,8 @@ void RunSaveParagraphThread(ServerRequestBlock& block) { RunRequestThread(block,
 
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
   block.Settings = TransportSettingsInForce();
+  std::int32_t notRead = kServerChoiceNotRead;
+  ServerChoice.compare_exchange_strong(notRead, core::Connection.ServerChoice);
   block.Done.store(0);
   RequestAbortFlag.store(0);
   if (UiHooks().enableWaitCancel) UiHooks().enableWaitCancel();

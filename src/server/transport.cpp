@@ -14,7 +14,7 @@
 
 namespace server {
 
-std::atomic<std::int32_t> ServerChoice{0};
+std::atomic<std::int32_t> ServerChoice{kServerChoiceNotRead};
 std::atomic<std::int32_t> RequestAbortFlag{0};
 
 namespace {

@@ -100,7 +100,10 @@ struct ServerRequestBlock {
 
 // The working server choice: 2 x transport + host (0 to 5); -1 means offline
 // and is shown as such; the next request takes it as 0. Written by request
-// threads, read by the window thread.
+// threads, read by the window thread. Until the first request it is
+// kServerChoiceNotRead, and that request starts from the stored choice
+// ("UsingServer" of the connection settings).
+inline constexpr std::int32_t kServerChoiceNotRead = -2;
 extern std::atomic<std::int32_t> ServerChoice;
 
 // Set to 1 by Cancel during a request: the running attempt is aborted and no

@@ -184,7 +184,10 @@ void FetchVersionInfo(std::string_view startingVersion, int statusBar) {
     }
   }
 
-  // Without beta releases wanted, trailing beta releases and their notes go.
+  KeepOfferedReleases(betasWanted);
+}
+
+void KeepOfferedReleases(bool betasWanted) {
   if (!betasWanted) {
     while (!RevisionList.empty() && RevisionList.back().beta != 0) {
       const std::int32_t id = RevisionList.back().id;

@@ -28,6 +28,12 @@ bool VersionIsNewer(std::string_view a, std::string_view b);
 // its own failures.
 void FetchVersionInfo(std::string_view startingVersion, int statusBar);
 
+// After a version reply: with beta releases wanted the last release is
+// offered (a beta release sets BetasAllowed); without, trailing beta
+// releases and their change notes are dropped first. Sets LatestVersionText
+// ("" when no release is left) and BetasAllowed.
+void KeepOfferedReleases(bool betasWanted);
+
 // The message of the update question for the lists as they stand.
 std::string UpdateQuestionText();
 

@@ -73,6 +73,14 @@ TEST_F(TransportTest, EachTransportCarriesACommand) {
   }
 }
 
+TEST_F(TransportTest, TheFirstRequestStartsFromTheStoredServerChoice) {
+  server::ServerChoice.store(server::kServerChoiceNotRead);
+  core::Connection.ServerChoice = 2;  // "UsingServer": libcurl
+  ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+  EXPECT_EQ(Header(server_.RequestsFor("getforms").at(0), "User-Agent"), "Veltrano");
+  EXPECT_EQ(server::ServerChoice.load(), 2);
+}
+
 TEST_F(TransportTest, ACertificateOfAnUnknownAuthorityIsRefused) {
   reportserver::ReportServer other;
   ASSERT_TRUE(other.Start(reportserver::SeedSchoolOptions()));
