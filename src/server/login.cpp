@@ -336,13 +336,13 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
         LastServerError = text;
       }
     } else if (name == "id") {
-      core::CurrentUserId = static_cast<std::int32_t>(ReplyNumber(value));
+      core::CurrentUserId = ReplyNumber(value);
     } else if (name == "customer") {
-      CurrentCustomerId = static_cast<std::int32_t>(ReplyNumber(value));
+      CurrentCustomerId = ReplyNumber(value);
     } else if (name == "version") {
       LatestVersionText = core::JsonValueText(value);
     } else if (name == "forced") {
-      if (!fromCache || offline) UpdateOnExit = static_cast<std::int32_t>(ReplyNumber(value));
+      if (!fromCache || offline) UpdateOnExit = ReplyNumber(value);
     } else if (name == "beta") {
       BetasAllowed = ReplyNumber(value) == 1 ? 1 : 0;
     } else if (name == "schoolupdate") {
@@ -354,7 +354,7 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
     } else if (name == "gdprdate") {
       GdprContactDate = ReadServerDate(value);
     } else if (name == "hebrew") {
-      HebrewOption = static_cast<std::int32_t>(ReplyNumber(value));
+      HebrewOption = ReplyNumber(value);
     }
   }
   if (result == 1 && !fromCache) KeepLastLogin(*fresh, login, password);

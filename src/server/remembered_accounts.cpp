@@ -233,19 +233,19 @@ std::int32_t DownloadUsernames(std::string_view accountCode, int statusBar, Repl
     for (const auto& [key, value] : element.items()) {
       const std::string name = core::ToLowerText(key);
       if (name == "id") {
-        user.id = static_cast<std::int32_t>(ReplyNumber(value));
+        user.id = ReplyNumber(value);
       } else if (name == "login") {
         user.login = core::JsonValueText(value);
       } else if (name == "fullname") {
         user.fullname = core::DecodeServerValue(core::JsonValueText(value));
       } else if (name == "weblogincount") {
-        user.weblogincount = static_cast<std::int32_t>(ReplyNumber(value));
+        user.weblogincount = ReplyNumber(value);
       } else if (name == "tokens") {
-        user.tokens = static_cast<std::int32_t>(ReplyNumber(value));
+        user.tokens = ReplyNumber(value);
       } else if (name == "weblastlogin") {
         user.weblastlogin = core::JsonValueText(value);
       } else if (name == "avatar_id") {
-        user.avatar_id = static_cast<std::int32_t>(ReplyNumber(value));
+        user.avatar_id = ReplyNumber(value);
       }
     }
     core::LoginUserList.Add(std::move(user));

@@ -11,6 +11,7 @@
 #include "core/connection_settings.h"
 #include "core/json_values.h"
 #include "core/unicode_text.h"
+#include "core/whole_number.h"
 #include "server/ui_hooks.h"
 
 namespace server {
@@ -211,20 +212,7 @@ const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view 
   return found;
 }
 
-std::int64_t ReplyNumberOfText(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value > (INT64_MAX - 9) / 10) break;
-    value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
-}
-
-std::int64_t ReplyNumber(const nlohmann::json& value) { return ReplyNumberOfText(core::JsonValueText(value)); }
+std::int32_t ReplyNumber(const nlohmann::json& value) { return core::ReadWholeNumber(core::JsonValueText(value)); }
 
 bool ReplyStatusOk(const nlohmann::json& object, std::string* refusal) {
   bool ok = false;

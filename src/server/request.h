@@ -100,9 +100,9 @@ ServerReply ReadServerReply(const ServerRequestBlock& block);
 // The value of a member found by its key in lower case; null when missing.
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view lowerKey);
 // A whole number from a member's value text: its leading signed digits, 0
-// when there are none.
-std::int64_t ReplyNumber(const nlohmann::json& value);
-std::int64_t ReplyNumberOfText(std::string_view valueText);
+// when there are none (core::ReadWholeNumber), so numbers sent as JSON
+// numbers or as texts of digits read alike.
+std::int32_t ReplyNumber(const nlohmann::json& value);
 
 // Success as the 'status' member tells it (key and value in any letter
 // case); refusal: false with the status text in `refusal` (empty when the

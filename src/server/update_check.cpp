@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "core/personal_settings.h"
 #include "core/program_identity.h"
+#include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
 #include "server/ids.h"
@@ -86,11 +87,6 @@ bool IsValidEmail(std::string_view email) {
 
 std::string Trimmed(std::string_view text) { return std::string(core::TrimBlanks(text)); }
 
-// TEMPORARY until core's record lookups land.
-const core::UserRecord* TmpUserByLogin(std::string_view login) {
-  return core::UserList.FindKeep([&](const core::UserRecord& u) { return core::ToLowerText(u.login) == core::ToLowerText(login); });
-}
-
 }  // namespace
 
 bool VersionIsNewer(std::string_view a, std::string_view b) {
@@ -157,12 +153,12 @@ void FetchVersionInfo(std::string_view startingVersion, int statusBar) {
     } else if (name == "revision") {
       LatestVersionText = core::JsonValueText(value);
     } else if (name == "forced") {
-      UpdateOnExit = static_cast<std::int32_t>(ReplyNumber(value));
+      UpdateOnExit = ReplyNumber(value);
     } else if (name == "revisions" && value.is_array()) {
       for (const auto& element : value) {
         if (!element.is_object()) continue;
         RevisionRecord revision;
-        if (const auto* m = FindMember(element, "id")) revision.id = static_cast<std::int32_t>(ReplyNumber(*m));
+        if (const auto* m = FindMember(element, "id")) revision.id = ReplyNumber(*m);
         if (const auto* m = FindMember(element, "version")) revision.version = core::JsonValueText(*m);
         if (const auto* m = FindMember(element, "forced")) revision.forced = ReplyNumber(*m) != 0;
         if (const auto* m = FindMember(element, "beta")) revision.beta = ReplyNumber(*m) != 0;
@@ -173,10 +169,10 @@ void FetchVersionInfo(std::string_view startingVersion, int statusBar) {
         if (!element.is_object()) continue;
         ChangeNoteRecord note;
         if (const auto* m = FindMember(element, "liverevision_id")) {
-          note.liverevision_id = static_cast<std::int32_t>(ReplyNumber(*m));
+          note.liverevision_id = ReplyNumber(*m);
         }
         if (const auto* m = FindMember(element, "changetype_id")) {
-          note.changetype_id = static_cast<std::int32_t>(ReplyNumber(*m));
+          note.changetype_id = ReplyNumber(*m);
         }
         if (const auto* m = FindMember(element, "description")) note.description = core::JsonValueText(*m);
         ChangeNoteList.push_back(std::move(note));
@@ -264,9 +260,9 @@ void AskForUpdateNews(std::string_view noteText) {
   const std::string errorNote = noteText.empty() ? "" : "\r\nYou can try again using the main Help menu icon on the toolbar.";
 
   ShowProgressStep("", 0);
-  std::string name = TmpUserByLogin(core::LoginUsername) ? TmpUserByLogin(core::LoginUsername)->fullname : "";
+  std::string name = core::UserFullNameByLogin(core::LoginUsername, "");
   if (core::ToLowerText(name).starts_with("admin")) name.clear();
-  const std::string email = TmpUserByLogin(core::LoginUsername) ? TmpUserByLogin(core::LoginUsername)->email : "";
+  const std::string email = core::UserEmailByLogin(core::LoginUsername, "");
   const ContactFieldsAnswer answer = AskContactDetails(message, 0, 2, name, email);
   const std::string fullName = Trimmed(answer.name);
   const std::string address = Trimmed(answer.second);

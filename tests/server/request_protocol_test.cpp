@@ -87,8 +87,8 @@ TEST(ServerReplies, StatusInAnyLetterCase) {
   EXPECT_EQ(refusal, "Incorrect username or password.");
   EXPECT_FALSE(server::ReplyStatusOk(nlohmann::json::parse(R"({"users":[]})"), &refusal));
   EXPECT_EQ(refusal, "");
-  EXPECT_EQ(server::ReplyNumberOfText("-42abc"), -42);
-  EXPECT_EQ(server::ReplyNumberOfText("abc"), 0);
+  EXPECT_EQ(server::ReplyNumber(nlohmann::json::parse("\"-42abc\"")), -42);
+  EXPECT_EQ(server::ReplyNumber(nlohmann::json::parse("\"abc\"")), 0);
   EXPECT_EQ(server::ReplyNumber(nlohmann::json::parse("\"17\"")), 17);
   EXPECT_EQ(server::ReplyNumber(nlohmann::json::parse("17")), 17);
 }

@@ -150,10 +150,11 @@ TEST_F(TransportTest, CancelStopsASlowRequest) {
     ui_ = server_test::UiRecord{};
     core::Connection.ConnectionMode = t.mode;
     server_.AddFault("getforms", reportserver::Fault::Delay(30000));
-    int waited = 0;
-    ui_.duringWait = [&waited](int ms) {
-      waited += ms;
-      if (waited >= 300 && server::RequestAbortFlag.load() == 0) server::CancelServerWait();
+    // Cancel is pressed once the server is busy with the request.
+    ui_.duringWait = [this](int) {
+      if (!server_.RequestsFor("getforms").empty() && server::RequestAbortFlag.load() == 0) {
+        server::CancelServerWait();
+      }
     };
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GetForms(), 0);
