@@ -20,6 +20,10 @@ BuiltinSecrets DefaultBuiltinSecrets() {
   s.storedTextKey = "Trellismondova";
   s.serverValueIv = {0x56, 0x65, 0x6C, 0x74, 0x72, 0x61, 0x6E, 0x6F,
                      0x2D, 0x52, 0x65, 0x70, 0x6F, 0x72, 0x74, 0x73};
+  s.requestCheckPrefix = "vQ7rpcK";
+  s.passwordSalt = "vlt-pw-salt-2f9c41e";
+  s.digestSuffix = "!z";
+  s.lastLoginPrefix = "vLl6c9";
   return s;
 }
 

@@ -17,6 +17,17 @@ struct BuiltinSecrets {
   // Initialisation vector of the enciphered server values ("~" form); it
   // must equal the vector the school's enciphered values were written with.
   std::array<std::uint8_t, 16> serverValueIv{};
+  // The report server's check strings: the 'check' value of a request is
+  // SHA-1 of requestCheckPrefix (7 characters), a text and digestSuffix
+  // (2 characters); the 'password' value SHA-1 of passwordSalt (19
+  // characters), the password and digestSuffix. The server holds the same
+  // values.
+  std::string requestCheckPrefix;
+  std::string passwordSalt;
+  std::string digestSuffix;
+  // Prefix (6 characters) of the check values of the last log-in kept on
+  // this computer ("local.txt"); never sent anywhere.
+  std::string lastLoginPrefix;
 };
 
 // The table with its built-in defaults.

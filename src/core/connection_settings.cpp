@@ -31,6 +31,8 @@ void ReadConnectionSettings() {
   c.ProxyUser = file.Text("", "Username", defaults.ProxyUser);
   c.ProxyPassword = DecipherWithProgramKey(file.Text("", "Password"));
   c.MoveProgramOffer = file.Number("", "MoveProgram", defaults.MoveProgramOffer);
+  c.ServerAddress = file.Text("", "ServerAddress", defaults.ServerAddress);
+  c.CaFile = file.Text("", "CaFile", defaults.CaFile);
 }
 
 bool WriteConnectionSettings() {

@@ -26,6 +26,11 @@ struct ConnectionSettingsValues {
   std::string ProxyPassword;           // "Password", plain in memory, enciphered in the file
   std::int32_t MoveProgramOffer = 1;   // "MoveProgram": offer to copy the program to a better place
   std::int32_t SlateEnabled = 0;       // "RenderSlate": written, not read at start-up
+  // Set in the file by hand, never written by the program:
+  std::string ServerAddress;           // "ServerAddress": another base address of the report server
+                                       // ("https://host:port"), for a local server; empty: the brand's hosts
+  std::string CaFile;                  // "CaFile": a PEM file of certificate authorities trusted
+                                       // besides the system's (the local server's own authority)
 };
 
 // The connection settings in force.

@@ -419,8 +419,10 @@ struct SchoolDetailsRecord {
 // the other fields keep their values.
 void SetSchoolDetailsDefaults(SchoolDetailsRecord& details);
 
-// One update stamp per list, from the school details.
+// One update stamp per list, from the school details; the stamp of the
+// school details themselves comes with the log-in ('schoolupdate').
 struct SchoolListStampsRecord {
+  std::string details;
   std::string forms;
   std::string profiles;
   std::string reports;

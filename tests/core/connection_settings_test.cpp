@@ -101,6 +101,19 @@ TEST_F(ConnectionSettingsTest, WriteThenReadRoundTripsWithAPrivateFile) {
   EXPECT_EQ(c.SlateEnabled, 0);  // written only
 }
 
+TEST_F(ConnectionSettingsTest, LocalServerAddressAndAuthorityAreReadAndKept) {
+  WriteBytes(data_ / "proxy.txt",
+             "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:8443\r\nCaFile = /srv/demo/ca.pem\r\n");
+  core::ReadConnectionSettings();
+  EXPECT_EQ(core::Connection.ServerAddress, "https://127.0.0.1:8443");
+  EXPECT_EQ(core::Connection.CaFile, "/srv/demo/ca.pem");
+  ASSERT_TRUE(core::WriteConnectionSettings());
+  core::Connection = core::ConnectionSettingsValues{};
+  core::ReadConnectionSettings();
+  EXPECT_EQ(core::Connection.ServerAddress, "https://127.0.0.1:8443");
+  EXPECT_EQ(core::Connection.CaFile, "/srv/demo/ca.pem");
+}
+
 TEST_F(ConnectionSettingsTest, PasswordThatDoesNotDecipherReadsEmpty) {
   WriteBytes(data_ / "proxy.txt", "\xEF\xBB\xBF\r\nPassword = %%%not base64%%%\r\nUsername = u\r\n");
   core::ReadConnectionSettings();

@@ -125,7 +125,30 @@ struct ReportServer::State {
   }
 
   void Handle(const httplib::Request& request, httplib::Response& response) {
-    const std::string command = request.matches[1];
+    HandleWith(request, response, request.matches[1], [&](const Json& body) {
+      std::lock_guard lock(mutex);
+      CommandResult result = RunCommand(request.matches[1].str(), body, school, options.commands);
+      if (result.changed) Save();
+      return result;
+    });
+  }
+
+  // A file of the update site.
+  void HandleDownload(const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1];
+    HandleWith(request, response, "download", [&](const Json&) {
+      std::lock_guard lock(mutex);
+      const auto it = options.downloads.find(name);
+      if (it == options.downloads.end()) return CommandResult{404, Json{{"status", "File not found."}}, false};
+      return CommandResult{200, Json(it->second), false};
+    });
+  }
+
+  // Logs the request, plays its fault, else answers with `run`'s result (a
+  // string value is sent as raw bytes, anything else as JSON).
+  template <class Run>
+  void HandleWith(const httplib::Request& request, httplib::Response& response, const std::string& command,
+                  Run run) {
     LoggedRequest entry;
     entry.command = command;
     entry.body = Json::parse(request.body, nullptr, false);
@@ -167,14 +190,13 @@ struct ReportServer::State {
       }
     }
 
-    CommandResult result;
-    {
-      std::lock_guard lock(mutex);
-      result = RunCommand(command, body, school, options.commands);
-      if (result.changed) Save();
-    }
+    const CommandResult result = run(body);
     response.status = result.http_status;
-    SetBody(response, result.reply.dump(), kJsonType);
+    if (result.reply.is_string()) {
+      SetBody(response, result.reply.get<std::string>(), "application/octet-stream");
+    } else {
+      SetBody(response, result.reply.dump(), kJsonType);
+    }
   }
 };
 
@@ -233,6 +255,9 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   if (!s.http->is_valid()) return fail("cannot set up TLS with " + certificates->cert_file.string());
   s.http->Post(R"(/live/([a-z0-9]+))",
                [&s](const httplib::Request& request, httplib::Response& response) { s.Handle(request, response); });
+  s.http->Get(R"(/downloads/([A-Za-z0-9_./-]+))", [&s](const httplib::Request& request, httplib::Response& response) {
+    s.HandleDownload(request, response);
+  });
 
   // Loopback only: the server is never reachable from another computer.
   if (options.port == 0) {

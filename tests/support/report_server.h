@@ -67,6 +67,10 @@ struct ServerOptions {
   std::filesystem::path cert_dir;   // certificates; empty: a temporary folder removed at Stop
   int port = 0;                     // 0: a free port
   CommandSettings commands;         // protocol constants and program releases
+  // Files of the update site: GET <base>/downloads/<name> answers with the
+  // bytes of `name` ("Veltrano.exe", "beta/Veltrano.exe", ...); logged and
+  // faulted as the command "download".
+  std::map<std::string, std::string> downloads;
 };
 
 // tests/data/school of the source tree, and options that serve it.

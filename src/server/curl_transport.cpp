@@ -1,0 +1,242 @@
+// The libcurl transports: "cURL" with the proxy of the connection settings,
+// and "IE Windows Setting", which follows the system's proxy settings (the
+// environment's http_proxy, https_proxy, all_proxy and no_proxy).
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "server/transport_internal.h"
+
+namespace server::detail {
+
+namespace {
+
+constexpr long kProxyConnectTimeoutSeconds = 30;
+constexpr int kPauseBeforeTransferMs = 20;
+constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+void InitialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct HandleDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Transfer {
+  std::string body;
+  std::string statusLine;  // the last status line of the reply's headers
+  std::atomic<std::int64_t>* receivedSize = nullptr;
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  transfer->body.append(data, size * count);
+  return size * count;
+}
+
+size_t ReadHeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) transfer->statusLine = std::string(line);
+  return size * count;
+}
+
+int ReportProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (transfer->receivedSize != nullptr) transfer->receivedSize->store(received);
+  return RequestAbortFlag.load() != 0 ? 1 : 0;
+}
+
+// "HTTP/1.1 503 Service Unavailable\r\n" -> "Service Unavailable".
+std::string ReasonOf(std::string_view statusLine) {
+  const size_t first = statusLine.find(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t second = statusLine.find(' ', first + 1);
+  if (second == std::string_view::npos) return {};
+  std::string_view reason = statusLine.substr(second + 1);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' ')) {
+    reason.remove_suffix(1);
+  }
+  return std::string(reason);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  out = bytes.str();
+  return true;
+}
+
+// The system's certificate authorities and those of the CA file, as one
+// PEM text (libcurl takes one source only).
+bool TrustedAuthorities(const std::string& caFile, std::string& pem) {
+  if (!ReadWholeFile(caFile, pem) || pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return false;
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  std::string system;
+  if (ReadWholeFile(info != nullptr && info->cainfo != nullptr ? info->cainfo : kSystemBundle, system)) {
+    pem = system + "\n" + pem;
+  }
+  return true;
+}
+
+std::string WithFullStop(std::string text) {
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
+}  // namespace
+
+AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
+  const TransportSettings& s = *attempt.settings;
+  AttemptResult result;
+  InitialiseCurlOnce();
+  std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+  if (!handle) {
+    result.error = "Unable to start cURL, you should (re)install LibCurl and/or restart your computer.";
+    result.notSent = true;
+    return result;
+  }
+  CURL* h = handle.get();
+  const UrlParts& parts = attempt.parts;
+  const bool post = !attempt.body.empty();
+  std::string host = parts.host.find(':') != std::string::npos ? "[" + parts.host + "]" : parts.host;
+  std::string url = parts.scheme + "://" + host + parts.portText + "/" + PercentEncodePath(parts.path);
+  // The system transport keeps a query on a GET; the other drops it.
+  if (systemSettings && !post && !parts.query.empty()) url += "?" + parts.query;
+
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  bool headersComplete = true;
+  auto addHeader = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown == nullptr) {
+      headersComplete = false;
+      return;
+    }
+    (void)headers.release();
+    headers.reset(grown);
+  };
+  if (post) {
+    if (systemSettings) addHeader("User-Agent: " + std::string(kBrowserAgent));
+    if (!attempt.binary) addHeader("Content-Type: " + std::string(kJsonContentType));
+  }
+  if (attempt.aiService) {
+    addHeader("Authorization: Bearer " + s.AiKey);
+    if (systemSettings && post && !s.AiOrganisation.empty()) addHeader("OpenAI-Organization: " + s.AiOrganisation);
+  }
+  if (!headersComplete) {
+    result.error = "Unable to allocate memory for header string.";
+    result.notSent = true;
+    return result;
+  }
+
+  Transfer transfer;
+  transfer.receivedSize = attempt.receivedSize;
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_USERAGENT, s.ProgramTitle.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ReadHeaderLine);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  // Certificates are always checked, the host name too.
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  std::string authorities;
+  if (!s.CaFile.empty()) {
+    if (!TrustedAuthorities(s.CaFile, authorities)) {
+      result.error = "The certificate authority file '" + s.CaFile + "' cannot be read.";
+      result.notSent = true;
+      result.fixedModeEnds = true;
+      return result;
+    }
+    curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    curl_easy_setopt(h, CURLOPT_PROXY_CAINFO_BLOB, &blob);
+  }
+  if (s.CompressionEnabled == 1) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+
+  if (!systemSettings) {
+    if (s.UsesProxy()) {
+      curl_easy_setopt(h, CURLOPT_PROXY, s.ProxyHost.c_str());
+      curl_easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(s.ProxyPort));
+      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kProxyConnectTimeoutSeconds);
+      if (!s.ProxyUser.empty()) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, s.ProxyUser.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, s.ProxyPassword.c_str());
+      }
+      const long type = s.ProxyType == kProxySocks4   ? CURLPROXY_SOCKS4
+                        : s.ProxyType == kProxySocks5 ? CURLPROXY_SOCKS5
+                                                      : CURLPROXY_HTTP;
+      curl_easy_setopt(h, CURLOPT_PROXYTYPE, type);
+      if (s.ProxyTunnel == 1) curl_easy_setopt(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    } else {
+      // Direct: the environment's proxy is the other transport's.
+      curl_easy_setopt(h, CURLOPT_PROXY, "");
+    }
+  }
+  if (post) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(attempt.body.size()));
+    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, attempt.body.c_str());
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPauseBeforeTransferMs));
+  const CURLcode code = curl_easy_perform(h);
+
+  curl_off_t pretransfer = 0;
+  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  if (code == CURLE_OK) {
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    result.answered = true;
+    result.status = static_cast<int>(status);
+    result.reason = ReasonOf(transfer.statusLine);
+    result.body = std::move(transfer.body);
+    return result;
+  }
+  // The transfer never began: the connection, the proxy or the TLS
+  // handshake failed, so the request was not written.
+  result.notSent = pretransfer == 0;
+  if (code == CURLE_ABORTED_BY_CALLBACK) {
+    result.error = "Request aborted.";
+    return result;
+  }
+  if (!systemSettings) {
+    result.error = WithFullStop(curl_easy_strerror(code)) + std::string(kProxyTail);
+    if (code == CURLE_COULDNT_CONNECT) result.error += kMaintenanceTail;
+    return result;
+  }
+  // The system transport's texts, by the step that failed.
+  const std::string object = PercentEncodePath(parts.path);
+  if (result.notSent) {
+    result.error = "Unable to connect to '" + parts.host +
+                   "', please check that the website is not blocked by your firewall or proxy system.";
+  } else if (code == CURLE_SEND_ERROR) {
+    result.error = "Unable to send request for '" + (post ? attempt.url : attempt.command) + "'.";
+  } else {
+    result.error = "Unable to request data from '" + parts.host + "/" + object + "', please check that you allow " +
+                   attempt.method + " connection requests to this website.";
+  }
+  result.fixedModeEnds = true;
+  return result;
+}
+
+}  // namespace server::detail

@@ -1,0 +1,25 @@
+#include "server/server_globals.h"
+
+namespace server {
+
+std::string LastServerError;
+
+std::string LoginFullName;
+std::filesystem::path LocalSyncFilePath;
+std::int32_t CurrentCustomerId = 0;
+std::int32_t LoginCompleted = 0;
+std::int32_t LoginAttemptCount = 0;
+std::string LatestVersionText;
+std::int32_t UpdateOnExit = 0;
+std::int32_t BetasAllowed = 0;
+core::DateValue ServerDate = 0;
+core::DateValue GdprBackupDate = 0;
+core::DateValue GdprContactDate = 0;
+std::int32_t HebrewOption = 0;
+
+std::vector<RevisionRecord> RevisionList;
+std::vector<ChangeNoteRecord> ChangeNoteList;
+
+std::vector<RememberedAccountRecord> RememberedAccountList;
+
+}  // namespace server

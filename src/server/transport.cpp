@@ -1,0 +1,391 @@
+#include "server/transport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "core/connection_settings.h"
+#include "core/program_identity.h"
+#include "core/records.h"
+#include "core/server_value.h"
+#include "core/unicode_text.h"
+#include "platform/http_client.h"
+#include "server/transport_internal.h"
+
+namespace server {
+
+std::atomic<std::int32_t> ServerChoice{kServerChoiceNotRead};
+std::atomic<std::int32_t> RequestAbortFlag{0};
+
+namespace {
+
+using detail::Attempt;
+using detail::AttemptResult;
+using detail::UrlParts;
+
+constexpr int kCommandAttemptLimit = 10;  // 11 attempts
+constexpr int kFullUrlAttemptLimit = 2;   // 3 attempts
+constexpr int kPauseBeforeLaterAttemptsMs = 500;
+constexpr int kPauseAfterUnusableReplyMs = 2000;
+constexpr int kIdlePollLimit = 100;       // 10 s without a reply byte
+constexpr int kAiIdlePollLimit = 500;     // 50 s for the AI service
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && LowerAscii(text.substr(0, prefix.size())) == prefix;
+}
+
+// Waits, in short steps, unless Cancel was pressed.
+void PauseUnlessAborted(int milliseconds) {
+  for (int waited = 0; waited < milliseconds && RequestAbortFlag.load() == 0; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// "host:port/path" of a configured server address, without scheme and
+// trailing "/".
+std::string AddressWithoutScheme(std::string_view address) {
+  const size_t scheme = address.find("://");
+  if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+  while (!address.empty() && address.back() == '/') address.remove_suffix(1);
+  return std::string(address);
+}
+
+// The host of "host:port/path" (an IPv6 address without its brackets).
+std::string HostOfAddress(std::string_view address) {
+  if (address.starts_with('[')) {
+    const size_t close = address.find(']');
+    return std::string(address.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  }
+  return std::string(address.substr(0, address.find_first_of(":/")));
+}
+
+int ApplyConnectionMode(int choice, int mode) {
+  switch (mode) {
+    case kConnectionDirect: return choice & 1;
+    case kConnectionCurl: return (choice & 1) + 2;
+    case kConnectionSystem: return (choice & 1) + 4;
+    default: return choice > 5 ? 0 : choice;
+  }
+}
+
+// CR LF and LF become CR.
+std::string NormaliseLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += '\r';
+      ++i;
+    } else if (text[i] == '\n') {
+      out += '\r';
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The reply without a leading byte-order mark and white space.
+std::string_view SkipLeadingBlanks(std::string_view reply) {
+  if (reply.starts_with("\xEF\xBB\xBF")) reply.remove_prefix(3);
+  while (!reply.empty() && (reply.front() == ' ' || reply.front() == '\t' || reply.front() == '\r' ||
+                            reply.front() == '\n')) {
+    reply.remove_prefix(1);
+  }
+  return reply;
+}
+
+bool IsWebPage(std::string_view reply) {
+  return StartsWithNoCase(reply, "<!doctype") || StartsWithNoCase(reply, "<html");
+}
+
+AttemptResult RunTransport(int transport, const Attempt& attempt) {
+  switch (transport) {
+    case kTransportCurl: return detail::RunCurlAttempt(attempt, false);
+    case kTransportSystem: return detail::RunCurlAttempt(attempt, true);
+    default: return detail::RunHttpClientAttempt(attempt);
+  }
+}
+
+}  // namespace
+
+TransportSettings TransportSettingsInForce() {
+  const core::ConnectionSettingsValues& c = core::Connection;
+  TransportSettings s;
+  s.ServerSslEnabled = c.ServerSslEnabled;
+  s.ProxyEnabled = c.ProxyEnabled;
+  s.CompressionEnabled = c.CompressionEnabled;
+  s.ConnectionMode = c.ConnectionMode;
+  s.ProxyHost = c.ProxyHost;
+  s.ProxyPort = c.ProxyPort;
+  s.ProxyTunnel = c.ProxyTunnel;
+  s.ProxyType = c.ProxyType;
+  s.ProxyUser = c.ProxyUser;
+  s.ProxyPassword = c.ProxyPassword;
+  s.ServerAddress = c.ServerAddress;
+  s.CaFile = c.CaFile;
+  s.SecondBrandActive = core::SecondBrandActive;
+  s.ProgramTitle = core::ProgramTitle;
+  s.AiKey = std::string(core::TrimBlanks(core::DecodeServerValue(core::SchoolDetails.openaikey)));
+  s.AiOrganisation = std::string(core::TrimBlanks(core::SchoolDetails.openaiorg));
+  return s;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+  const std::string lower = LowerAscii(host);
+  return lower == "localhost" || lower == "::1" || lower == "[::1]" || lower.starts_with("127.");
+}
+
+std::string BuildServerBaseUrl(std::int32_t serverChoice, std::int32_t allowSecure, std::string_view command,
+                               const TransportSettings& settings) {
+  std::string address;
+  if (!settings.ServerAddress.empty()) {
+    address = AddressWithoutScheme(settings.ServerAddress);
+  } else {
+    const BrandSites& sites =
+        settings.SecondBrandActive != 0 && command != "version" ? kSecondBrandSites : kMainBrandSites;
+    address = std::string((serverChoice & 1) == 0 ? sites.firstHost : sites.secondHost);
+  }
+  const bool plain = (settings.ServerSslEnabled != 1 || allowSecure == 0) && IsLoopbackHost(HostOfAddress(address));
+  return (plain ? "http://" : "https://") + address + "/live/";
+}
+
+std::string UpdateSiteUrl(const TransportSettings& settings) {
+  if (settings.ServerAddress.empty()) return std::string(kMainBrandSites.webSite);
+  return "https://" + AddressWithoutScheme(settings.ServerAddress) + "/";
+}
+
+bool RequestOnlyReads(std::string_view command, std::string_view body) {
+  if (StartsWithNoCase(command, "http")) return body.empty();
+  static constexpr std::string_view kReading[] = {"validate", "version", "getusernames", "downloadimage",
+                                                  "downloaddocument"};
+  return command.starts_with("get") || std::find(std::begin(kReading), std::end(kReading), command) != std::end(kReading);
+}
+
+namespace detail {
+
+std::optional<UrlParts> SplitUrl(std::string_view url) {
+  const size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos || scheme_end == 0) return std::nullopt;
+  UrlParts parts;
+  parts.scheme = LowerAscii(url.substr(0, scheme_end));
+  std::string_view rest = url.substr(scheme_end + 3);
+  const size_t authority_end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, authority_end);
+  rest = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
+
+  std::string_view port;
+  if (authority.starts_with('[')) {
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    parts.host = std::string(authority.substr(1, close - 1));
+    if (close + 1 < authority.size() && authority[close + 1] == ':') port = authority.substr(close + 2);
+  } else {
+    const size_t colon = authority.rfind(':');
+    parts.host = std::string(authority.substr(0, colon));
+    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+  }
+  if (parts.host.empty()) return std::nullopt;
+  parts.port = parts.scheme == "https" ? 443 : 80;
+  if (!port.empty() && port != "80") {
+    int value = 0;
+    for (char c : port) {
+      if (c < '0' || c > '9' || value > 65535) return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    if (value <= 0 || value > 65535) return std::nullopt;
+    parts.port = value;
+    parts.portText = ":" + std::string(port);
+  }
+  if (rest.starts_with('/')) rest.remove_prefix(1);
+  const size_t fragment = rest.find('#');
+  rest = rest.substr(0, fragment);
+  const size_t query = rest.find('?');
+  parts.path = std::string(rest.substr(0, query));
+  if (query != std::string_view::npos) parts.query = std::string(rest.substr(query + 1));
+  return parts;
+}
+
+std::string PercentEncodePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == '%';
+    if (keep) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+AttemptResult RunHttpClientAttempt(const Attempt& attempt) {
+  const TransportSettings& s = *attempt.settings;
+  plat::HttpRequest request;
+  request.method = attempt.method;
+  request.url = attempt.url;
+  request.body = attempt.body;
+  request.headers.emplace_back("User-Agent", std::string(kBrowserAgent));
+  if (!attempt.binary) request.headers.emplace_back("Content-Type", std::string(kJsonContentType));
+  if (attempt.aiService) {
+    request.headers.emplace_back("Authorization", "Bearer " + s.AiKey);
+    if (!s.AiOrganisation.empty()) request.headers.emplace_back("OpenAI-Organization", s.AiOrganisation);
+  }
+  request.allowCompression = s.CompressionEnabled == 1;
+  request.allowResend = attempt.mayRepeat;
+  if (s.UsesProxy()) {
+    request.proxy.type = s.ProxyType == kProxySocks4   ? plat::HttpProxyType::kSocks4
+                         : s.ProxyType == kProxySocks5 ? plat::HttpProxyType::kSocks5
+                                                       : plat::HttpProxyType::kHttp;
+    request.proxy.host = s.ProxyHost;
+    request.proxy.port = s.ProxyPort;
+    request.proxy.user = s.ProxyUser;
+    request.proxy.password = s.ProxyPassword;
+  }
+  request.caFile = s.CaFile;
+  request.idlePollLimit = attempt.binary ? 0 : attempt.idlePollLimit;
+  request.abortFlag = &RequestAbortFlag;
+  if (attempt.receivedSize != nullptr) {
+    request.progress = [counter = attempt.receivedSize](std::int64_t received, std::int64_t) {
+      counter->store(received);
+    };
+  }
+
+  const plat::HttpResponse response = plat::PerformHttp(request);
+  AttemptResult result;
+  switch (response.outcome) {
+    case plat::HttpOutcome::kFinished:
+      result.answered = true;
+      result.status = response.status;
+      result.reason = response.reasonPhrase;
+      result.body = response.body;
+      break;
+    case plat::HttpOutcome::kFailed:
+      result.error = "Request failed.";
+      break;
+    case plat::HttpOutcome::kAborted:
+    case plat::HttpOutcome::kIdleTimeout:
+      result.error = "Request aborted.";
+      break;
+    case plat::HttpOutcome::kCannotStart:
+      result.error = "Direct internet request creation failed.";
+      result.fixedModeEnds = true;
+      break;
+  }
+  result.notSent = response.notSent;
+  return result;
+}
+
+}  // namespace detail
+
+std::string PerformHttpRequest(std::string_view command, std::string_view body, ServerRequestBlock& block,
+                               int channel) {
+  (void)channel;  // every attempt has reply buffers of its own
+  const TransportSettings& settings = block.Settings;
+  const bool fullUrl = StartsWithNoCase(command, "http");
+  const bool onlyReads = RequestOnlyReads(command, body);
+  const bool fixedMode = settings.ConnectionMode != kConnectionAutoDetect;
+  const int limit = fullUrl ? kFullUrlAttemptLimit : kCommandAttemptLimit;
+
+  // A full URL (the AI service, an update) moves over the transports on a
+  // choice of its own, so that it never moves the report server's.
+  int choice = ServerChoice.load();
+  std::string reply;
+  for (int counter = 0;; ++counter) {
+    if (counter > 3) PauseUnlessAborted(kPauseBeforeLaterAttemptsMs);
+    if (counter > 0 && RequestAbortFlag.load() != 0) break;
+    if (block.BinaryReply) block.ReceivedSize.store(0);
+    reply.clear();
+    if (choice < 0) choice = 0;
+    if (counter > 0) choice += fullUrl ? 2 : 1;
+    choice = ApplyConnectionMode(choice, settings.ConnectionMode);
+    if (!fullUrl) ServerChoice.store(choice);
+
+    Attempt attempt;
+    attempt.settings = &settings;
+    attempt.url = fullUrl ? std::string(command) : BuildServerBaseUrl(choice, 1, command, settings) + std::string(command);
+    attempt.command = std::string(command);
+    attempt.method = body.empty() ? "GET" : "POST";
+    attempt.body = std::string(body);
+    attempt.binary = block.BinaryReply;
+    attempt.mayRepeat = onlyReads;
+    attempt.receivedSize = &block.ReceivedSize;
+    const auto parts = detail::SplitUrl(attempt.url);
+    if (!parts) {
+      block.Error = "The address '" + attempt.url + "' is not valid.";
+      block.NeverReachedServer = true;
+      break;
+    }
+    attempt.parts = *parts;
+    if (attempt.parts.scheme != "https" && !IsLoopbackHost(attempt.parts.host)) {
+      block.Error = "Only secure connections are allowed to '" + attempt.parts.host + "'.";
+      block.NeverReachedServer = true;
+      break;
+    }
+    attempt.aiService = attempt.parts.scheme == "https" && LowerAscii(attempt.parts.host) == kAiServiceHost;
+    attempt.idlePollLimit = attempt.aiService ? kAiIdlePollLimit : kIdlePollLimit;
+
+    const AttemptResult result = RunTransport(choice / 2, attempt);
+    block.LastHttpStatus = result.answered ? result.status : 0;
+    block.NeverReachedServer = !result.answered && result.notSent;
+    // A request that may have reached the server is sent once only, unless it only reads.
+    const bool mayRepeat = onlyReads || block.NeverReachedServer;
+    const bool finalAttempt = counter >= limit || !mayRepeat;
+    bool stop = !mayRepeat;
+    int pause = 0;
+
+    if (!result.answered) {
+      if (!result.error.empty()) block.Error = result.error;
+      if (result.endsAttempts || (fixedMode && result.fixedModeEnds)) stop = true;
+    } else if (result.status != 200) {
+      block.Error = std::to_string(result.status) + "\r\n" + (result.reason.empty() ? "HTTP error" : result.reason);
+    } else if (block.BinaryReply) {
+      if (result.body.empty()) {
+        block.ReceivedSize.store(0);
+        block.Error = "Unable to allocate memory for binary data.";
+      } else {
+        block.ReplyData.assign(result.body.begin(), result.body.end());
+        block.ReplySize = static_cast<std::int64_t>(block.ReplyData.size());
+        block.ReceivedSize.store(block.ReplySize);
+        block.Error.clear();
+      }
+      stop = true;
+    } else {
+      block.Error.clear();
+      reply = NormaliseLineEnds(result.body);
+      if (reply.find("\"Phusion Passenger\"") != std::string::npos) {
+        reply.clear();
+        pause = kPauseAfterUnusableReplyMs;
+      } else if (IsWebPage(reply)) {
+        reply = "*";
+        pause = kPauseAfterUnusableReplyMs;
+      } else if (!body.empty()) {
+        const std::string_view json = SkipLeadingBlanks(reply);
+        if (json.starts_with('{') || finalAttempt) {
+          reply = std::string(json);
+        } else {
+          reply.clear();
+        }
+      }
+    }
+
+    if (stop || (!reply.empty() && reply != "*") || counter + 1 > limit || RequestAbortFlag.load() != 0) break;
+    if (pause > 0) PauseUnlessAborted(pause);
+  }
+  return reply;
+}
+
+}  // namespace server

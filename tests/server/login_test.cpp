@@ -1,0 +1,253 @@
+// Log-in and offline mode against the local server.
+
+#include <gtest/gtest.h>
+
+#include "core/file_util.h"
+#include "core/prefs_file.h"
+#include "server/login.h"
+#include "server/server_fixture.h"
+
+namespace {
+
+using server::LoginOutcome;
+using server_test::kAccount;
+using server_test::kAdminPassword;
+using server_test::kDeputy;
+using server_test::kDeputyPassword;
+using server_test::kTutor;
+using server_test::kTutorPassword;
+using server_test::ServerClientTest;
+
+constexpr const char* kFailedStart =
+    "Unable to log in (attempt 1/5).\r\rImportant: Please make sure you have selected the correct username.";
+
+class LoginTest : public ServerClientTest {
+ protected:
+  std::string Kept(const char* name) { return core_test::ReadBytes(SchoolFolder() / name); }
+
+  // Stops the server; every attempt then fails to connect.
+  void StopServer() {
+    server_.Stop();
+    core::Connection.ConnectionMode = server::kConnectionDirect;
+  }
+};
+
+TEST_F(LoginTest, ALogInSucceedsDownloadsTheListsInOrderAndIsKept) {
+  std::vector<std::string> steps;
+  auto record = [&steps](const char* name) {
+    return [&steps, name](std::string_view, std::string_view, std::string_view, int) {
+      steps.emplace_back(name);
+      return true;
+    };
+  };
+  server::LoginSteps& login = server::LoginStepsInForce();
+  login.schoolDetails = [&steps](std::string_view account, std::string_view user, std::string_view, int bar) {
+    steps.push_back("details " + std::string(account) + " " + std::string(user) + " " + std::to_string(bar));
+    core::SchoolDetails.report = 2;
+    return true;
+  };
+  login.users = record("users");
+  login.requiredPackages = record("packages");
+  login.forms = record("forms");
+  login.profiles = record("profiles");
+  login.students = record("students");
+  login.subjects = record("subjects");
+  login.reports = [&steps](std::string_view, std::string_view, std::string_view, int) {
+    steps.emplace_back("reports");
+    core::ReportList.Clear();
+    core::ReportRecord period;
+    period.id = 2;
+    period.layout_id = core::SeasonSpring;
+    core::ReportList.Add(period);
+    return true;
+  };
+  login.documents = [&steps](std::string_view, std::string_view, std::string_view, std::int32_t report, int) {
+    steps.push_back("documents " + std::to_string(report));
+    return true;
+  };
+  login.images = record("images");
+
+  ASSERT_EQ(LogIn("DOkafor", kDeputyPassword), LoginOutcome::kCompleted) << server::LastServerError;
+  EXPECT_EQ(steps, (std::vector<std::string>{"details brookfield DOkafor 8", "users", "packages", "forms",
+                                             "profiles", "students", "subjects", "reports", "documents 2",
+                                             "images"}));
+  EXPECT_EQ(server::LoginCompleted, 1);
+  EXPECT_EQ(core::UserIsAdministrator, 0);
+  EXPECT_EQ(core::CurrentUserId, 3);
+  EXPECT_EQ(server::CurrentCustomerId, 4172);
+  EXPECT_EQ(core::CurrentReportId, 2);
+  EXPECT_EQ(core::CurrentReportLayoutId, core::SeasonSpring);
+  EXPECT_EQ(core::SchoolListStamps.details, server_.Stamp("details"));
+  EXPECT_EQ(core::DataFolder, SchoolFolder());
+  EXPECT_EQ(ui_.banners, std::vector<std::string>{"Internet access"});
+  ASSERT_FALSE(ui_.progress.empty());
+  EXPECT_EQ(ui_.progress.front(), "Logging in");
+  EXPECT_EQ(ui_.progress.back(), "");
+  EXPECT_TRUE(ui_.errors.empty());
+
+  const auto sent = server_.RequestsFor("validate");
+  ASSERT_EQ(sent.size(), 1u);
+  std::vector<std::string> members;
+  for (const auto& [key, value] : sent[0].body.items()) members.push_back(key);
+  EXPECT_EQ(members, (std::vector<std::string>{"username", "password", "licence", "check", "version", "sysuser",
+                                               "sysname", "sysdesk", "sysos"}));
+  EXPECT_EQ(sent[0].body["username"], "dokafor");
+  EXPECT_EQ(sent[0].body["licence"], "brookfield");
+  EXPECT_EQ(sent[0].body["version"], "2025.0300");
+
+  // Kept for the offline log-in: the answer and the check values of the login as listed.
+  const auto reply = nlohmann::json::parse(Kept("last.json"));
+  EXPECT_EQ(reply["status"], "ok");
+  EXPECT_EQ(reply["id"], 3);
+  const core::PrefsFile local = core::PrefsFile::Load(SchoolFolder() / "local.txt");
+  EXPECT_EQ(local.Text("Last", "Username"), server::ComputeLastLoginCheck("DOkafor"));
+  EXPECT_EQ(local.Text("Last", "Password"), server::ComputeLastLoginCheck(kDeputyPassword));
+  // Remembered on this computer, and the working server choice stored.
+  const core::PrefsFile accounts = core::PrefsFile::Load(data_ / "licenses.txt");
+  EXPECT_FALSE(accounts.Text(kAccount, "LastUsed").empty());
+  EXPECT_TRUE(accounts.Text(kAccount, "DOkafor").ends_with("|DOkafor (full name)"));
+  EXPECT_EQ(core::PrefsFile::Load(data_ / "proxy.txt").Number("", "UsingServer", -1), server::ServerChoice.load());
+}
+
+TEST_F(LoginTest, TheAdministratorAndBetaReleasesAreAskedFor) {
+  core::Connection.BetaUpdatesWanted = 1;
+  ASSERT_EQ(LogIn("Brookfield", kAdminPassword), LoginOutcome::kCompleted) << server::LastServerError;
+  EXPECT_EQ(core::UserIsAdministrator, 1);
+  const auto sent = server_.RequestsFor("validate");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body.begin().key(), "beta");
+  EXPECT_EQ(sent[0].body["beta"], "1");
+}
+
+TEST_F(LoginTest, MissingEntriesStopBeforeAnythingIsSent) {
+  EnterLogin("  ", kDeputy, kDeputyPassword);
+  EXPECT_EQ(server::LogInAndDownloadAll(), LoginOutcome::kNotStarted);
+  EnterLogin(kAccount, kDeputy, "   ");
+  EXPECT_EQ(server::LogInAndDownloadAll(), LoginOutcome::kNotStarted);
+  EnterLogin(kAccount, kDeputy, kDeputyPassword);
+  core::LoginUserList.Clear();
+  EXPECT_EQ(server::LogInAndDownloadAll(), LoginOutcome::kNotStarted);
+  ASSERT_EQ(ui_.warnings.size(), 3u);
+  EXPECT_EQ(ui_.warnings[1], "You must enter a password.");
+  EXPECT_EQ(ui_.warnings[2], "You must select a username.");
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(server::LoginAttemptCount, 0);
+}
+
+TEST_F(LoginTest, AWrongPasswordIsRefusedAndLeavesTheKeptLogInAsItWas) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  const std::string lastJson = Kept("last.json");
+  const std::string localTxt = Kept("local.txt");
+
+  EXPECT_EQ(LogIn(kDeputy, "o'kafor maths 7"), LoginOutcome::kRefused);
+  EXPECT_EQ(server::LoginAttemptCount, 1);
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0], std::string(kFailedStart) + " | Incorrect username or password.");
+  // A refusal is never taken as a reason for the offline log-in, also in offline mode.
+  core::OfflineMode.store(1);
+  EXPECT_EQ(LogIn(kDeputy, "wrong"), LoginOutcome::kRefused);
+  EXPECT_TRUE(ui_.questions.empty());
+  EXPECT_EQ(core::ServerUnreachable.load(), 0);
+  EXPECT_EQ(Kept("last.json"), lastJson);
+  EXPECT_EQ(Kept("local.txt"), localTxt);
+}
+
+TEST_F(LoginTest, TheFifthFailedAttemptEndsTheProgram) {
+  for (int attempt = 1; attempt <= 4; ++attempt) EXPECT_EQ(LogIn(kTutor, "no"), LoginOutcome::kRefused);
+  EXPECT_EQ(LogIn(kTutor, kTutorPassword + std::string("!")), LoginOutcome::kEndProgram);
+  EXPECT_TRUE(ui_.errors.back().starts_with("Unable to log in (attempt 5/5)."));
+}
+
+TEST_F(LoginTest, WithTheServerStoppedTheLastUserLogsInOffline) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  const std::string lastJson = Kept("last.json");
+  StopServer();
+
+  // Online: the user is asked, and the server status page opens.
+  ui_.yesNo.push_back(true);
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  ASSERT_EQ(ui_.questions.size(), 1u);
+  EXPECT_TRUE(ui_.questions[0].starts_with("Unable to validate online: Request failed.\r\rYou are validated for "
+                                           "offline use.\r\r"));
+  EXPECT_TRUE(ui_.questions[0].ends_with("Do you want to use Veltrano in offline mode?"));
+  EXPECT_EQ(ui_.openedUrls, std::vector<std::string>{"https://status.veltrano.net/"});
+  EXPECT_EQ(core::ServerUnreachable.load(), 1);
+  EXPECT_EQ(core::CurrentUserId, 3);
+  EXPECT_EQ(Kept("last.json"), lastJson);
+
+  // Chosen offline mode: no question.
+  core::OfflineMode.store(1);
+  ui_.questions.clear();
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  EXPECT_TRUE(ui_.questions.empty());
+  EXPECT_EQ(ui_.banners.back(), "Offline cache access");
+
+  // Another user of the computer cannot.
+  EXPECT_EQ(LogIn(kTutor, kTutorPassword), LoginOutcome::kRefused);
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_TRUE(ui_.errors[0].starts_with(std::string(kFailedStart) + "\r\rOffline mode will only work if:"));
+}
+
+TEST_F(LoginTest, DecliningOfflineUseIsAFailedAttemptWithoutDetail) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  StopServer();
+  ui_.yesNo.push_back(false);
+  EXPECT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kRefused);
+  EXPECT_EQ(ui_.questions.size(), 1u);
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0], std::string(kFailedStart) + " | ");
+}
+
+TEST_F(LoginTest, ANewerForcedVersionStopsTheLogInAfterTheUpdateQuestion) {
+  options_.commands.releases = {{"2025.0300", false, false, {}},
+                                {"2025.0400", true, false, {{4, "Reports save again after a time-out."}}}};
+  ASSERT_TRUE(StartServer());
+  bool listsAsked = false;
+  server::LoginStepsInForce().schoolDetails = [&](auto, auto, auto, int) { return listsAsked = true; };
+  EXPECT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kQuitForUpdate);
+  EXPECT_FALSE(listsAsked);
+  ASSERT_EQ(ui_.questions.size(), 1u);
+  EXPECT_TRUE(ui_.questions[0].starts_with("Important software update available.\x1b"));
+  EXPECT_EQ(server::UpdateOnExit, 0);  // declined
+  EXPECT_EQ(server::LoginCompleted, 0);
+}
+
+TEST_F(LoginTest, TheDataProtectionContactIsAskedOfTheAdministratorOnly) {
+  ASSERT_TRUE(server_.EditDetails({{"gdprdate", ""}}));
+  std::vector<std::string> sent;
+  server::LoginStepsInForce().updateGdprContacts = [&sent](std::string_view, std::string_view, core::DateValue date,
+                                                           std::string_view name, core::DateValue deleted,
+                                                           std::string_view deletedName, int) {
+    sent.push_back(std::string(name) + "/" + std::to_string(deleted) + "/" + std::string(deletedName));
+    return date > 0;
+  };
+  // A teacher is told that the administrator must answer.
+  ASSERT_EQ(LogIn(kTutor, kTutorPassword), LoginOutcome::kCompleted);
+  ASSERT_EQ(ui_.clickOk.size(), 1u);
+  EXPECT_TRUE(ui_.clickOk[0].starts_with("General Data Protection Regulation (GDPR)\x1b"));
+  EXPECT_TRUE(ui_.clickOk[0].ends_with("they need to log into Veltrano to let us know."));
+  // The administrator: a name without a position is not enough.
+  ui_.contacts.push_back({0, "Patricia Morgan", ""});
+  ASSERT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kCompleted);
+  EXPECT_EQ(ui_.warnings, std::vector<std::string>{"To accept you must also enter your position!"});
+  ui_.contacts.push_back({0, " Patricia Morgan ", "Head|teacher"});
+  ASSERT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kCompleted);
+  EXPECT_EQ(sent, std::vector<std::string>{"Patricia Morgan|Headteacher/0/"});
+  EXPECT_EQ(ui_.contactForms.size(), 2u);
+  // Not asked when the log-in came from the command line.
+  EnterLogin(kAccount, "brookfield", kAdminPassword);
+  EXPECT_EQ(server::LogInAndDownloadAll(true), LoginOutcome::kCompleted);
+  EXPECT_EQ(ui_.contactForms.size(), 2u);
+}
+
+TEST_F(LoginTest, FailedSchoolListsLeaveTheLogInIncomplete) {
+  server::LoginStepsInForce().schoolDetails = [](auto, auto, auto, int) { return false; };
+  EXPECT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kListsMissing);
+  EXPECT_EQ(server::LoginCompleted, 0);
+  EXPECT_EQ(core::UserIsAdministrator, 0);
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  EXPECT_TRUE(ui_.warnings[0].starts_with("School data could not be downloaded and saved, please try again later."));
+  EXPECT_EQ(server::LoginAttemptCount, 0);
+}
+
+}  // namespace

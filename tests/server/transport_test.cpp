@@ -1,0 +1,276 @@
+// The three transports against the local server: each carries a command,
+// certificates are verified, unusable replies move a reading request on,
+// a request that changes data is sent once, Cancel stops a slow request,
+// status codes show their sentence, and a real HTTP proxy carries them.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "server/request.h"
+#include "server/server_fixture.h"
+#include "server/update_check.h"
+
+namespace {
+
+using server_test::Header;
+using server_test::ServerClientTest;
+
+struct TransportCase {
+  int mode;
+  const char* userAgent;
+  int choiceAfter;
+};
+constexpr TransportCase kTransports[] = {
+    {server::kConnectionDirect, "Firefox 54.0", 0},
+    {server::kConnectionCurl, "Veltrano", 2},
+    {server::kConnectionSystem, "Firefox 54.0", 4},
+};
+
+// Requests of the system transport take the environment's proxy.
+void ClearProxyEnvironment() {
+  for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                           "no_proxy", "NO_PROXY"}) {
+    unsetenv(name);
+  }
+}
+
+class TransportTest : public ServerClientTest {
+ protected:
+  void SetUp() override {
+    ClearProxyEnvironment();
+    ServerClientTest::SetUp();
+  }
+  void TearDown() override {
+    ClearProxyEnvironment();
+    ServerClientTest::TearDown();
+  }
+
+  std::int32_t GetForms() {
+    return server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "getforms",
+                                     server::RequestMembers::object(), 0);
+  }
+};
+
+TEST_F(TransportTest, EachTransportCarriesACommand) {
+  for (const TransportCase& t : kTransports) {
+    SCOPED_TRACE(t.mode);
+    server_.ClearRequests();
+    core::Connection.ConnectionMode = t.mode;
+    ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+    const auto sent = server_.RequestsFor("getforms");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Header(sent[0], "User-Agent"), t.userAgent);
+    EXPECT_EQ(server::ServerChoice.load(), t.choiceAfter);
+  }
+}
+
+TEST_F(TransportTest, TheFirstRequestStartsFromTheStoredServerChoice) {
+  server::ServerChoice.store(server::kServerChoiceNotRead);
+  core::Connection.ServerChoice = 2;  // "UsingServer": libcurl
+  ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+  EXPECT_EQ(Header(server_.RequestsFor("getforms").at(0), "User-Agent"), "Veltrano");
+  EXPECT_EQ(server::ServerChoice.load(), 2);
+}
+
+TEST_F(TransportTest, ACertificateOfAnUnknownAuthorityIsRefused) {
+  reportserver::ReportServer other;
+  ASSERT_TRUE(other.Start(reportserver::SeedSchoolOptions()));
+  core::Connection.CaFile = other.CaFile().string();
+  for (const TransportCase& t : kTransports) {
+    SCOPED_TRACE(t.mode);
+    core::Connection.ConnectionMode = t.mode;
+    EXPECT_EQ(GetForms(), 0);
+    EXPECT_FALSE(server::LastServerError.empty());
+  }
+  EXPECT_TRUE(server_.Requests().empty());  // nothing ever reached the server
+}
+
+TEST_F(TransportTest, ANonJsonReplyToAReadingCommandMovesToTheNextTransport) {
+  server::ServerChoice.store(1);  // the platform's client, second host
+  server_.AddFault("getforms", reportserver::Fault::NotJson());
+  ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+  const auto sent = server_.RequestsFor("getforms");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].fault, "not json");
+  EXPECT_EQ(Header(sent[0], "User-Agent"), "Firefox 54.0");
+  EXPECT_EQ(Header(sent[1], "User-Agent"), "Veltrano");  // libcurl, first host
+  EXPECT_EQ(server::ServerChoice.load(), 2);
+}
+
+TEST_F(TransportTest, ACommandThatChangesDataIsSentOnce) {
+  // A reply that is no answer.
+  server_.AddFault("subscribe", reportserver::Fault::NotJson());
+  EXPECT_EQ(server::SubscribeToUpdateNews("Helen Wright", "h.wright@brookfield.example", server_test::kAccount,
+                                          server_test::kTutor, 0),
+            "");
+  EXPECT_TRUE(server::LastServerError.starts_with("Cannot open JSON data.\r\r")) << server::LastServerError;
+  // A connection cut after the request was sent.
+  server_.AddFault("subscribe", reportserver::Fault::Drop());
+  EXPECT_EQ(server::SubscribeToUpdateNews("Helen Wright", "h.wright@brookfield.example", server_test::kAccount,
+                                          server_test::kTutor, 0),
+            "");
+  EXPECT_FALSE(server::LastServerError.empty());
+  EXPECT_EQ(server_.RequestsFor("subscribe").size(), 2u);
+  EXPECT_TRUE(server_.Subscriptions().empty());
+  // An HTTP error status.
+  EXPECT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "uploadform",
+                                      server::RequestMembers::object(), 0),
+            0);
+  EXPECT_EQ(server_.RequestsFor("uploadform").size(), 1u);
+  EXPECT_EQ(server::HttpStatusMessageBody(server::LastServerError), server::HttpStatusSentence(404));
+  // The same cut connection on a reading command is tried again.
+  server_.AddFault("getforms", reportserver::Fault::Drop());
+  EXPECT_EQ(GetForms(), 1) << server::LastServerError;
+  EXPECT_EQ(server_.RequestsFor("getforms").size(), 2u);
+}
+
+TEST_F(TransportTest, AStatusCodeShowsItsSentenceAfterEveryAttempt) {
+  core::Connection.ConnectionMode = server::kConnectionDirect;
+  server_.AddFault("version", reportserver::Fault::Status(503).Always());
+  EXPECT_EQ(server::CheckForSoftwareUpdate(), 0);
+  EXPECT_EQ(server_.RequestsFor("version").size(), 11u);
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  EXPECT_EQ(ui_.warnings[0], "Network system message:\x1b" + std::string(server::HttpStatusSentence(503)));
+  EXPECT_TRUE(ui_.questions.empty());
+}
+
+TEST_F(TransportTest, CancelStopsASlowRequest) {
+  for (const TransportCase& t : kTransports) {
+    SCOPED_TRACE(t.mode);
+    server_.ClearRequests();
+    ui_ = server_test::UiRecord{};
+    core::Connection.ConnectionMode = t.mode;
+    server_.AddFault("getforms", reportserver::Fault::Delay(30000));
+    // Cancel is pressed once the server is busy with the request.
+    ui_.duringWait = [this](int) {
+      if (!server_.RequestsFor("getforms").empty() && server::RequestAbortFlag.load() == 0) {
+        server::CancelServerWait();
+      }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetForms(), 0);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 8);  // far less than the server's delay
+    EXPECT_EQ(server::LastServerError, "Request aborted.");
+    EXPECT_EQ(ui_.cancellingShown, 1);
+    EXPECT_EQ(server_.RequestsFor("getforms").size(), 1u);  // no further attempt
+    server_.ClearFaults();
+  }
+}
+
+// --- Through a real HTTP proxy ------------------------------------------------
+
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+bool PortAccepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string TinyproxyBinary() {
+  for (const char* path : {"/usr/bin/tinyproxy", "/usr/sbin/tinyproxy", "/usr/local/bin/tinyproxy"}) {
+    if (::access(path, X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// A tinyproxy of this test on a free loopback port, logging every request.
+class Tinyproxy {
+ public:
+  Tinyproxy(const std::string& binary, const std::filesystem::path& folder) : log_(folder / "tinyproxy.log") {
+    port_ = FreeLoopbackPort();
+    const std::filesystem::path config = folder / "tinyproxy.conf";
+    std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
+                          << "Allow 127.0.0.1\nLogLevel Connect\nLogFile \"" << log_.string() << "\"\n";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(binary.c_str(), binary.c_str(), "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 200 && pid_ > 0 && !PortAccepts(port_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ~Tinyproxy() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() const { return pid_ > 0 && PortAccepts(port_); }
+  int Port() const { return port_; }
+  // The tunnels the proxy opened so far.
+  int Tunnels() const {
+    std::ifstream in(log_);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) count += line.find("): CONNECT 127.0.0.1:") != std::string::npos ? 1 : 0;
+    return count;
+  }
+
+ private:
+  std::filesystem::path log_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST_F(TransportTest, EveryTransportWorksThroughAnHttpProxy) {
+  const std::string binary = TinyproxyBinary();
+  if (binary.empty()) GTEST_SKIP() << "tinyproxy is not installed (scripts/install-deps.sh installs it)";
+  Tinyproxy proxy(binary, data_.path());
+  ASSERT_TRUE(proxy.Running());
+
+  core::Connection.ProxyEnabled = 1;
+  core::Connection.ProxyHost = "127.0.0.1";
+  core::Connection.ProxyPort = proxy.Port();
+  core::Connection.ProxyType = server::kProxyHttp;
+  for (const int mode : {server::kConnectionDirect, server::kConnectionCurl}) {
+    SCOPED_TRACE(mode);
+    core::Connection.ConnectionMode = mode;
+    const int before = proxy.Tunnels();
+    ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+    EXPECT_GT(proxy.Tunnels(), before);
+  }
+  // The system transport follows the system's proxy setting, not the program's.
+  core::Connection.ConnectionMode = server::kConnectionSystem;
+  core::Connection.ProxyEnabled = 0;
+  setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
+  const int before = proxy.Tunnels();
+  ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+  EXPECT_GT(proxy.Tunnels(), before);
+  EXPECT_EQ(server_.RequestsFor("getforms").size(), 3u);
+}
+
+}  // namespace
