@@ -6,6 +6,7 @@
 #include "core/date_text.h"
 #include "core/json_values.h"
 #include "core/server_value.h"
+#include "core/subject_list.h"
 #include "core/unicode_text.h"
 
 namespace server {
@@ -478,7 +479,7 @@ std::optional<std::int32_t> ReadLayoutList(const Json& root) {
 std::optional<std::int32_t> ReadSubjectList(const Json& root) {
   const Json* array = FindListArray(root, "subjects");
   if (array == nullptr) return std::nullopt;
-  core::SubjectList.Clear();  // TODO built-in subjects
+  core::AppendTemplateSubjects();
   std::int32_t count = 0;
   for (const Json& element : *array) {
     if (!element.is_object()) continue;

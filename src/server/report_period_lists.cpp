@@ -20,12 +20,6 @@ namespace {
 
 constexpr core::DateValue kStatusRefreshSeconds = 30 * 60;
 
-// The value text of an element's member; empty when it is missing.
-std::string MemberText(const Json& element, std::string_view lowerKey) {
-  const Json* member = FindReplyMember(element, lowerKey);
-  return member != nullptr ? ReplyText(*member) : std::string();
-}
-
 std::optional<Json> LoadCopyWithArray(const std::filesystem::path& path, std::string_view member) {
   std::optional<Json> copy = LoadJsonFile(path);
   if (copy && FindListArray(*copy, member) == nullptr) copy.reset();
