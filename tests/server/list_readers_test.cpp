@@ -112,7 +112,10 @@ TEST_F(ListReadersTest, AnUndecodableMemberReadsEmptyAndIsNoted) {
 }
 
 TEST_F(ListReadersTest, AReplyWithoutTheListKeepsTheList) {
-  core::FormList.Add(core::FormRecord{.id = 9, .name = "9Z"});
+  core::FormRecord held;
+  held.id = 9;
+  held.name = "9Z";
+  core::FormList.Add(held);
   for (const char* text : {R"({"status":"ok"})", R"({"forms":{"id":1}})", R"({"forms":"none"})", R"([1,2])",
                            R"("forms")"}) {
     EXPECT_FALSE(server::ReadFormList(Parse(text)).has_value()) << text;
@@ -217,7 +220,7 @@ TEST_F(ListReadersTest, SubjectsJoinTheBuiltInOnesInOneOrder) {
                                           R"({"id":21,"name":"zoology","bank":"  Science  "},)"
                                           R"({"id":22,"name":"Aardvark studies"},)"
                                           R"({"id":23,"name":"French","bank":"languages,French,France"},)"
-                                          R"({"id":24,"name":"RE","bank":"Religious Education (Catholic)"}]})")),
+                                          R"j({"id":24,"name":"RE","bank":"Religious Education (Catholic)"}]})j")),
             4);
   ASSERT_GT(core::SubjectList.size(), 4u);
   bool builtIn = false;

@@ -236,7 +236,7 @@ TEST_F(UploadsTest, AChangeWithoutTheRightIsRefused) {
       {"change a pupil", [&] { return server::UploadStudentChanges(u, p, s, kNoBar); }},
       {"add a pupil", [&] { return server::UploadNewStudent(u, p, s, kNoBar); }},
       {"delete a pupil", [&] { return server::DeleteStudentOnServer(u, p, 1, kNoBar); }},
-      {"add a form", [&] { return server::UploadNewForm(u, p, core::FormRecord{.name = "X"}, kNoBar); }},
+      {"add a form", [&] { return server::UploadNewForm(u, p, core::FormRecord{}, kNoBar); }},
       {"school details", [&] { return server::UpdateSchoolDetails(u, p, kNoBar); }},
       {"own name and form", [&] { return server::UpdateUserNameAndForm(u, p, "x", 1, kNoBar); }},
       {"own rights",
