@@ -265,7 +265,7 @@ TEST_F(UploadsTest, AChangeWithoutTheRightIsRefused) {
 
   // A teacher may change their own favourites.
   EXPECT_EQ(server::UpdateUserFavourites(u, p, "T\tHistory\r", kNoBar), 1);
-  EXPECT_EQ(server::DecodeServerValue(server_.Record("users", 5)["favourites"].get<std::string>()), "T\tHistory\r");
+  EXPECT_EQ(core::DecodeServerValue(server_.Record("users", 5)["favourites"].get<std::string>()), "T\tHistory\r");
 }
 
 TEST_F(UploadsTest, AFieldThatFailedToDecodeIsNotSentBack) {
@@ -284,7 +284,7 @@ TEST_F(UploadsTest, AFieldThatFailedToDecodeIsNotSentBack) {
   // A name typed over it is sent.
   s.forename = "Typed";
   ASSERT_EQ(server::UploadStudentChanges(kAdmin, kAdminPassword, s, kNoBar), 1);
-  EXPECT_EQ(server::DecodeServerValue(server_.Record("students", 4)["forename"].get<std::string>()), "Typed");
+  EXPECT_EQ(core::DecodeServerValue(server_.Record("students", 4)["forename"].get<std::string>()), "Typed");
 }
 
 TEST_F(UploadsTest, UploadBodiesCarryTheTextsExactly) {
