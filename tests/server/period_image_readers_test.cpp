@@ -231,7 +231,7 @@ TEST_F(PeriodImageReadersTest, PackagesMergeIntoTheListWithPlainNamesOnly) {
       {"id":2,"name":"fonts","ext":"zip","updated_on":"2025-01-01 00:00:00"},
       {"id":3,"name":"again","ext":"dat","updated_on":"2025-02-02 00:00:00"},
       {"id":4,"name":"../../outside","ext":"txt"},
-      {"id":5,"name":"..","ext":""}]})");
+      {"id":5,"name":"sub\\folder","ext":"txt"}]})");
   EXPECT_EQ(server::ReadPackageList(reply), 5);
   ASSERT_EQ(server::SupportFileList.size(), 2u);
   EXPECT_EQ(server::SupportFileList[0].id, 2);
