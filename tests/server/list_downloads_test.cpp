@@ -154,7 +154,7 @@ TEST_F(ListsTest, AFailedDownloadKeepsTheListItsCopyAndItsStamp) {
        std::string("Network system message:\x1b") + "Incorrect username or password."},
       {"server error", [this] { server_.AddFault("getforms", reportserver::Fault::Status(503).Always()); },
        "Network system message:\x1bThe server is not ready"},
-      {"not JSON", [this] { server_.AddFault("getforms", reportserver::Fault::NotJson()); }, "Cannot open JSON data.\r\r"},
+      {"not JSON", [this] { server_.AddFault("getforms", reportserver::Fault::NotJson().Always()); }, "Cannot open JSON data.\r\r"},
       {"no reply", [this] { server_.AddFault("getforms", reportserver::Fault::Html().Always()); }, ""},
   };
   for (const Case& c : cases) {
@@ -185,8 +185,9 @@ TEST_F(ListsTest, AReportPeriodWithoutADocumentsStampLosesOnlyItsDocuments) {
   LogInAs(kTutor, kTutorPassword);
   ASSERT_EQ(server::DownloadDocuments(kAccount, kTutor, kTutorPassword, 1, 0, 0), 30);
   ASSERT_EQ(core::DocumentMap.size(), 60u);
-  core::ReportList[0].documents.clear();  // period 2 ("Summer report 2025") comes first
-  ASSERT_EQ(core::ReportList[0].id, 2);
+  core::ReportRecord* summer = core::ReportList.FindKeep([](const core::ReportRecord& r) { return r.id == 2; });
+  ASSERT_NE(summer, nullptr);
+  summer->documents.clear();
   server_.ClearRequests();
   EXPECT_EQ(server::DownloadDocuments(kAccount, kTutor, kTutorPassword, 2, 0, 0), 0);
   EXPECT_TRUE(ListCommands().empty());

@@ -39,11 +39,12 @@ class UploadsTest : public ListsTest {
   static const Record* ById(const core::RecordList<Record>& list, std::int32_t id) {
     return list.FindKeep([id](const Record& r) { return r.id == id; });
   }
-  const server::Json& LastBody() {
+  // The body of the last request, its members in the order sent.
+  const reportserver::Json& LastBody() {
     last_ = server_.Requests().back().body;
     return last_;
   }
-  server::Json last_;
+  reportserver::Json last_;
 };
 
 TEST_F(UploadsTest, EachChangeReachesTheServerAndComesBackAfterTheRefresh) {
@@ -297,7 +298,7 @@ TEST_F(UploadsTest, UploadBodiesCarryTheTextsExactly) {
   core::StudentRecord s = *Student(2);
   s.dob = 0;
   ASSERT_EQ(server::UploadStudentChanges(kAdmin, kAdminPassword, s, kNoBar), 1);
-  const server::Json& body = LastBody();
+  const reportserver::Json& body = LastBody();
   std::vector<std::string> keys;
   for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"username", "password", "check", "old", "upn", "proper", "forename",
@@ -310,7 +311,8 @@ TEST_F(UploadsTest, UploadBodiesCarryTheTextsExactly) {
   core::UserRecord t = *Teacher(kTutor);
   ASSERT_EQ(server::UpdateUserAccount(kAdmin, kAdminPassword, kTutor, "", "", t, kNoBar), 1);
   keys.clear();
-  for (auto it = LastBody().begin(); it != LastBody().end(); ++it) keys.push_back(it.key());
+  const reportserver::Json& update = LastBody();
+  for (auto it = update.begin(); it != update.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys[3], "new");
   EXPECT_EQ(keys[4], "email");
 }
