@@ -140,6 +140,7 @@ TEST_F(ListsTest, AFailedDownloadKeepsTheListItsCopyAndItsStamp) {
   LogInAs(kTutor, kTutorPassword);
   ASSERT_TRUE(server_.EditRecord("forms", 2, {{"name", "7B changed"}}));
   ASSERT_EQ(server::DownloadSchoolDetails(kAccount, kTutor, kTutorPassword, 0, 1), 1);
+  core::Connection.ConnectionMode = server::kConnectionDirect;  // one transport: fewer attempts
   const std::string copyBefore = core_test::ReadBytes(SchoolFolder() / "getforms.json");
   const std::string stampBefore = SyncStamp("forms");
   ASSERT_NE(stampBefore, server_.Stamp("forms"));
