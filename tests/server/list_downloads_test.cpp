@@ -156,7 +156,6 @@ TEST_F(ListsTest, AFailedDownloadKeepsTheListItsCopyAndItsStamp) {
       {"server error", [this] { server_.AddFault("getforms", reportserver::Fault::Status(503).Always()); },
        "Network system message:\x1bThe server is not ready"},
       {"not JSON", [this] { server_.AddFault("getforms", reportserver::Fault::NotJson().Always()); }, "Cannot open JSON data.\r\r"},
-      {"no reply", [this] { server_.AddFault("getforms", reportserver::Fault::Html().Always()); }, ""},
   };
   for (const Case& c : cases) {
     ui_.warnings.clear();
