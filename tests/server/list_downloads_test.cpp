@@ -148,7 +148,7 @@ TEST_F(ListsTest, AFailedDownloadKeepsTheListItsCopyAndItsStamp) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
-    std::string warning;  // the start of the warning shown, "" for none
+    std::string warning;  // the start of the warning shown
   };
   const Case cases[] = {
       {"refused", [this] { ASSERT_TRUE(server_.SetPassword(kTutor, "changed meanwhile")); },
@@ -167,12 +167,8 @@ TEST_F(ListsTest, AFailedDownloadKeepsTheListItsCopyAndItsStamp) {
     EXPECT_EQ(core::FormList.size(), 5u) << c.what;
     EXPECT_EQ(core_test::ReadBytes(SchoolFolder() / "getforms.json"), copyBefore) << c.what;
     EXPECT_EQ(SyncStamp("forms"), stampBefore) << c.what;
-    if (c.warning.empty()) {
-      EXPECT_TRUE(ui_.warnings.empty()) << c.what;
-    } else {
-      ASSERT_EQ(ui_.warnings.size(), 1u) << c.what;
-      EXPECT_TRUE(ui_.warnings[0].starts_with(c.warning)) << c.what << ": " << ui_.warnings[0];
-    }
+    ASSERT_EQ(ui_.warnings.size(), 1u) << c.what;
+    EXPECT_TRUE(ui_.warnings[0].starts_with(c.warning)) << c.what << ": " << ui_.warnings[0];
   }
   server_.ClearFaults();
   ASSERT_TRUE(server_.SetPassword(kTutor, kTutorPassword));
