@@ -304,6 +304,8 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
   return answer;
 }
 
+int MessageCheckBoxGadget() { return g_checkBox; }
+
 std::int32_t ShowWarningMessage(std::string_view text, std::int32_t icon, std::int32_t flags) {
   return ShowMessageWindow(text, (flags & ~MessageFlags::kKindMask) | MessageFlags::kWarning, icon);
 }

@@ -41,6 +41,9 @@ void BuildRequesterWindow(int parentWindow);
 std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags = 0, std::int32_t icon = 0,
                                ContactFields contact = ContactFields::kNone);
 
+// The "Don't show me this again." box while a message shows one, else 0.
+int MessageCheckBoxGadget();
+
 // The text as a warning (flags with the Warning kind); the answer.
 std::int32_t ShowWarningMessage(std::string_view text, std::int32_t icon = 0, std::int32_t flags = 0);
 // The text as an error (flags with the Error kind); the answer.
