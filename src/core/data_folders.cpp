@@ -1,0 +1,112 @@
+#include "core/data_folders.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/file_util.h"
+#include "core/records.h"
+#include "core/server_value.h"
+
+namespace core {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Creates `folder` when it is not a folder yet; failures show up later.
+void CreateFolderIfMissing(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);
+}
+
+bool IsLibcurlFolder(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower == "libcurl32";
+}
+
+}  // namespace
+
+void SetServerDataFolder(const fs::path& folder) {
+  DataFolder = folder;
+  ServerDataFolder = folder;
+  PackagesFolder = folder / "packages";
+  OfflineDataFolder = folder / "data";
+}
+
+void SetUpAccountFolders(std::string_view account_code, std::string_view folder_name) {
+  SetAccountKey(account_code);  // before any account file is read
+  AccountFolder = DataFolder / SafeFolderName(folder_name);
+  CreateFolderIfMissing(AccountFolder);
+  SettingsFilePath = AccountFolder / "personal.txt";
+  BackupsFolder = AccountFolder / "backups";
+  CreateFolderIfMissing(BackupsFolder);
+  StatementsFolder = AccountFolder / "statements";
+  CreateFolderIfMissing(StatementsFolder);
+}
+
+bool EnsureWritableFolder(const fs::path& folder, std::string_view name) {
+  const fs::path target = folder / name;
+  std::error_code ec;
+  if (!fs::is_directory(target, ec)) {
+    fs::create_directory(target, ec);
+    if (!fs::is_directory(target, ec)) return false;
+  }
+  const fs::path dummy = target / "dummy.txt";
+  {
+    std::ofstream out(dummy, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << "dummy\r\n";
+  }
+  auto size = fs::file_size(dummy, ec);
+  fs::remove(dummy, ec);
+  return size != static_cast<std::uintmax_t>(-1) && size >= 2;
+}
+
+bool HasRememberedLoginsFile(const fs::path& folder, std::string_view name) {
+  std::error_code ec;
+  auto size = fs::file_size(folder / name / "licenses.txt", ec);
+  return !ec && size >= 1;
+}
+
+bool IsUsableDataFolder(const fs::path& folder, std::string_view name) {
+  return HasRememberedLoginsFile(folder, name) && EnsureWritableFolder(folder, name);
+}
+
+void CreateOfflineDataFolders() {
+  OfflineDataFolder = ServerDataFolder / "data";
+  if (ReportList.empty()) return;
+  CreateFolderIfMissing(OfflineDataFolder);
+  for (const ReportRecord& report : ReportList) {
+    CreateFolderIfMissing(OfflineDataFolder / std::to_string(report.id));
+  }
+}
+
+fs::path GetDocumentsFolder() { return UserFolders.documents; }
+
+bool PackFolderTree(const fs::path& folder, std::string_view prefix,
+                    const AddFileToArchive& add_file) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return false;
+  bool ok = true;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_symlink(ec) && it->is_directory(ec)) continue;
+    if (it->is_directory(ec)) {
+      if (IsLibcurlFolder(name)) continue;
+      ok = PackFolderTree(it->path(), std::string(prefix) + name + "/", add_file) && ok;
+    } else if (it->is_regular_file(ec)) {
+      ok = add_file(it->path(), std::string(prefix) + name) && ok;
+    }
+  }
+  return ok && !ec;
+}
+
+std::ifstream OpenFileForReadingNormalised(std::string_view path) {
+  std::string normalised(path);
+  std::replace(normalised.begin(), normalised.end(), '\\', '/');
+  return std::ifstream(fs::path(normalised), std::ios::binary);
+}
+
+}  // namespace core

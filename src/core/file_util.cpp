@@ -1,0 +1,217 @@
+#include "core/file_util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+namespace core {
+namespace fs = std::filesystem;
+
+namespace {
+
+thread_local std::string last_file_error;
+
+std::mutex failure_handler_mutex;
+FileFailureHandler failure_handler;
+
+// Countdown of the test hook: the write that brings it from 1 to 0 fails.
+std::atomic<int> writes_until_failure{0};
+
+std::atomic<unsigned> temporary_counter{0};
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kWriteChunk = 8192;
+
+void SetError(const fs::path& path, std::string_view what, int error_number) {
+  last_file_error = std::string(what) + " \"" + path.string() + "\"";
+  if (error_number != 0) last_file_error += std::string(": ") + std::strerror(error_number);
+}
+
+// One low-level write, through the test hook.
+ssize_t WriteSome(int fd, const char* data, std::size_t size) {
+  int left = writes_until_failure.load();
+  while (left > 0 && !writes_until_failure.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 1) {
+    if (size > 1) {
+      [[maybe_unused]] ssize_t half = ::write(fd, data, size / 2);
+    }
+    errno = EIO;
+    return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    std::size_t chunk = std::min(kWriteChunk, data.size() - done);
+    ssize_t n = WriteSome(fd, data.data() + done, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Flushes the folder entry of a rename to disk; a failure here is not one of
+// the data, so it is ignored.
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(path, "Cannot open", errno);
+    return std::nullopt;
+  }
+  std::string data;
+  char buffer[kWriteChunk];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(path, "Cannot read", errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+bool IsTemporaryFileName(std::string_view file_name) {
+  return file_name.size() > 1 && file_name.front() == '.' &&
+         file_name.find(kTemporaryMark) != std::string_view::npos;
+}
+
+std::optional<fs::path> WriteTemporaryBeside(const fs::path& path, std::string_view data,
+                                             std::optional<fs::perms> permissions) {
+  if (!path.has_filename()) {
+    SetError(path, "No file name in", 0);
+    return std::nullopt;
+  }
+  const fs::path folder = path.parent_path();
+  mode_t mode = 0666;  // reduced by the umask, as for any new file
+  bool exact_mode = false;
+  if (permissions) {
+    mode = static_cast<mode_t>(*permissions) & 07777;
+    exact_mode = true;
+  } else {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      mode = st.st_mode & 07777;
+      exact_mode = true;
+    }
+  }
+
+  int fd = -1;
+  fs::path temporary;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    std::ostringstream name;
+    name << '.' << path.filename().string() << kTemporaryMark << ::getpid() << '-'
+         << temporary_counter.fetch_add(1);
+    temporary = folder / name.str();
+    // Created private; the final permissions are set before any data is written.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exact_mode ? 0600 : mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    SetError(path, "Cannot create a file beside", errno);
+    return std::nullopt;
+  }
+  bool ok = !exact_mode || ::fchmod(fd, mode) == 0;
+  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
+  int error_number = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    SetError(path, "Cannot write", error_number);
+    ::unlink(temporary.c_str());
+    return std::nullopt;
+  }
+  return temporary;
+}
+
+bool ReplaceWithTemporary(const fs::path& temporary, const fs::path& path) {
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    SetError(path, "Cannot replace", errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(path.parent_path());
+  return true;
+}
+
+void DiscardTemporary(const fs::path& temporary) { ::unlink(temporary.c_str()); }
+
+bool WriteFileAtomically(const fs::path& path, std::string_view data,
+                         std::optional<fs::perms> permissions) {
+  auto temporary = WriteTemporaryBeside(path, data, permissions);
+  return temporary && ReplaceWithTemporary(*temporary, path);
+}
+
+const std::string& LastFileError() { return last_file_error; }
+
+void SetFileFailureHandler(FileFailureHandler handler) {
+  std::lock_guard lock(failure_handler_mutex);
+  failure_handler = std::move(handler);
+}
+
+void ReportFileFailure(const std::string& message) {
+  FileFailureHandler handler;
+  {
+    std::lock_guard lock(failure_handler_mutex);
+    handler = failure_handler;
+  }
+  if (handler) {
+    handler(message);
+  } else {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+}
+
+std::string SafeFolderName(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '_' ||
+        c == '-') {
+      name += c;
+    }
+  }
+  if (name.empty() && !text.empty()) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    name = "x";
+    for (char c : text) {
+      unsigned char u = static_cast<unsigned char>(c);
+      name += kHex[u >> 4];
+      name += kHex[u & 15];
+    }
+  }
+  return name;
+}
+
+void FailNthFileWriteForTesting(int n) { writes_until_failure.store(n < 0 ? 0 : n); }
+
+}  // namespace core
