@@ -15,6 +15,11 @@
 
 namespace core {
 
+// The usual dialog button and the step from one button to the next on a row.
+inline constexpr int kButtonWidth = 90;
+inline constexpr int kButtonHeight = 25;
+inline constexpr int kButtonStep = 94;
+
 // Button kinds (the flags argument).
 inline constexpr int kPushButton = 0;
 inline constexpr int kToggleButton = 4099;

@@ -42,9 +42,6 @@ constexpr int kMaxVisibleText = 570;
 constexpr int kScrollAreaExtra = 24;
 constexpr int kRowGap = 4;
 constexpr int kRowHeight = 29;
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonStep = 94;
 constexpr int kFirstButtonX = 662;
 constexpr int kLabelDrop = 4;
 constexpr int kScrollStep = 30;
@@ -145,8 +142,10 @@ void PresentMessage(const MessageCall& call) {
 
   int textHeight = std::max(kTextMargin + MeasureBody(parts.body) + kTextMargin, kMinTextHeight);
   const int scrollArea = banner.contentGadget;
-  SetGadgetAttributesIfChanged(scrollArea, kTextCanvasWidth, textHeight);
-  plat::ResizeGadget(ids::kMessageTextCanvas, 0, 0, kTextCanvasWidth, textHeight);
+  // The inner area is centred across the scroll area and the text sits half
+  // the spare height below its top, so the framed text has an even margin.
+  SetGadgetAttributesIfChanged(scrollArea, kTextCanvasWidth, textHeight + kScrollAreaExtra / 2);
+  plat::ResizeGadget(ids::kMessageTextCanvas, 0, kScrollAreaExtra / 2, kTextCanvasWidth, textHeight);
   const int visible = std::clamp(textHeight, kMinTextHeight, kMaxVisibleText) + kScrollAreaExtra;
   plat::ResizeGadget(scrollArea, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::kLeaveUnchanged, visible);
   int row = plat::GadgetY(scrollArea) + visible + kRowGap;
@@ -251,7 +250,7 @@ void BuildRequesterWindow(int parentWindow) {
   banner.caption = "Requester";
   banner.icon = ids::kIconError;
   banner.contentGadget = plat::ScrollAreaGadget(plat::kAnyNumber, 0, kBannerHeight, kWindowWidth, 400, kWindowWidth,
-                                                400, kScrollStep);
+                                                400, kScrollStep, plat::GadgetFlag::kCentred);
   if (plat::OpenGadgetList(banner.contentGadget)) {
     plat::CanvasGadget(ids::kMessageTextCanvas, 0, 0, 10, 10);
     plat::CloseGadgetList();

@@ -12,18 +12,18 @@ namespace core {
 
 // The executable's name without folder, extension, spaces and a final
 // "x64": the title of windows and system message boxes.
-extern std::string ProgramTitle;
+inline std::string ProgramTitle = "Veltrano";
 // The title of the main window (window 7), restored when it is enabled again.
-extern std::string MainWindowTitle;
+inline std::string MainWindowTitle = "Veltrano";
 
 // The brand flags chosen from the executable's name: 1 for the running brand.
-extern std::int32_t MainBrandActive;
-extern std::int32_t SecondBrandActive;
+inline std::int32_t MainBrandActive = 1;
+inline std::int32_t SecondBrandActive = 0;
 
 // 1 when the system was found older than the oldest supported one at start-up.
-extern std::int32_t UnsupportedSystem;
+inline std::int32_t UnsupportedSystem = 0;
 
 // The reason the last server request failed (shown after a failure message).
-extern std::string LastServerError;
+inline std::string LastServerError;
 
 }  // namespace core

@@ -51,7 +51,7 @@ void BuildInternetAccessWindow() {
   banner.statusBar = ids::kInternetAccessStatusBar;
   PaintWindowBanner(ids::kInternetAccessWindow);
   plat::TextGadget(ids::kProgressStepText, 4, 56, 692, 25, "Internet", plat::GadgetFlag::kCentre);
-  CreateImageButton(ids::kProgressCancelButton, 602, kShortHeight, 90, 25, "Cancel");
+  CreateImageButton(ids::kProgressCancelButton, 602, kShortHeight, kButtonWidth, kButtonHeight, "Cancel");
   plat::BindGadgetCallback(ids::kProgressCancelButton, [](const plat::Event& event) {
     if (event.type == plat::GadgetEventType::kLeftClick) CancelServerWait();
   });

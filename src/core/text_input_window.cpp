@@ -19,9 +19,6 @@ namespace {
 constexpr int kWindowWidth = 756;
 constexpr int kWindowHeight = 284;
 constexpr int kButtonBarHeight = 33;
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonStep = 94;
 constexpr int kEditorMarginWidth = 8;
 constexpr int kEditorMarginHeight = 114;
 // The loop wakes at least this often (ms) while nothing happens.
