@@ -15,6 +15,8 @@ PACKAGES=(
   qpdf poppler-utils tinyproxy libhpdf-dev clang
   # word list that the spelling dictionary is generated from
   wbritish
+  # icon themes the program's icons are made from (tools/mkicons)
+  oxygen-icon-theme tango-icon-theme
   # fonts metric-compatible with the school's faces, and a display for the demo
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-urw-base35

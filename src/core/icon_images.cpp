@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/ids.h"
-#include "core/shown_text.h"
+#include "core/terminology.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"

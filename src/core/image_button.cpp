@@ -11,7 +11,7 @@
 #include "core/ids.h"
 #include "core/program_values.h"
 #include "core/scoped_image.h"
-#include "core/shown_text.h"
+#include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "platform/colour.h"

@@ -10,7 +10,7 @@
 #include "core/modal_loop.h"
 #include "core/program_values.h"
 #include "core/records.h"
-#include "core/shown_text.h"
+#include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "core/window_banner.h"

@@ -5,7 +5,7 @@
 #include "core/ids.h"
 #include "core/image_button.h"
 #include "core/program_values.h"
-#include "core/shown_text.h"
+#include "core/terminology.h"
 #include "core/window_banner.h"
 #include "platform/event.h"
 #include "platform/gadget.h"

@@ -5,7 +5,7 @@
 #include "core/icon_images.h"
 #include "core/ids.h"
 #include "core/scoped_image.h"
-#include "core/shown_text.h"
+#include "core/terminology.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"

@@ -114,6 +114,8 @@ class KitTest : public UiTest {
     core::UnsupportedSystem = 0;
     core::LastServerError.clear();
     core::OfflineMode = 0;
+    core::SchoolDetails.pupil = 1;
+    core::SchoolDetails.class_ = 1;
     core::RequestAbortFlag = 0;
     core::PrintCancelled = 0;
     core::GdprExportClickFlags = 0;

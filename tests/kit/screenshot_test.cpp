@@ -7,6 +7,7 @@
 
 #include "core/message_window.h"
 #include "core/progress_window.h"
+#include "core/resource_store.h"
 #include "kit_fixture.h"
 #include "platform/image.h"
 #include "platform/window.h"
@@ -21,9 +22,8 @@ std::filesystem::path ScreenFolder() {
   return folder;
 }
 
-// The program's own icons where the source tree has them.
+// The program's own icons from its packed resources.
 void LoadIconsFromResources() {
-  const std::filesystem::path icons = std::filesystem::path(VELTRANO_SOURCE_DIR) / "resources" / "icons";
   struct Icon {
     int n;
     const char* name;
@@ -32,8 +32,10 @@ void LoadIconsFromResources() {
                            Icon{14, "o_warning"}, Icon{15, "m_information"}, Icon{16, "o_information"},
                            Icon{17, "m_question"}, Icon{18, "o_question"}, Icon{53, "ok"}, Icon{54, "cancel"},
                            Icon{64, "help"}, Icon{76, "comment"}, Icon{79, "internet"}}) {
-    const std::filesystem::path file = icons / (std::string(icon.name) + ".png");
-    if (std::filesystem::exists(file)) plat::LoadImage(icon.n, file.string());
+    const auto bytes = core::LoadPackEntry(core::ProgramResourceStore(), "icons\\" + std::string(icon.name) + ".png");
+    ASSERT_TRUE(bytes.has_value()) << icon.name;
+    EXPECT_EQ(plat::DecodeImage(icon.n, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())),
+              icon.n);
   }
 }
 

@@ -1,0 +1,7 @@
+#include "core/selection_services.h"
+
+namespace core {
+
+SelectionServices SelectionHooks;
+
+}  // namespace core

@@ -1,8 +1,0 @@
-#pragma once
-#include <string>
-#include <string_view>
-
-namespace core {
-// Placeholder until terminology lands on main.
-std::string ApplyTerminology(std::string_view text);
-}

@@ -1,0 +1,337 @@
+#include "core/student_array.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/ids.h"
+#include "core/personal_settings.h"
+#include "core/record_lookups.h"
+#include "core/records.h"
+#include "core/selection_services.h"
+#include "core/text_util.h"
+#include "core/unicode_text.h"
+#include "core/whole_number.h"
+
+namespace core {
+
+std::string ManagerSubjectColumns;
+
+namespace {
+
+// Section types that carry a subject's paragraph.
+constexpr std::int32_t kReportTextSection = 6;
+constexpr std::int32_t kGridSection = 12;
+
+// Negative: a before b; 0 equal; positive: after. Letters compare in lower case.
+int CompareNoCase(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t ca = ToLowerCodePoint(NextCodePoint(a, i));
+    const char32_t cb = ToLowerCodePoint(NextCodePoint(b, j));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+const FormRecord* FindForm(std::int32_t formId) {
+  return FormList.FindKeep([formId](const FormRecord& f) { return f.id == formId; });
+}
+
+// The form's layout for the current report period's season; 0 without the form.
+std::int32_t FormSeasonLayout(std::int32_t formId) {
+  const FormRecord* form = FindForm(formId);
+  return form ? FormLayoutIdForSeason(*form, CurrentReportLayoutId) : 0;
+}
+
+DocumentRecord* CurrentPeriodDocument(std::int32_t studentId) {
+  const auto it = DocumentMap.find(DocumentKey(CurrentReportId, studentId));
+  return it == DocumentMap.end() ? nullptr : &it->second;
+}
+
+void CopyAttendance(const DocumentRecord* doc, StudentRecord& to) {
+  to.attended = doc ? doc->attended : 0;
+  to.late = doc ? doc->late : 0;
+  to.unauthorised = doc ? doc->unauthorised : 0;
+  to.total = doc ? doc->total : 0;
+}
+
+// The letters of the sort key in both cases, so that capitals of the
+// accented letters are kept as well as those of a to z.
+const std::string& SortKeyLettersBothCases() {
+  static const std::string set = std::string(SortKeyLetters) + ToUpperText(SortKeyLetters);
+  return set;
+}
+
+std::string SortKeyPrefix(const StudentRecord& s, std::int32_t mode) {
+  const std::int32_t kind = mode / 2;
+  if (kind >= 1 && kind <= 4) {
+    const DocumentRecord* doc = CurrentPeriodDocument(s.id);
+    if (!doc) return {};
+    const std::string* apps[] = {&doc->app1, &doc->app2, &doc->app3, &doc->app4};
+    return *apps[kind - 1];
+  }
+  if (kind == 5) return FormNameById(s.form_id);
+  if (kind == 6) {
+    if (s.year_id > 0) return YearNameById(s.year_id - 3) + FormNameById(s.form_id);
+    return FormYearNameById(s.form_id) + FormNameById(s.form_id);
+  }
+  return {};
+}
+
+// The status of one subject's paragraph of a student in the current period.
+struct ParagraphStatus {
+  std::int32_t state = 0;
+  std::int32_t words = 0;
+};
+
+std::uint64_t StatusKey(std::int32_t studentId, std::int32_t subjectId) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(studentId)) << 32) |
+         static_cast<std::uint32_t>(subjectId);
+}
+
+// The first status of each student and subject in the current period, from
+// the server's statuses, then the changes waiting to be sent, then the
+// paragraphs in memory.
+class ParagraphStatusIndex {
+ public:
+  ParagraphStatusIndex() {
+    for (const ParagraphStatusRecord& p : ParagraphStatusList) {
+      if (p.report_id == CurrentReportId) fromServer_.try_emplace(StatusKey(p.student_id, p.subject_id), ParagraphStatus{p.state_id + 1, p.words});
+    }
+    for (const PendingSaveRecord& p : PendingSaveList) {
+      if (p.report == CurrentReportId && p.invalid == 0) pending_.try_emplace(StatusKey(p.student, p.subject), ParagraphStatus{p.state + 1, p.words});
+    }
+    for (const auto& [id, p] : ParagraphMap) {
+      if (p.report_id == CurrentReportId) loaded_.try_emplace(StatusKey(p.student_id, p.subject_id), ParagraphStatus{p.state_id + 1, p.words});
+    }
+  }
+
+  ParagraphStatus Find(std::int32_t studentId, std::int32_t subjectId) const {
+    const std::uint64_t key = StatusKey(studentId, subjectId);
+    for (const auto* index : {&fromServer_, &pending_, &loaded_}) {
+      if (const auto it = index->find(key); it != index->end()) return it->second;
+    }
+    return ParagraphStatus{2, 0};
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, ParagraphStatus> fromServer_;
+  std::unordered_map<std::uint64_t, ParagraphStatus> pending_;
+  std::unordered_map<std::uint64_t, ParagraphStatus> loaded_;
+};
+
+// The subjects of the report-text and grid sections of a layout, in section
+// order, entering each subject that SubjectList knows into `subjects`.
+// Sections switched off ("*") and subjects that are not known are left out.
+std::vector<std::int32_t> LayoutSectionSubjects(const LayoutRecord& layout,
+                                                std::map<std::int32_t, std::string>& subjects) {
+  std::string sections = layout.sectionlist;
+  if (layout.advanced == 0 && SelectionHooks.expandLayoutSectionList) {
+    sections = SelectionHooks.expandLayoutSectionList(layout.sectionlist);
+  }
+  std::vector<std::int32_t> out;
+  std::string_view rest = sections;
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view section = TrimBlanks(rest.substr(0, colon));
+    if (!section.empty() && section.front() != '*') {
+      const std::int32_t type = ReadWholeNumber(GetTextField(section, 1, ","));
+      if (type == kReportTextSection || type == kGridSection) {
+        const std::int32_t subjectId = ReadWholeNumber(GetTextField(section, 3, ","));
+        bool counts = subjects.contains(subjectId);
+        if (!counts) {
+          const SubjectRecord* subject =
+              SubjectList.FindKeep([subjectId](const SubjectRecord& s) { return s.id == subjectId; });
+          if (subject) {
+            subjects.emplace(subjectId, subject->name);
+            counts = true;
+          }
+        }
+        if (counts) out.push_back(subjectId);
+      }
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return out;
+}
+
+// A subject's name as a Student Manager column shows it.
+std::string CleanedColumnName(std::string_view name) {
+  if (IsHiddenName(name)) name.remove_prefix(1);
+  name = name.substr(0, name.find('['));
+  if (const std::size_t gt = name.find('>'); gt != std::string_view::npos) name.remove_prefix(gt + 1);
+  return std::string(name);
+}
+
+}  // namespace
+
+void BuildStudentArray(const std::string& user, const std::string& password) {
+  StudentArrayCount = 0;
+  bool currentListed = false;
+  if (CountVisibleReports() > 0) {
+    const std::optional<FormFilterChoice> filter =
+        SelectionHooks.formFilter ? SelectionHooks.formFilter() : std::optional(FormFilterChoice{});
+    // With nothing selected in the form combo, no student qualifies.
+    const bool anyFilter = filter && filter->index >= 0;
+    const bool withoutFormChosen = anyFilter && filter->index > 0 && filter->formId == 0;
+    const bool schoolPeriod = CurrentReportId == SchoolDetails.report;
+    std::unordered_map<std::int32_t, bool> mayEdit;  // by form id
+    const auto userMayEdit = [&mayEdit](std::int32_t formId) {
+      const auto [it, added] = mayEdit.try_emplace(formId, false);
+      if (added) it->second = SelectionHooks.userMayEditForm && SelectionHooks.userMayEditForm(FormNameById(formId));
+      return it->second;
+    };
+
+    for (std::size_t i = 0; anyFilter && i < StudentList.size() && StudentArrayCount < StudentArrayLimit; ++i) {
+      StudentRecord& s = StudentList[i];
+      if (s.deleted_id != 0) continue;
+      DocumentRecord* doc = CurrentPeriodDocument(s.id);
+      const std::int32_t effectiveForm = (doc && !schoolPeriod && doc->form_id != 0) ? doc->form_id : s.form_id;
+      const bool listed =
+          (withoutFormChosen && s.form_id == 0) ||
+          ((doc || schoolPeriod) && effectiveForm > 0 &&
+           (filter->index == 0 || filter->formId == effectiveForm) && userMayEdit(effectiveForm));
+      if (!listed) continue;
+
+      StudentRecord& e = StudentArray[static_cast<std::size_t>(StudentArrayCount)];
+      e = s;
+      e.listRecord = StudentList.WeakRef(i);
+      e.effectiveFormId = effectiveForm;
+      e.displayName = FormatFullName(s.knownas, s.surname, Settings.StudentSortMode);
+      e.statusText.clear();
+      e.assessmentText.clear();
+      if (doc) {
+        e.documentState = doc->state_id + 1;
+        if (schoolPeriod) {
+          // The school's current period follows the student's present values.
+          e.layoutId = s.profile_id;
+          doc->profile_id = s.profile_id;
+          doc->year = s.year_id;
+          doc->form_id = effectiveForm;
+        } else {
+          e.layoutId = doc->profile_id;
+        }
+        e.app1 = doc->app1;
+        e.app2 = doc->app2;
+        e.app3 = doc->app3;
+        e.app4 = doc->app4;
+      } else {
+        e.documentState = 0;
+        e.layoutId = s.profile_id;
+        e.effectiveFormId = s.form_id;
+        e.app1.clear();
+        e.app2.clear();
+        e.app3.clear();
+        e.app4.clear();
+      }
+      CopyAttendance(doc, e);
+      CopyAttendance(doc, s);
+      if (e.layoutId == 0 && e.effectiveFormId > 0) e.layoutId = FormSeasonLayout(e.effectiveFormId);
+      e.formName = FormNameById(e.effectiveFormId);
+      e.layoutName = LayoutNameById(e.layoutId);
+      if (s.id == CurrentStudentId) currentListed = true;
+      ++StudentArrayCount;
+    }
+  }
+
+  if (!currentListed) {
+    CurrentStudentId = StudentArrayCount > 0 ? StudentArray[0].id : 0;
+    if (SelectionHooks.loadStudentDocument) SelectionHooks.loadStudentDocument(user, password, 0, 1);
+  }
+  if (SelectionHooks.setScrollBarMaximum) {
+    SelectionHooks.setScrollBarMaximum(ids::kStudentListScrollBar, std::max(StudentArrayCount - 1, 0));
+  }
+  if (SelectionHooks.drawStudentList) SelectionHooks.drawStudentList();
+  if (CurrentStudentId > 0) {
+    UpdateStudentStatuses(CurrentStudentId);
+    if (SelectionHooks.buildAssessmentGrid) SelectionHooks.buildAssessmentGrid(CurrentStudentId);
+  }
+}
+
+void BuildStudentSortKeys() {
+  const std::int32_t mode = Settings.StudentSortMode;
+  // Per student: whether the key has no prefix, and the key in lower case.
+  // Students without a prefix (no assessment text in the sorted column) come
+  // first, so they are not scattered among the others by name.
+  std::unordered_map<const StudentRecord*, std::pair<bool, std::string>> order;
+  order.reserve(StudentList.size());
+  for (StudentRecord& s : StudentList) {
+    std::string prefix = SortKeyPrefix(s, mode);
+    const bool withoutPrefix = prefix.empty();
+    s.sortKey = std::move(prefix) +
+                FilterToCharacterSet(FormatFullName(s.knownas, s.surname, mode), SortKeyLettersBothCases());
+    order.emplace(&s, std::make_pair(!withoutPrefix, ToLowerText(s.sortKey)));
+  }
+  // UTF-8 texts compare byte by byte in the order of their characters.
+  StudentList.Sort([&order](const StudentRecord& a, const StudentRecord& b) {
+    return order.find(&a)->second < order.find(&b)->second;
+  });
+}
+
+void LinkStudentsToDocuments() {
+  for (StudentRecord& s : StudentList) {
+    s.documentId = 0;
+    if (CurrentReportId == 0) continue;
+    if (const DocumentRecord* doc = CurrentPeriodDocument(s.id)) s.documentId = doc->id;
+  }
+}
+
+void UpdateStudentStatuses(std::int32_t studentId) {
+  if (CurrentReportId != SchoolDetails.report) return;
+  if (!SelectionHooks.studentManagerOpen || !SelectionHooks.studentManagerOpen()) return;
+  ManagerSubjectColumns.clear();
+  std::map<std::int32_t, std::string> subjects;  // subject id to name
+  std::unordered_map<std::int32_t, std::vector<std::int32_t>> layoutSubjects;  // by layout id
+  const ParagraphStatusIndex statuses;
+
+  for (std::int32_t i = 0; i < StudentArrayCount; ++i) {
+    StudentRecord& e = StudentArray[static_cast<std::size_t>(i)];
+    e.statusText.clear();
+    std::int32_t layoutId = 0;
+    if (e.profile_id > 0) {
+      layoutId = e.profile_id;
+    } else if (e.form_id > 0) {
+      layoutId = FormSeasonLayout(e.form_id);
+    }
+    auto cached = layoutSubjects.find(layoutId);
+    if (cached == layoutSubjects.end()) {
+      const LayoutRecord* layout =
+          layoutId == 0 ? nullptr
+                        : LayoutList.FindKeep([layoutId](const LayoutRecord& l) { return l.id == layoutId; });
+      std::vector<std::int32_t> sectionSubjects;
+      if (layout) sectionSubjects = LayoutSectionSubjects(*layout, subjects);
+      cached = layoutSubjects.emplace(layoutId, std::move(sectionSubjects)).first;
+    }
+    for (const std::int32_t subjectId : cached->second) {
+      const ParagraphStatus status = statuses.Find(e.id, subjectId);
+      e.statusText.append("|").append(std::to_string(subjectId)).append(",");
+      e.statusText.append(std::to_string(status.state)).append(",").append(std::to_string(status.words));
+    }
+    e.statusText += "|";
+  }
+
+  std::vector<std::pair<std::string, std::int32_t>> columns;
+  columns.reserve(subjects.size());
+  for (const auto& [id, name] : subjects) columns.emplace_back(CleanedColumnName(name), id);
+  std::stable_sort(columns.begin(), columns.end(),
+                   [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
+  for (const auto& [name, id] : columns) {
+    ManagerSubjectColumns.append(name).append("~").append(std::to_string(id)).append("|");
+  }
+
+  if (SelectionHooks.setScrollBarMaximum) {
+    SelectionHooks.setScrollBarMaximum(ids::kStudentManagerSubjectScrollBar,
+                                       std::max(static_cast<std::int32_t>(columns.size()) - 1, 0));
+    SelectionHooks.setScrollBarMaximum(ids::kStudentManagerStudentScrollBar, std::max(StudentArrayCount - 1, 0));
+  }
+  if (SelectionHooks.drawStudentManagerList) SelectionHooks.drawStudentManagerList(studentId);
+}
+
+}  // namespace core
