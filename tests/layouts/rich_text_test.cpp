@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "render_support.h"
 
@@ -375,6 +377,49 @@ TEST_F(RichTextLayout, MeasuringAndDrawingAgree) {
       EXPECT_EQ(m.areas[i].y2, d.areas[i].y2);
     }
     EXPECT_EQ(measured.final_style, drawn.final_style);
+  }
+}
+
+TEST_F(RichTextLayout, DrawingThreadsDrawAsOneThreadDoes) {
+  // Each thread draws its own boxes into its own pictures at once.
+  const std::vector<std::string> texts = {
+      kParagraph,
+      std::string("[b]Bold[/b] [He/She] [font,header]header[/font] [c]centred\n[r]right [i]italic[/i]"),
+      std::string("[r,reverse]reverse text, with marks![/r] and [raw]raw [b] text[/raw] [grid,,,,2,2,a|b|c|d]"),
+      std::string(kParagraph) + "\n\t" + kParagraph,
+  };
+  const auto draw = [&](const std::string& text, std::vector<std::uint8_t>& pixels, std::int32_t& result) {
+    writing::WriterBox box = ReportBox();
+    Surface surface(1000, 400, 0.5);
+    result = LayOut(box, text, {.draw = 1}).result;
+    surface.Finish();
+    pixels = plat::ReadImagePixels(surface.image());
+  };
+  std::vector<std::vector<std::uint8_t>> alone(texts.size());
+  std::vector<std::int32_t> aloneResults(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) draw(texts[i], alone[i], aloneResults[i]);
+
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 5;
+  std::vector<std::vector<std::vector<std::uint8_t>>> pixels(kThreads, std::vector<std::vector<std::uint8_t>>(texts.size()));
+  std::vector<std::vector<std::int32_t>> results(kThreads, std::vector<std::int32_t>(texts.size()));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          const std::size_t k = (i + static_cast<std::size_t>(t)) % texts.size();
+          draw(texts[k], pixels[static_cast<std::size_t>(t)][k], results[static_cast<std::size_t>(t)][k]);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(results[static_cast<std::size_t>(t)][i], aloneResults[i]) << "thread " << t << ", text " << i;
+      EXPECT_TRUE(pixels[static_cast<std::size_t>(t)][i] == alone[i]) << "thread " << t << ", text " << i;
+    }
   }
 }
 
