@@ -349,7 +349,7 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
 
     if (!result.answered) {
       if (!result.error.empty()) block.Error = result.error;
-      if (result.endsAttempts || (fixedMode && result.fixedModeEnds)) stop = true;
+      if (fixedMode && result.fixedModeEnds) stop = true;
     } else if (result.status != 200) {
       block.Error = std::to_string(result.status) + "\r\n" + (result.reason.empty() ? "HTTP error" : result.reason);
     } else if (block.BinaryReply) {
