@@ -154,6 +154,20 @@ std::string FromUtf16(std::u16string_view units) {
   return out;
 }
 
+std::u32string ToUtf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  ForEachCodePoint(text, [&](char32_t cp) { out.push_back(cp); });
+  return out;
+}
+
+std::string FromUtf32(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : text) AppendUtf8(out, cp);
+  return out;
+}
+
 char32_t ToUpperCodePoint(char32_t cp) {
   if (cp < 0x80) return (cp >= U'a' && cp <= U'z') ? cp - 32 : cp;
   if (locale_t loc = Utf8Locale()) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));

@@ -39,6 +39,11 @@ std::size_t Utf16Length(std::string_view text);
 std::u16string ToUtf16(std::string_view text);
 std::string FromUtf16(std::u16string_view units);
 
+// A text as code points, and back (a code point that is no character is
+// written as U+FFFD).
+std::u32string ToUtf32(std::string_view text);
+std::string FromUtf32(std::u32string_view text);
+
 // Simple (one-to-one) Unicode case mapping of a code point; ASCII alone when
 // the system has no UTF-8 character tables.
 char32_t ToUpperCodePoint(char32_t cp);

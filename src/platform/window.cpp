@@ -194,7 +194,14 @@ bool IsWindowHidden(int window) {
 }
 
 void DisableWindow(int window, bool disable) {
-  if (QWidget* w = WindowWidgetOf(window)) w->setEnabled(!disable);
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return;
+  w->setEnabled(!disable);
+  // Qt disables child windows with their parent; an owned window keeps its
+  // own state (a dialog stays usable while it blocks its owner).
+  if (disable)
+    for (QWidget* owned : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled)) owned->setEnabled(true);
 }
 
 bool IsWindowDisabled(int window) {

@@ -42,21 +42,6 @@ SharedDictionary shared;
 
 // ---- Characters ------------------------------------------------------------
 
-std::u32string Decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  std::size_t pos = 0;
-  while (pos < s.size()) out.push_back(core::NextCodePoint(s, pos));
-  return out;
-}
-
-std::string Encode(std::u32string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char32_t c : s) core::AppendUtf8(out, c);
-  return out;
-}
-
 std::u32string Lower(std::u32string_view s) {
   std::u32string out(s);
   for (char32_t& c : out) c = core::ToLowerCodePoint(c);
@@ -225,7 +210,7 @@ std::string SoundexOfLower(std::u32string_view w, int length) {
   const std::size_t want = length > 0 ? static_cast<std::size_t>(length) : 0;
   if (code.size() > want) code.resize(want);
   code.append(want - code.size(), U'0');
-  return Encode(code);
+  return core::FromUtf32(code);
 }
 
 int EditDistanceOf(std::u32string_view a, std::u32string_view b) {
@@ -347,25 +332,25 @@ bool IsWordCharacter(char32_t c) { return kWordCharacters.find(core::ToLowerCode
 // ---- Keys and distances ----------------------------------------------------
 
 std::string MetaphoneKey(std::string_view word, int maxLength) {
-  return MetaphoneOfLower(Lower(Decode(Trim(word))), maxLength);
+  return MetaphoneOfLower(Lower(core::ToUtf32(Trim(word))), maxLength);
 }
 
 std::string SoundexCode(std::string_view word, int length) {
-  return SoundexOfLower(Lower(Decode(word)), length);
+  return SoundexOfLower(Lower(core::ToUtf32(word)), length);
 }
 
-int EditDistance(std::string_view a, std::string_view b) { return EditDistanceOf(Decode(a), Decode(b)); }
+int EditDistance(std::string_view a, std::string_view b) { return EditDistanceOf(core::ToUtf32(a), core::ToUtf32(b)); }
 
 DictionaryEntry MakeDictionaryEntry(std::string_view word, uint8_t flags) {
   DictionaryEntry e;
-  const std::u32string chars = Decode(word);
+  const std::u32string chars = core::ToUtf32(word);
   const std::u32string lower = Lower(chars);
   e.word = std::string(word);
-  e.lower = Encode(lower);
+  e.lower = core::FromUtf32(lower);
   e.checksum = core::TextCrc32Utf8(e.lower);
   e.soundex = SoundexOfLower(lower, kSpellingWordLimit);
   const std::string_view trimmed = Trim(word);
-  e.metaphone = MetaphoneOfLower(trimmed.size() == word.size() ? lower : Lower(Decode(trimmed)),
+  e.metaphone = MetaphoneOfLower(trimmed.size() == word.size() ? lower : Lower(core::ToUtf32(trimmed)),
                                  kSpellingWordLimit);
   e.length = static_cast<uint8_t>(std::min<std::size_t>(chars.size(), 255));
   e.flags = flags;
@@ -486,7 +471,7 @@ int FindMisspeltWord(std::string_view text, int position) {
   MisspeltWordStart = position - 1;
   MisspeltWordEnd = position;
   if (!DictionaryReady()) return 0;
-  const std::u32string chars = Decode(text);
+  const std::u32string chars = core::ToUtf32(text);
   const int length = static_cast<int>(chars.size());
   std::u32string word;
   int p = position;
@@ -504,7 +489,7 @@ int FindMisspeltWord(std::string_view text, int position) {
       while (keep > 0 && (word[keep - 1] == U'-' || word[keep - 1] == U'\'')) --keep;
       MisspeltWordEnd -= static_cast<int>(word.size() - keep);
       word.resize(keep);
-      if (!word.empty() && !IsDictionaryKey(Encode(word)) && !IsDictionaryKey(Encode(Lower(word)))) {
+      if (!word.empty() && !IsDictionaryKey(core::FromUtf32(word)) && !IsDictionaryKey(core::FromUtf32(Lower(word)))) {
         return MisspeltWordEnd + 2;
       }
       word.clear();
@@ -532,11 +517,11 @@ int BuildSpellingSuggestions(std::string_view word) {
   const auto index = shared.index.load();
   const auto userWords = shared.userWords.load();
 
-  const std::u32string chars = Decode(word);
+  const std::u32string chars = core::ToUtf32(word);
   if (std::all_of(chars.begin(), chars.end(), [](char32_t c) { return core::ToUpperCodePoint(c) == c; })) return 0;
 
   const std::u32string lw = Lower(chars);
-  const std::string lw8 = Encode(lw);
+  const std::string lw8 = core::FromUtf32(lw);
   const bool capitalise = chars[0] != lw[0];
 
   std::vector<SpellingSuggestion> list;
@@ -561,14 +546,14 @@ int BuildSpellingSuggestions(std::string_view word) {
   for (std::size_t i = 0; i < n; ++i) {
     std::u32string v = cut;
     v.erase(i, 1);
-    deletions.push_back(Encode(v));
+    deletions.push_back(core::FromUtf32(v));
   }
 
   // Transpositions of neighbouring characters.
   for (std::size_t i = 0; i + 1 < n; ++i) {
     std::u32string t = lw;
     std::swap(t[i], t[i + 1]);
-    const std::string t8 = Encode(t);
+    const std::string t8 = core::FromUtf32(t);
     if (IsKeyOf(index, t8) || IsKeyOf(userWords, t8)) addFromDictionary(t8, EditDistance(lw8, t8) - 2);
   }
 

@@ -42,8 +42,14 @@ TEST_F(UiTest, WindowStateDataOwnerAndGeometry) {
 
   DisableWindow(kMain, true);
   EXPECT_TRUE(IsWindowDisabled(kMain));
+  EXPECT_FALSE(IsWindowDisabled(kDialog));  // an owned window keeps its own state
   DisableWindow(kMain, false);
   EXPECT_FALSE(IsWindowDisabled(kMain));
+  DisableWindow(kDialog, true);
+  DisableWindow(kMain, true);
+  DisableWindow(kMain, false);
+  EXPECT_TRUE(IsWindowDisabled(kDialog));
+  DisableWindow(kDialog, false);
 
   SetWindowOwner(kDialog, kNoOwner);
   EXPECT_EQ(GetWindowOwner(kDialog), kNoOwner);

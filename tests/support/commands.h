@@ -116,4 +116,27 @@ void HandleDownloadImage(CommandContext& context);
 void HandleGetPackages(CommandContext& context);
 void HandleAllowBackup(CommandContext& context);
 
+// Uploads and deletions, the school details upload and the referrals
+// (commands_uploads.cpp).
+void HandleUploadStudent(CommandContext& context);
+void HandleDeleteStudent(CommandContext& context);
+void HandleMarkInactive(CommandContext& context);
+void HandleUploadForm(CommandContext& context);
+void HandleDeleteForm(CommandContext& context);
+void HandleUploadProfile(CommandContext& context);
+void HandleDeleteProfile(CommandContext& context);
+void HandleUploadSubject(CommandContext& context);
+void HandleDeleteSubject(CommandContext& context);
+void HandleUploadReport(CommandContext& context);
+void HandleDeleteReport(CommandContext& context);
+void HandleUploadImage(CommandContext& context);
+void HandleDeleteImage(CommandContext& context);
+void HandleUpdateDocument(CommandContext& context);
+void HandleCreateUser(CommandContext& context);
+void HandleUpdateUser(CommandContext& context);
+void HandleDeleteUser(CommandContext& context);
+void HandleUpdateDetails(CommandContext& context);
+void HandleGetReferrals(CommandContext& context);
+void HandleUpdateReferral(CommandContext& context);
+
 }  // namespace reportserver

@@ -400,11 +400,9 @@ bool School::IsAdministrator(const Json& user) const {
 
 void School::BumpStamp(std::string_view list) {
   const std::string stamp = NextStamp();
-  if (list == "details") {
-    details_stamp = stamp;
-  } else {
-    stamps[std::string(list)] = stamp;
-  }
+  // The school details carry the lists' stamps, so they change with them.
+  details_stamp = stamp;
+  if (list != "details") stamps[std::string(list)] = stamp;
 }
 
 void School::Touch(std::string_view list, Json& record) {
@@ -416,18 +414,24 @@ void School::Touch(std::string_view list, Json& record) {
     if (Json* report = FindRecord("reports", record.value("report_id", 0LL))) {
       (*report)["documents"] = stamp;
       stamps["reports"] = stamp;
+      details_stamp = stamp;
     }
     return;
   }
   if (std::find(std::begin(kStampedLists), std::end(kStampedLists), list) != std::end(kStampedLists)) {
     stamps[std::string(list)] = stamp;
+    details_stamp = stamp;  // the school details carry the lists' stamps
   }
 }
 
 void School::SetPassword(int user_id, std::string_view password, const ProtocolConstants& constants) {
+  SetPasswordDigest(user_id, DigestPassword(constants, password));
+}
+
+void School::SetPasswordDigest(int user_id, std::string_view digest) {
   Credential credential;
   credential.salt = RandomHex(16);
-  credential.hash = Sha256Hex(credential.salt + DigestPassword(constants, password));
+  credential.hash = Sha256Hex(credential.salt + std::string(digest));
   credentials[user_id] = credential;
 }
 
@@ -548,6 +552,7 @@ std::optional<School> LoadSavedFile(const std::filesystem::path& path, std::stri
   }
   const Json subscriptions = root.value("subscriptions", Json::array());
   for (const Json& entry : subscriptions) school.subscriptions.push_back(entry);
+  school.referrer = root.value("referrer", Json::object());
   return school;
 }
 
@@ -579,6 +584,7 @@ bool SaveSchool(const School& school, const std::filesystem::path& path, std::st
     root["credentials"][std::to_string(id)] = {{"salt", credential.salt}, {"hash", credential.hash}};
   }
   root["subscriptions"] = school.subscriptions;
+  root["referrer"] = school.referrer;
 
   const std::string text = root.dump(1);
   auto temporary = path;

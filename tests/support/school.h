@@ -58,6 +58,7 @@ class School {
   std::map<std::string, std::vector<Json>, std::less<>> lists;    // records, wire form
   std::map<int, Credential> credentials;                          // by user id
   std::vector<Json> subscriptions;                                // update-news sign-ups
+  Json referrer = Json::object();  // the school's referrer details (wire form, 'getreferrals')
   std::time_t clock = 0;  // time of the newest stamp handed out
 
   // A new stamp, later than every stamp before it (one second at least), so
@@ -74,12 +75,16 @@ class School {
   bool IsAdministrator(const Json& user) const;
 
   // Marks a record of a list as changed: its 'updated_on' and the list's
-  // stamp (a document: its report period's 'documents' stamp) move on.
+  // stamp (a document: its report period's 'documents' stamp) move on, and
+  // with them 'schoolupdate', since the school details carry the stamps.
   void Touch(std::string_view list, Json& record);
-  // Moves the stamp of a stamped list, or 'schoolupdate' for "details".
+  // Moves the stamp of a stamped list and 'schoolupdate', or only
+  // 'schoolupdate' for "details".
   void BumpStamp(std::string_view list);
 
   void SetPassword(int user_id, std::string_view password, const ProtocolConstants& constants);
+  // The same from the digest the program sends ('pass' of the teacher uploads).
+  void SetPasswordDigest(int user_id, std::string_view digest);
   bool CheckPasswordDigest(int user_id, std::string_view digest) const;
 };
 

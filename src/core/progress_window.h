@@ -1,0 +1,62 @@
+#pragma once
+// The shared progress window "Internet access" (window 6) and waiting while
+// taking window events.
+//
+// A long operation calls ShowProgressStep before each step (a total above 0
+// starts a run, 0 counts one more step) and once with an empty text at the
+// end. Each step waits 70 ms taking events, of which only the Cancel buttons
+// of the progress windows and two buttons of the GDPR export window act;
+// every other event taken meanwhile is dropped.
+//
+// Cancel sets RequestAbortFlag, which a request thread reads between its
+// attempts: the one value shared between threads here.
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+namespace core {
+
+// 1 once the user cancelled the running request or progress run; cleared
+// when a run starts and by each server request at its start.
+extern std::atomic<std::int32_t> RequestAbortFlag;
+// 1 once the user cancelled printing (window 49); cleared by the printing.
+extern std::int32_t PrintCancelled;
+// Clicks on the GDPR export window taken during a wait.
+struct GdprExportClick {
+  static constexpr std::int32_t kHelp = 1;
+  static constexpr std::int32_t kCancel = 2;
+};
+extern std::int32_t GdprExportClickFlags;
+
+// The current run: step number (1 at the start) and total; kept after the
+// window is hidden.
+extern std::int32_t ProgressStepCount;
+extern std::int32_t ProgressStepTotal;
+
+inline constexpr std::string_view kCancellingText = "Cancelling, please wait...";
+
+// Builds window 6 hidden in its short form: the "Internet access" banner, the
+// step line 107, the Cancel button 108 (bound to CancelServerWait) and the
+// status bar 8 with a progress bar. Built once at start-up, before the log-in
+// window.
+void BuildInternetAccessWindow();
+
+// Starts (total not 0; tall: the form with the Cancel button), advances
+// (total 0) or, with an empty text, ends a progress run. The step line shows
+// "3/11 - text..." while the total is above 1, else "text...".
+void ShowProgressStep(std::string_view text, std::int32_t total = 0, bool tall = false);
+
+// Lets milliseconds pass in waits of up to 10 ms for window events; only
+// waits without an event count. Acts on the Cancel buttons (108, 200) and the
+// GDPR export's Help and Cancel (135, 137); drops every other event.
+void WaitWhileProcessingEvents(std::int32_t milliseconds);
+
+// The Cancel button of window 6: sets RequestAbortFlag, shows
+// "Cancelling, please wait..." and disables the button.
+void CancelServerWait();
+
+// The progress bar of window 6's status bar (0 to 100), for request waits.
+void SetProgressBar(int percent);
+
+}  // namespace core

@@ -1,0 +1,19 @@
+#pragma once
+// Fixed numbers of the layouts subsystem: pictures of the icon list that the
+// report drawing uses, and the pictures it keeps under fixed numbers.
+
+namespace layouts {
+
+// Pictures of the icon list loaded at start-up.
+inline constexpr int kSmileImageFirst = 82;    // "smile1.ico" to "smile5.ico": 82 to 86
+inline constexpr int kTickImageFirst = 87;     // "tick1.ico" to "tick4.ico": 87 to 90
+inline constexpr int kCrossImageFirst = 91;    // "cross1.ico" to "cross4.ico": 91 to 94
+inline constexpr int kBulletImageFirst = 174;  // "bullet0.ico" to "bullet15.ico": 174 to 189
+inline constexpr int kPortraitBackgroundImage = 107;  // "portrait.png", behind portrait boxes
+inline constexpr int kSecondBrandLogoImage = 123;     // fallback logo of the second brand
+inline constexpr int kMainBrandLogoImage = 144;       // "importvt.ico", fallback logo of the main brand
+
+// The portrait read from the school's portraits folder (one at a time).
+inline constexpr int kPortraitFileImage = 279;
+
+}  // namespace layouts

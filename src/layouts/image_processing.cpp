@@ -1,0 +1,290 @@
+#include "layouts/image_processing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "core/file_util.h"
+#include "core/records.h"
+#include "core/unicode_text.h"
+#include "layouts/ids.h"
+#include "platform/draw.h"
+#include "platform/image.h"
+
+namespace layouts {
+
+std::string LastLoadedImageName;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name that can only stand for a file inside a folder: no separators, no
+// drive or stream colon, no control characters, not "." or "..".
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32;
+  });
+}
+
+// The folder of a setting written with "\" or "/" between its parts.
+fs::path FolderOfSetting(std::string_view setting) {
+  std::string folder(core::TrimBlanks(setting));
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  return fs::path(folder);
+}
+
+// The non-empty regular file of the folder named `file`, its name compared
+// without regard to case (portrait files come from Windows computers).
+std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& file) {
+  std::error_code ec;
+  const fs::path exact = folder / file;
+  if (fs::is_regular_file(exact, ec) && fs::file_size(exact, ec) > 0 && !ec) return exact;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (core::ToLowerText(path.filename().string()) != file) continue;
+    std::error_code fileError;
+    if (fs::is_regular_file(path, fileError) && fs::file_size(path, fileError) > 0 && !fileError) return path;
+  }
+  return std::nullopt;
+}
+
+// Pixels of a picture of depth 24 or 32 as a packed block, with its size.
+struct Pixels {
+  std::vector<std::uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+};
+std::optional<Pixels> ReadTurnablePixels(int picture) {
+  if (!plat::IsImage(picture)) return std::nullopt;
+  Pixels p{{}, plat::ImageWidth(picture), plat::ImageHeight(picture), plat::ImageDepth(picture)};
+  if (p.depth != 24 && p.depth != 32) return std::nullopt;
+  p.rgba = plat::ReadImagePixels(picture);
+  if (p.rgba.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4) return std::nullopt;
+  return p;
+}
+
+// A new picture of newWidth x newHeight whose pixel (x, y) is the source
+// pixel source(x, y) gives; 0 when it cannot be made.
+template <class SourceOf>
+int RearrangePixels(int picture, bool swapSides, SourceOf sourceOf) {
+  const std::optional<Pixels> from = ReadTurnablePixels(picture);
+  if (!from) return 0;
+  const int w = swapSides ? from->height : from->width;
+  const int h = swapSides ? from->width : from->height;
+  const int made = plat::CreateImage(plat::kNewImage, w, h, from->depth, plat::kWhite);
+  if (made == plat::kNoImage) return 0;
+  std::vector<std::uint8_t> to(from->rgba.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const auto [sx, sy] = sourceOf(x, y, from->width, from->height);
+      std::memcpy(&to[(static_cast<std::size_t>(y) * w + x) * 4],
+                  &from->rgba[(static_cast<std::size_t>(sy) * from->width + sx) * 4], 4);
+    }
+  }
+  if (!plat::WriteImagePixels(made, to)) {
+    plat::FreeImage(made);
+    return 0;
+  }
+  return made;
+}
+
+struct Point {
+  int x;
+  int y;
+};
+
+}  // namespace
+
+int LoadImageFile(std::string_view nameIn) {
+  const std::string name = core::ToLowerText(core::TrimBlanks(nameIn));
+  if (!LastLoadedImageName.empty() && LastLoadedImageName == name) return 1;
+  if (!LastLoadedImageName.empty()) {
+    if (plat::IsImage(kPortraitFileImage)) plat::FreeImage(kPortraitFileImage);
+    LastLoadedImageName.clear();
+  }
+  if (name.empty() || core::TrimBlanks(core::SchoolDetails.lportraits).empty()) return 0;
+  // The name comes from the school's data: it may only name a file of the
+  // portraits folder itself.
+  if (!IsPlainFileName(name)) return 0;
+  const fs::path folder = FolderOfSetting(core::SchoolDetails.lportraits);
+  for (std::string_view extension : {".jpg", ".jpeg", ".png", ".bmp"}) {
+    const std::optional<fs::path> path = FindFileNoCase(folder, name + std::string(extension));
+    if (!path) continue;
+    const std::optional<std::string> bytes = core::ReadWholeFile(*path);
+    if (!bytes) return 0;
+    if (plat::DecodeImage(kPortraitFileImage, *bytes) == plat::kNoImage) return 0;
+    LastLoadedImageName = name;
+    if (extension == ".jpg" || extension == ".jpeg") {
+      const int orientation = ReadJpegOrientation(*bytes);
+      if (orientation != 0) ApplyImageOrientation(orientation, kPortraitFileImage);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+int ReadJpegOrientation(std::string_view data) {
+  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(data[at]); };
+  const std::size_t size = data.size();
+  if (size < 2 || byte(0) != 0xFF || byte(1) != 0xD8) return 0;
+  std::size_t offset = 2;
+  std::uint8_t code = 0;
+  bool app1 = false;
+  while (offset < size && code != 0xDA) {
+    if (offset + 2 > size) return 0;
+    code = byte(offset + 1);
+    offset += 2;
+    if (code == 0xE1) {
+      app1 = true;
+      break;
+    }
+    if (code == 0xDD) {
+      offset += 4;
+    } else if (code < 0xD0 || code > 0xD7) {
+      if (offset + 2 > size) return 0;
+      offset += static_cast<std::size_t>(byte(offset)) << 8 | byte(offset + 1);
+    }
+  }
+  if (!app1 || size < 14 || offset >= size - 14) return 0;
+  if (data.substr(offset + 2, 4) != "Exif") return 0;
+  const std::size_t header = offset + 8;
+  static constexpr std::array<std::uint8_t, 8> kIntel = {0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00};
+  static constexpr std::array<std::uint8_t, 8> kMotorola = {0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01};
+  const std::array<std::uint8_t, 8>* pattern = nullptr;
+  std::size_t valueAt = 0;
+  if (data.substr(header, 2) == "II") {
+    pattern = &kIntel;
+    valueAt = 8;
+  } else if (data.substr(header, 2) == "MM") {
+    pattern = &kMotorola;
+    valueAt = 9;
+  } else {
+    return 0;
+  }
+  int value = 0;
+  for (std::size_t i = 0, at = header + 4; i < 1024 && at < size - 14; ++i, ++at) {
+    if (std::memcmp(data.data() + at, pattern->data(), pattern->size()) == 0) value = byte(at + valueAt);
+  }
+  return value;
+}
+
+void ApplyImageOrientation(int code, int picture) {
+  int result = 0;
+  const auto thenTurnClockwise = [](int step) {
+    if (step == 0) return 0;
+    const int turned = RotateImage(step, -90);
+    plat::FreeImage(step);
+    return turned;
+  };
+  switch (code) {
+    case 2: result = MirrorImagePixels(picture); break;
+    case 3: result = RotateImage(picture, 180); break;
+    case 4: result = FlipImagePixels(picture); break;
+    case 5: result = thenTurnClockwise(FlipImagePixels(picture)); break;
+    case 6: result = RotateImage(picture, -90); break;
+    case 7: result = thenTurnClockwise(MirrorImagePixels(picture)); break;
+    case 8: result = RotateImage(picture, 90); break;
+    default: return;
+  }
+  if (result == 0) return;
+  plat::CopyImage(result, picture);
+  plat::FreeImage(result);
+}
+
+int RotateImage(int picture, int angle) {
+  if (angle % 90 != 0) return 0;
+  if (!ReadTurnablePixels(picture)) return 0;
+  switch (angle % 360) {
+    case 0: {
+      const int copy = plat::CopyImage(picture, plat::kNewImage);
+      return copy == plat::kNoImage ? 0 : copy;
+    }
+    case 90:
+    case -270:
+      return RearrangePixels(picture, true, [](int x, int y, int w, int) { return Point{w - 1 - y, x}; });
+    case 180:
+    case -180:
+      return RearrangePixels(picture, false,
+                             [](int x, int y, int w, int h) { return Point{w - 1 - x, h - 1 - y}; });
+    default:  // 270 and -90
+      return RearrangePixels(picture, true, [](int x, int y, int, int h) { return Point{y, h - 1 - x}; });
+  }
+}
+
+int MirrorImagePixels(int picture) {
+  return RearrangePixels(picture, false, [](int x, int y, int w, int) { return Point{w - 1 - x, y}; });
+}
+
+int FlipImagePixels(int picture) {
+  return RearrangePixels(picture, false, [](int x, int y, int, int h) { return Point{x, h - 1 - y}; });
+}
+
+std::vector<std::uint8_t> CopyImagePixels(int picture, int& pitch) {
+  std::vector<std::uint8_t> block = plat::ReadImagePixels(picture);
+  pitch = block.empty() ? 0 : plat::ImageWidth(picture) * 4;
+  return block;
+}
+
+void CopyPixelsToImage(int picture, const std::vector<std::uint8_t>& block) {
+  const plat::PixelBuffer buffer = plat::ImagePixels(picture);
+  if (buffer.data == nullptr) return;
+  const std::size_t row = static_cast<std::size_t>(buffer.width) * 4;
+  for (int y = 0; y < buffer.height; ++y) {
+    const std::size_t from = static_cast<std::size_t>(y) * row;
+    if (from >= block.size()) break;
+    std::uint8_t* to = buffer.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.pitch);
+    const std::size_t count = std::min(row, block.size() - from);
+    std::memcpy(to, block.data() + from, count);
+    if (buffer.depth == 24) {
+      for (std::size_t a = 3; a < count; a += 4) to[a] = 255;
+    }
+  }
+}
+
+int FitImageOnWhite(int source, int target, int width, int height, int mode, int yShift, bool frame) {
+  const int made = plat::CreateImage(target, width, height, 32, plat::kWhite);
+  if (made == plat::kNoImage) return 0;
+  const int sw = plat::ImageWidth(source);
+  const int sh = plat::ImageHeight(source);
+  if (!plat::IsImage(source) || sw < 1 || sh < 1) return made;
+  const double scale = std::min(static_cast<double>(width) / sw, static_cast<double>(height) / sh);
+  const int drawnWidth = static_cast<int>(std::lround(sw * scale));
+  const int drawnHeight = static_cast<int>(std::lround(sh * scale));
+  if (!plat::StartDrawing(plat::ImageOutput(made))) return made;
+  if (mode == 2 && plat::IsImage(kPortraitBackgroundImage)) {
+    plat::DrawImage(kPortraitBackgroundImage, 0, 0, width, height);
+  }
+  plat::DrawImage(source, (width - drawnWidth) / 2, (height - drawnHeight) / 2 + yShift, drawnWidth, drawnHeight);
+  if (mode == 1) plat::Box(0, height * 11 / 20, width, 2, plat::kBlack);
+  if (frame) {
+    plat::SetDrawMode(plat::kDrawOutlined);
+    plat::Box(0, 0, width, height, plat::RGBA(128, 128, 128, 255));
+    plat::SetDrawMode(plat::kDrawDefault);
+  }
+  plat::StopDrawing();
+  return made;
+}
+
+int LoadImageBlackTransparent(int picture, const std::string& path) {
+  if (path.empty()) return 0;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size < 1) return 0;
+  const std::optional<std::string> bytes = core::ReadWholeFile(path);
+  if (!bytes) return 0;
+  const int made = plat::DecodeImage(picture, *bytes, plat::kLoadTransparentBlackToWhite);
+  return made == plat::kNoImage ? 0 : made;
+}
+
+std::int32_t ColourToGrey(std::int32_t colour) {
+  const int g = ((colour & 0xFF) + (colour >> 8 & 0xFF) + (colour >> 16 & 0xFF)) / 3;
+  return g | g << 8 | g << 16;
+}
+
+}  // namespace layouts

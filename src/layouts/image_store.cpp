@@ -1,0 +1,89 @@
+#include "layouts/image_store.h"
+
+#include "core/base64.h"
+#include "core/records.h"
+#include "core/unicode_text.h"
+#include "platform/image.h"
+
+namespace layouts {
+
+ImageFetchService ImageFetchHooks;
+
+int ImageFromBase64(int picture, std::string_view text) {
+  const std::string_view trimmed = core::TrimBlanks(text);
+  if (trimmed.empty()) return 0;
+  const std::optional<core::ByteBlock> block = core::Base64DecodeToNewBlock(trimmed);
+  if (!block) return 0;
+  const int made = plat::DecodeImage(
+      picture, std::string_view(reinterpret_cast<const char*>(block->data()), block->size()));
+  return made == plat::kNoImage ? 0 : made;
+}
+
+bool IsValidPicture(int picture) { return picture != 0 && plat::IsImage(picture); }
+
+int FindImageIndexByName(std::string_view name) {
+  const std::string wanted = core::ToLowerText(core::TrimBlanks(name));
+  if (wanted.empty()) return -1;
+  for (int i = 0; i < core::ImageTableSize; ++i) {
+    const std::string& candidate = core::ImageTable[static_cast<std::size_t>(i)].name;
+    if (candidate.empty()) continue;
+    if (core::ToLowerText(core::TrimBlanks(candidate)) == wanted) return i;
+  }
+  return -1;
+}
+
+int FindImageIndexById(std::int32_t id) {
+  if (id == 0) return -1;
+  for (int i = 0; i < core::ImageTableSize; ++i) {
+    if (core::ImageTable[static_cast<std::size_t>(i)].id == id) return i;
+  }
+  return -1;
+}
+
+int FindImageIndexByHandle(int picture) {
+  if (picture == 0) return -1;
+  for (int i = 0; i < core::ImageTableSize; ++i) {
+    if (core::ImageTable[static_cast<std::size_t>(i)].picture == picture) return i;
+  }
+  return -1;
+}
+
+int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,
+                   int showProgress) {
+  if (id == 0) return 0;
+  int index = -1;
+  for (int i = 0; i < core::ImageTableSize; ++i) {
+    const std::int32_t recordId = core::ImageTable[static_cast<std::size_t>(i)].id;
+    if (recordId == 0) return 0;  // the end of the used part
+    if (recordId == id) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) return 0;
+  core::ImageRecord& entry = core::ImageTable[static_cast<std::size_t>(index)];
+  if (IsValidPicture(entry.picture)) return entry.picture;
+  if (!entry.graphic.empty()) {
+    entry.picture = ImageFromBase64(plat::kNewImage, entry.graphic);
+    if (IsValidPicture(entry.picture)) return entry.picture;
+  }
+  if (!ImageFetchHooks.fetchStoredImage) return 0;
+  return ImageFetchHooks.fetchStoredImage(index, id, username, password, statusBar, showProgress);
+}
+
+std::string EncodeSmallestImage(int picture) {
+  if (!plat::IsImage(picture)) return {};
+  auto jpeg = plat::EncodeImage(picture, plat::ImageFormat::kJpeg, {.quality = 9, .depth = 24});
+  auto png = plat::EncodeImage(picture, plat::ImageFormat::kPng, {.quality = 7, .depth = 8});
+  const std::vector<std::uint8_t>* kept = nullptr;
+  if (jpeg && png) {
+    kept = jpeg->size() < png->size() ? &*jpeg : &*png;
+  } else if (jpeg) {
+    kept = &*jpeg;
+  } else if (png) {
+    kept = &*png;
+  }
+  return kept == nullptr ? std::string() : core::Base64EncodeBlock(*kept);
+}
+
+}  // namespace layouts

@@ -1,0 +1,60 @@
+#pragma once
+// The school's images (logos, signatures, portraits, form photos): the
+// records of core::ImageTable, their pictures made from the Base64 graphic
+// when first needed, the lookups by id, name and picture, and the encoding
+// of a picture for storage and upload.
+//
+// Pictures are the platform's numbered image objects. A record's picture is
+// valid when its number is not 0 and the image exists. The store never frees
+// pictures itself. These operations run on the window thread; the drawing
+// threads only read the table while no download changes it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace layouts {
+
+// A picture made from a Base64 graphic (URL-safe or standard alphabet,
+// padding optional; PNG, JPEG or BMP data) under the number (-1 for a new
+// one); 0 when the text is empty, does not decode or is no picture.
+int ImageFromBase64(int picture, std::string_view text);
+
+// True when the number is not 0 and names an existing image.
+bool IsValidPicture(int picture);
+
+// Index of the first record whose name equals the name, both trimmed of
+// blanks and compared without regard to case (every index is compared);
+// -1 for an empty name or none.
+int FindImageIndexByName(std::string_view name);
+// Index of the record with the id; -1 for id 0 or none.
+int FindImageIndexById(std::int32_t id);
+// Index of the first record holding the picture; -1 for 0 or none.
+int FindImageIndexByHandle(int picture);
+
+// What the image store needs of the server client to fetch a graphic that
+// the table does not hold: the cached reply of the images folder, else a
+// download (each handed to the reply reader, which stores the picture in
+// the record), and the report of a failure. Set by the server client; when
+// unset, such an image is not found.
+struct ImageFetchService {
+  std::function<int(int index, std::int32_t id, const std::string& username, const std::string& password,
+                    int statusBar, int showProgress)>
+      fetchStoredImage;
+};
+extern ImageFetchService ImageFetchHooks;
+
+// The picture of the image with the id: the record's picture when valid,
+// else one made from its graphic, else what ImageFetchHooks fetches. 0 for
+// id 0, an id the table does not hold, or no picture.
+int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,
+                   int showProgress);
+
+// The picture as Base64 text (URL-safe, no padding) of its smaller encoding:
+// JPEG at quality 9, or PNG with a palette of at most 256 colours (the PNG
+// when both are the same size); "" when the picture does not exist or
+// neither encoding works.
+std::string EncodeSmallestImage(int picture);
+
+}  // namespace layouts

@@ -1,0 +1,382 @@
+#pragma once
+// Window, gadget, menu and image numbers of the main window, its toolbars and
+// its pop-up menus. Menu item ids are unique across the program: every command
+// of the main window arrives as a menu event with one of these ids, whether it
+// comes from a pop-up menu, a keyboard shortcut or a toolbar button.
+
+namespace mainwindow::ids {
+
+// ===========================================================================
+// Main window, menus and toolbars
+// ===========================================================================
+
+// ---------------------------------------------------------------------------
+// Window.
+inline constexpr int kMainWindow = 7;
+inline constexpr int kMainWindowWidth = 1020;
+inline constexpr int kMainWindowHeight = 700;
+
+// ---------------------------------------------------------------------------
+// Gadgets of the main window.
+inline constexpr int kToolbarSplitter = 2;        // toolbar strip over the rest
+inline constexpr int kToolbarStrip = 3;           // container of the main toolbar
+inline constexpr int kMainToolbar = 4;            // canvas
+inline constexpr int kPanelsSplitter = 5;         // upper half over the bank panels
+inline constexpr int kSidesSplitter = 6;          // student side beside the editor side
+inline constexpr int kStudentSide = 7;
+inline constexpr int kStudentToolbar = 8;         // canvas
+inline constexpr int kStudentPanel = 9;
+inline constexpr int kReportCombo = 10;
+inline constexpr int kFormLabel = 11;
+inline constexpr int kFormCombo = 12;
+inline constexpr int kEditAttendanceButton = 13;
+inline constexpr int kStudentListArea = 14;
+inline constexpr int kStudentListCanvas = 15;
+inline constexpr int kStudentListEditor = 16;
+inline constexpr int kStudentListScrollBar = 17;
+inline constexpr int kEditorSide = 18;
+inline constexpr int kEditorToolbar = 19;         // canvas
+inline constexpr int kGroupBar = 20;
+inline constexpr int kFirstGroupSlotButton = 21;  // 21 to 30
+inline constexpr int kGroupSlotCount = 10;
+inline constexpr int kGroupSelectAllButton = 31;
+inline constexpr int kGroupDeleteButton = 32;
+inline constexpr int kGroupAddButton = 33;
+inline constexpr int kEditorArea = 34;            // scroll area of the writer boxes
+inline constexpr int kGroupButtonsBar = 35;
+inline constexpr int kGroupExitButton = 36;
+inline constexpr int kGroupHelpButton = 37;
+inline constexpr int kGroupAddUsingAiButton = 38;  // main brand only
+inline constexpr int kGroupAddStudentButton = 39;
+inline constexpr int kBankSplitter = 41;          // search panel beside bank panel
+inline constexpr int kSearchPanel = 42;
+inline constexpr int kBankCombo = 43;
+inline constexpr int kFavouritesToggle = 44;
+inline constexpr int kCurriculumToggle = 45;
+inline constexpr int kGeneralToggle = 46;
+inline constexpr int kSearchField = 47;
+inline constexpr int kSearchButton = 48;
+inline constexpr int kSearchHistoryList = 49;
+inline constexpr int kBankPanel = 50;
+inline constexpr int kBankTabs = 51;
+inline constexpr int kChoiceButtons = 52;
+inline constexpr int kFirstStatementChoice = 53;  // 53 to 73
+inline constexpr int kStatementChoiceCount = 21;
+inline constexpr int kStatementsCanvas = 74;
+inline constexpr int kStatementsScrollBar = 75;
+
+inline constexpr int kToolbarHeight = 33;  // student and editor toolbars, group bars
+
+// ---------------------------------------------------------------------------
+// Pop-up menus (menu numbers; a toolbar button's command below 4096 names one).
+inline constexpr int kSortMenu = 1;
+inline constexpr int kPrintMenu = 2;
+inline constexpr int kViewMenu = 3;
+inline constexpr int kBackupMenu = 4;
+inline constexpr int kAdminMenu = 5;
+inline constexpr int kHelpMenu = 6;
+inline constexpr int kAdvancedMenu = 7;
+inline constexpr int kEditorMoreMenu = 8;
+inline constexpr int kTextColourMenu = 10;
+inline constexpr int kFavouritesMenu = 17;
+inline constexpr int kCopyMenu = 19;
+
+// ---------------------------------------------------------------------------
+// Menu item ids (menu events of window 7).
+inline constexpr int kMenuQuit = 0;
+inline constexpr int kMenuExitWithoutSaving = 1;
+// View options.
+inline constexpr int kMenuShowCommands = 4;
+inline constexpr int kMenuAutoShowCommands = 5;
+inline constexpr int kMenuShowHorizontalRuler = 6;
+inline constexpr int kMenuShowVerticalRuler = 7;
+inline constexpr int kMenuShowPronouns = 8;
+inline constexpr int kMenuShowQuickReplace = 9;
+inline constexpr int kMenuShowSpellingErrors = 10;
+inline constexpr int kMenuShowMissingPortraits = 11;
+inline constexpr int kMenuShowImageBorder = 12;
+inline constexpr int kMenuBankTypeYears = 13;  // + BankTypeOption (13 to 15)
+inline constexpr int kMenuBankTypeLevels = 14;
+inline constexpr int kMenuBankTypeFull = 15;
+inline constexpr int kMenuZoomAuto = 16;  // + RenderScaleSetting (16 to 24)
+inline constexpr int kMenuZoomLast = 24;
+inline constexpr int kMenuAutoSaveOff = 25;  // + AutoSaveChoice (25 to 30)
+inline constexpr int kMenuAutoSaveLast = 30;
+inline constexpr int kMenuRemoveAutoPageBreaks = 31;
+inline constexpr int kMenuRefreshAutoPageBreaks = 32;
+// Sorting the student list: (forename, surname) then (surname, forename).
+inline constexpr int kMenuSortForename = 33;
+inline constexpr int kMenuSortSurname = 34;
+inline constexpr int kMenuSortReadingForename = 35;
+inline constexpr int kMenuSortReadingSurname = 36;
+inline constexpr int kMenuSortWritingForename = 37;
+inline constexpr int kMenuSortWritingSurname = 38;
+inline constexpr int kMenuSortSpellingForename = 39;
+inline constexpr int kMenuSortSpellingSurname = 40;
+inline constexpr int kMenuSortMathsForename = 41;
+inline constexpr int kMenuSortMathsSurname = 42;
+inline constexpr int kMenuSortFormForename = 43;
+inline constexpr int kMenuSortFormSurname = 44;
+inline constexpr int kMenuSortYearForename = 45;
+inline constexpr int kMenuSortYearSurname = 46;
+// Printing, preview, PDF and exports.
+inline constexpr int kMenuPreview = 86;
+inline constexpr int kMenuBookletSelected = 87;
+inline constexpr int kMenuBookletAllListed = 88;
+inline constexpr int kMenuPrintSelected = 89;
+inline constexpr int kMenuPrintAllListed = 90;
+inline constexpr int kMenuPdfSelected = 91;
+inline constexpr int kMenuPdfAllListed = 92;
+inline constexpr int kMenuWordSelected = 93;
+inline constexpr int kMenuWordAllListed = 94;
+inline constexpr int kMenuMergeSelected = 95;
+inline constexpr int kMenuMergeAllListed = 96;
+inline constexpr int kMenuPrintSpareBlankPage = 97;
+inline constexpr int kMenuOpenPdfAfterCreation = 98;
+inline constexpr int kMenuPreviewUsingPdf = 99;
+inline constexpr int kMenuPreviewQualityLow = 100;
+inline constexpr int kMenuPreviewQualityMedium = 101;
+inline constexpr int kMenuPdfQualityLow = 102;
+inline constexpr int kMenuPdfQualityMedium = 103;
+inline constexpr int kMenuPdfQualityHigh = 104;
+inline constexpr int kMenuSkipBlankSubjects = 105;
+inline constexpr int kMenuRotateLandscape = 106;
+inline constexpr int kMenuSeparateJobs = 107;
+inline constexpr int kMenuPrintDirect = 108;
+inline constexpr int kMenuSelectPagesToPrint = 109;
+// Student list commands.
+inline constexpr int kMenuAddStudent = 113;
+inline constexpr int kMenuEditStudent = 114;
+// Copy pop-up.
+inline constexpr int kMenuCopyReportText = 115;
+// Administration windows.
+inline constexpr int kMenuSchoolDetails = 116;
+inline constexpr int kMenuGdprInformation = 117;
+inline constexpr int kMenuFontsAndColours = 118;
+inline constexpr int kMenuFormatAndPage = 119;
+inline constexpr int kMenuImages = 120;
+inline constexpr int kMenuGrades = 121;
+inline constexpr int kMenuSaveList = 122;
+inline constexpr int kMenuLocalRestore = 123;
+inline constexpr int kMenuGdprExport = 124;
+inline constexpr int kMenuGdprImport = 125;
+inline constexpr int kMenuTeachers = 126;
+inline constexpr int kMenuForms = 127;
+inline constexpr int kMenuStatementBanks = 128;
+inline constexpr int kMenuLayouts = 129;
+inline constexpr int kMenuStudents = 131;
+inline constexpr int kMenuSubjects = 132;
+inline constexpr int kMenuReports = 133;
+inline constexpr int kMenuDocuments = 134;
+inline constexpr int kMenuEmailDocuments = 135;
+inline constexpr int kMenuAiSettings = 136;
+inline constexpr int kMenuAiCopy = 137;
+inline constexpr int kMenuEnableAdvanced = 138;  // Ctrl+D: shows the Advanced button
+inline constexpr int kMenuUpdate = 139;
+inline constexpr int kMenuRefreshSettings = 140;
+inline constexpr int kMenuSave = 141;
+inline constexpr int kMenuPreviousStudent = 142;
+inline constexpr int kMenuNextStudent = 143;
+inline constexpr int kMenuStudentManager = 144;
+inline constexpr int kMenuStudentAssessment = 145;
+inline constexpr int kMenuGroupWriting = 149;
+inline constexpr int kMenuLegalNotice = 150;  // Ctrl+L
+inline constexpr int kMenuLoadSupportRecovery = 151;
+inline constexpr int kMenuQuickstartWizard = 176;
+inline constexpr int kMenuStudentWizard = 178;
+inline constexpr int kMenuLegacyPastReports = 181;
+// Editing.
+inline constexpr int kMenuSelectAllTaken = 182;  // Ctrl+A: taken by the window, no command
+inline constexpr int kMenuRawEdit = 183;
+inline constexpr int kMenuCut = 184;
+inline constexpr int kMenuCopy = 185;
+inline constexpr int kMenuSmartPaste = 187;
+inline constexpr int kMenuPasteFromWord = 188;
+inline constexpr int kMenuPasteFromWordNoAi = 189;
+inline constexpr int kMenuRawPasteLeft = 190;
+inline constexpr int kMenuRawPasteCenter = 191;
+inline constexpr int kMenuRawPasteRight = 192;
+inline constexpr int kMenuTextSmaller = 193;
+inline constexpr int kMenuTextLarger = 194;
+inline constexpr int kMenuFullPage = 200;
+inline constexpr int kMenuUndo = 202;
+inline constexpr int kMenuRedo = 203;
+inline constexpr int kMenuBold = 204;
+inline constexpr int kMenuItalic = 205;
+inline constexpr int kMenuUnderline = 206;
+inline constexpr int kMenuStrike = 207;
+inline constexpr int kMenuClearFormatting = 208;
+inline constexpr int kMenuFirstCharacter = 211;  // 211 to 294: special characters
+inline constexpr int kMenuLastCharacter = 294;
+inline constexpr int kMenuColourBlack = 295;  // 295 to 300
+inline constexpr int kMenuColourRed = 296;
+inline constexpr int kMenuColourGreen = 297;
+inline constexpr int kMenuColourBlue = 298;
+inline constexpr int kMenuColourPurple = 299;
+inline constexpr int kMenuColourPink = 300;
+inline constexpr int kMenuFirstSmile = 338;  // 338 to 342
+inline constexpr int kMenuFirstTick = 343;   // 343 to 346
+inline constexpr int kMenuFirstCross = 347;  // 347 to 350
+inline constexpr int kMenuBulletDefault = 351;
+inline constexpr int kMenuFirstCustomBullet = 352;  // 352 to 367
+inline constexpr int kMenuSpellchecker = 368;
+// Favourites.
+inline constexpr int kMenuNewGeneralFavourite = 414;
+inline constexpr int kMenuNewExcellentFavourite = 415;
+inline constexpr int kMenuNewGoodFavourite = 416;
+inline constexpr int kMenuNewSatisfactoryFavourite = 417;
+inline constexpr int kMenuNewParagraphFavourite = 418;
+inline constexpr int kMenuNewTargetFavourite = 419;
+inline constexpr int kMenuDeleteAllFavourites = 427;
+inline constexpr int kMenuExportFavourites = 428;
+inline constexpr int kMenuImportFavourites = 429;
+// Statement banks.
+inline constexpr int kMenuDeleteCustomBanks = 430;
+inline constexpr int kMenuImportMainBrandBanks = 431;
+inline constexpr int kMenuImportHaldruneBanks = 432;
+// Help, links and support.
+inline constexpr int kMenuInstructions = 601;
+inline constexpr int kMenuServerStatus = 602;
+inline constexpr int kMenuShowTutorial = 603;
+inline constexpr int kMenuNewsletter = 604;
+inline constexpr int kMenuCompetitions = 605;
+inline constexpr int kMenuFacebookPage = 606;
+inline constexpr int kMenuFacebookWrite = 607;
+inline constexpr int kMenuTwitterFeed = 608;
+inline constexpr int kMenuTwitterWrite = 609;
+inline constexpr int kMenuReview = 610;
+inline constexpr int kMenuOpenCacheLocation = 611;
+inline constexpr int kMenuClearCache = 612;
+inline constexpr int kMenuClearAndRefresh = 613;
+inline constexpr int kMenuSupportBackup = 614;
+inline constexpr int kMenuSupportMessage = 615;
+inline constexpr int kMenuWhatsAppSupport = 616;
+inline constexpr int kMenuSupportEmail = 617;
+inline constexpr int kMenuReferral = 618;
+inline constexpr int kMenuShowSpeed = 620;
+inline constexpr int kMenuHighVisibilityErrors = 621;
+inline constexpr int kMenuShowSubjectWordCount = 622;
+
+// ---------------------------------------------------------------------------
+// Status bar 0 of the main window and its fields.
+inline constexpr int kMainStatusBar = 0;
+inline constexpr int kStatusWordCount = 0;
+inline constexpr int kStatusProgress = 2;
+inline constexpr int kStatusAutoSave = 3;
+inline constexpr int kStatusConnectionImage = 4;
+inline constexpr int kStatusConnectionText = 5;
+
+// Timers of window 7.
+inline constexpr int kRenderTimer = 0;
+inline constexpr int kToolbarTimer = 1;
+inline constexpr int kSecondTimer = 2;
+inline constexpr int kSecondTimerInterval = 1000;  // ms
+
+// Starting splitter positions.
+inline constexpr int kBankPanelsHeight = 290;  // splitter 5 = inner height - 290
+inline constexpr int kStudentSideWidth = 286;  // splitter 6
+inline constexpr int kSearchPanelWidth = 286;  // splitter 41
+
+// A toolbar button's command: 4096 + n posts menu event n; below 4096 it names
+// the pop-up menu shown under the button; -1 does nothing (separators).
+inline constexpr int kToolbarPostsMenu = 4096;
+inline constexpr int kToolbarNoCommand = -1;
+// Menu events posted from the report editor toolbar carry this type and the
+// keyboard modifiers of the click as data.
+inline constexpr int kEditorToolbarEventType = 0x40000;
+
+// ---------------------------------------------------------------------------
+// Images: places in the icon list loaded at start-up.
+inline constexpr int kImageMiscellaneous = 0;
+inline constexpr int kImageDownload = 47;
+inline constexpr int kImageCopy = 48;
+inline constexpr int kImageRefresh = 52;
+inline constexpr int kImageCancel = 54;
+inline constexpr int kImageHelp = 64;
+inline constexpr int kImageGdprBackup = 73;
+inline constexpr int kImageMessenger = 77;
+inline constexpr int kImageWhatsApp = 78;
+inline constexpr int kImageMessages = 80;
+inline constexpr int kImageFirstSmile = 82;  // 82 to 86
+inline constexpr int kImageFirstTick = 87;   // 87 to 90
+inline constexpr int kImageFirstCross = 91;  // 91 to 94
+inline constexpr int kImageSave = 95;
+inline constexpr int kImageSave2 = 96;
+inline constexpr int kImageSearch = 97;
+inline constexpr int kImageAdmin = 99;
+inline constexpr int kImageQuickstart = 105;
+inline constexpr int kImageSeparator = 109;
+inline constexpr int kImageBrand = 124;
+inline constexpr int kImageGroup = 126;
+inline constexpr int kImageSpellcheck = 127;
+inline constexpr int kImagePdf = 132;
+inline constexpr int kImageWordExport = 134;
+inline constexpr int kImageRtfExport = 135;
+inline constexpr int kImageFavouriteMain = 136;
+inline constexpr int kImageFavouriteSecond = 137;
+inline constexpr int kImageSort = 138;
+inline constexpr int kImagePrint = 139;
+inline constexpr int kImageBackup = 140;
+inline constexpr int kImageAttendance = 141;
+inline constexpr int kImageAssessment = 142;
+inline constexpr int kImageImportMainBanks = 144;
+inline constexpr int kImageImportHaldrune = 145;
+inline constexpr int kImageEditMenu = 149;
+inline constexpr int kImageCut = 150;
+inline constexpr int kImagePasteAi = 151;
+inline constexpr int kImagePaste = 152;
+inline constexpr int kImageUndo = 153;
+inline constexpr int kImageRedo = 154;
+inline constexpr int kImageBold = 155;
+inline constexpr int kImageItalic = 156;
+inline constexpr int kImageUnderline = 157;
+inline constexpr int kImageStrike = 158;
+inline constexpr int kImageLeft = 159;
+inline constexpr int kImageRight = 160;
+inline constexpr int kImageView = 161;
+inline constexpr int kImageManual = 163;
+inline constexpr int kImageDebug = 164;
+inline constexpr int kImageStack = 165;
+inline constexpr int kImageFacebook = 168;
+inline constexpr int kImageFacebookLike = 169;
+inline constexpr int kImageTwitter = 170;
+inline constexpr int kImageTwitterLike = 171;
+inline constexpr int kImageFeedback = 172;
+inline constexpr int kImageImage = 173;
+inline constexpr int kImageFirstBullet = 174;  // 174 to 189
+inline constexpr int kImageGrades = 195;
+inline constexpr int kImagePlus = 200;
+inline constexpr int kImageEdit = 201;
+inline constexpr int kImageRemove = 203;
+inline constexpr int kImageGdpr = 216;
+inline constexpr int kImageSmtp = 217;
+inline constexpr int kImageAi = 218;
+inline constexpr int kImageTutorial = 231;
+inline constexpr int kImageQuit = 236;
+inline constexpr int kImageDetails = 240;
+inline constexpr int kImageFontsColours = 243;
+inline constexpr int kImageMargins = 244;
+inline constexpr int kImagePast = 246;
+inline constexpr int kImageTeachers = 254;
+inline constexpr int kImageStudents = 255;
+inline constexpr int kImageForms = 257;
+inline constexpr int kImageBanks = 258;
+inline constexpr int kImageSubjects = 259;
+inline constexpr int kImageProfiles = 260;
+inline constexpr int kImageReports = 261;
+inline constexpr int kImageDocuments = 262;
+inline constexpr int kImageManagement = 263;
+inline constexpr int kImageReferral = 264;
+inline constexpr int kImageFullPage = 265;
+inline constexpr int kImageSmaller = 266;
+inline constexpr int kImageLarger = 267;
+
+// Icon values: a base image plus an overlay number times 4096.
+inline constexpr int kOverlayStep = 4096;
+inline constexpr int kOverlayInformation = 8;  // mask 15, overlay 16
+inline constexpr int kIconDownloadInformation = kImageDownload + kOverlayInformation * kOverlayStep;
+
+// Interface font of the main toolbar captions ("Arial,10").
+inline constexpr int kFontToolbarCaption = 100;
+
+}  // namespace mainwindow::ids

@@ -1,0 +1,388 @@
+#include "server/list_downloads.h"
+
+#include <system_error>
+
+#include "core/data_folders.h"
+#include "core/file_util.h"
+#include "core/prefs_file.h"
+#include "core/records.h"
+#include "core/report_selection.h"
+#include "core/school_details.h"
+#include "core/student_array.h"
+#include "core/subject_list.h"
+#include "core/terminology.h"
+#include "core/unicode_text.h"
+#include "server/ids.h"
+#include "server/image_list.h"
+#include "server/list_globals.h"
+#include "server/list_hooks.h"
+#include "server/login.h"
+#include "server/report_period_lists.h"
+#include "server/school_details_upload.h"
+#include "server/server_globals.h"
+#include "server/support_packages.h"
+#include "server/ui_hooks.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::string_view kSyncGroup = "Sync";
+constexpr std::size_t kStampLength = 19;  // "yyyy-mm-dd hh:ii:ss"
+
+// The school folder of an account and its "local.txt".
+void SetSchoolFolder(std::string_view account) {
+  core::DataFolder = SchoolFolderFor(account);
+  LocalSyncFilePath = core::DataFolder / "local.txt";
+}
+
+std::string CutStamp(std::string_view stamp, std::size_t length) {
+  stamp = core::TrimBlanks(stamp);
+  return core::ToLowerText(stamp.substr(0, length));
+}
+
+// What a list download reads, stamps and rebuilds.
+struct ListKind {
+  std::string_view command;  // "getusers": also the name of the local copy
+  std::string_view key;      // "users": the key in "Sync" and the reply's array
+  std::string core::SchoolListStampsRecord::*stamp;
+  std::optional<std::int32_t> (*read)(const Json& root);
+  // The reader's follow-up steps; wasRead tells whether a reply was read.
+  void (*finish)(bool wasRead);
+};
+
+void FinishUsers(bool wasRead) {
+  if (!wasRead) return;
+  if (core::CurrentUserId != 0 &&
+      core::UserList.FindKeep([](const core::UserRecord& u) { return u.id == core::CurrentUserId; }) != nullptr) {
+    const ServerListHooks& hooks = ListHooks();
+    CallListHook(hooks.storeFavouritesText, core::FavouritesText);
+    CallListHook(hooks.addUserWords, core::UserWordsText);
+    CallListHook(hooks.refreshGroupButtons);
+  }
+  CallListHook(ListHooks().fillHeadDeputyCombos);
+  CallListHook(ListHooks().refreshFormCombos);
+  core::RebuildSubjectNameSet();
+}
+
+void FinishForms(bool wasRead) {
+  if (!wasRead) return;
+  CallListHook(ListHooks().refreshFormCombos);
+  core::RebuildSubjectNameSet();
+}
+
+void FinishProfiles(bool wasRead) {
+  if (wasRead) CallListHook(ListHooks().fillLayoutCombos);
+}
+
+void FinishStudents(bool wasRead) {
+  if (wasRead) NoteStudentsCacheSaved(-1);
+  core::LinkStudentsToDocuments();
+  core::BuildStudentSortKeys();
+}
+
+void FinishSubjects(bool wasRead) {
+  if (!wasRead) return;
+  CallListHook(ListHooks().refreshSubjectCombos);
+  CallListHook(ListHooks().refreshWriterBoxTexts);
+  core::RebuildSubjectNameSet();
+}
+
+void FinishReports(bool wasRead) {
+  if (wasRead) {
+    core::SelectCurrentReport(-1, -1);
+    core::RebuildSubjectNameSet();
+  }
+  core::CreateOfflineDataFolders();
+  CallListHook(ListHooks().updateWizardMenuItem);
+}
+
+void FinishImages(bool) { ImagesFolder = core::DataFolder / "images"; }
+
+constexpr ListKind kUsers{"getusers", "users", &core::SchoolListStampsRecord::users, ReadUserList, FinishUsers};
+constexpr ListKind kForms{"getforms", "forms", &core::SchoolListStampsRecord::forms, ReadFormList, FinishForms};
+constexpr ListKind kProfiles{"getprofiles", "profiles", &core::SchoolListStampsRecord::profiles, ReadLayoutList,
+                             FinishProfiles};
+constexpr ListKind kStudents{"getstudents", "students", &core::SchoolListStampsRecord::students, ReadStudentList,
+                             FinishStudents};
+constexpr ListKind kSubjects{"getsubjects", "subjects", &core::SchoolListStampsRecord::subjects, ReadSubjectList,
+                             FinishSubjects};
+constexpr ListKind kReports{"getreports", "reports", &core::SchoolListStampsRecord::reports, ReadReportList,
+                            FinishReports};
+constexpr ListKind kImages{"getimages", "images", &core::SchoolListStampsRecord::images, ReadImageList,
+                           FinishImages};
+
+// A local copy that holds the list's array; a copy without it is not trusted.
+std::optional<Json> LoadListCopy(const std::filesystem::path& path, std::string_view member) {
+  std::optional<Json> copy = LoadJsonFile(path);
+  if (copy && FindListArray(*copy, member) == nullptr) copy.reset();
+  return copy;
+}
+
+std::int32_t DownloadList(const ListKind& kind, std::string_view user, std::string_view password, int statusBar,
+                          std::int32_t force) {
+  const std::string& stamp = core::SchoolListStamps.*(kind.stamp);
+  const std::filesystem::path copyPath = ListCopyPath(kind.command);
+  const bool offline = core::OfflineMode.load() != 0;
+  const bool stale = IsSyncStampStale(force, kind.key, stamp) != 0;
+  std::optional<Json> copy;
+  if (!stale || offline) copy = LoadListCopy(copyPath, kind.key);
+
+  std::optional<std::int32_t> count;
+  if ((stale || !copy) && !offline) {
+    const std::optional<Json> reply =
+        RequestReplyObject(kind.command, CredentialBody(user, password), statusBar, FailureDisplay::kShow);
+    if (reply) {
+      count = kind.read(*reply);
+      if (!count) {
+        LastServerError = std::string(kNotAnObjectText);
+        ShowWarningMessage(kNotAnObjectText);
+      } else if (SaveJsonCopy(copyPath, *reply)) {
+        WriteSyncStamp(kind.key, stamp, "");
+      }
+    }
+  } else {
+    if (statusBar != 0) SetStatusBarProgress(statusBar, 100);
+    if (copy) {
+      count = kind.read(*copy);
+    } else {
+      ShowWarningMessage(kCannotOpenCopyText);
+    }
+  }
+  kind.finish(count.has_value());
+  return count.value_or(0);
+}
+
+}  // namespace
+
+// --- Local copies ----------------------------------------------------------------
+
+std::optional<Json> LoadJsonFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> text = core::ReadWholeFile(path);
+  if (!text) return std::nullopt;
+  Json document = Json::parse(*text, nullptr, false);
+  if (document.is_discarded()) return std::nullopt;
+  return document;
+}
+
+bool IsUsableJsonFile(const std::filesystem::path& path) { return LoadJsonFile(path).has_value(); }
+
+bool SaveJsonCopy(const std::filesystem::path& path, const Json& document) {
+  if (path.empty()) return false;
+  return core::WriteFileAtomically(path, document.dump(2, ' ', false, Json::error_handler_t::replace));
+}
+
+std::filesystem::path ListCopyPath(std::string_view command) {
+  return core::DataFolder / (std::string(command) + ".json");
+}
+
+// --- Sync stamps ---------------------------------------------------------------------
+
+std::int32_t IsSyncStampStale(std::int32_t force, std::string_view key, std::string_view stamp) {
+  if (force != 0) return force;
+  const core::PrefsFile local = core::PrefsFile::Load(LocalSyncFilePath);
+  const std::string stored = CutStamp(local.Text(kSyncGroup, key), kStampLength);
+  return stored == CutStamp(stamp, std::string_view::npos) ? 0 : 1;
+}
+
+bool WriteSyncStamp(std::string_view key, std::string_view stamp, std::string_view extra) {
+  if (LocalSyncFilePath.empty()) return false;
+  core::PrefsFile local = core::PrefsFile::Load(LocalSyncFilePath);
+  std::string value(stamp);
+  if (!extra.empty()) value.append(" ; ").append(extra);
+  local.SetText(kSyncGroup, key, value);
+  return local.Save(LocalSyncFilePath, true);
+}
+
+// --- Asking the server -------------------------------------------------------------------
+
+std::optional<Json> RequestReplyObject(std::string_view command, const RequestMembers& body, int statusBar,
+                                       FailureDisplay display) {
+  const bool show = display == FailureDisplay::kShow;
+  ServerRequestBlock block;
+  block.Command = core::ToLowerText(command);
+  block.Body = RequestBodyText(body);
+  if (!RunRequestAndWait(block, kGeneralChannel, statusBar)) {
+    LastServerError = std::string(kThreadFailedText);
+    if (show) ShowWarningMessage(kThreadFailedText);
+    return std::nullopt;
+  }
+  ServerReply reply = ReadServerReply(block);
+  switch (reply.state) {
+    case ReplyState::kTransportError:
+      LastServerError = reply.failure;
+      if (show) ShowHttpStatusMessage(reply.failure);
+      return std::nullopt;
+    case ReplyState::kNoReply:
+      LastServerError = reply.failure;
+      return std::nullopt;
+    case ReplyState::kNotJson:
+    case ReplyState::kNotObject:
+      LastServerError = reply.failure;
+      if (show) ShowWarningMessage(reply.failure);
+      return std::nullopt;
+    case ReplyState::kObject:
+      break;
+  }
+  if (const Json* status = FindReplyMember(reply.document, "status")) {
+    const std::string text = ReplyText(*status);
+    if (core::ToLowerText(text) != "ok") {
+      LastServerError = text;
+      if (show) ShowHttpStatusMessage(text);
+      return std::nullopt;
+    }
+  }
+  return std::move(reply.document);
+}
+
+// --- The downloads --------------------------------------------------------------------------
+
+std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view user, std::string_view password,
+                                   int statusBar, std::int32_t force) {
+  SetSchoolFolder(account);
+  const std::string stamp = core::SchoolListStamps.details;
+  const std::filesystem::path copyPath = ListCopyPath("getdetails");
+  const bool offline = core::OfflineMode.load() != 0;
+  const bool stale = IsSyncStampStale(force, "details", stamp) != 0;
+  std::optional<Json> copy;
+  if (!stale || offline) {
+    copy = LoadJsonFile(copyPath);
+    if (copy && !copy->is_object()) copy.reset();
+  }
+
+  std::int32_t result = 0;
+  if ((stale || !copy) && !offline) {
+    const std::optional<Json> reply =
+        RequestReplyObject("getdetails", CredentialBody(user, password), statusBar, FailureDisplay::kShow);
+    // The reader keeps the reply as the local copy itself; the stamp follows
+    // only once that copy holds this reply.
+    if (reply && core::ReadSchoolDetails(*reply, copyPath)) {
+      result = 1;
+      const std::optional<Json> kept = LoadJsonFile(copyPath);
+      if (kept && *kept == *reply) WriteSyncStamp("details", stamp, "");
+    }
+  } else {
+    if (statusBar != 0) SetStatusBarProgress(statusBar, 100);
+    if (copy) {
+      result = core::ReadSchoolDetails(*copy, copyPath) ? 1 : 0;
+    } else {
+      ShowWarningMessage(kCannotOpenCopyText);
+    }
+  }
+  if (core::BuildBilingualNameMap(core::SchoolDetails.translate)) CallListHook(ListHooks().refreshWriterBoxTexts);
+  core::ConvertColourSettings();
+  return result;
+}
+
+std::int32_t DownloadUsers(std::string_view account, std::string_view user, std::string_view password,
+                           int statusBar, std::int32_t force) {
+  SetSchoolFolder(account);
+  return DownloadList(kUsers, user, password, statusBar, force);
+}
+
+std::int32_t DownloadForms(std::string_view, std::string_view user, std::string_view password, int statusBar,
+                           std::int32_t force) {
+  return DownloadList(kForms, user, password, statusBar, force);
+}
+
+std::int32_t DownloadProfiles(std::string_view, std::string_view user, std::string_view password, int statusBar,
+                              std::int32_t force) {
+  return DownloadList(kProfiles, user, password, statusBar, force);
+}
+
+std::int32_t DownloadStudents(std::string_view, std::string_view user, std::string_view password, int statusBar,
+                              std::int32_t force) {
+  return DownloadList(kStudents, user, password, statusBar, force);
+}
+
+std::int32_t DownloadSubjects(std::string_view, std::string_view user, std::string_view password, int statusBar,
+                              std::int32_t force) {
+  return DownloadList(kSubjects, user, password, statusBar, force);
+}
+
+std::int32_t DownloadReports(std::string_view, std::string_view user, std::string_view password, int statusBar,
+                             std::int32_t force) {
+  return DownloadList(kReports, user, password, statusBar, force);
+}
+
+std::int32_t DownloadImages(std::string_view, std::string_view user, std::string_view password, int statusBar,
+                            std::int32_t force) {
+  return DownloadList(kImages, user, password, statusBar, force);
+}
+
+void RefreshAllLists() {
+  const std::string& account = core::AccountCode;
+  const std::string& user = core::LoginUsername;
+  const std::string& password = core::LoginPassword;
+  constexpr int bar = kWaitWindowStatusBar;
+  ShowProgressStep("Refreshing.", 10);
+  ShowProgressStep("Downloading latest school details list", 0);
+  DownloadSchoolDetails(account, user, password, bar, 1);
+  ShowProgressStep("Downloading latest teacher list", 0);
+  DownloadUsers(account, user, password, bar, 0);
+  ShowProgressStep("Downloading latest [form] list", 0);
+  DownloadForms(account, user, password, bar, 0);
+  ShowProgressStep("Downloading latest layouts list", 0);
+  DownloadProfiles(account, user, password, bar, 0);
+  ShowProgressStep("Downloading latest [student] list", 0);
+  DownloadStudents(account, user, password, bar, 0);
+  ShowProgressStep("Downloading latest subject list", 0);
+  DownloadSubjects(account, user, password, bar, 0);
+  ShowProgressStep("Downloading latest reports list", 0);
+  DownloadReports(account, user, password, bar, 0);
+  ShowProgressStep("Downloading latest image list and images", 0);
+  DownloadImages(account, user, password, bar, 0);
+  ShowProgressStep("Downloading latest documents list", 0);
+  DownloadDocuments(account, user, password, core::CurrentReportId, bar, 0);
+
+  const ServerListHooks& hooks = ListHooks();
+  CallListHook(hooks.fillTeachersList);
+  CallListHook(hooks.fillFormsListGadget);
+  CallListHook(hooks.fillStudentsListGadget);
+  CallListHook(hooks.fillSubjectsListGadget);
+  CallListHook(hooks.fillImagesList, -2);
+  CallListHook(hooks.fillReportsListGadget);
+  CallListHook(hooks.fillDocumentsList);
+  ShowProgressStep("", 0);
+  core::BuildStudentArray(user, password);
+  CallListHook(hooks.reloadStudentDocument, user, password);
+}
+
+void InstallLoginSteps() {
+  LoginSteps& steps = LoginStepsInForce();
+  auto list = [](std::int32_t (*download)(std::string_view, std::string_view, std::string_view, int, std::int32_t)) {
+    return [download](std::string_view account, std::string_view user, std::string_view password, int statusBar) {
+      return download(account, user, password, statusBar, 0) != 0;
+    };
+  };
+  steps.schoolDetails = list(DownloadSchoolDetails);
+  steps.users = list(DownloadUsers);
+  steps.requiredPackages = [](std::string_view, std::string_view, std::string_view, int statusBar) {
+    RefreshRequiredPackages(statusBar);
+    return true;
+  };
+  steps.forms = list(DownloadForms);
+  steps.profiles = list(DownloadProfiles);
+  steps.students = list(DownloadStudents);
+  steps.subjects = list(DownloadSubjects);
+  steps.reports = list(DownloadReports);
+  steps.documents = [](std::string_view account, std::string_view user, std::string_view password,
+                       std::int32_t reportId, int statusBar) {
+    return DownloadDocuments(account, user, password, reportId, statusBar, 0) != 0;
+  };
+  steps.images = list(DownloadImages);
+  steps.updateGdprContacts = [](std::string_view user, std::string_view password, core::DateValue date,
+                                std::string_view name, core::DateValue deleteDate, std::string_view deleteName,
+                                int statusBar) {
+    return UpdateGdprContacts(user, password, date, name, deleteDate, deleteName, statusBar) != 0;
+  };
+}
+
+std::int32_t NoteStudentsCacheSaved(std::int32_t) { return 0; }
+std::int32_t NoteDocumentsCacheSaved(std::int32_t) { return 0; }
+
+}  // namespace server

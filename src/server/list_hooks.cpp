@@ -1,0 +1,10 @@
+#include "server/list_hooks.h"
+
+namespace server {
+
+ServerListHooks& ListHooks() {
+  static ServerListHooks hooks;
+  return hooks;
+}
+
+}  // namespace server

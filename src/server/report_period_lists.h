@@ -1,0 +1,57 @@
+#pragma once
+// The two lists that belong to one report period: its students' documents
+// ('getdocuments', merged into DocumentMap) and the statuses of its
+// paragraphs ('getstatus', ParagraphStatusList). Each period has its own
+// local copy of both, so one period's copy is never read for another.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "server/list_readers.h"
+
+namespace server {
+
+// --- Readers -----------------------------------------------------------------------
+
+// Merges the reply's "documents" into DocumentMap under the key of each
+// element's "report_id" and "student_id" (an element lacking either is
+// skipped); rebuilds ReportFormMap from the forms of the documents read.
+// nullopt, leaving the map as it was, when the reply holds no such array.
+std::optional<std::int32_t> ReadDocumentList(const Json& root);
+
+// Replaces ParagraphStatusList with the reply's "stats" of report period
+// reportId, merges the queued paragraph saves into it and sorts it by
+// student id. nullopt, leaving the list as it was, when the reply holds no
+// such array. The count is of the reply's statuses.
+std::optional<std::int32_t> ReadStatusList(const Json& root, std::int32_t reportId);
+
+// Removes every document of a report period from DocumentMap.
+void RemovePeriodDocuments(std::int32_t reportId);
+
+// --- Local copies ---------------------------------------------------------------------
+// Documents: OfflineDataFolder + period id + "getdocuments.json";
+// statuses: the school folder + "getstatus-" + period id + ".json".
+std::filesystem::path DocumentsCopyPath(std::int32_t reportId);
+std::filesystem::path StatusCopyPath(std::int32_t reportId);
+
+// --- Downloads ---------------------------------------------------------------------------
+
+// The documents of a report period: asked for when the period's documents
+// stamp (its 'documents' in ReportList) changed, the local copy cannot be
+// trusted or force is 1, never offline. Online, a period without a documents
+// stamp has no documents: its entries are removed and nothing is sent.
+// Returns the number of documents read.
+std::int32_t DownloadDocuments(std::string_view account, std::string_view user, std::string_view password,
+                               std::int32_t reportId, int statusBar, std::int32_t force);
+
+// The paragraph statuses of a report period: asked for when force is 1 or
+// the period's local copy is missing or cannot be trusted, never offline;
+// otherwise the copy is read (silently nothing when there is none). Sets
+// NextStatusRefreshTime to 30 minutes after a request starts. Returns the
+// number of statuses the reply held.
+std::int32_t DownloadReportStatus(std::string_view user, std::string_view password, std::int32_t reportId,
+                                  int statusBar, std::int32_t force);
+
+}  // namespace server

@@ -1,0 +1,93 @@
+#pragma once
+// The placeholder language of report texts: data placeholders such as
+// "[forename]", "[age]", "[dob,dd]" or "[attended%]" and gender groups such
+// as "[he/she]", "[=his/her]" or "[*he/she]", filled for the current student.
+//
+// The values come from the current-student context: the names of
+// core/records.h (CurrentStudentForename ...) and the values below, which
+// the building of the writer boxes and the loading of a student's document
+// publish on the window thread. The renderer's drawing threads read them
+// while they draw; they are written only while no box is being drawn.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/date_text.h"
+
+namespace writing {
+
+// ---- The current-student context --------------------------------------------
+
+inline core::DateValue CurrentStudentDateOfBirth = 0;  // 0 when unknown (1 January 1970)
+inline std::string ClassTeacherName;     // "Ann, Bob and Cid"
+inline std::string ClassTeachersPlural;  // "s" with two or more class teachers, else empty
+inline std::string HeadTeacherName;
+inline std::string DeputyHeadName;
+inline std::string SessionsWord = "days";  // "sessions" or "days"
+inline core::DateValue EditorBuildDate = 0;  // when the writer boxes were built
+
+// Attendance of the current document. authorised = total - attended -
+// unauthorised; absences = total - attended.
+struct AttendanceFigures {
+  std::int32_t attended = 0;
+  std::int32_t authorised = 0;
+  std::int32_t unauthorised = 0;
+  std::int32_t late = 0;
+  std::int32_t absences = 0;
+  std::int32_t total = 0;
+  double attendedPercent = 0;
+  double authorisedPercent = 0;
+  double unauthorisedPercent = 0;
+  double latePercent = 0;
+  double absencesPercent = 0;
+};
+inline AttendanceFigures CurrentStudentAttendance;
+
+// Image numbers of the pictures the report may show; 0 when none.
+inline std::int32_t HeadSignatureImage = 0;
+inline std::int32_t DeputySignatureImage = 0;
+inline std::int32_t StudentPortraitImage = 0;
+inline std::int32_t FormImage = 0;
+// The class teachers' signature image numbers, each followed by "|".
+inline std::string TeacherSignatureList;
+
+// ---- Word tables ---------------------------------------------------------------
+
+// The neutral word of a pronoun pair, only for gender code 2 ("He/She" ->
+// "They", "his/her" -> "their", ..., "boy/girl" -> "boy"); "????????" for
+// an unknown pair; "" for any other gender code.
+std::string NeutralPronoun(std::string_view pair, std::int32_t genderCode);
+
+// "Zero" to "Twenty One" for an age (AgeInYears of the date) of 0 to 21,
+// else the age in digits.
+std::string AgeWords(core::DateValue dateOfBirth);
+
+// ---- Values ----------------------------------------------------------------------
+
+// A date field of the date placeholders "[dob,f]" and "[date,f]": "day",
+// "day3", "d", "dd", "month", "month3", "m", "mm", "yyyy", "yy", "yyyy-1",
+// "yy-1" (lower case). None for any other field.
+std::optional<std::string> DateFieldText(core::DateValue date, std::string_view field);
+
+// The value of a data placeholder of the current student by its name in
+// lower case ("forename", "attended%", "teachers" ...), with field 2 of the
+// tag in lower case for "age" ("text" gives the age in words) and for "dob"
+// and "date" (the date field). None for a name that is not a data
+// placeholder or a field that has no value. "[subject]", "[language]",
+// "[country]" and the terminology placeholders are not handled here.
+// sortStudents is the SortStudents setting that "[name]" follows.
+std::optional<std::string> StudentPlaceholderValue(std::string_view name, std::string_view field2,
+                                                   std::int32_t sortStudents);
+
+// The text with the data placeholders of the current student filled: first
+// the four terminology placeholders "[$,Student]", "[$,student]",
+// "[$,Form]", "[$,form]" (exactly as written; the second brand shows Pupil
+// and Class), then the others without regard to case, one after another in
+// a fixed order. With resolveGender not 0, every bracketed group holding "/"
+// (the innermost one when brackets nest) then becomes its field for the
+// student's gender code, or the neutral pronoun when that field is empty.
+std::string ReplacePlaceholders(std::string_view text, std::int32_t resolveGender, bool secondBrand);
+
+}  // namespace writing

@@ -1,0 +1,35 @@
+// The school's own words for "[student]" and "[form]" in what the kit shows.
+#include "core/icon_images.h"
+#include "core/image_button.h"
+#include "core/message_window.h"
+#include "core/progress_window.h"
+#include "kit_fixture.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/requester.h"
+#include "platform/window.h"
+
+using namespace core;
+
+TEST_F(KitTest, WindowsShowTheSchoolsWords) {
+  plat::OpenWindow(23, 0, 0, 400, 300, "Veltrano", plat::WindowFlag::kHidden);
+  const int list = plat::ListViewGadget(plat::kAnyNumber, 0, 0, 200, 100);
+  AddListItemWithIcon(list, -1, "All [forms]", ids::kImageOk, 0);
+  SchoolDetails.class_ = 0;
+  AddListItemWithIcon(list, -1, "All [forms]", ids::kImageOk, 0);
+  EXPECT_EQ(plat::test::GadgetItems(list), (std::vector<std::string>{"All classes", "All forms"}));
+
+  // A caption is matched to an icon before the words are put in; a button
+  // without a face shows the words too.
+  const int button = CreateImageButton(plat::kAnyNumber, 0, 120, 0, 25, "[Students]");
+  EXPECT_EQ(plat::GetGadgetText(button), "Pupils");
+
+  plat::test::AnswerNextMessage(plat::kAnswerYes);
+  AskYesNo("Delete the [student]'s report?");
+  EXPECT_EQ(plat::test::RequesterLog().back().text, "Delete the pupil's report?");
+
+  BuildInternetAccessWindow();
+  ShowProgressStep("Updating [student](s) online", 1);
+  EXPECT_EQ(plat::GetGadgetText(ids::kProgressStepText), "Updating pupil(s) online...");
+  ShowProgressStep("");
+}

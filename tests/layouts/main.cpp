@@ -1,0 +1,14 @@
+// The layouts tests draw text with real fonts, which needs a Qt application;
+// they run on Qt's offscreen display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing::InitGoogleTest(&argc, argv);
+  plat::Application app(argc, argv);
+  return RUN_ALL_TESTS();
+}

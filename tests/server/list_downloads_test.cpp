@@ -1,0 +1,231 @@
+// The list downloads, their local copies and sync stamps, against the local
+// report server.
+
+#include <gtest/gtest.h>
+
+#include "core/file_util.h"
+#include "core/record_lookups.h"
+#include "server/list_fixture.h"
+#include "server/report_period_lists.h"
+#include "server/support_packages.h"
+
+namespace {
+
+using server_test::kAccount;
+using server_test::kAdmin;
+using server_test::kAdminPassword;
+using server_test::kTutor;
+using server_test::kTutorPassword;
+using server_test::ListsTest;
+using Commands = std::vector<std::string>;
+
+const Commands kAllLists = {"getdetails", "getusers",    "getpackages", "getforms",     "getprofiles",
+                            "getstudents", "getsubjects", "getreports",  "getdocuments", "getimages"};
+
+TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
+  LogInAs(kTutor, kTutorPassword);
+  EXPECT_EQ(ListCommands(), kAllLists);
+  EXPECT_TRUE(ui_.warnings.empty()) << ui_.warnings.front();
+
+  EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
+  EXPECT_EQ(core::UserList.size(), 5u);
+  EXPECT_EQ(core::FormList.size(), 5u);
+  EXPECT_EQ(core::LayoutList.size(), 3u);
+  EXPECT_EQ(core::StudentList.size(), 30u);
+  EXPECT_EQ(core::ReportList.size(), 2u);
+  EXPECT_GT(core::SubjectList.size(), 11u);
+  EXPECT_EQ(core::DocumentMap.size(), 30u);
+  EXPECT_EQ(core::ImageTable[2].id != 0 && core::ImageTable[3].id == 0, true);
+  EXPECT_EQ(core::CurrentUserFullName, "Helen Wright");
+  EXPECT_EQ(layoutCombosFilled_, 1);
+  EXPECT_EQ(server::ImagesFolder, SchoolFolder() / "images");
+
+  for (const char* list : {"details", "users", "forms", "profiles", "students", "subjects", "reports", "images"}) {
+    EXPECT_EQ(SyncStamp(list), server_.Stamp(list)) << list;
+    if (std::string(list) == "details") continue;
+    EXPECT_TRUE(server::IsUsableJsonFile(SchoolFolder() / ("get" + std::string(list) + ".json"))) << list;
+  }
+  EXPECT_TRUE(server::IsUsableJsonFile(SchoolFolder() / "getdetails.json"));
+  EXPECT_EQ(SyncStamp("2"), server_.Record("reports", 2)["documents"].get<std::string>() + " ; Summer report 2025");
+  EXPECT_TRUE(server::IsUsableJsonFile(server::DocumentsCopyPath(2)));
+}
+
+TEST_F(ListsTest, ASecondLogInWithoutChangesReadsTheCopies) {
+  LogInAs(kTutor, kTutorPassword);
+  StartOfRun();
+  server_.ClearRequests();
+  LogInAs(kTutor, kTutorPassword);
+  // The support packages are always asked for; no list is.
+  EXPECT_EQ(ListCommands(), Commands{"getpackages"});
+  EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
+  EXPECT_EQ(core::StudentList.size(), 30u);
+  EXPECT_EQ(core::UserList.size(), 5u);
+  EXPECT_EQ(core::DocumentMap.size(), 30u);
+  EXPECT_EQ(core::ImageTable[0].id != 0, true);
+}
+
+TEST_F(ListsTest, AChangeOnTheServerIsPickedUpByItsStamp) {
+  LogInAs(kTutor, kTutorPassword);
+  ASSERT_TRUE(server_.EditRecord("students", 7, {{"forename", "Sacha"}}));
+  StartOfRun();
+  server_.ClearRequests();
+  LogInAs(kTutor, kTutorPassword);
+  EXPECT_EQ(ListCommands(), (Commands{"getdetails", "getpackages", "getstudents"}));
+  ASSERT_NE(Student(7), nullptr);
+  EXPECT_EQ(Student(7)->forename, "Sacha");
+  EXPECT_EQ(SyncStamp("students"), server_.Stamp("students"));
+
+  // A changed document moves its period's stamp: the periods and that
+  // period's documents come again, nothing else.
+  const auto documents = server_.Records("documents");
+  const auto changed = std::find_if(documents.begin(), documents.end(), [](const server::Json& d) {
+    return d["report_id"] == 2 && d["student_id"] == 7;
+  });
+  ASSERT_NE(changed, documents.end());
+  ASSERT_TRUE(server_.EditRecord("documents", (*changed)["id"].get<long long>(), {{"attended", 123}}));
+  server_.ClearRequests();
+  server::RefreshAllLists();
+  EXPECT_EQ(ListCommands(), (Commands{"getdetails", "getreports", "getdocuments"}));
+  EXPECT_EQ(core::DocumentMap[core::DocumentKey(2, 7)].attended, 123);
+}
+
+TEST_F(ListsTest, OfflineModeReadsEveryListFromItsCopy) {
+  LogInAs(kTutor, kTutorPassword);
+  ASSERT_TRUE(server_.EditRecord("forms", 1, {{"name", "7A changed"}}));
+  const std::string storedForms = SyncStamp("forms");
+  StartOfRun();
+  server_.ClearRequests();
+  core::OfflineMode.store(1);
+  LogInAs(kTutor, kTutorPassword);
+  // Only the support packages are still asked for.
+  EXPECT_EQ(ListCommands(), Commands{"getpackages"});
+  EXPECT_EQ(core::StudentList.size(), 30u);
+  EXPECT_EQ(core::FormList.size(), 5u);
+  EXPECT_EQ(core::FormNameById(1), "7A");  // the copy, although the server changed it
+  EXPECT_EQ(core::DocumentMap.size(), 30u);
+  EXPECT_EQ(SyncStamp("forms"), storedForms);
+  EXPECT_TRUE(ui_.warnings.empty());
+}
+
+TEST_F(ListsTest, OfflineWithoutACopyWarnsAndKeepsTheList) {
+  LogInAs(kTutor, kTutorPassword);
+  std::filesystem::remove(SchoolFolder() / "getforms.json");
+  core::OfflineMode.store(1);
+  server_.ClearRequests();
+  EXPECT_EQ(server::DownloadForms(kAccount, kTutor, kTutorPassword, 0, 1), 0);
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(core::FormList.size(), 5u);
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  EXPECT_EQ(ui_.warnings[0], "Cannot open JSON data.");
+}
+
+TEST_F(ListsTest, ACorruptLocalCopyIsReplacedByAFreshDownload) {
+  LogInAs(kTutor, kTutorPassword);
+  core_test::WriteBytes(SchoolFolder() / "getforms.json", "{\"forms\": [ {\"id\": 1,");
+  core_test::WriteBytes(SchoolFolder() / "getstudents.json", "{\"status\": \"ok\"}");
+  core_test::WriteBytes(SchoolFolder() / "getusers.json", "");
+  StartOfRun();
+  server_.ClearRequests();
+  LogInAs(kTutor, kTutorPassword);
+  EXPECT_EQ(ListCommands(), (Commands{"getusers", "getpackages", "getforms", "getstudents"}));
+  EXPECT_EQ(core::FormList.size(), 5u);
+  EXPECT_EQ(core::StudentList.size(), 30u);
+  for (const char* copy : {"getforms.json", "getstudents.json", "getusers.json"}) {
+    EXPECT_TRUE(server::IsUsableJsonFile(SchoolFolder() / copy)) << copy;
+  }
+  EXPECT_TRUE(ui_.warnings.empty());
+}
+
+TEST_F(ListsTest, AFailedDownloadKeepsTheListItsCopyAndItsStamp) {
+  LogInAs(kTutor, kTutorPassword);
+  ASSERT_TRUE(server_.EditRecord("forms", 2, {{"name", "7B changed"}}));
+  ASSERT_EQ(server::DownloadSchoolDetails(kAccount, kTutor, kTutorPassword, 0, 1), 1);
+  core::Connection.ConnectionMode = server::kConnectionDirect;  // one transport: fewer attempts
+  const std::string copyBefore = core_test::ReadBytes(SchoolFolder() / "getforms.json");
+  const std::string stampBefore = SyncStamp("forms");
+  ASSERT_NE(stampBefore, server_.Stamp("forms"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string warning;  // the start of the warning shown
+  };
+  const Case cases[] = {
+      {"refused", [this] { ASSERT_TRUE(server_.SetPassword(kTutor, "changed meanwhile")); },
+       std::string("Network system message:\x1b") + "Incorrect username or password."},
+      {"server error", [this] { server_.AddFault("getforms", reportserver::Fault::Status(503).Always()); },
+       "Network system message:\x1bThe server is not ready"},
+      {"not JSON", [this] { server_.AddFault("getforms", reportserver::Fault::NotJson().Always()); }, "Cannot open JSON data.\r\r"},
+  };
+  for (const Case& c : cases) {
+    ui_.warnings.clear();
+    ASSERT_TRUE(server_.SetPassword(kTutor, kTutorPassword));
+    server_.ClearFaults();
+    c.arrange();
+    EXPECT_EQ(server::DownloadForms(kAccount, kTutor, kTutorPassword, 0, 0), 0) << c.what;
+    EXPECT_EQ(core::FormNameById(2), "7B") << c.what;
+    EXPECT_EQ(core::FormList.size(), 5u) << c.what;
+    EXPECT_EQ(core_test::ReadBytes(SchoolFolder() / "getforms.json"), copyBefore) << c.what;
+    EXPECT_EQ(SyncStamp("forms"), stampBefore) << c.what;
+    ASSERT_EQ(ui_.warnings.size(), 1u) << c.what;
+    EXPECT_TRUE(ui_.warnings[0].starts_with(c.warning)) << c.what << ": " << ui_.warnings[0];
+  }
+  server_.ClearFaults();
+  ASSERT_TRUE(server_.SetPassword(kTutor, kTutorPassword));
+  ASSERT_EQ(server::DownloadForms(kAccount, kTutor, kTutorPassword, 0, 0), 5);
+  EXPECT_EQ(core::FormNameById(2), "7B changed");
+  EXPECT_EQ(SyncStamp("forms"), server_.Stamp("forms"));
+}
+
+TEST_F(ListsTest, AReportPeriodWithoutADocumentsStampLosesOnlyItsDocuments) {
+  LogInAs(kTutor, kTutorPassword);
+  ASSERT_EQ(server::DownloadDocuments(kAccount, kTutor, kTutorPassword, 1, 0, 0), 30);
+  ASSERT_EQ(core::DocumentMap.size(), 60u);
+  core::ReportRecord* summer = core::ReportList.FindKeep([](const core::ReportRecord& r) { return r.id == 2; });
+  ASSERT_NE(summer, nullptr);
+  summer->documents.clear();
+  server_.ClearRequests();
+  EXPECT_EQ(server::DownloadDocuments(kAccount, kTutor, kTutorPassword, 2, 0, 0), 0);
+  EXPECT_TRUE(ListCommands().empty());
+  EXPECT_EQ(core::DocumentMap.size(), 30u);
+  EXPECT_EQ(core::DocumentMap.count(core::DocumentKey(1, 7)), 1u);
+}
+
+TEST_F(ListsTest, ParagraphStatusesAreKeptPerReportPeriod) {
+  LogInAs(kTutor, kTutorPassword);
+  server_.ClearRequests();
+  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 0), 5);
+  ASSERT_EQ(ListCommands(), Commands{"getstatus"});
+  EXPECT_TRUE(server_.Requests()[0].raw_body.starts_with("{\"report\":\"2\",\"username\":")) << server_.Requests()[0].raw_body;
+  EXPECT_GT(server::NextStatusRefreshTime, core::NowDateValue() + 29 * 60);
+
+  // Another period has no copy yet: it is asked for, not read from period 2's.
+  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 1, 0, 0), 1);
+  EXPECT_EQ(ListCommands().size(), 2u);
+  for (const auto& status : core::ParagraphStatusList) EXPECT_EQ(status.report_id, 1);
+
+  // Both copies are there now; without force nothing is sent.
+  server_.ClearRequests();
+  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 0), 5);
+  EXPECT_EQ(core::ParagraphStatusList.size(), 5u);
+  EXPECT_TRUE(ListCommands().empty());
+  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 1), 5);
+  EXPECT_EQ(ListCommands().size(), 1u);
+}
+
+TEST_F(ListsTest, SupportPackagesAndBackupPermission) {
+  LogInAs(kAdmin, kAdminPassword);
+  const core::PrefsFile reg = core::PrefsFile::Load(core::PackagesFolder / "files.txt");
+  EXPECT_EQ(reg.Text("1", "Name"), "statements-secondary");
+  EXPECT_EQ(reg.Text("2", "Ext"), "dat");
+  EXPECT_EQ(reg.Text("2", "Downloaded"), "0");
+  EXPECT_EQ(server::SupportFileList.size(), 2u);
+
+  EXPECT_EQ(server::AskBackupAllowed(kAdmin, kAdminPassword, 0), 1);
+  EXPECT_TRUE(server::LastServerError.empty());
+  EXPECT_EQ(server::AskBackupAllowed(kTutor, kTutorPassword, 0), 0);
+  EXPECT_EQ(server::LastServerError, "You do not have permission to do this.");
+  EXPECT_TRUE(ui_.warnings.empty());
+}
+
+}  // namespace
