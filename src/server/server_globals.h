@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/date_text.h"
+#include "core/program_values.h"
 
 namespace server {
 
-// The reason of the last failed request: the server's 'status' text, a
-// transport failure or one of the fixed texts. Never holds a secret.
-extern std::string LastServerError;
+// The reason of the last failed request (core/program_values.h).
+using core::LastServerError;
 
 // --- Log-in --------------------------------------------------------------------
 extern std::string LoginFullName;               // the chosen user's full name

@@ -15,7 +15,6 @@
 namespace server {
 
 std::atomic<std::int32_t> ServerChoice{kServerChoiceNotRead};
-std::atomic<std::int32_t> RequestAbortFlag{0};
 
 namespace {
 

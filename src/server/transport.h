@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/progress_window.h"
+
 namespace server {
 
 // Transports: ServerChoice / 2.
@@ -107,8 +109,9 @@ inline constexpr std::int32_t kServerChoiceNotRead = -2;
 extern std::atomic<std::int32_t> ServerChoice;
 
 // Set to 1 by Cancel during a request: the running attempt is aborted and no
-// further attempt is made. Cleared when a request starts.
-extern std::atomic<std::int32_t> RequestAbortFlag;
+// further attempt is made. Cleared when a request starts. The progress
+// window's flag (core/progress_window.h).
+using core::RequestAbortFlag;
 
 // "https://" (or, for a loopback host with "ServerSSL" off or allowSecure 0,
 // "http://") + the host + "/live/". The host is the second brand's pair under
