@@ -122,6 +122,7 @@ TEST_F(TransportTest, ACommandThatChangesDataIsSentOnce) {
   EXPECT_EQ(server_.RequestsFor("subscribe").size(), 2u);
   EXPECT_TRUE(server_.Subscriptions().empty());
   // An HTTP error status.
+  server_.AddFault("uploadform", reportserver::Fault::Status(404));
   EXPECT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "uploadform",
                                       server::RequestMembers::object(), 0),
             0);
