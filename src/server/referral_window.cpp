@@ -16,7 +16,7 @@
 #include "platform/ui_types.h"
 #include "platform/window.h"
 #include "server/ids.h"
-#include "server/list_globals.h"
+#include "server/server_globals.h"
 #include "server/referrals.h"
 
 namespace server {
