@@ -20,4 +20,15 @@ std::vector<ChangeNoteRecord> ChangeNoteList;
 
 std::vector<RememberedAccountRecord> RememberedAccountList;
 
+std::filesystem::path ImagesFolder;
+core::DateValue NextStatusRefreshTime = 0;
+core::RecordList<SupportFileRecord> SupportFileList;
+
+std::string ReferrerName;
+std::string ReferrerEmail;
+std::string ReferralCode;
+std::string ReferrerAccountName;
+std::string ReferrerSortCode;
+std::string ReferrerAccountNumber;
+
 }  // namespace server
