@@ -10,7 +10,7 @@
 #include "core/unicode_text.h"
 #include "platform/image.h"
 #include "server/image_list.h"
-#include "server/list_globals.h"
+#include "server/server_globals.h"
 #include "server/request.h"
 #include "server/server_globals.h"
 #include "server/ui_hooks.h"

@@ -10,7 +10,7 @@
 #include "platform/image.h"
 #include "server/image_list.h"
 #include "server/list_fixture.h"
-#include "server/list_globals.h"
+#include "server/server_globals.h"
 
 namespace layouts {
 namespace {
