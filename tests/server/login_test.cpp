@@ -188,6 +188,25 @@ TEST_F(LoginTest, WithTheServerStoppedTheLastUserLogsInOffline) {
   EXPECT_TRUE(ui_.errors[0].starts_with(std::string(kFailedStart) + "\r\rOffline mode will only work if:"));
 }
 
+TEST_F(LoginTest, OnlyAServerThatCannotServeOffersTheOfflineLogIn) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  core::Connection.ConnectionMode = server::kConnectionDirect;
+  struct Case {
+    int status;
+    bool offered;
+  };
+  for (const Case c : {Case{503, true}, Case{401, false}, Case{403, false}}) {
+    SCOPED_TRACE(c.status);
+    ui_.questions.clear();
+    ui_.yesNo.assign({true});
+    server_.AddFault("validate", reportserver::Fault::Status(c.status).Always());
+    EXPECT_EQ(LogIn(kDeputy, kDeputyPassword), c.offered ? LoginOutcome::kCompleted : LoginOutcome::kRefused);
+    EXPECT_EQ(ui_.questions.size(), c.offered ? 1u : 0u);
+    EXPECT_EQ(core::ServerUnreachable.load(), c.offered ? 1 : 0);
+    server_.ClearFaults();
+  }
+}
+
 TEST_F(LoginTest, DecliningOfflineUseIsAFailedAttemptWithoutDetail) {
   ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
   StopServer();
