@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/ids.h"
 #include "server/request.h"
 #include "server/server_fixture.h"
 #include "support/protocol_values.h"
@@ -174,11 +175,11 @@ TEST_F(ServerClientTest, TheWaitMovesTheGivenStatusBarAtLeastOnce) {
   server::UiHooks().setStatusBarProgress = [&progress](int bar, int value) { progress.emplace_back(bar, value); };
   // A quick answer, well within the first 250 ms.
   ASSERT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "getforms",
-                                      server::RequestMembers::object(), 8),
+                                      server::RequestMembers::object(), server::kWaitWindowStatusBar),
             1)
       << server::LastServerError;
   ASSERT_FALSE(progress.empty());
-  EXPECT_EQ(progress[0], std::make_pair(8, 0));
+  EXPECT_EQ(progress[0], std::make_pair(server::kWaitWindowStatusBar, 0));
   // Without a status bar nothing is moved.
   progress.clear();
   ASSERT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "getforms",
