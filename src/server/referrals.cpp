@@ -35,38 +35,6 @@ std::string DecodedReferrerText(const Json& value, std::string_view member) {
   return std::move(*decoded);
 }
 
-std::string DecodedText(const Json& value) { return core::DecodeServerValue(ReplyText(value)); }
-
-core::DateValue ReplyDate(const Json& value) { return core::ParseDateByMask(core::ServerDateMask, ReplyText(value)); }
-
-core::ReferralRecord ReadReferralElement(const Json& element) {
-  core::ReferralRecord referral;
-  for (auto it = element.begin(); it != element.end(); ++it) {
-    const std::string key = core::ToLowerText(it.key());
-    const Json& value = it.value();
-    if (key == "id") {
-      referral.id = ReplyInt32(value);
-    } else if (key == "state_id") {
-      referral.state_id = ReplyInt32(value);
-    } else if (key == "fee") {
-      referral.fee = ReplyInt32(value);
-    } else if (key == "paid") {
-      referral.paid = ReplyInt32(value);
-    } else if (key == "created_on") {
-      referral.created_on = ReplyDate(value);
-    } else if (key == "paid_on") {
-      referral.paid_on = ReplyDate(value);
-    } else if (key == "account") {
-      referral.account = DecodedText(value);
-    } else if (key == "sortno") {
-      referral.sortno = DecodedText(value);
-    } else if (key == "accountno") {
-      referral.accountno = DecodedText(value);
-    }
-  }
-  return referral;
-}
-
 }  // namespace
 
 std::string_view ReferralStateText(std::int32_t stateId) {
