@@ -3,6 +3,8 @@
 // windows themselves are built by the window kit and the log-in window, but
 // for the referral window.
 
+#include "core/ids.h"
+
 namespace server {
 
 // The "Commission based referral" window (window 40), built by the server
@@ -23,15 +25,14 @@ inline constexpr int kReferralRefreshButton = 189;
 inline constexpr int kReferralUpdateButton = 190;
 inline constexpr int kReferralExitButton = 191;
 
-// The wait window "Internet access" (window 6) and its status bar, whose
-// field 0 shows the progress of requests.
-inline constexpr int kInternetAccessWindow = 6;
-inline constexpr int kWaitStepLineGadget = 107;
-inline constexpr int kWaitCancelButton = 108;
-inline constexpr int kWaitWindowStatusBar = 8;
+// The wait window "Internet access" (window 6, built by the window kit) and
+// its status bar, whose field 0 shows the progress of requests.
+inline constexpr int kInternetAccessWindow = core::ids::kInternetAccessWindow;
+inline constexpr int kWaitCancelButton = core::ids::kProgressCancelButton;
+inline constexpr int kWaitWindowStatusBar = core::ids::kInternetAccessStatusBar;
 
 // Images of the wait window's banner.
-inline constexpr int kInternetAccessImage = 79;
+inline constexpr int kInternetAccessImage = core::ids::kImageInternet;
 inline constexpr int kOfflineCacheImage = 95;
 
 // Images of the data-protection messages of the log-in.

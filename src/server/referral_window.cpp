@@ -6,7 +6,7 @@
 
 #include "core/ids.h"
 #include "core/image_button.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/window_banner.h"

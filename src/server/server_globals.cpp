@@ -2,8 +2,6 @@
 
 namespace server {
 
-std::string LastServerError;
-
 std::string LoginFullName;
 std::filesystem::path LocalSyncFilePath;
 std::int32_t CurrentCustomerId = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The globals of the server client, in one place. They belong to the window
-// thread; the values a request thread touches are the atomics of
-// transport.h (ServerChoice, RequestAbortFlag) and the request block.
+// thread; the values a request thread touches are ServerChoice and core's
+// RequestAbortFlag (transport.h) and the request block.
 // The values of the current log-in shared with the rest of the program
 // (AccountCode, LoginUsername, LoginPassword, CurrentUserId,
 // UserIsAdministrator, OfflineMode, ServerUnreachable) are core's
@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "core/date_text.h"
+#include "core/program_values.h"
 #include "core/record_list.h"
 
 namespace server {
 
 // The reason of the last failed request: the server's 'status' text, a
-// transport failure or one of the fixed texts. Never holds a secret.
-extern std::string LastServerError;
+// transport failure or one of the fixed texts; never a secret. It is core's,
+// which the message window adds to failure messages.
+using core::LastServerError;
 
 // --- Log-in --------------------------------------------------------------------
 extern std::string LoginFullName;               // the chosen user's full name
