@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/file_util.h"
 #include "core/record_lookups.h"
 #include "server/list_fixture.h"
@@ -21,6 +23,37 @@ using Commands = std::vector<std::string>;
 
 const Commands kAllLists = {"getdetails", "getusers",    "getpackages", "getforms",     "getprofiles",
                             "getstudents", "getsubjects", "getreports",  "getdocuments", "getimages"};
+
+// Only the first 19 characters of a stored stamp count, so the period name
+// written after a documents stamp never makes it stale; case and outer
+// spaces never count either.
+TEST_F(ListsTest, StoredStampsCompareByTheirFirstNineteenCharacters) {
+  std::filesystem::create_directories(SchoolFolder());
+  server::LocalSyncFilePath = SchoolFolder() / "local.txt";
+  struct Case {
+    std::string stored, extra, given;
+    std::int32_t stale;
+  };
+  const Case cases[] = {
+      {"2025-03-01 12:00:00", "", "2025-03-01 12:00:00", 0},
+      {"2025-03-01 12:00:00", "Summer report 2025", "2025-03-01 12:00:00", 0},
+      {"2025-03-01 12:00:00", "", "2025-03-01 12:00:01", 1},
+      {"  2025-03-01T12:00Z", "", "2025-03-01t12:00z  ", 0},
+      {"", "", "", 0},
+      {"", "", "2025-03-01 12:00:00", 1},
+      {"2025-03-01 12:00:00", "", "", 1},
+      {"2025-03-01 12:00:00.5", "", "2025-03-01 12:00:00.5", 1},  // a longer stamp never matches
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(server::WriteSyncStamp("forms", c.stored, c.extra));
+    EXPECT_EQ(server::IsSyncStampStale(0, "forms", c.given), c.stale) << '"' << c.stored << "\" vs \"" << c.given << '"';
+    EXPECT_EQ(server::IsSyncStampStale(1, "forms", c.given), 1);
+  }
+  EXPECT_EQ(server::IsSyncStampStale(0, "never-written", ""), 0);
+  EXPECT_EQ(server::IsSyncStampStale(0, "never-written", "2025"), 1);
+  ASSERT_TRUE(server::WriteSyncStamp("2", "2025-03-01 12:00:00", "Summer report 2025"));
+  EXPECT_EQ(SyncStamp("2"), "2025-03-01 12:00:00 ; Summer report 2025");
+}
 
 TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
   LogInAs(kTutor, kTutorPassword);
