@@ -55,11 +55,8 @@ TEST_F(ListsTest, StoredStampsCompareByTheirFirstNineteenCharacters) {
   EXPECT_EQ(SyncStamp("2"), "2025-03-01 12:00:00 ; Summer report 2025");
 }
 
-TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
-  LogInAs(kTutor, kTutorPassword);
-  EXPECT_EQ(ListCommands(), kAllLists);
-  EXPECT_TRUE(ui_.warnings.empty()) << ui_.warnings.front();
-
+// Every list of the sample school, as a log-in of its tutor fills them.
+void ExpectEveryListOfTheSampleSchool() {
   EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
   EXPECT_EQ(core::UserList.size(), 5u);
   EXPECT_EQ(core::FormList.size(), 5u);
@@ -68,8 +65,16 @@ TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
   EXPECT_EQ(core::ReportList.size(), 2u);
   EXPECT_GT(core::SubjectList.size(), 11u);
   EXPECT_EQ(core::DocumentMap.size(), 30u);
-  EXPECT_EQ(core::ImageTable[2].id != 0 && core::ImageTable[3].id == 0, true);
+  EXPECT_TRUE(core::ImageTable[2].id != 0 && core::ImageTable[3].id == 0);
   EXPECT_EQ(core::CurrentUserFullName, "Helen Wright");
+}
+
+TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
+  LogInAs(kTutor, kTutorPassword);
+  EXPECT_EQ(ListCommands(), kAllLists);
+  EXPECT_TRUE(ui_.warnings.empty()) << ui_.warnings.front();
+
+  ExpectEveryListOfTheSampleSchool();
   EXPECT_EQ(layoutCombosFilled_, 1);
   EXPECT_EQ(server::ImagesFolder, SchoolFolder() / "images");
 
@@ -90,11 +95,7 @@ TEST_F(ListsTest, ASecondLogInWithoutChangesReadsTheCopies) {
   LogInAs(kTutor, kTutorPassword);
   // The support packages are always asked for; no list is.
   EXPECT_EQ(ListCommands(), Commands{"getpackages"});
-  EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
-  EXPECT_EQ(core::StudentList.size(), 30u);
-  EXPECT_EQ(core::UserList.size(), 5u);
-  EXPECT_EQ(core::DocumentMap.size(), 30u);
-  EXPECT_EQ(core::ImageTable[0].id != 0, true);
+  ExpectEveryListOfTheSampleSchool();
 }
 
 TEST_F(ListsTest, AChangeOnTheServerIsPickedUpByItsStamp) {
@@ -132,10 +133,8 @@ TEST_F(ListsTest, OfflineModeReadsEveryListFromItsCopy) {
   LogInAs(kTutor, kTutorPassword);
   // Only the support packages are still asked for.
   EXPECT_EQ(ListCommands(), Commands{"getpackages"});
-  EXPECT_EQ(core::StudentList.size(), 30u);
-  EXPECT_EQ(core::FormList.size(), 5u);
+  ExpectEveryListOfTheSampleSchool();
   EXPECT_EQ(core::FormNameById(1), "7A");  // the copy, although the server changed it
-  EXPECT_EQ(core::DocumentMap.size(), 30u);
   EXPECT_EQ(SyncStamp("forms"), storedForms);
   EXPECT_TRUE(ui_.warnings.empty());
 }
@@ -157,15 +156,18 @@ TEST_F(ListsTest, ACorruptLocalCopyIsReplacedByAFreshDownload) {
   core_test::WriteBytes(SchoolFolder() / "getforms.json", "{\"forms\": [ {\"id\": 1,");
   core_test::WriteBytes(SchoolFolder() / "getstudents.json", "{\"status\": \"ok\"}");
   core_test::WriteBytes(SchoolFolder() / "getusers.json", "");
+  core_test::WriteBytes(SchoolFolder() / "getdetails.json", "[1, 2]");
+  core_test::WriteBytes(server::DocumentsCopyPath(2), "{\"documents\": {}}");
   StartOfRun();
   server_.ClearRequests();
   LogInAs(kTutor, kTutorPassword);
-  EXPECT_EQ(ListCommands(), (Commands{"getusers", "getpackages", "getforms", "getstudents"}));
-  EXPECT_EQ(core::FormList.size(), 5u);
-  EXPECT_EQ(core::StudentList.size(), 30u);
-  for (const char* copy : {"getforms.json", "getstudents.json", "getusers.json"}) {
+  EXPECT_EQ(ListCommands(),
+            (Commands{"getdetails", "getusers", "getpackages", "getforms", "getstudents", "getdocuments"}));
+  ExpectEveryListOfTheSampleSchool();
+  for (const char* copy : {"getforms.json", "getstudents.json", "getusers.json", "getdetails.json"}) {
     EXPECT_TRUE(server::IsUsableJsonFile(SchoolFolder() / copy)) << copy;
   }
+  EXPECT_TRUE(server::IsUsableJsonFile(server::DocumentsCopyPath(2)));
   EXPECT_TRUE(ui_.warnings.empty());
 }
 
