@@ -78,10 +78,15 @@ bool ReadReferralsReply(const Json& root) {
 void DownloadReferrals(std::string_view user, std::string_view password, int statusBar) {
   LastServerError.clear();
   if (core::OfflineMode.load() != 0) return;
-  // An optional request: its failure does not change the connection state.
-  const std::optional<Json> reply =
-      RequestReplyObject("getreferrals", CredentialBody(user, password), statusBar, FailureDisplay::kQuiet);
-  if (reply) ReadReferralsReply(*reply);
+  // Nothing is shown; a server that could not be reached shows as offline.
+  bool notReached = false;
+  const std::optional<Json> reply = RequestReplyObject("getreferrals", CredentialBody(user, password), statusBar,
+                                                       FailureDisplay::kQuiet, &notReached);
+  if (reply) {
+    ReadReferralsReply(*reply);
+  } else if (notReached) {
+    core::ServerUnreachable.store(1);
+  }
 }
 
 std::int32_t UpdateReferrerDetails(std::string_view user, std::string_view password, std::string_view name,

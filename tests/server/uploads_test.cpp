@@ -565,6 +565,33 @@ TEST_F(UploadsTest, ReferralsComeDownAndTheDetailsGoUp) {
             plat::RgbColour(0, 160, 0));
   EXPECT_TRUE(plat::GetGadgetText(server::kReferralOfferLine1).starts_with("We pay you 33% commission"));
 
+  // A failed download keeps the referrals and leaves its reason; a server
+  // that could not be reached shows as offline, one that answered does not.
+  core::Connection.ConnectionMode = server::kConnectionDirect;  // one transport: fewer attempts
+  struct Failure {
+    const char* what;
+    reportserver::Fault fault;
+    std::string error;  // the start of LastServerError
+    int unreachable;
+  };
+  const Failure failures[] = {
+      {"dropped", reportserver::Fault::Drop().Always(), "", 1},
+      {"not JSON", reportserver::Fault::NotJson().Always(), "Cannot open JSON data.\r\r", 0},
+  };
+  for (const Failure& f : failures) {
+    server_.ClearFaults();
+    server_.AddFault("getreferrals", f.fault);
+    core::ServerUnreachable.store(0);
+    server::DownloadReferrals(kAdmin, kAdminPassword, kNoBar);
+    EXPECT_FALSE(server::LastServerError.empty()) << f.what;
+    EXPECT_TRUE(server::LastServerError.starts_with(f.error)) << f.what << ": " << server::LastServerError;
+    EXPECT_EQ(core::ServerUnreachable.load(), f.unreachable) << f.what;
+    EXPECT_EQ(core::ReferralList.size(), 1u) << f.what;
+    EXPECT_EQ(server::ReferrerAccountName, "PTA") << f.what;
+  }
+  server_.ClearFaults();
+  core::ServerUnreachable.store(0);
+
   // Offline nothing is asked for; a window opened again keeps what it holds.
   core::OfflineMode.store(1);
   server_.ClearRequests();
