@@ -1,5 +1,8 @@
 #include "server/login.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -34,6 +37,50 @@ constexpr std::string_view kLastGroup = "Last";
 constexpr std::string_view kDataProtectionRegistration = "ZB184467";
 
 std::string Trimmed(std::string_view text) { return std::string(core::TrimBlanks(text)); }
+
+constexpr std::string_view kOfflineCheckScheme = "pbkdf2-sha512";
+constexpr int kOfflineCheckIterations = 210000;
+constexpr int kOfflineCheckSaltBytes = 16;
+constexpr int kOfflineCheckKeyBytes = 32;
+
+std::string HexOf(const unsigned char* bytes, size_t size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> BytesOfHex(std::string_view hex) {
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = nibble(hex[i]);
+    const int low = nibble(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+  }
+  return out;
+}
+
+std::optional<std::string> DeriveOfflineKey(std::string_view password, std::string_view salt, int iterations) {
+  std::string key(kOfflineCheckKeyBytes, '\0');
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                        iterations, EVP_sha512(), kOfflineCheckKeyBytes,
+                        reinterpret_cast<unsigned char*>(key.data())) != 1) {
+    return std::nullopt;
+  }
+  return key;
+}
 
 core::DateValue ReadServerDate(const nlohmann::json& value) {
   return core::ParseDateByMask(core::ServerDateMask, core::JsonValueText(value));
@@ -187,9 +234,14 @@ void KeepLastLogin(const nlohmann::json& reply, std::string_view login, std::str
     core::ReportFileFailure("The last log-in could not be kept for offline use. " + core::LastFileError());
     return;
   }
+  const std::string passwordCheck = OfflinePasswordCheck(password);
+  if (passwordCheck.empty()) {
+    core::ReportFileFailure("The last log-in could not be kept for offline use.");
+    return;
+  }
   core::PrefsFile local = core::PrefsFile::Load(LocalSyncFilePath);
   local.SetText(kLastGroup, "Username", ComputeLastLoginCheck(login));
-  local.SetText(kLastGroup, "Password", ComputeLastLoginCheck(password));
+  local.SetText(kLastGroup, "Password", passwordCheck);
   if (!local.Save(LocalSyncFilePath)) {
     core::ReportFileFailure("The last log-in could not be kept for offline use. " + core::LastFileError());
   }
@@ -201,7 +253,7 @@ enum class CacheCheck { kOtherUser, kUnreadable, kLoaded };
 CacheCheck LoadLastLogin(std::string_view login, std::string_view password, nlohmann::json& reply) {
   const core::PrefsFile local = core::PrefsFile::Load(LocalSyncFilePath);
   if (local.Text(kLastGroup, "Username") != ComputeLastLoginCheck(login) ||
-      local.Text(kLastGroup, "Password") != ComputeLastLoginCheck(password)) {
+      !OfflinePasswordMatches(local.Text(kLastGroup, "Password"), password)) {
     return CacheCheck::kOtherUser;
   }
   const auto text = core::ReadWholeFile(LastLoginCacheFile());
@@ -229,6 +281,43 @@ std::filesystem::path SchoolFolderFor(std::string_view accountCode) {
 }
 
 std::filesystem::path LastLoginCacheFile() { return core::DataFolder / "last.json"; }
+
+std::string OfflinePasswordCheck(std::string_view password) {
+  unsigned char salt[kOfflineCheckSaltBytes];
+  if (RAND_bytes(salt, sizeof salt) != 1) return {};
+  const std::string saltText(reinterpret_cast<const char*>(salt), sizeof salt);
+  const auto key = DeriveOfflineKey(password, saltText, kOfflineCheckIterations);
+  if (!key) return {};
+  return std::string(kOfflineCheckScheme) + "$" + std::to_string(kOfflineCheckIterations) + "$" +
+         HexOf(salt, sizeof salt) + "$" +
+         HexOf(reinterpret_cast<const unsigned char*>(key->data()), key->size());
+}
+
+bool OfflinePasswordMatches(std::string_view kept, std::string_view password) {
+  if (!kept.starts_with(std::string(kOfflineCheckScheme) + "$")) {
+    // The fast check value an earlier version kept.
+    return !kept.empty() && kept == ComputeLastLoginCheck(password);
+  }
+  kept.remove_prefix(kOfflineCheckScheme.size() + 1);
+  const size_t first = kept.find('$');
+  const size_t second = first == std::string_view::npos ? first : kept.find('$', first + 1);
+  if (second == std::string_view::npos) return false;
+  const std::string_view iterationText = kept.substr(0, first);
+  int iterations = 0;
+  for (char c : iterationText) {
+    if (c < '0' || c > '9' || iterations > 100000000) return false;
+    iterations = iterations * 10 + (c - '0');
+  }
+  const auto salt = BytesOfHex(kept.substr(first + 1, second - first - 1));
+  const auto expected = BytesOfHex(kept.substr(second + 1));
+  // A count outside what this program writes is no check of ours.
+  if (iterations < 1000 || iterations > 10 * kOfflineCheckIterations || !salt || salt->empty() || !expected ||
+      expected->size() != kOfflineCheckKeyBytes) {
+    return false;
+  }
+  const auto key = DeriveOfflineKey(password, *salt, iterations);
+  return key && CRYPTO_memcmp(key->data(), expected->data(), expected->size()) == 0;
+}
 
 std::string SystemUserText() {
   std::string name;

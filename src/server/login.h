@@ -82,6 +82,15 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
 std::filesystem::path SchoolFolderFor(std::string_view accountCode);
 std::filesystem::path LastLoginCacheFile();  // DataFolder + "last.json"
 
+// The check of the last user's password kept in "local.txt" for the
+// offline log-in: "pbkdf2-sha512$<iterations>$<salt>$<key>" (PBKDF2 with a
+// random salt of its own, hexadecimal), so the kept value gives no quick
+// way back to the password. OfflinePasswordMatches also accepts the older
+// fast check value (ComputeLastLoginCheck), which the next successful
+// online log-in replaces.
+std::string OfflinePasswordCheck(std::string_view password);
+bool OfflinePasswordMatches(std::string_view kept, std::string_view password);
+
 // The system texts of the log-in request.
 std::string SystemUserText();    // 'sysuser': the user name, " (" + display name + ")" when known
 std::string ComputerNameText();  // 'sysname'

@@ -101,7 +101,8 @@ TEST_F(LoginTest, ALogInSucceedsDownloadsTheListsInOrderAndIsKept) {
   EXPECT_EQ(reply["id"], 3);
   const core::PrefsFile local = core::PrefsFile::Load(SchoolFolder() / "local.txt");
   EXPECT_EQ(local.Text("Last", "Username"), server::ComputeLastLoginCheck("DOkafor"));
-  EXPECT_EQ(local.Text("Last", "Password"), server::ComputeLastLoginCheck(kDeputyPassword));
+  EXPECT_TRUE(local.Text("Last", "Password").starts_with("pbkdf2-sha512$"));
+  EXPECT_TRUE(server::OfflinePasswordMatches(local.Text("Last", "Password"), kDeputyPassword));
   // Remembered on this computer, and the working server choice stored.
   const core::PrefsFile accounts = core::PrefsFile::Load(data_ / "licenses.txt");
   EXPECT_FALSE(accounts.Text(kAccount, "LastUsed").empty());
@@ -186,6 +187,68 @@ TEST_F(LoginTest, WithTheServerStoppedTheLastUserLogsInOffline) {
   EXPECT_EQ(LogIn(kTutor, kTutorPassword), LoginOutcome::kRefused);
   ASSERT_EQ(ui_.errors.size(), 1u);
   EXPECT_TRUE(ui_.errors[0].starts_with(std::string(kFailedStart) + "\r\rOffline mode will only work if:"));
+}
+
+TEST_F(LoginTest, OnlyAServerThatCannotServeOffersTheOfflineLogIn) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  core::Connection.ConnectionMode = server::kConnectionDirect;
+  struct Case {
+    int status;
+    bool offered;
+  };
+  for (const Case c : {Case{503, true}, Case{401, false}, Case{403, false}}) {
+    SCOPED_TRACE(c.status);
+    ui_.questions.clear();
+    ui_.yesNo.assign({true});
+    server_.AddFault("validate", reportserver::Fault::Status(c.status).Always());
+    EXPECT_EQ(LogIn(kDeputy, kDeputyPassword), c.offered ? LoginOutcome::kCompleted : LoginOutcome::kRefused);
+    EXPECT_EQ(ui_.questions.size(), c.offered ? 1u : 0u);
+    EXPECT_EQ(core::ServerUnreachable.load(), c.offered ? 1 : 0);
+    server_.ClearFaults();
+  }
+}
+
+TEST(OfflinePasswordCheck, IsSaltedAndSlowAndReadsTheOlderForm) {
+  const std::string kept = server::OfflinePasswordCheck(kDeputyPassword);
+  const std::string again = server::OfflinePasswordCheck(kDeputyPassword);
+  EXPECT_NE(kept, again);  // a salt of its own each time
+  EXPECT_TRUE(server::OfflinePasswordMatches(kept, kDeputyPassword));
+  EXPECT_TRUE(server::OfflinePasswordMatches(again, kDeputyPassword));
+  EXPECT_FALSE(server::OfflinePasswordMatches(kept, "o'kafor maths 7"));
+  EXPECT_EQ(kept.find(server::ComputeLastLoginCheck(kDeputyPassword)), std::string::npos);
+  // The fast check value of earlier versions is still read.
+  const std::string older = server::ComputeLastLoginCheck(kDeputyPassword);
+  EXPECT_TRUE(server::OfflinePasswordMatches(older, kDeputyPassword));
+  EXPECT_FALSE(server::OfflinePasswordMatches(older, kTutorPassword));
+  // Damaged or weakened values match nothing.
+  const size_t key = kept.rfind('$');
+  const size_t salt = kept.rfind('$', key - 1);
+  for (const std::string& damaged :
+       {std::string(), std::string("pbkdf2-sha512$"), kept.substr(0, kept.size() - 2),
+        "pbkdf2-sha512$1" + kept.substr(salt), "pbkdf2-sha512$210000$zz" + kept.substr(key),
+        kept.substr(0, key + 1) + std::string(64, '0')}) {
+    SCOPED_TRACE(damaged);
+    EXPECT_FALSE(server::OfflinePasswordMatches(damaged, kDeputyPassword));
+  }
+}
+
+TEST_F(LoginTest, AnOlderKeptCheckLogsInOfflineAndTheNextOnlineLogInReplacesIt) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  const std::filesystem::path localFile = SchoolFolder() / "local.txt";
+  core::PrefsFile local = core::PrefsFile::Load(localFile);
+  const std::string older = server::ComputeLastLoginCheck(kDeputyPassword);
+  local.SetText("Last", "Password", older);
+  ASSERT_TRUE(local.Save(localFile));
+
+  StopServer();
+  core::OfflineMode.store(1);
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  EXPECT_EQ(core::PrefsFile::Load(localFile).Text("Last", "Password"), older);  // nothing written offline
+
+  ASSERT_TRUE(StartServer());
+  core::OfflineMode.store(0);
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  EXPECT_TRUE(core::PrefsFile::Load(localFile).Text("Last", "Password").starts_with("pbkdf2-sha512$"));
 }
 
 TEST_F(LoginTest, DecliningOfflineUseIsAFailedAttemptWithoutDetail) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/ids.h"
 #include "server/request.h"
 #include "server/server_fixture.h"
 #include "support/protocol_values.h"
@@ -167,6 +168,24 @@ TEST_F(ServerClientTest, SendServerRequestReportsTheRefusalText) {
                                       server::RequestMembers::object(), 0),
             0);
   EXPECT_EQ(server::LastServerError, "You do not have permission to do this.");
+}
+
+TEST_F(ServerClientTest, TheWaitMovesTheGivenStatusBarAtLeastOnce) {
+  std::vector<std::pair<int, int>> progress;
+  server::UiHooks().setStatusBarProgress = [&progress](int bar, int value) { progress.emplace_back(bar, value); };
+  // A quick answer, well within the first 250 ms.
+  ASSERT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "getforms",
+                                      server::RequestMembers::object(), server::kWaitWindowStatusBar),
+            1)
+      << server::LastServerError;
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress[0], std::make_pair(server::kWaitWindowStatusBar, 0));
+  // Without a status bar nothing is moved.
+  progress.clear();
+  ASSERT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "getforms",
+                                      server::RequestMembers::object(), 0),
+            1);
+  EXPECT_TRUE(progress.empty());
 }
 
 }  // namespace

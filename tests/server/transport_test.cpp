@@ -134,6 +134,33 @@ TEST_F(TransportTest, ACommandThatChangesDataIsSentOnce) {
   EXPECT_EQ(server_.RequestsFor("getforms").size(), 2u);
 }
 
+TEST_F(TransportTest, AWebPageIsNoAnswerWhileAPaddedReplyIsRead) {
+  // A captive portal's page: a reading command is sent again...
+  server_.AddFault("getforms", reportserver::Fault::Html());
+  ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+  EXPECT_EQ(server_.RequestsFor("getforms").size(), 2u);
+  // ...a command that changes data is not, and the page counts as no reply.
+  server_.AddFault("uploadform", reportserver::Fault::Html());
+  EXPECT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "uploadform",
+                                      server::RequestMembers::object(), 0),
+            0);
+  EXPECT_EQ(server::LastServerError, server::kNoReplyText);
+  EXPECT_EQ(server_.RequestsFor("uploadform").size(), 1u);
+
+  // A reply behind a byte-order mark and blank lines, with LF line ends, is
+  // read at once, by reading and changing commands alike.
+  server_.AddFault("getforms", reportserver::Fault::Padded());
+  ASSERT_EQ(GetForms(), 1) << server::LastServerError;
+  EXPECT_EQ(server_.RequestsFor("getforms").size(), 3u);
+  server_.AddFault("subscribe", reportserver::Fault::Padded());
+  EXPECT_FALSE(server::SubscribeToUpdateNews("Helen Wright", "h.wright@brookfield.example", server_test::kAccount,
+                                             server_test::kTutor, 0)
+                   .empty());
+  EXPECT_EQ(server::LastServerError, "");
+  EXPECT_EQ(server_.RequestsFor("subscribe").size(), 1u);
+  EXPECT_EQ(server_.Subscriptions().size(), 1u);
+}
+
 TEST_F(TransportTest, AStatusCodeShowsItsSentenceAfterEveryAttempt) {
   core::Connection.ConnectionMode = server::kConnectionDirect;
   server_.AddFault("version", reportserver::Fault::Status(503).Always());

@@ -67,6 +67,7 @@ std::string FaultName(const Fault& fault) {
     case Fault::Kind::NotJson: return "not json";
     case Fault::Kind::Delay: return "delay";
     case Fault::Kind::Drop: return "drop";
+    case Fault::Kind::Padded: return "padded";
   }
   return "fault";
 }
@@ -187,12 +188,16 @@ struct ReportServer::State {
         case Fault::Kind::Delay:
           Sleep(fault->value);
           break;
+        case Fault::Kind::Padded:
+          break;
       }
     }
 
     const CommandResult result = run(body);
     response.status = result.http_status;
-    if (result.reply.is_string()) {
+    if (fault && fault->kind == Fault::Kind::Padded && !result.reply.is_string()) {
+      SetBody(response, "\xEF\xBB\xBF\r\n \n" + result.reply.dump(1), kJsonType);
+    } else if (result.reply.is_string()) {
       SetBody(response, result.reply.get<std::string>(), "application/octet-stream");
     } else {
       SetBody(response, result.reply.dump(), kJsonType);

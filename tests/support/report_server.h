@@ -34,6 +34,7 @@ struct Fault {
     NotJson,     // status 200 with a text that is not JSON
     Delay,       // wait this many milliseconds, then answer normally
     Drop,        // close the connection without answering
+    Padded,      // answer normally, but behind a byte-order mark and line breaks, with LF line ends
   };
   Kind kind = Kind::HttpStatus;
   int value = 0;      // the status code, or the delay in milliseconds
@@ -44,6 +45,7 @@ struct Fault {
   static Fault NotJson() { return {Kind::NotJson, 0}; }
   static Fault Delay(int milliseconds) { return {Kind::Delay, milliseconds}; }
   static Fault Drop() { return {Kind::Drop, 0}; }
+  static Fault Padded() { return {Kind::Padded, 0}; }
   Fault& Times(int n) {
     times = n;
     return *this;
@@ -58,7 +60,7 @@ struct LoggedRequest {
   std::string raw_body;
   std::multimap<std::string, std::string> headers;
   std::chrono::system_clock::time_point time;
-  std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop"
+  std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop", "padded"
 };
 
 struct ServerOptions {
