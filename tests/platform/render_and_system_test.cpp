@@ -90,6 +90,11 @@ TEST_F(UiTest, WindowsOnlyServicesAreNotAvailable) {
   EXPECT_FALSE(SlateScreenAvailable());
   EXPECT_FALSE(OpenSlateScreen(kWin, 800, 600));
   EXPECT_FALSE(SlateScreenOpen());
+  EXPECT_FALSE(CreateSlateSprite(0, 20, 20));
+  EXPECT_FALSE(IsSlateSprite(0));
+  EXPECT_FALSE(StartDrawing(SlateSpriteOutput(0)));
+  EXPECT_FALSE(IsDrawing());
+  EXPECT_EQ(SlateScreenWidth(), 0);
   EXPECT_FALSE(OnScreenKeyboardAvailable());
   EXPECT_FALSE(ShowOnScreenKeyboard());
 }
