@@ -380,6 +380,7 @@ int CanvasGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
   PLAT_BEGIN_GADGET();
   QWidget* canvas = NewCanvasWidget(parent, number, flags);
   Register(number, GadgetKind::kCanvas, canvas, x, y, w, h, flags);
+  CanvasBackingImage(number);  // made here, so a drawing thread finds it ready
   return number;
 }
 
