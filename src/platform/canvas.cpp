@@ -1,6 +1,7 @@
 // Canvas gadgets: a widget showing a backing image that drawing paints into,
 // and the mouse and keyboard events of the canvas.
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -8,8 +9,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <map>
+#include <mutex>
 
 #include "platform/qt_bridge.h"
 #include "platform/ui_internal.h"
@@ -18,6 +23,19 @@ namespace plat {
 namespace detail {
 namespace {
 
+class CanvasWidget;
+
+// Drawing threads find a canvas's backing image here, not in the window
+// registry (which only the window thread may touch).
+struct CanvasTable {
+  std::mutex mutex;
+  std::map<int, CanvasWidget*> canvases;
+};
+CanvasTable& Canvases() {
+  static CanvasTable table;
+  return table;
+}
+
 class CanvasWidget : public QWidget {
  public:
   CanvasWidget(QWidget* parent, int gadget, unsigned flags) : QWidget(parent), gadget_(gadget) {
@@ -25,7 +43,10 @@ class CanvasWidget : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy((flags & GadgetFlag::kKeyboard) ? Qt::StrongFocus : Qt::NoFocus);
     keyboard_ = flags & GadgetFlag::kKeyboard;
+    std::lock_guard lock(Canvases().mutex);
+    Canvases().canvases[gadget_] = this;
   }
+  ~CanvasWidget() override { Unlist(); }
 
   QImage* Backing() {
     if (backing_.size() != size()) Resize(size());
@@ -42,6 +63,8 @@ class CanvasWidget : public QWidget {
     Resize(event->size());
   }
   bool event(QEvent* e) override {
+    // A freed canvas leaves the table at once (its widget goes later).
+    if (e->type() == QEvent::DynamicPropertyChange && Disposed(this)) Unlist();
     // A disposed canvas waits for deletion and reports nothing.
     if (Disposed(this) && e->type() != QEvent::DeferredDelete && e->type() != QEvent::Paint) return true;
     return QWidget::event(e);
@@ -149,10 +172,21 @@ class CanvasWidget : public QWidget {
     backing_ = image;
   }
 
+  void Unlist() {
+    std::lock_guard lock(Canvases().mutex);
+    auto it = Canvases().canvases.find(gadget_);
+    if (it != Canvases().canvases.end() && it->second == this) Canvases().canvases.erase(it);
+  }
+
   int gadget_;
   bool keyboard_ = false;
   QImage backing_;
 };
+
+bool OnWindowThread() {
+  auto* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
 
 }  // namespace
 
@@ -178,14 +212,29 @@ void SetCanvasCursor(QWidget* widget, int cursor) {
 }
 
 QImage* CanvasBackingImage(int gadget) {
+  if (!OnWindowThread()) {
+    // A drawing thread: the program keeps the canvas (its size and life)
+    // unchanged while the thread draws on it.
+    std::lock_guard lock(Canvases().mutex);
+    auto it = Canvases().canvases.find(gadget);
+    return it != Canvases().canvases.end() ? it->second->Backing() : nullptr;
+  }
   GadgetRecord* g = FindGadget(gadget);
   if (g == nullptr || g->kind != GadgetKind::kCanvas) return nullptr;
   return static_cast<CanvasWidget*>(g->widget.data())->Backing();
 }
 
 void CanvasChanged(int gadget) {
+  if (!OnWindowThread()) {
+    // Widgets are repainted on the window thread only.
+    if (auto* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [gadget] { CanvasChanged(gadget); }, Qt::QueuedConnection);
+    return;
+  }
   GadgetRecord* g = FindGadget(gadget);
-  if (g != nullptr && g->kind == GadgetKind::kCanvas) g->widget->update();
+  if (g == nullptr || g->kind != GadgetKind::kCanvas) return;
+  g->widget->update();
+  RefreshWindowShape(g->window);
 }
 
 }  // namespace detail

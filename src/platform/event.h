@@ -57,6 +57,11 @@ enum class GadgetEventType {
   kKeyDown,
   kKeyUp,
   kInput,  // a typed character (character >= 32)
+  // Spin fields: the user stepped the value up or down (arrow buttons, arrow
+  // keys, wheel), after the step's kChange. At the end of its range the
+  // arrow that would leave it is disabled.
+  kSpinUp,
+  kSpinDown,
 };
 
 enum class DropType { kNone, kFiles, kPrivate };

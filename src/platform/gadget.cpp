@@ -193,6 +193,9 @@ void ResizeGadget(int gadget, int x, int y, int w, int h) {
   widget->setGeometry(x == kLeaveUnchanged ? r.x() : x, y == kLeaveUnchanged ? r.y() : y,
                       w == kLeaveUnchanged ? r.width() : std::max(0, w),
                       h == kLeaveUnchanged ? r.height() : std::max(0, h));
+  // A canvas's backing follows its size here, on the window thread, also
+  // in a hidden window (whose resize events wait until it is shown).
+  if (GadgetType(gadget) == GadgetKind::kCanvas) CanvasBackingImage(gadget);
 }
 
 int GadgetX(int gadget) { return Measure(GadgetWidgetOf(gadget), [](QWidget* w) { return w->x(); }); }

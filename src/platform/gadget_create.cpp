@@ -76,6 +76,21 @@ class ItemViewFilter : public QObject {
   int gadget_;
 };
 
+// A spin field that also reports the steps of its arrows.
+class SpinWidget : public QSpinBox {
+ public:
+  SpinWidget(QWidget* parent, int gadget) : QSpinBox(parent), gadget_(gadget) {}
+  // Called for the user's steps only (arrows, keys, wheel), never for setValue.
+  void stepBy(int steps) override {
+    QSpinBox::stepBy(steps);
+    if (steps != 0 && !Disposed(this))
+      RaiseGadgetEvent(gadget_, steps > 0 ? GadgetEventType::kSpinUp : GadgetEventType::kSpinDown);
+  }
+
+ private:
+  int gadget_;
+};
+
 // Resolves kAnyNumber and frees a gadget that has the number already.
 int ClaimGadgetNumber(int gadget) {
   auto& ui = Ui();
@@ -251,7 +266,7 @@ int OptionGadget(int gadget, int x, int y, int w, int h, std::string_view text) 
 
 int SpinGadget(int gadget, int x, int y, int w, int h, int minimum, int maximum, unsigned flags) {
   PLAT_BEGIN_GADGET();
-  auto* spin = new QSpinBox(parent);
+  auto* spin = new SpinWidget(parent, number);
   spin->setRange(minimum, maximum);
   Register(number, GadgetKind::kSpin, spin, x, y, w, h, flags);
   QObject::connect(spin, &QSpinBox::valueChanged, [number] { RaiseGadgetEvent(number, GadgetEventType::kChange); });
@@ -365,6 +380,7 @@ int CanvasGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
   PLAT_BEGIN_GADGET();
   QWidget* canvas = NewCanvasWidget(parent, number, flags);
   Register(number, GadgetKind::kCanvas, canvas, x, y, w, h, flags);
+  CanvasBackingImage(number);  // made here, so a drawing thread finds it ready
   return number;
 }
 

@@ -1,6 +1,9 @@
 // The test driver: acts as the user through the toolkit's own input paths.
 
+#include <cstdlib>
+
 #include <QAbstractButton>
+#include <QRegion>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -247,6 +250,14 @@ bool ChangeGadgetState(int gadget, int state) {
   }
 }
 
+bool StepSpinGadget(int gadget, int steps) {
+  QWidget* w = Reachable(gadget);
+  if (w == nullptr || GadgetType(gadget) != GadgetKind::kSpin) return false;
+  w->setFocus(Qt::OtherFocusReason);
+  for (int i = 0; i < std::abs(steps); ++i) SendKey(w, steps > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier, {});
+  return true;
+}
+
 bool CanvasMouse(int gadget, MouseAction action, int x, int y, int modifiers) {
   QWidget* w = Reachable(gadget);
   if (w == nullptr || GadgetType(gadget) != GadgetKind::kCanvas) return false;
@@ -367,6 +378,12 @@ bool IsGadgetShown(int gadget) {
 int MouseCursorOf(int gadget) {
   GadgetRecord* g = FindGadget(gadget);
   return g != nullptr ? g->cursor : 0;
+}
+
+bool IsWindowPixelShown(int window, int x, int y) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr || !w->rect().contains(x, y)) return false;
+  return w->mask().isEmpty() || w->mask().contains(QPoint(x, y));
 }
 
 bool RenderWindowToPng(int window, const std::string& path) {

@@ -35,6 +35,9 @@ bool PressKey(int window, int key, int modifiers = 0);
 // Spin, track bar, scroll bar, panel, combo box, splitter: the user moves it
 // to `state` (the gadget's change event follows).
 bool ChangeGadgetState(int gadget, int state);
+// Spin field: the user steps it up (steps > 0) or down with the arrow keys,
+// once per step (kChange and kSpinUp/kSpinDown follow).
+bool StepSpinGadget(int gadget, int steps);
 
 // Canvas mouse input at canvas coordinates.
 enum class MouseAction { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kLeftDoubleClick };
@@ -95,6 +98,9 @@ std::vector<MenuItemInfo> MenuItems(int menu);
 // the window is shown.
 bool IsGadgetShown(int gadget);
 int MouseCursorOf(int gadget);  // as plat::Cursor
+// Whether pixel (x, y) of a window's inner area is part of its shape: false
+// where a window with a transparent key colour shows that colour.
+bool IsWindowPixelShown(int window, int x, int y);
 
 // --- Pictures -----------------------------------------------------------
 // Renders a window (inner area) or a gadget to a PNG file, also when hidden.

@@ -39,6 +39,7 @@ struct WindowRecord {
   std::function<void(int)> moveCallback;
   std::function<void(const SystemNotification&)> messageCallback;
   int statusBar = -1;
+  int keyColour = kNoColour;  // transparent key colour of a layered window
   int minW = kLeaveUnchanged, minH = kLeaveUnchanged, maxW = kLeaveUnchanged, maxH = kLeaveUnchanged;
 };
 
@@ -143,6 +144,10 @@ inline bool Disposed(const QObject* object) {
 }
 // Drops queued events of a window or gadget that is being freed.
 void ForgetQueuedEvents(int window, int gadget);
+
+// Windows with a transparent key colour take their shape again from what
+// they show (after a canvas in them was drawn on, or a resize).
+void RefreshWindowShape(int window);
 
 // Status bars lay themselves out along the window's bottom edge.
 void LayoutStatusBar(int window);

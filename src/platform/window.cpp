@@ -1,6 +1,9 @@
 // Numbered top-level windows, their shortcuts and callbacks.
 
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
+#include <QPixmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -29,6 +32,7 @@ class WindowWidget : public QWidget {
     QWidget::resizeEvent(event);
     if (Disposed(this)) return;
     LayoutStatusBar(number_);
+    RefreshWindowShape(number_);
     if (isVisible()) RaiseWindowEvent(number_, EventKind::kSize);
   }
   void moveEvent(QMoveEvent* event) override {
@@ -105,6 +109,21 @@ void ChangeKeepingPlace(QWidget* widget, Change change) {
 }
 
 }  // namespace
+
+void RefreshWindowShape(int window) {
+  WindowRecord* w = FindWindow(window);
+  // Grabbing a window that was never shown delivers its pending resize.
+  static bool refreshing = false;
+  if (w == nullptr || w->keyColour == kNoColour || refreshing) return;
+  refreshing = true;
+  QWidget* widget = w->widget;
+  widget->clearMask();  // the picture is taken whole, then cut
+  QImage shown = widget->grab().toImage();
+  if (shown.size() != widget->size()) shown = shown.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  widget->setMask(QPixmap::fromImage(shown).createMaskFromColor(QColourOf(w->keyColour), Qt::MaskInColor));
+  refreshing = false;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -250,6 +269,19 @@ void SetWindowColour(int window, int colour) {
                                                           : QColourOf(colour));
   w->setPalette(palette);
   w->setAutoFillBackground(colour != kNoColour);
+}
+
+void SetWindowTransparentColour(int window, int colour) {
+  WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return;
+  w->keyColour = colour < 0 ? kNoColour : (colour & 0xFFFFFF);
+  if (w->keyColour == kNoColour) w->widget->clearMask();
+  else RefreshWindowShape(window);
+}
+
+int GetWindowTransparentColour(int window) {
+  WindowRecord* w = FindWindow(window);
+  return w != nullptr ? w->keyColour : kNoColour;
 }
 
 void SetWindowData(int window, int value) {

@@ -61,6 +61,15 @@ void SetWindowTopMost(int window, bool topMost);
 // Background colour of the window's inner area (kNoColour: the system's).
 void SetWindowColour(int window, int colour);
 
+// A layered window with a transparent key colour: every pixel of the inner
+// area that shows exactly `colour` (0x00BBGGRR) is left out of the window's
+// shape, so the desktop shows through and the mouse passes. The shape follows
+// what the window shows: it is taken again when a canvas in the window has
+// been drawn on and when the window is resized. kNoColour makes the whole
+// window solid again.
+void SetWindowTransparentColour(int window, int colour);
+int GetWindowTransparentColour(int window);  // kNoColour when none
+
 // One integer of data per window (0 when never set).
 void SetWindowData(int window, int value);
 int GetWindowData(int window);

@@ -13,6 +13,18 @@ bool OpenSlateScreen(int, int, int) { return false; }
 void CloseSlateScreen() {}
 bool SlateScreenOpen() { return false; }
 
+bool CreateSlateSprite(int, int, int) { return false; }
+bool IsSlateSprite(int) { return false; }
+void FreeSlateSprite(int) {}
+DrawTarget SlateSpriteOutput(int) { return DrawTarget{}; }  // kNone: StartDrawing refuses it
+void ZoomSlateSprite(int, int, int) {}
+void DisplaySlateSprite(int, int, int, bool) {}
+void SetSlateSpriteSmoothing(bool) {}
+void ClearSlateScreen(Colour) {}
+void FlipSlateScreen() {}
+int SlateScreenWidth() { return 0; }
+int SlateScreenHeight() { return 0; }
+
 bool OnScreenKeyboardAvailable() { return false; }
 bool ShowOnScreenKeyboard() { return false; }
 

@@ -4,6 +4,9 @@
 // call reports "not available", so their callers build and behave as on a
 // computer without them.
 
+#include "platform/colour.h"
+#include "platform/draw.h"
+
 namespace plat {
 
 // Touch and gestures.
@@ -17,6 +20,22 @@ bool SlateScreenAvailable();
 bool OpenSlateScreen(int window, int width, int height);  // false: not available
 void CloseSlateScreen();
 bool SlateScreenOpen();
+
+// Sprites of the slate screen: pictures kept by the screen, drawn into
+// through SlateSpriteOutput, zoomed and shown each frame before the buffers
+// are flipped. Without a slate screen no sprite can be made, drawing into one
+// is refused (StartDrawing fails) and the rest does nothing.
+bool CreateSlateSprite(int sprite, int width, int height);  // false: not available
+bool IsSlateSprite(int sprite);
+void FreeSlateSprite(int sprite);
+DrawTarget SlateSpriteOutput(int sprite);
+void ZoomSlateSprite(int sprite, int width, int height);
+void DisplaySlateSprite(int sprite, int x, int y, bool transparent);
+void SetSlateSpriteSmoothing(bool smooth);
+void ClearSlateScreen(Colour colour);
+void FlipSlateScreen();
+int SlateScreenWidth();   // 0 without a slate screen
+int SlateScreenHeight();
 
 // The on-screen touch keyboard.
 bool OnScreenKeyboardAvailable();

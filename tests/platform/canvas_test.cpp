@@ -1,3 +1,8 @@
+#include <atomic>
+#include <thread>
+
+#include "platform/draw.h"
+#include "platform/image.h"
 #include "ui_fixture.h"
 
 using namespace plat;
@@ -106,4 +111,61 @@ TEST_F(CanvasTest, CanvasHoldsGadgetsOnlyWhenAskedTo) {
   EXPECT_EQ(GadgetX(field), 5);
   FreeGadget(holder);
   EXPECT_FALSE(IsGadget(field));  // freed with its holder
+}
+
+// Writer boxes are drawn on their canvases by several threads at once while
+// the window thread goes on building gadgets.
+TEST_F(CanvasTest, ThreadsDrawOnTheirOwnCanvases) {
+  constexpr int kThreads = 4;
+  std::vector<int> canvases;
+  for (int i = 0; i < kThreads; ++i) canvases.push_back(CanvasGadget(kAnyNumber, i * 60, 120, 50, 40));
+  const auto colourOf = [](int i) { return RGB(40 * i, 200 - 40 * i, 90); };
+  std::vector<std::thread> threads;
+  std::atomic<int> drawn{0};
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      if (!StartDrawing(CanvasOutput(canvases[i]))) return;
+      for (int k = 0; k < 200; ++k) Box(0, 0, OutputWidth(), OutputHeight(), colourOf((i + k) % kThreads));
+      Box(0, 0, OutputWidth(), OutputHeight(), colourOf(i));
+      StopDrawing();
+      ++drawn;
+    });
+  for (int k = 0; k < 100; ++k) FreeGadget(TextGadget(kAnyNumber, 0, 0, 10, 10, "busy"));
+  for (auto& t : threads) t.join();
+  ASSERT_EQ(drawn, kThreads);
+  test::Pump(10);  // the repaints asked for by the threads
+  for (int i = 0; i < kThreads; ++i) {
+    const int shot = GrabCanvasImage(canvases[i], kNewImage, 0, 0, 50, 40);
+    EXPECT_EQ(ImagePixel(shot, 25, 20) & 0xFFFFFF, colourOf(i)) << "canvas " << i;
+    FreeImage(shot);
+  }
+}
+
+// A layered window: the pixels of its key colour are cut out of its shape,
+// following what its canvas shows.
+TEST_F(CanvasTest, KeyColourPixelsAreLeftOutOfTheWindow) {
+  constexpr int kLayered = 52;
+  const int key = RgbColour(40, 80, 255);
+  OpenWindow(kLayered, 0, 0, 60, 40, "", WindowFlag::kHidden | WindowFlag::kBorderless | WindowFlag::kTopMost);
+  SetWindowColour(kLayered, key);
+  SetWindowTransparentColour(kLayered, key);
+  EXPECT_EQ(GetWindowTransparentColour(kLayered), key);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 60, 40);
+  const auto draw = [&](int x, int y, int w, int h) {
+    ASSERT_TRUE(StartDrawing(CanvasOutput(canvas)));
+    Box(0, 0, 60, 40, RGB(40, 80, 255));
+    Box(x, y, w, h, RGB(50, 150, 200));
+    StopDrawing();
+  };
+  draw(10, 10, 20, 20);
+  EXPECT_FALSE(test::IsWindowPixelShown(kLayered, 5, 5));
+  EXPECT_TRUE(test::IsWindowPixelShown(kLayered, 15, 15));
+  EXPECT_FALSE(test::IsWindowPixelShown(kLayered, 45, 35));
+  draw(30, 20, 30, 20);  // drawn again: the shape follows
+  EXPECT_FALSE(test::IsWindowPixelShown(kLayered, 15, 15));
+  EXPECT_TRUE(test::IsWindowPixelShown(kLayered, 45, 35));
+  SetWindowTransparentColour(kLayered, kNoColour);
+  EXPECT_EQ(GetWindowTransparentColour(kLayered), kNoColour);
+  EXPECT_TRUE(test::IsWindowPixelShown(kLayered, 5, 5));
+  EXPECT_TRUE(IsWindowHidden(kLayered));
 }

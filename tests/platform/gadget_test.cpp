@@ -164,6 +164,19 @@ TEST_F(GadgetTest, RangesOfSpinsTrackBarsScrollBarsAndProgress) {
   auto events = Events();
   EXPECT_EQ(GadgetTypes(events, scroll), std::vector<GadgetEventType>{GadgetEventType::kChange});
   EXPECT_EQ(GadgetTypes(events, spin), std::vector<GadgetEventType>{GadgetEventType::kChange});
+
+  // The arrows report their direction after the change; at the end of the
+  // range the arrow is disabled and reports nothing.
+  using T = GadgetEventType;
+  ASSERT_TRUE(test::StepSpinGadget(spin, 2));
+  ASSERT_TRUE(test::StepSpinGadget(spin, -1));
+  EXPECT_EQ(GetGadgetState(spin), 100);
+  EXPECT_EQ(GadgetTypes(Events(), spin),
+            (std::vector<T>{T::kChange, T::kSpinUp, T::kChange, T::kSpinUp, T::kChange, T::kSpinDown}));
+  SetGadgetState(spin, 65535);
+  ASSERT_TRUE(test::StepSpinGadget(spin, 1));
+  EXPECT_TRUE(GadgetTypes(Events(), spin).empty());
+  EXPECT_FALSE(test::StepSpinGadget(scroll, 1));  // not a spin field
 }
 
 TEST_F(GadgetTest, ScrollAreaInnerSizeAndPosition) {

@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/draw.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/status_bar.h"
 #include "platform/system.h"
@@ -50,6 +52,19 @@ TEST_F(UiTest, RendersAWindowToPng) {
   ASSERT_TRUE(test::RenderGadgetToPng(list, gadgetPath));
   EXPECT_EQ(PngSize(gadgetPath), std::make_pair(400, 120));
   EXPECT_FALSE(test::RenderWindowToPng(999, path));
+
+  // A canvas renders what was drawn on it, also in a hidden window.
+  const int canvas = CanvasGadget(kAnyNumber, 10, 175, 60, 30);
+  ASSERT_TRUE(StartDrawing(CanvasOutput(canvas)));
+  Box(0, 0, 60, 30, RGB(200, 30, 40));
+  StopDrawing();
+  const std::string canvasPath = std::string(VELTRANO_BINARY_DIR) + "/platform_render_canvas.png";
+  ASSERT_TRUE(test::RenderGadgetToPng(canvas, canvasPath));
+  const int shot = LoadImage(kNewImage, canvasPath);
+  ASSERT_NE(shot, kNoImage);
+  EXPECT_EQ(ImageWidth(shot), 60);
+  EXPECT_EQ(ImagePixel(shot, 30, 15) & 0xFFFFFF, RGB(200, 30, 40));
+  FreeImage(shot);
 }
 
 TEST_F(UiTest, ComputerFacts) {
@@ -90,6 +105,11 @@ TEST_F(UiTest, WindowsOnlyServicesAreNotAvailable) {
   EXPECT_FALSE(SlateScreenAvailable());
   EXPECT_FALSE(OpenSlateScreen(kWin, 800, 600));
   EXPECT_FALSE(SlateScreenOpen());
+  EXPECT_FALSE(CreateSlateSprite(0, 20, 20));
+  EXPECT_FALSE(IsSlateSprite(0));
+  EXPECT_FALSE(StartDrawing(SlateSpriteOutput(0)));
+  EXPECT_FALSE(IsDrawing());
+  EXPECT_EQ(SlateScreenWidth(), 0);
   EXPECT_FALSE(OnScreenKeyboardAvailable());
   EXPECT_FALSE(ShowOnScreenKeyboard());
 }

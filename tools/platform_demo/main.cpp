@@ -6,7 +6,10 @@
 #include <string>
 
 #include "platform/application.h"
+#include "platform/colour.h"
+#include "platform/draw.h"
 #include "platform/event.h"
+#include "platform/font.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/menu.h"
@@ -31,7 +34,27 @@ enum : int {
   kOptionsToggle = 105,
   kSeasonCombo = 106,
   kProgress = 107,
+  kCanvasFont = 100,
 };
+
+// Vector drawing on the canvas: a gradient, a circle and a line of text.
+void PaintCanvas() {
+  if (!plat::LoadFont(kCanvasFont, "Arial", 11, plat::kFontBold | plat::kFontHighQuality).loaded) return;
+  if (!plat::StartDrawing(plat::CanvasOutput(kCanvas))) return;
+  const int w = plat::OutputWidth(), h = plat::OutputHeight();
+  plat::GradientBox(0, 0, w, h, {0, 0, 0, static_cast<double>(h), {{0, plat::RGB(255, 255, 255)}, {1, plat::RGB(200, 220, 245)}}});
+  plat::VectorSourceColour(plat::RGBA(50, 150, 200, 255));
+  plat::AddPathCircle(30, h / 2.0, 18);
+  plat::FillPath();
+  plat::VectorSourceColour(plat::RGBA(160, 0, 0, 255));
+  plat::AddPathBox(4.5, 4.5, w - 9, h - 9);
+  plat::StrokePath(1);
+  plat::VectorFont(kCanvasFont, 15);
+  plat::VectorSourceColour(plat::RGBA(0, 0, 0, 255));
+  plat::MovePathCursor(56, h / 2.0 - plat::VectorTextHeight("|") / 2);
+  plat::DrawVectorText("Click or type");
+  plat::StopDrawing();
+}
 
 void BuildWindow() {
   plat::OpenWindow(kDemoWindow, 0, 0, 560, 360, "Platform demo",
@@ -76,6 +99,7 @@ void BuildWindow() {
 
   plat::AddKeyboardShortcut(kDemoWindow, 'G', plat::Modifier::kControl, kMenuGreet);
   plat::AddKeyboardShortcut(kDemoWindow, 'Q', plat::Modifier::kControl, kMenuQuit);
+  PaintCanvas();
 }
 
 void Say(const std::string& text) { plat::SetStatusBarText(kStatusBar, 1, text); }
