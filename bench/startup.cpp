@@ -1,0 +1,145 @@
+// The start-up as far as the log-in window: how long from the start-up's
+// first step until the log-in window is shown, and its stages (the packed
+// text resources with the dictionary, the icons, the fonts). The start-up
+// waits at most 500 ms for the dictionary index before it goes on; the
+// indexing alone is measured by bench_dictionary_index.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/ids.h"
+#include "core/resource_store.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/startup_resources.h"
+#include "platform/application.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "writing/spelling.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data folder of the benchmark's own, with connection settings that point
+// at a closed loopback port (closing the log-in window asks for updates).
+fs::path BenchFolder() {
+  static const fs::path folder = [] {
+    const fs::path f = fs::temp_directory_path() / ("veltrano-bench-startup-" + std::to_string(::getpid()));
+    fs::create_directories(f / "data/veltrano");
+    std::ofstream(f / "data/veltrano/proxy.txt", std::ios::binary)
+        << "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:9\r\nMoveProgram = 0\r\n";
+    return f;
+  }();
+  return folder;
+}
+
+mainwindow::StartUpOptions Options() {
+  mainwindow::StartUpOptions options;
+  options.programPath = BenchFolder() / "bin/veltrano";
+  options.parameters = {"-path", (BenchFolder() / "data").string()};
+  mainwindow::FolderSystem system;
+  system.folders.documents = BenchFolder() / "home/Documents";
+  system.folders.app_data = BenchFolder() / "home/share";
+  system.folders.home = BenchFolder() / "home";
+  system.folders.temp = BenchFolder() / "tmp";
+  system.isMountPoint = [](const fs::path&) { return false; };
+  options.folders = system;
+  options.installErrorHandler = false;
+  return options;
+}
+
+bool LoginWindowShown() {
+  return plat::IsWindow(mainwindow::ids::kTeacherLoginWindow) &&
+         !plat::IsWindowHidden(mainwindow::ids::kTeacherLoginWindow);
+}
+
+// From the start-up's first step to the log-in window on the screen; the
+// window is then closed and the time after it is not counted.
+void BM_StartUpToLoginWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double seconds = -1;
+    std::function<void()> watch = [&] {
+      if (!LoginWindowShown()) {
+        plat::test::RunLater(1, watch);
+        return;
+      }
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      plat::test::CloseWindowBox(mainwindow::ids::kTeacherLoginWindow);
+    };
+    plat::test::RunLater(1, watch);
+    mainwindow::StartUp(Options());
+    if (seconds < 0) {
+      state.SkipWithError("the log-in window was not shown");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
+  }
+}
+BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// "Version", "translate.txt", "dictionary.dat" (unpacked, its index started
+// and waited for as the start-up does, at most 500 ms), "names.dat" and the
+// built-in subjects.
+void BM_StartUpTextResources(benchmark::State& state) {
+  for (auto _ : state) {
+    if (mainwindow::LoadTextResources(core::ProgramResourceStore())) state.SkipWithError("resources missing");
+    state.PauseTiming();
+    writing::WaitForDictionary(std::chrono::seconds(60));
+    state.ResumeTiming();
+  }
+  state.counters["index_ready"] = writing::DictionaryReady() ? 1 : 0;
+}
+BENCHMARK(BM_StartUpTextResources)->Unit(benchmark::kMillisecond);
+
+// The dictionary as the start-up sees it, without the 500 ms limit: the
+// packed entry unpacked, the worker started, and the wait until the whole
+// index is published.
+void BM_StartUpDictionaryUntilReady(benchmark::State& state) {
+  for (auto _ : state) {
+    auto block = core::LoadPackEntry(core::ProgramResourceStore(), "dictionary.dat");
+    if (!block) {
+      state.SkipWithError("dictionary.dat missing");
+      return;
+    }
+    writing::StartDictionaryThread(std::move(*block));
+    writing::WaitForDictionary(std::chrono::seconds(60));
+  }
+}
+BENCHMARK(BM_StartUpDictionaryUntilReady)->Unit(benchmark::kMillisecond);
+
+// The 268 icons decoded and the pictures made from them.
+void BM_StartUpIcons(benchmark::State& state) {
+  for (auto _ : state) {
+    if (mainwindow::LoadIconImages(core::ProgramResourceStore(), false)) state.SkipWithError("icons missing");
+  }
+}
+BENCHMARK(BM_StartUpIcons)->Unit(benchmark::kMillisecond);
+
+// The twelve interface fonts.
+void BM_StartUpFonts(benchmark::State& state) {
+  for (auto _ : state) {
+    if (mainwindow::LoadInterfaceFonts()) state.SkipWithError("a font failed");
+  }
+}
+BENCHMARK(BM_StartUpFonts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  plat::Application app(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(BenchFolder(), ec);
+  return 0;
+}
