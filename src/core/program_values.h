@@ -1,6 +1,6 @@
 #pragma once
 // Values fixed at start-up that windows of every subsystem read: the program's
-// title, the brand, and the last server error text. The start-up (main window
+// title and version, the brand, and the last server error text. The start-up (main window
 // and event loop) sets them; the server client sets LastServerError.
 //
 // Window thread only.
@@ -13,6 +13,9 @@ namespace core {
 // The executable's name without folder, extension, spaces and a final
 // "x64": the title of windows and system message boxes.
 inline std::string ProgramTitle = "Veltrano";
+// The running version's text (the packed "Version" entry), as sent to the
+// report server.
+inline std::string ProgramVersion;
 // The title of the main window (window 7), restored when it is enabled again.
 inline std::string MainWindowTitle = "Veltrano";
 

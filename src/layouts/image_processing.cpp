@@ -38,19 +38,26 @@ fs::path FolderOfSetting(std::string_view setting) {
   return fs::path(folder);
 }
 
-// The non-empty regular file of the folder named `file`, its name compared
-// without regard to case (portrait files come from Windows computers).
-std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& file) {
+constexpr std::array<std::string_view, 4> kPortraitExtensions = {".jpg", ".jpeg", ".png", ".bmp"};
+
+// The non-empty regular files of the folder named name + an extension of
+// kPortraitExtensions, by extension; names compared without regard to case
+// (portrait files come from Windows computers). One walk of the folder.
+std::array<std::optional<fs::path>, kPortraitExtensions.size()> FindPortraitFiles(const fs::path& folder,
+                                                                                 const std::string& name) {
+  std::array<std::optional<fs::path>, kPortraitExtensions.size()> found;
   std::error_code ec;
-  const fs::path exact = folder / file;
-  if (fs::is_regular_file(exact, ec) && fs::file_size(exact, ec) > 0 && !ec) return exact;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
-    if (core::ToLowerText(path.filename().string()) != file) continue;
-    std::error_code fileError;
-    if (fs::is_regular_file(path, fileError) && fs::file_size(path, fileError) > 0 && !fileError) return path;
+    const std::string file = core::ToLowerText(it->path().filename().string());
+    for (std::size_t i = 0; i < kPortraitExtensions.size(); ++i) {
+      if (found[i] || file != name + std::string(kPortraitExtensions[i])) continue;
+      std::error_code fileError;
+      if (fs::is_regular_file(it->path(), fileError) && fs::file_size(it->path(), fileError) > 0 && !fileError) {
+        found[i] = it->path();
+      }
+    }
   }
-  return std::nullopt;
+  return found;
 }
 
 // Pixels of a picture of depth 24 or 32 as a packed block, with its size.
@@ -112,11 +119,11 @@ int LoadImageFile(std::string_view nameIn) {
   // The name comes from the school's data: it may only name a file of the
   // portraits folder itself.
   if (!IsPlainFileName(name)) return 0;
-  const fs::path folder = FolderOfSetting(core::SchoolDetails.lportraits);
-  for (std::string_view extension : {".jpg", ".jpeg", ".png", ".bmp"}) {
-    const std::optional<fs::path> path = FindFileNoCase(folder, name + std::string(extension));
-    if (!path) continue;
-    const std::optional<std::string> bytes = core::ReadWholeFile(*path);
+  const auto files = FindPortraitFiles(FolderOfSetting(core::SchoolDetails.lportraits), name);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]) continue;
+    const std::string_view extension = kPortraitExtensions[i];
+    const std::optional<std::string> bytes = core::ReadWholeFile(*files[i]);
     if (!bytes) return 0;
     if (plat::DecodeImage(kPortraitFileImage, *bytes) == plat::kNoImage) return 0;
     LastLoadedImageName = name;

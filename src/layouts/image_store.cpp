@@ -1,13 +1,21 @@
 #include "layouts/image_store.h"
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
 #include "core/base64.h"
+#include "core/file_util.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
 #include "platform/image.h"
+#include "server/image_list.h"
+#include "server/server_globals.h"
+#include "server/request.h"
+#include "server/server_globals.h"
+#include "server/ui_hooks.h"
 
 namespace layouts {
-
-ImageFetchService ImageFetchHooks;
 
 int ImageFromBase64(int picture, std::string_view text) {
   const std::string_view trimmed = core::TrimBlanks(text);
@@ -51,6 +59,7 @@ int FindImageIndexByHandle(int picture) {
 int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,
                    int showProgress) {
   if (id == 0) return 0;
+  server::LastServerError.clear();
   int index = -1;
   for (int i = 0; i < core::ImageTableSize; ++i) {
     const std::int32_t recordId = core::ImageTable[static_cast<std::size_t>(i)].id;
@@ -67,8 +76,36 @@ int FetchImageById(const std::string& username, const std::string& password, std
     entry.picture = ImageFromBase64(plat::kNewImage, entry.graphic);
     if (IsValidPicture(entry.picture)) return entry.picture;
   }
-  if (!ImageFetchHooks.fetchStoredImage) return 0;
-  return ImageFetchHooks.fetchStoredImage(index, id, username, password, statusBar, showProgress);
+  int picture = 0;
+  // The local copy kept from an earlier download.
+  std::error_code ec;
+  const std::filesystem::path copy = server::ImageCopyPath(id);
+  if (std::filesystem::is_directory(server::ImagesFolder, ec) && std::filesystem::file_size(copy, ec) > 0 && !ec) {
+    const std::optional<std::string> text = core::ReadWholeFile(copy);
+    const server::Json document =
+        text ? server::Json::parse(*text, nullptr, false) : server::Json(server::Json::value_t::discarded);
+    picture = server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, false);
+  }
+  if (picture == 0 && core::OfflineMode.load() == 0 && !core::FailedImageSet.contains(std::to_string(id))) {
+    if (showProgress != 0) server::ShowProgressStep("Downloading image: " + entry.name, 1, true);
+    server::ServerRequestBlock block;
+    block.Command = "downloadimage";
+    block.Body = server::RequestBodyText(
+        server::CredentialBody(username, password, {{"image", server::NumberText(id)}}));
+    if (!server::RunRequestAndWait(block, server::kGeneralChannel, statusBar)) {
+      server::LastServerError = server::kThreadFailedText;
+    } else if (!block.Error.empty()) {
+      server::LastServerError = block.Error;
+    } else if (block.Reply.empty() || block.Reply == "*") {
+      server::LastServerError = server::kNoReplyText;
+    } else {
+      const server::Json document = server::Json::parse(block.Reply, nullptr, false);
+      picture = server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, true);
+    }
+    if (showProgress != 0) server::ShowProgressStep("", 0);
+  }
+  if (picture == 0 && !server::LastServerError.empty()) server::ShowHttpStatusMessage(server::LastServerError);
+  return picture;
 }
 
 std::string EncodeSmallestImage(int picture) {

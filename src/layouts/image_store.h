@@ -10,7 +10,6 @@
 // threads only read the table while no download changes it.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,21 +32,15 @@ int FindImageIndexById(std::int32_t id);
 // Index of the first record holding the picture; -1 for 0 or none.
 int FindImageIndexByHandle(int picture);
 
-// What the image store needs of the server client to fetch a graphic that
-// the table does not hold: the cached reply of the images folder, else a
-// download (each handed to the reply reader, which stores the picture in
-// the record), and the report of a failure. Set by the server client; when
-// unset, such an image is not found.
-struct ImageFetchService {
-  std::function<int(int index, std::int32_t id, const std::string& username, const std::string& password,
-                    int statusBar, int showProgress)>
-      fetchStoredImage;
-};
-extern ImageFetchService ImageFetchHooks;
-
 // The picture of the image with the id: the record's picture when valid,
-// else one made from its graphic, else what ImageFetchHooks fetches. 0 for
-// id 0, an id the table does not hold, or no picture.
+// else one made from its graphic, else one from the image's local copy in
+// server::ImagesFolder (also offline), else, online and unless the id is in
+// core::FailedImageSet, one downloaded with 'downloadimage' on a request
+// thread while the window thread waits (statusBar: a status bar whose
+// progress field moves, or 0; showProgress 1: the progress window shows
+// "Downloading image: " and the name). 0 for id 0, an id the table does not
+// hold, or no picture; a failure of the request is told.
+// Window thread only.
 int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,
                    int showProgress);
 

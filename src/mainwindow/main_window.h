@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/program_values.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/toolbars.h"
 
@@ -47,7 +48,7 @@ struct MainWindowServices {
 // ")", " - Logged in as " and the user, and " (OFFLINE MODE)" when offline.
 std::string MakeMainWindowTitle(std::string_view programTitle, std::string_view programVersion,
                                 std::string_view username, bool offline);
-inline std::string MainWindowTitle;
+using core::MainWindowTitle;
 
 // The caption of group slot button i (0 to 9): the first comma-separated
 // field of the (i + 1)-th "|"-separated group; empty when there is none.

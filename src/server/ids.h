@@ -1,18 +1,38 @@
 #pragma once
 // Window, gadget, status bar and image numbers the server client names. The
-// windows themselves are built by the window kit and the log-in window.
+// windows themselves are built by the window kit and the log-in window, but
+// for the referral window.
+
+#include "core/ids.h"
 
 namespace server {
 
-// The wait window "Internet access" (window 6) and its status bar, whose
-// field 0 shows the progress of requests.
-inline constexpr int kInternetAccessWindow = 6;
-inline constexpr int kWaitStepLineGadget = 107;
-inline constexpr int kWaitCancelButton = 108;
-inline constexpr int kWaitWindowStatusBar = 8;
+// The "Commission based referral" window (window 40), built by the server
+// client; the main event loop handles its buttons.
+inline constexpr int kReferralWindow = 40;
+inline constexpr int kReferralOfferLine1 = 178;
+inline constexpr int kReferralOfferLine2 = 179;
+inline constexpr int kReferrerNameField = 180;
+inline constexpr int kReferrerEmailField = 181;
+inline constexpr int kReferralCodeField = 182;
+inline constexpr int kReferrerAccountNameField = 183;
+inline constexpr int kReferrerSortCodeField = 184;
+inline constexpr int kReferrerAccountNumberField = 185;
+inline constexpr int kReferIndividualTeachersBox = 186;
+inline constexpr int kReferralList = 187;
+inline constexpr int kReferralHelpButton = 188;
+inline constexpr int kReferralRefreshButton = 189;
+inline constexpr int kReferralUpdateButton = 190;
+inline constexpr int kReferralExitButton = 191;
+
+// The wait window "Internet access" (window 6, built by the window kit) and
+// its status bar, whose field 0 shows the progress of requests.
+inline constexpr int kInternetAccessWindow = core::ids::kInternetAccessWindow;
+inline constexpr int kWaitCancelButton = core::ids::kProgressCancelButton;
+inline constexpr int kWaitWindowStatusBar = core::ids::kInternetAccessStatusBar;
 
 // Images of the wait window's banner.
-inline constexpr int kInternetAccessImage = 79;
+inline constexpr int kInternetAccessImage = core::ids::kImageInternet;
 inline constexpr int kOfflineCacheImage = 95;
 
 // Images of the data-protection messages of the log-in.

@@ -9,7 +9,7 @@
 #include "core/unicode_text.h"
 #include "platform/image.h"
 #include "server/list_downloads.h"
-#include "server/list_globals.h"
+#include "server/server_globals.h"
 #include "server/list_hooks.h"
 #include "server/request.h"
 #include "server/ui_hooks.h"
@@ -80,7 +80,7 @@ int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* docum
   }
   // The reply must name the image asked for: an id that is missing, empty
   // or another image's would store a picture under the wrong id.
-  const Json* idMember = FindReplyMember(*document, "id");
+  const Json* idMember = FindMember(*document, "id");
   const std::string idText = idMember != nullptr ? ReplyText(*idMember) : std::string();
   if (idText.empty() || imageId <= 0 || ReplyInt32(*idMember) != imageId || tableIndex < 0 ||
       tableIndex >= core::ImageTableSize) {

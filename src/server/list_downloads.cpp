@@ -14,7 +14,6 @@
 #include "core/unicode_text.h"
 #include "server/ids.h"
 #include "server/image_list.h"
-#include "server/list_globals.h"
 #include "server/list_hooks.h"
 #include "server/login.h"
 #include "server/report_period_lists.h"
@@ -228,7 +227,7 @@ std::optional<Json> RequestReplyObject(std::string_view command, const RequestMe
     case ReplyState::kObject:
       break;
   }
-  if (const Json* status = FindReplyMember(reply.document, "status")) {
+  if (const Json* status = FindMember(reply.document, "status")) {
     const std::string text = ReplyText(*status);
     if (core::ToLowerText(text) != "ok") {
       LastServerError = text;

@@ -8,26 +8,14 @@
 #include "core/server_value.h"
 #include "core/subject_list.h"
 #include "core/unicode_text.h"
+#include "core/whole_number.h"
+#include "server/request.h"
 
 namespace server {
 
 namespace {
 
 // --- Values ---------------------------------------------------------------------
-
-// The leading signed digits of a text; 0 when there are none.
-std::int64_t LeadingWholeNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value > (UINT64_MAX - 9) / 10) break;
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
-  return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-}
 
 std::int32_t Low32(std::int64_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
@@ -306,15 +294,11 @@ std::string ReplyText(const Json& value) {
   return core::JsonValueText(value);
 }
 
-std::int64_t ReplyWholeNumber(const Json& value) {
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  if (value.is_string()) return LeadingWholeNumber(value.get_ref<const std::string&>());
-  return LeadingWholeNumber(ReplyText(value));
-}
-
 std::int32_t ReplyInt32(const Json& value) {
   if (value.is_number_unsigned()) return Low32(static_cast<std::int64_t>(value.get<std::uint64_t>()));
-  return Low32(ReplyWholeNumber(value));
+  if (value.is_number_integer()) return Low32(value.get<std::int64_t>());
+  if (value.is_string()) return core::ReadWholeNumber(value.get_ref<const std::string&>());
+  return ReplyNumber(value);
 }
 
 // --- Undecoded fields ----------------------------------------------------------
@@ -401,17 +385,8 @@ void ReadDocumentMembers(const Json& element, core::DocumentRecord& document) {
 
 // --- Finding the list ------------------------------------------------------------------
 
-const Json* FindReplyMember(const Json& object, std::string_view lowerKey) {
-  if (!object.is_object()) return nullptr;
-  const Json* found = nullptr;
-  ForEachMember(object, [&](std::string_view key, const Json& value) {
-    if (key == lowerKey) found = &value;
-  });
-  return found;
-}
-
 const Json* FindListArray(const Json& root, std::string_view lowerKey) {
-  const Json* member = FindReplyMember(root, lowerKey);
+  const Json* member = FindMember(root, lowerKey);
   return member != nullptr && member->is_array() ? member : nullptr;
 }
 

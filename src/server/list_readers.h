@@ -32,11 +32,12 @@ using Json = nlohmann::json;
 // --- Values of reply members ------------------------------------------------------
 
 // The value text of a member as the Parts read it: null "", a string itself,
-// a number in decimal, true "1", false "0".
+// a number in decimal, true "1", false "0" (core::JsonValueText, without a
+// copy through a text for strings).
 std::string ReplyText(const Json& value);
-// A whole number from the value text, 64 bits wide.
-std::int64_t ReplyWholeNumber(const Json& value);
-// The same kept to its low 32 bits (an int32 field; a checksum sent unsigned).
+// A whole number from the value text, its low 32 bits kept (an int32 field;
+// a checksum sent unsigned): ReplyNumber, without the round trip through a
+// text for JSON numbers.
 std::int32_t ReplyInt32(const Json& value);
 
 // --- Fields that failed to decode ----------------------------------------------------
@@ -75,10 +76,6 @@ void ReadDocumentMembers(const Json& element, core::DocumentRecord& document);
 std::int32_t DecideAdvancedFlag(std::string_view sectionList);
 
 // --- Finding the list in a reply -------------------------------------------------------
-// The member of an object whose key, in lower case, is lowerKey (the last
-// one when the key comes twice); null when it is missing or the value given
-// is not an object.
-const Json* FindReplyMember(const Json& object, std::string_view lowerKey);
 // The array a list reply holds in its member named lowerKey; null when the
 // root is not an object or that member is missing or not an array.
 const Json* FindListArray(const Json& root, std::string_view lowerKey);

@@ -12,7 +12,7 @@
 #include "core/json_values.h"
 #include "core/personal_settings.h"
 #include "core/prefs_file.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/records.h"
 #include "core/system_info.h"
 #include "core/text_util.h"

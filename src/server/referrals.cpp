@@ -9,7 +9,6 @@
 #include "core/server_value.h"
 #include "core/unicode_text.h"
 #include "server/list_downloads.h"
-#include "server/list_globals.h"
 #include "server/server_globals.h"
 #include "server/uploads.h"
 

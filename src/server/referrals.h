@@ -2,13 +2,15 @@
 // Referrals: the schools this school recommended the program to, with the
 // commission of each, and the referring school's own details and bank
 // account ('getreferrals', 'updatereferral'), shown in the "Commission
-// based referral" window (window 40).
+// based referral" window (window 40, numbers in server/ids.h). The window's
+// buttons are handled by the main event loop: "Refresh" calls
+// DownloadReferrals and FillReferralList, "Update" takes the six fields
+// into the referrer texts and calls UpdateReferrerDetails.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/event.h"
 #include "server/list_readers.h"
 
 namespace server {
@@ -46,9 +48,5 @@ void FillReferralList(std::string_view user);
 // Builds window 40 (or shows it again, refilled from the records held),
 // owned by the parent window.
 void OpenReferralWindow(std::string_view user, std::string_view password, int parentWindow);
-
-// The window's gadget events, from the main event loop: "Help", "Refresh",
-// "Update" and "Exit". True when the event was the window's.
-bool HandleReferralWindowEvent(const plat::Event& event);
 
 }  // namespace server

@@ -11,7 +11,7 @@
 #include "core/records.h"
 #include "core/student_array.h"
 #include "server/list_downloads.h"
-#include "server/list_globals.h"
+#include "server/server_globals.h"
 #include "server/ui_hooks.h"
 
 namespace server {
@@ -40,14 +40,14 @@ std::optional<std::int32_t> ReadDocumentList(const Json& root) {
   std::int32_t count = 0;
   for (const Json& element : *array) {
     if (!element.is_object()) continue;
-    const Json* report = FindReplyMember(element, "report_id");
-    const Json* student = FindReplyMember(element, "student_id");
+    const Json* report = FindMember(element, "report_id");
+    const Json* student = FindMember(element, "student_id");
     if (report == nullptr || student == nullptr || ReplyText(*report).empty() || ReplyText(*student).empty()) {
       continue;
     }
     core::DocumentRecord& document = core::DocumentMap[core::DocumentKey(ReplyInt32(*report), ReplyInt32(*student))];
     ReadDocumentMembers(element, document);
-    if (const Json* form = FindReplyMember(element, "form_id")) {
+    if (const Json* form = FindMember(element, "form_id")) {
       const std::int32_t formId = ReplyInt32(*form);
       if (formId != 0) core::ReportFormMap.try_emplace(std::to_string(formId), formId);
     }

@@ -141,7 +141,7 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
   ServerChoice.compare_exchange_strong(notRead, core::Connection.ServerChoice);
   block.Done.store(0);
   RequestAbortFlag.store(0);
-  if (UiHooks().enableWaitCancel) UiHooks().enableWaitCancel();
+  EnableWaitCancel();
 
   std::thread thread;
   try {
@@ -163,15 +163,7 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
   return true;
 }
 
-void PumpRequestEvents(int milliseconds) {
-  WaitWhileProcessingEvents(milliseconds);
-  if (UiHooks().takeCancelPressed && UiHooks().takeCancelPressed()) CancelServerWait();
-}
-
-void CancelServerWait() {
-  RequestAbortFlag.store(1);
-  if (UiHooks().showCancelling) UiHooks().showCancelling();
-}
+void PumpRequestEvents(int milliseconds) { WaitWhileProcessingEvents(milliseconds); }
 
 // --- Replies -----------------------------------------------------------------------
 

@@ -31,7 +31,6 @@ inline constexpr std::string_view kNoReplyText =
     "No reply from Quennet, please try again later or check your Internet connection.";
 inline constexpr std::string_view kCannotOpenJsonText = "Cannot open JSON data.\r\r";
 inline constexpr std::string_view kNotAnObjectText = "Problem with the JSON file returned by Quennet.";
-inline constexpr std::string_view kCancellingText = "Cancelling, please wait...";
 
 // --- Check values -------------------------------------------------------------
 // Lower-case hexadecimal SHA-1 of the check strings of the secrets table
@@ -76,14 +75,10 @@ void RunSaveParagraphThread(ServerRequestBlock& block);
 // block is then untouched but for its settings).
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar);
 
-// One step of every wait loop: window events for that long (only the wait
-// windows' Cancel buttons act); a Cancel reported by the window kit's hook
-// is taken as CancelServerWait.
+// One step of every wait loop: window events for that long
+// (WaitWhileProcessingEvents: only the wait windows' Cancel buttons act; the
+// wait window's Cancel is core::CancelServerWait).
 void PumpRequestEvents(int milliseconds);
-
-// The Cancel button of the wait window: RequestAbortFlag := 1, "Cancelling,
-// please wait..." in the step line, Cancel disabled.
-void CancelServerWait();
 
 // --- Replies ---------------------------------------------------------------------
 // What became of a request, judged in this order: a transport failure (the

@@ -2,8 +2,6 @@
 
 namespace server {
 
-std::string LastServerError;
-
 std::string LoginFullName;
 std::filesystem::path LocalSyncFilePath;
 std::int32_t CurrentCustomerId = 0;
@@ -21,5 +19,16 @@ std::vector<RevisionRecord> RevisionList;
 std::vector<ChangeNoteRecord> ChangeNoteList;
 
 std::vector<RememberedAccountRecord> RememberedAccountList;
+
+std::filesystem::path ImagesFolder;
+core::DateValue NextStatusRefreshTime = 0;
+core::RecordList<SupportFileRecord> SupportFileList;
+
+std::string ReferrerName;
+std::string ReferrerEmail;
+std::string ReferralCode;
+std::string ReferrerAccountName;
+std::string ReferrerSortCode;
+std::string ReferrerAccountNumber;
 
 }  // namespace server

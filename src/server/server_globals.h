@@ -1,7 +1,7 @@
 #pragma once
 // The globals of the server client, in one place. They belong to the window
-// thread; the values a request thread touches are the atomics of
-// transport.h (ServerChoice, RequestAbortFlag) and the request block.
+// thread; the values a request thread touches are ServerChoice and core's
+// RequestAbortFlag (transport.h) and the request block.
 // The values of the current log-in shared with the rest of the program
 // (AccountCode, LoginUsername, LoginPassword, CurrentUserId,
 // UserIsAdministrator, OfflineMode, ServerUnreachable) are core's
@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "core/date_text.h"
+#include "core/program_values.h"
+#include "core/record_list.h"
 
 namespace server {
 
 // The reason of the last failed request: the server's 'status' text, a
-// transport failure or one of the fixed texts. Never holds a secret.
-extern std::string LastServerError;
+// transport failure or one of the fixed texts; never a secret. It is core's,
+// which the message window adds to failure messages.
+using core::LastServerError;
 
 // --- Log-in --------------------------------------------------------------------
 extern std::string LoginFullName;               // the chosen user's full name
@@ -58,5 +61,33 @@ struct RememberedAccountRecord {
   core::DateValue lastUsed = 0;
 };
 extern std::vector<RememberedAccountRecord> RememberedAccountList;
+
+// --- Lists, images, support packages, referrals ------------------------------------
+// The school folder's "images" folder: the local copies of single images
+// ("<id>.json"). Set by every image list download.
+extern std::filesystem::path ImagesFolder;
+
+// 30 minutes after the start of the last 'getstatus' request; the windows
+// that show the paragraph statuses force a new download once it has passed.
+extern core::DateValue NextStatusRefreshTime;
+
+// One support package the server names, with the dates of its copy.
+struct SupportFileRecord {
+  std::int32_t id = 0;
+  std::string name;        // file name without extension
+  std::string ext;         // extension
+  std::int32_t required = 0;
+  core::DateValue updated = 0;     // the package's date on the server
+  core::DateValue downloaded = 0;  // the date of the copy held; 0 for none
+};
+extern core::RecordList<SupportFileRecord> SupportFileList;
+
+// The referring school's own details ('getreferrals').
+extern std::string ReferrerName;
+extern std::string ReferrerEmail;
+extern std::string ReferralCode;
+extern std::string ReferrerAccountName;
+extern std::string ReferrerSortCode;
+extern std::string ReferrerAccountNumber;
 
 }  // namespace server

@@ -8,7 +8,6 @@
 #include "core/date_text.h"
 #include "core/prefs_file.h"
 #include "server/list_downloads.h"
-#include "server/list_globals.h"
 #include "server/server_globals.h"
 
 namespace server {
@@ -74,11 +73,11 @@ std::int32_t ReadPackageList(const Json& root) {
       if (!element.is_object()) continue;
       ++count;
       SupportFileRecord read;
-      if (const Json* v = FindReplyMember(element, "id")) read.id = ReplyInt32(*v);
-      if (const Json* v = FindReplyMember(element, "name")) read.name = ReplyText(*v);
-      if (const Json* v = FindReplyMember(element, "ext")) read.ext = ReplyText(*v);
-      if (const Json* v = FindReplyMember(element, "required")) read.required = ReplyInt32(*v);
-      if (const Json* v = FindReplyMember(element, "updated_on")) {
+      if (const Json* v = FindMember(element, "id")) read.id = ReplyInt32(*v);
+      if (const Json* v = FindMember(element, "name")) read.name = ReplyText(*v);
+      if (const Json* v = FindMember(element, "ext")) read.ext = ReplyText(*v);
+      if (const Json* v = FindMember(element, "required")) read.required = ReplyInt32(*v);
+      if (const Json* v = FindMember(element, "updated_on")) {
         read.updated = core::ParseDateByMask(core::ServerDateMask, ReplyText(*v));
       }
       SupportFileRecord* known =
@@ -120,8 +119,8 @@ std::int32_t AskBackupAllowed(std::string_view user, std::string_view password, 
   const std::optional<Json> reply =
       RequestReplyObject("allowbackup", CredentialBody(user, password), statusBar, FailureDisplay::kQuiet);
   if (!reply) return 0;
-  const Json* allow = FindReplyMember(*reply, "allow");
-  return allow != nullptr && ReplyWholeNumber(*allow) == 1 ? 1 : 0;
+  const Json* allow = FindMember(*reply, "allow");
+  return allow != nullptr && ReplyInt32(*allow) == 1 ? 1 : 0;
 }
 
 }  // namespace server

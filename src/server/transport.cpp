@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/connection_settings.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/records.h"
 #include "core/server_value.h"
 #include "core/unicode_text.h"
@@ -15,7 +15,6 @@
 namespace server {
 
 std::atomic<std::int32_t> ServerChoice{kServerChoiceNotRead};
-std::atomic<std::int32_t> RequestAbortFlag{0};
 
 namespace {
 
@@ -29,6 +28,7 @@ constexpr int kPauseBeforeLaterAttemptsMs = 500;
 constexpr int kPauseAfterUnusableReplyMs = 2000;
 constexpr int kIdlePollLimit = 100;       // 10 s without a reply byte
 constexpr int kAiIdlePollLimit = 500;     // 50 s for the AI service
+constexpr int kProbeIdlePollLimit = 30;   // 3 s for a link's reachability test
 
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
@@ -168,6 +168,18 @@ bool RequestOnlyReads(std::string_view command, std::string_view body) {
   static constexpr std::string_view kReading[] = {"validate", "version", "getusernames", "downloadimage",
                                                   "downloaddocument"};
   return command.starts_with("get") || std::find(std::begin(kReading), std::end(kReading), command) != std::end(kReading);
+}
+
+int ProbeUrlReachable(std::string_view address) {
+  const auto parts = detail::SplitUrl(address);
+  if (!parts || (parts->scheme != "https" && parts->scheme != "http")) return 0;
+  plat::HttpRequest request;
+  request.url = std::string(address);
+  request.caFile = core::Connection.CaFile;
+  request.idlePollLimit = kProbeIdlePollLimit;
+  const plat::HttpResponse response = plat::PerformHttp(request);
+  if (response.outcome == plat::HttpOutcome::kCannotStart) return 0;
+  return response.outcome == plat::HttpOutcome::kFinished && response.status == 200 ? 1 : -1;
 }
 
 namespace detail {
@@ -349,7 +361,7 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
 
     if (!result.answered) {
       if (!result.error.empty()) block.Error = result.error;
-      if (result.endsAttempts || (fixedMode && result.fixedModeEnds)) stop = true;
+      if (fixedMode && result.fixedModeEnds) stop = true;
     } else if (result.status != 200) {
       block.Error = std::to_string(result.status) + "\r\n" + (result.reason.empty() ? "HTTP error" : result.reason);
     } else if (block.BinaryReply) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/progress_window.h"
+
 namespace server {
 
 // Transports: ServerChoice / 2.
@@ -106,9 +108,10 @@ struct ServerRequestBlock {
 inline constexpr std::int32_t kServerChoiceNotRead = -2;
 extern std::atomic<std::int32_t> ServerChoice;
 
-// Set to 1 by Cancel during a request: the running attempt is aborted and no
-// further attempt is made. Cleared when a request starts.
-extern std::atomic<std::int32_t> RequestAbortFlag;
+// Set to 1 by Cancel during a request (core::CancelServerWait, the wait
+// window's Cancel button): the running attempt is aborted and no further
+// attempt is made. Cleared when a request starts.
+using core::RequestAbortFlag;
 
 // "https://" (or, for a loopback host with "ServerSSL" off or allowSecure 0,
 // "http://") + the host + "/live/". The host is the second brand's pair under
@@ -137,6 +140,12 @@ bool IsLoopbackHost(std::string_view host);
 // to block.ReplyData. `channel` is 0 (general) or 1 (paragraphs).
 std::string PerformHttpRequest(std::string_view command, std::string_view body, ServerRequestBlock& block,
                                int channel);
+
+// The reachability test of links and help pages (core::SetUrlReachabilityProbe):
+// a plain GET on the platform's client that gives up after 3 s without an
+// answer. 1 when the address answered with status 200, -1 for another status
+// or a failed transfer, 0 when no request could be made.
+int ProbeUrlReachable(std::string_view address);
 
 // The tails of the transports' failure texts.
 inline constexpr std::string_view kProxyTail =

@@ -50,7 +50,6 @@ struct AttemptResult {
   std::string error;         // the failure text when no answer came (empty: none)
   bool notSent = false;      // surely never reached the server
   bool fixedModeEnds = false;  // in a fixed ConnectionMode this failure ends the attempts
-  bool endsAttempts = false;   // this failure ends the attempts in any mode
 };
 
 AttemptResult RunHttpClientAttempt(const Attempt& attempt);

@@ -1,30 +1,16 @@
 #include "server/ui_hooks.h"
 
-#include <chrono>
-#include <thread>
-
-#include "platform/application.h"
-#include "platform/event.h"
+#include "core/help_links.h"
+#include "core/ids.h"
+#include "core/message_text.h"
+#include "core/message_window.h"
+#include "core/progress_window.h"
+#include "core/window_banner.h"
+#include "platform/gadget.h"
+#include "platform/status_bar.h"
+#include "platform/window.h"
 
 namespace server {
-
-namespace {
-
-// Takes window events in 10 ms waits until the time is used up, counting
-// only the waits that found no event, and drops them: the wait windows'
-// Cancel buttons act through their own callbacks while the wait runs.
-void DefaultWaitWhileProcessingEvents(int milliseconds) {
-  if (!plat::ApplicationStarted()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, milliseconds)));
-    return;
-  }
-  int remaining = milliseconds;
-  while (remaining > 0) {
-    if (!plat::WaitEvent(10)) remaining -= 10;
-  }
-}
-
-}  // namespace
 
 ServerUiHooks& UiHooks() {
   static ServerUiHooks hooks;
@@ -32,51 +18,110 @@ ServerUiHooks& UiHooks() {
 }
 
 void ShowProgressStep(std::string_view text, int total, bool tall) {
-  if (UiHooks().showProgressStep) UiHooks().showProgressStep(text, total, tall);
+  if (UiHooks().showProgressStep) {
+    UiHooks().showProgressStep(text, total, tall);
+  } else {
+    core::ShowProgressStep(text, total, tall);
+  }
 }
 
 void SetWaitWindowVisible(bool visible) {
-  if (UiHooks().setWaitWindowVisible) UiHooks().setWaitWindowVisible(visible);
+  if (UiHooks().setWaitWindowVisible) {
+    UiHooks().setWaitWindowVisible(visible);
+  } else {
+    plat::HideWindow(core::ids::kInternetAccessWindow, !visible);
+  }
 }
 
 void SetWaitWindowBanner(std::string_view caption, int image) {
-  if (UiHooks().setWaitWindowBanner) UiHooks().setWaitWindowBanner(caption, image);
+  if (UiHooks().setWaitWindowBanner) {
+    UiHooks().setWaitWindowBanner(caption, image);
+    return;
+  }
+  core::WindowBannerEntry& banner = core::WindowBannerTable[core::ids::kInternetAccessWindow];
+  banner.caption = std::string(caption);
+  banner.icon = image;
+  core::PaintWindowBanner(core::ids::kInternetAccessWindow);
+}
+
+void EnableWaitCancel() {
+  if (UiHooks().enableWaitCancel) {
+    UiHooks().enableWaitCancel();
+  } else {
+    plat::DisableGadget(core::ids::kProgressCancelButton, false);
+  }
 }
 
 void WaitWhileProcessingEvents(int milliseconds) {
   if (UiHooks().waitWhileProcessingEvents) {
     UiHooks().waitWhileProcessingEvents(milliseconds);
   } else {
-    DefaultWaitWhileProcessingEvents(milliseconds);
+    core::WaitWhileProcessingEvents(milliseconds);
   }
 }
 
 void SetStatusBarProgress(int statusBar, int value) {
-  if (UiHooks().setStatusBarProgress) UiHooks().setStatusBarProgress(statusBar, value);
+  if (UiHooks().setStatusBarProgress) {
+    UiHooks().setStatusBarProgress(statusBar, value);
+  } else if (plat::IsStatusBar(statusBar)) {
+    plat::SetStatusBarProgress(statusBar, 0, value);
+  }
 }
 
 void ShowWarningMessage(std::string_view message) {
-  if (UiHooks().showWarningMessage) UiHooks().showWarningMessage(message);
+  if (UiHooks().showWarningMessage) {
+    UiHooks().showWarningMessage(message);
+  } else {
+    core::ShowWarningMessage(message);
+  }
 }
 
 void ShowClickOkMessage(std::string_view message, int image) {
-  if (UiHooks().showClickOkMessage) UiHooks().showClickOkMessage(message, image);
+  if (UiHooks().showClickOkMessage) {
+    UiHooks().showClickOkMessage(message, image);
+  } else {
+    core::ShowClickOkMessage(message, image);
+  }
 }
 
 void ShowErrorWithDetail(std::string_view message, std::string_view detail) {
-  if (UiHooks().showErrorWithDetail) UiHooks().showErrorWithDetail(message, detail);
+  if (UiHooks().showErrorWithDetail) {
+    UiHooks().showErrorWithDetail(message, detail);
+  } else {
+    // The message window adds core::LastServerError, which `detail` is.
+    core::ShowErrorWithDetail(message);
+  }
 }
 
-bool AskYesNo(std::string_view message) { return UiHooks().askYesNo ? UiHooks().askYesNo(message) : false; }
+bool AskYesNo(std::string_view message) {
+  if (UiHooks().askYesNo) return UiHooks().askYesNo(message);
+  return core::AskYesNo(message, 0, core::MessageFlags::kQuestion) == core::MessageAnswer::kYes;
+}
 
 ContactFieldsAnswer AskContactDetails(std::string_view message, int image, int mode, std::string_view name,
                                       std::string_view second) {
   if (UiHooks().askContactDetails) return UiHooks().askContactDetails(message, image, mode, name, second);
-  return {};
+  const bool position = mode == 1;
+  // The fields exist once the message window is built; the position combo
+  // keeps the message window's own choice.
+  plat::SetGadgetText(core::ids::kMessageFullNameField, name);
+  if (!position) plat::SetGadgetText(core::ids::kMessageEmailField, second);
+  ContactFieldsAnswer answer;
+  answer.button = core::ShowMessageWindow(message, 0, image,
+                                          position ? core::ContactFields::kNameAndPosition
+                                                   : core::ContactFields::kNameAndEmail);
+  answer.name = plat::GetGadgetText(core::ids::kMessageFullNameField);
+  answer.second =
+      plat::GetGadgetText(position ? core::ids::kMessagePositionCombo : core::ids::kMessageEmailField);
+  return answer;
 }
 
 void OpenUrlWithFallback(std::string_view url, std::string_view fallback) {
-  if (UiHooks().openUrlWithFallback) UiHooks().openUrlWithFallback(url, fallback);
+  if (UiHooks().openUrlWithFallback) {
+    UiHooks().openUrlWithFallback(url, fallback);
+  } else {
+    core::OpenUrlWithFallback(url, fallback);
+  }
 }
 
 }  // namespace server

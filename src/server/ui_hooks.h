@@ -1,10 +1,10 @@
 #pragma once
 // What the server client needs of the windows: the wait window ("Internet
 // access", window 6) with its step line, Cancel button and progress bar, the
-// message window, and the system shell. The window kit and the main window
-// plug their own procedures in at start-up (UiHooks() = ...); every member
-// left empty falls back to the default given with it, which shows nothing.
-// All hooks run on the window thread.
+// message window, and the system shell. Each member left empty (the usual
+// case) uses the window kit's procedure named with it; tests and windowless
+// tools put their own in (UiHooks() = ...). All hooks run on the window
+// thread.
 
 #include <functional>
 #include <string>
@@ -25,50 +25,44 @@ struct ContactFieldsAnswer {
 
 struct ServerUiHooks {
   // --- The wait window ------------------------------------------------------
-  // ShowProgressStep: a non-zero total starts a run of that many steps (and
-  // clears the window's Cancel state), total 0 advances one step, an empty
-  // text ends the run and hides the window. Default: nothing.
+  // core::ShowProgressStep: a non-zero total starts a run of that many steps
+  // (and clears RequestAbortFlag), total 0 advances one step, an empty text
+  // ends the run and hides the window.
   std::function<void(std::string_view text, int total, bool tall)> showProgressStep;
   // Hides or shows the wait window during a run (around a message).
   std::function<void(bool visible)> setWaitWindowVisible;
   // The banner of the wait window: caption and image ("Internet access" 79,
   // "Offline cache access" 95).
   std::function<void(std::string_view caption, int image)> setWaitWindowBanner;
-  // Enables the Cancel button (each request does at its start).
+  // Enables the wait window's Cancel button (each request does at its start).
   std::function<void()> enableWaitCancel;
-  // After Cancel: "Cancelling, please wait..." in the step line, Cancel disabled.
-  std::function<void()> showCancelling;
-  // True once when a Cancel button of a wait window was pressed since the
-  // last call (for a window kit that does not call CancelServerWait itself).
-  std::function<bool()> takeCancelPressed;
-  // WaitWhileProcessingEvents: lets `milliseconds` pass while taking window
-  // events in 10 ms waits, counting only the waits that found no event, and
-  // acting only on the Cancel buttons of the wait windows. Default: takes
-  // and drops the platform's events that way (a plain sleep without a
-  // running application).
+  // core::WaitWhileProcessingEvents: lets `milliseconds` pass while taking
+  // window events in 10 ms waits, counting only the waits that found no
+  // event, and acting only on the Cancel buttons of the wait windows (the
+  // wait window's calls core::CancelServerWait).
   std::function<void(int milliseconds)> waitWhileProcessingEvents;
-  // Progress bar of field 0 of a status bar (0 to 100). Default: nothing.
+  // The progress bar in field 0 of a status bar (0 to 100), when it exists.
   std::function<void(int statusBar, int value)> setStatusBarProgress;
 
-  // --- Messages ---------------------------------------------------------------
+  // --- Messages (core's message window) ----------------------------------------
   std::function<void(std::string_view message)> showWarningMessage;
   // ShowClickOkMessage: information, "Click OK to continue..." appended.
   std::function<void(std::string_view message, int image)> showClickOkMessage;
   // ShowErrorWithDetail: the message as an error; the detail (the last
-  // server error) is added outside offline mode.
+  // server error, core::LastServerError) is added outside offline mode.
   std::function<void(std::string_view message, std::string_view detail)> showErrorWithDetail;
-  // AskYesNo with the question icon: true for Yes. Default: No.
+  // AskYesNo with the question icon: true for Yes.
   std::function<bool(std::string_view message)> askYesNo;
-  // ShowMessageWindow with contact fields: mode 1 "Full Name" and "Position",
-  // mode 2 "Full Name" and "E-Mail", prefilled with the two texts.
-  // Default: closed without an answer.
+  // ShowMessageWindow with an Ok button and contact fields: mode 1 "Full
+  // Name" and "Position", mode 2 "Full Name" and "E-Mail", prefilled with
+  // the two texts; the fields' texts afterwards.
   std::function<ContactFieldsAnswer(std::string_view message, int image, int mode, std::string_view name,
                                     std::string_view second)>
       askContactDetails;
 
   // --- System shell -------------------------------------------------------------
-  // OpenUrlWithFallback: opens the address, or the fallback when the address
-  // cannot be reached. Default: nothing.
+  // core::OpenUrlWithFallback: opens the address, or the fallback when the
+  // address cannot be reached.
   std::function<void(std::string_view url, std::string_view fallback)> openUrlWithFallback;
 };
 
@@ -79,6 +73,7 @@ ServerUiHooks& UiHooks();
 void ShowProgressStep(std::string_view text, int total, bool tall = false);
 void SetWaitWindowVisible(bool visible);
 void SetWaitWindowBanner(std::string_view caption, int image);
+void EnableWaitCancel();
 void WaitWhileProcessingEvents(int milliseconds);
 void SetStatusBarProgress(int statusBar, int value);
 void ShowWarningMessage(std::string_view message);

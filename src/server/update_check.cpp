@@ -10,7 +10,7 @@
 #include "core/json_values.h"
 #include "core/number_text.h"
 #include "core/personal_settings.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/unicode_text.h"

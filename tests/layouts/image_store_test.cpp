@@ -1,5 +1,6 @@
 // The image store: pictures from Base64 graphics, lookups, fetching by id
-// and the smaller encoding.
+// from the table (the local copies and downloads: image_fetch_test.cpp) and
+// the smaller encoding.
 #include "layouts/image_store.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class ImageStore : public ::testing::Test {
       if (r.picture != 0) plat::FreeImage(r.picture);
     }
     Clear();
-    ImageFetchHooks = {};
+    core::OfflineMode.store(0);
   }
   static core::ImageRecord& Set(int index, std::int32_t id, const std::string& name) {
     core::ImageRecord& r = core::ImageTable[static_cast<std::size_t>(index)];
@@ -98,31 +99,10 @@ TEST_F(ImageStore, FetchingByIdMakesPicturesOnceAndAgainWhenFreed) {
   EXPECT_TRUE(plat::IsImage(again));
 
   EXPECT_EQ(FetchImageById("u", "p", 0, 0, 1), 0);
-  EXPECT_EQ(FetchImageById("u", "p", 6, 0, 1), 0);  // nothing to make it from, nothing to fetch with
-
-  struct Call {
-    int index = -1;
-    std::int32_t id = 0;
-    std::string username;
-    int statusBar = 0;
-    int showProgress = 0;
-  } call;
-  int calls = 0;
-  ImageFetchHooks.fetchStoredImage = [&](int index, std::int32_t id, const std::string& username,
-                                         const std::string&, int statusBar, int showProgress) {
-    ++calls;
-    call = {index, id, username, statusBar, showProgress};
-    return 4242;
-  };
-  EXPECT_EQ(FetchImageById("teacher", "secret", 6, 8, 0), 4242);
-  EXPECT_EQ(call.index, 1);
-  EXPECT_EQ(call.id, 6);
-  EXPECT_EQ(call.username, "teacher");
-  EXPECT_EQ(call.statusBar, 8);
-  EXPECT_EQ(call.showProgress, 0);
-  EXPECT_EQ(FetchImageById("teacher", "secret", 7, 0, 0), 0);  // past the used part
-  EXPECT_EQ(FetchImageById("teacher", "secret", 99, 0, 0), 0);
-  EXPECT_EQ(calls, 1);
+  core::OfflineMode.store(1);  // no local copy, and no server to ask
+  EXPECT_EQ(FetchImageById("u", "p", 6, 0, 1), 0);
+  EXPECT_EQ(FetchImageById("u", "p", 7, 0, 1), 0);  // past the used part
+  EXPECT_EQ(FetchImageById("u", "p", 99, 0, 1), 0);
 }
 
 TEST_F(ImageStore, TheSmallerEncodingIsKept) {

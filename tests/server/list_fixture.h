@@ -14,7 +14,6 @@
 #include "core/records.h"
 #include "server/image_list.h"
 #include "server/list_downloads.h"
-#include "server/list_globals.h"
 #include "server/list_hooks.h"
 #include "server/server_fixture.h"
 #include "server/server_globals.h"

@@ -16,7 +16,7 @@
 #include "core/temp_folder.h"
 #include "platform/image.h"
 #include "server/image_list.h"
-#include "server/list_globals.h"
+#include "server/server_globals.h"
 #include "server/list_hooks.h"
 #include "server/referrals.h"
 #include "server/report_period_lists.h"

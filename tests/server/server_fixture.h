@@ -18,7 +18,7 @@
 #include "core/connection_settings.h"
 #include "core/data_folders.h"
 #include "core/personal_settings.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/records.h"
 #include "core/temp_folder.h"
 #include "core/unicode_text.h"
@@ -48,7 +48,6 @@ struct UiRecord {
   std::vector<std::string> contactForms;
   std::vector<std::string> openedUrls;
   std::vector<std::string> banners;
-  int cancellingShown = 0;
   std::deque<bool> yesNo;                              // answers; No when empty
   std::deque<server::ContactFieldsAnswer> contacts;    // answers; closed when empty
   std::function<void(int)> duringWait;                 // runs in every wait step
@@ -117,7 +116,7 @@ class ServerClientTest : public ::testing::Test {
     hooks.showProgressStep = [&r](std::string_view text, int, bool) { r.progress.emplace_back(text); };
     hooks.setWaitWindowVisible = [](bool) {};
     hooks.setWaitWindowBanner = [&r](std::string_view caption, int) { r.banners.emplace_back(caption); };
-    hooks.showCancelling = [&r] { ++r.cancellingShown; };
+    hooks.enableWaitCancel = [] {};
     hooks.waitWhileProcessingEvents = [&r](int ms) {
       if (r.duringWait) r.duringWait(ms);
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));

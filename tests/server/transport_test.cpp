@@ -122,6 +122,7 @@ TEST_F(TransportTest, ACommandThatChangesDataIsSentOnce) {
   EXPECT_EQ(server_.RequestsFor("subscribe").size(), 2u);
   EXPECT_TRUE(server_.Subscriptions().empty());
   // An HTTP error status.
+  server_.AddFault("uploadform", reportserver::Fault::Status(404));
   EXPECT_EQ(server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "uploadform",
                                       server::RequestMembers::object(), 0),
             0);
@@ -153,7 +154,7 @@ TEST_F(TransportTest, CancelStopsASlowRequest) {
     // Cancel is pressed once the server is busy with the request.
     ui_.duringWait = [this](int) {
       if (!server_.RequestsFor("getforms").empty() && server::RequestAbortFlag.load() == 0) {
-        server::CancelServerWait();
+        core::CancelServerWait();
       }
     };
     const auto start = std::chrono::steady_clock::now();
@@ -162,10 +163,21 @@ TEST_F(TransportTest, CancelStopsASlowRequest) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 8);  // far less than the server's delay
     EXPECT_EQ(server::LastServerError, "Request aborted.");
-    EXPECT_EQ(ui_.cancellingShown, 1);
+    EXPECT_EQ(server::RequestAbortFlag.load(), 1);
     EXPECT_EQ(server_.RequestsFor("getforms").size(), 1u);  // no further attempt
     server_.ClearFaults();
   }
+}
+
+TEST_F(TransportTest, LinksAreTestedForReachability) {
+  options_.downloads["Veltrano.exe"] = "program";
+  ASSERT_TRUE(StartServer());
+  EXPECT_EQ(server::ProbeUrlReachable(server_.BaseUrl() + "/downloads/Veltrano.exe"), 1);
+  EXPECT_EQ(server::ProbeUrlReachable(server_.BaseUrl() + "/downloads/Other.exe"), -1);
+  EXPECT_EQ(server::ProbeUrlReachable("mailto:office@brookfield.example"), 0);
+  const std::string address = server_.BaseUrl() + "/downloads/Veltrano.exe";
+  server_.Stop();
+  EXPECT_EQ(server::ProbeUrlReachable(address), -1);
 }
 
 // --- Through a real HTTP proxy ------------------------------------------------

@@ -10,6 +10,11 @@
 #include "core/record_lookups.h"
 #include "core/school_details.h"
 #include "core/server_value.h"
+#include "core/window_banner.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/window.h"
+#include "server/ids.h"
 #include "server/list_fixture.h"
 #include "server/referrals.h"
 #include "server/school_details_upload.h"
@@ -342,12 +347,31 @@ TEST_F(UploadsTest, ReferralsComeDownAndTheDetailsGoUp) {
   EXPECT_EQ(server::ReferrerAccountName, "PTA");
   EXPECT_EQ(server::ReferrerAccountNumber, "12345678");
 
+  // The window shows the referrer's details and one row per referral; the
+  // referral's own account is the referrer's when it has none.
+  server::OpenReferralWindow(kAdmin, kAdminPassword, plat::kNoOwner);
+  ASSERT_TRUE(plat::IsWindow(server::kReferralWindow));
+  EXPECT_EQ(plat::GetGadgetText(server::kReferrerAccountNameField), "PTA");
+  EXPECT_EQ(plat::GetGadgetText(server::kReferralCodeField), "BRK-22");
+  ASSERT_EQ(plat::CountGadgetItems(server::kReferralList), 1);
+  EXPECT_EQ(plat::GetGadgetItemText(server::kReferralList, 0, 0), "Completed");
+  EXPECT_EQ(plat::GetGadgetItemText(server::kReferralList, 0, 1), "33%");
+  EXPECT_EQ(plat::GetGadgetItemText(server::kReferralList, 0, 3), "PTA");
+  EXPECT_EQ(plat::GetGadgetItemText(server::kReferralList, 0, 6), "- - -");
+  EXPECT_EQ(plat::GetGadgetItemColour(server::kReferralList, 0, plat::ColourKind::kFront),
+            plat::RgbColour(0, 160, 0));
+  EXPECT_TRUE(plat::GetGadgetText(server::kReferralOfferLine1).starts_with("We pay you 33% commission"));
+
+  // Offline nothing is asked for; a window opened again keeps what it holds.
   core::OfflineMode.store(1);
   server_.ClearRequests();
   server::DownloadReferrals(kAdmin, kAdminPassword, kNoBar);
+  server::OpenReferralWindow(kAdmin, kAdminPassword, plat::kNoOwner);
   EXPECT_TRUE(server_.Requests().empty());
-  EXPECT_EQ(core::ReferralList.size(), 1u);
+  EXPECT_EQ(plat::CountGadgetItems(server::kReferralList), 1);
   EXPECT_EQ(core::ServerUnreachable.load(), 0);
+  core::ReleaseWindowBanner(server::kReferralWindow);
+  plat::FreeWindow(server::kReferralWindow);
 }
 
 }  // namespace
