@@ -1,16 +1,21 @@
-// The start-up as far as the log-in window: how long from the start-up's
-// first step until the log-in window is shown, and its stages (the packed
+// The start-up as far as the log-in window: how long from the process's
+// start (a fresh copy of this program started for each run) and from the
+// start-up's first step until the log-in window is shown, and its stages (the packed
 // text resources with the dictionary, the icons, the fonts). The start-up
 // waits at most 500 ms for the dictionary index before it goes on; the
 // indexing alone is measured by bench_dictionary_index.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/ids.h"
 #include "core/resource_store.h"
@@ -26,11 +31,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+extern char** environ;
+
+// A run of this program started by BM_ProcessStartToLoginWindow: it starts
+// the program's logic and ends the moment the log-in window is shown.
+constexpr const char* kChildSwitch = "--startup-child";
+// The data folder handed to that run.
+constexpr const char* kFolderVariable = "VELTRANO_BENCH_STARTUP_FOLDER";
+
 // A data folder of the benchmark's own, with connection settings that point
 // at a closed loopback port (closing the log-in window asks for updates).
 fs::path BenchFolder() {
   static const fs::path folder = [] {
-    const fs::path f = fs::temp_directory_path() / ("veltrano-bench-startup-" + std::to_string(::getpid()));
+    const char* given = std::getenv(kFolderVariable);
+    const fs::path f = given != nullptr ? fs::path(given)
+                                        : fs::temp_directory_path() /
+                                              ("veltrano-bench-startup-" + std::to_string(::getpid()));
     fs::create_directories(f / "data/veltrano");
     std::ofstream(f / "data/veltrano/proxy.txt", std::ios::binary)
         << "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:9\r\nMoveProgram = 0\r\n";
@@ -85,6 +101,45 @@ void BM_StartUpToLoginWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// From the process's start to the log-in window on the screen: a fresh
+// process each run (Qt's start, the packed store, the whole first half of
+// the start-up), timed until that process ends at the window's showing.
+void BM_ProcessStartToLoginWindow(benchmark::State& state) {
+  ::setenv(kFolderVariable, BenchFolder().c_str(), 1);
+  std::string self = "/proc/self/exe";
+  std::string child = kChildSwitch;
+  char* argv[] = {self.data(), child.data(), nullptr};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("the program could not be started");
+      return;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the log-in window was not shown");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_ProcessStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The run started by BM_ProcessStartToLoginWindow.
+int RunChild(int argc, char** argv) {
+  plat::Application app(argc, argv);
+  std::function<void()> watch = [&] {
+    if (LoginWindowShown()) ::_exit(0);
+    plat::test::RunLater(1, watch);
+  };
+  plat::test::RunLater(1, watch);
+  mainwindow::StartUp(Options());
+  return 1;
+}
+
 // "Version", "translate.txt", "dictionary.dat" (unpacked, its index started
 // and waited for as the start-up does, at most 500 ms), "names.dat" and the
 // built-in subjects.
@@ -135,6 +190,7 @@ BENCHMARK(BM_StartUpFonts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc > 1 && std::string_view(argv[1]) == kChildSwitch) return RunChild(argc, argv);
   benchmark::Initialize(&argc, argv);
   plat::Application app(argc, argv);
   benchmark::RunSpecifiedBenchmarks();

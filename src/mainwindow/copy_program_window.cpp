@@ -7,6 +7,7 @@
 #include "core/window_banner.h"
 #include "mainwindow/brand.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/startup.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/window.h"
@@ -93,6 +94,8 @@ std::int32_t OpenCopyProgramWindow(std::string_view bannerText) {
         for (const Choice& choice : choices)
           if (event.gadget == choice.gadget) result = choice.result;
         if (event.gadget == ids::kCopyHelpButton) core::OpenHelpTopic("Run_Menu");
+        if (event.gadget == ids::kCopyEmailSupportButton && StartupHooks::composeSupportMessage)
+          StartupHooks::composeSupportMessage({}, {}, 0);
         if (event.gadget == ids::kCopyMessageSupportButton) core::OpenUrlWithFallback(ActiveBrandDetails().messagingPage);
         break;
       default:

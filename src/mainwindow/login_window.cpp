@@ -16,7 +16,7 @@
 #include "core/image_button.h"
 #include "core/message_window.h"
 #include "core/number_text.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/progress_window.h"
 #include "core/records.h"
 #include "core/text_util.h"
@@ -27,6 +27,7 @@
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/startup_state.h"
 #include "platform/colour.h"
 #include "platform/event.h"
@@ -267,6 +268,17 @@ void StartGdprExport() {
     return;
   }
   core::SetUpAccountFolders(core::AccountCode, core::AccountCode);
+  if (StartupHooks::openGdprExportWindow)
+    StartupHooks::openGdprExportWindow(user->login, core::LoginPassword, 0, ids::kTeacherLoginWindow);
+}
+
+// A help request to support with the account and the selected user.
+void ComposeSupportMessage() {
+  if (!StartupHooks::composeSupportMessage) return;
+  const core::LoginUserRecord* user = core::LoginUserList.Current();
+  const bool selected = plat::GetGadgetState(ids::kUserList) >= 0 && user != nullptr;
+  StartupHooks::composeSupportMessage(core::TrimBlanks(plat::GetGadgetText(ids::kAccountCombo)),
+                                      selected ? std::string_view(user->login) : std::string_view(), 0);
 }
 
 void OpenServerStatus() {
@@ -354,6 +366,9 @@ std::optional<LoginEnd> HandleGadget(const plat::Event& event) {
       return LogIn(false);
     case ids::kOfflineModeButton:
       return LogIn(true);
+    case ids::kEmailSupportButton:
+      ComposeSupportMessage();
+      break;
     case ids::kMessageSupportButton:
       core::OpenUrlWithFallback(ActiveBrandDetails().messagingPage);
       break;

@@ -10,7 +10,7 @@
 #include "core/message_text.h"
 #include "core/message_window.h"
 #include "core/personal_settings.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/records.h"
 #include "core/school_details.h"
 #include "core/student_array.h"
@@ -18,7 +18,6 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/login_window.h"
 #include "mainwindow/self_update.h"
-#include "mainwindow/server_hooks.h"
 #include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
 #include "platform/application.h"
@@ -29,6 +28,7 @@
 #include "server/list_downloads.h"
 #include "server/login.h"
 #include "server/server_globals.h"
+#include "server/ui_hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -162,7 +162,8 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   if (!LoadResources(options.store ? *options.store : core::ProgramResourceStore())) return StartUpEnd::kEnded;
   core::ReadConnectionSettings();
 
-  ConnectServerClientToWindows();
+  // The server client talks to the window kit's own windows.
+  server::UiHooks() = server::ServerUiHooks{};
   server::InstallLoginSteps();
   const LoginEnd end = RunTeacherLoginWindow();
   if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;
@@ -188,15 +189,19 @@ int ProgramMain(int argc, char** argv) {
   options.programPath = StartedProgramPath(argc > 0 ? argv[0] : "veltrano");
   options.parameters = plat::ProgramArguments();
   const StartUpEnd end = StartUp(options);
+  int exitCode = 0;
   if (end == StartUpEnd::kSignedIn) {
-    // The main window is not built yet: say who signed in and end.
-    core::BuildRequesterWindow(-1);
-    core::ShowClickOkMessage("Signed in" + std::string(1, core::kMessageTitleSeparator) +
-                             server::LoginFullName + " (" + core::LoginUsername + ") is signed in to the account " +
-                             core::AccountCode + ".");
+    if (StartupHooks::runMainWindow) {
+      exitCode = StartupHooks::runMainWindow();
+    } else {
+      core::BuildRequesterWindow(-1);
+      core::ShowClickOkMessage("Signed in" + std::string(1, core::kMessageTitleSeparator) +
+                               server::LoginFullName + " (" + core::LoginUsername + ") is signed in to the account " +
+                               core::AccountCode + ".");
+    }
   }
   RemoveRuntimeErrorHandler();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace mainwindow

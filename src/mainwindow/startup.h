@@ -10,8 +10,10 @@
 // settings.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/resource_store.h"
@@ -44,6 +46,21 @@ enum class StartUpEnd {
 };
 
 StartUpEnd StartUp(const StartUpOptions& options);
+
+// What the program does once a teacher has signed in.
+struct StartupHooks {
+  // Builds and runs the main window; its result is the program's exit code.
+  // Unset: a message says who signed in, and the program ends.
+  static inline std::function<int()> runMainWindow;
+  // The administration's services that the log-in and copy-program windows
+  // call: a help request to support (account code, login name; flag 1 as a
+  // messaging link, 0 as an e-mail), and the GDPR data export window (login
+  // name, password, mode, owner window). Unset: the buttons do nothing.
+  static inline std::function<void(std::string_view account, std::string_view login, int flag)>
+      composeSupportMessage;
+  static inline std::function<void(std::string_view login, std::string_view password, int mode, int owner)>
+      openGdprExportWindow;
+};
 
 // The program: its one call from main().
 int ProgramMain(int argc, char** argv);

@@ -5,7 +5,7 @@
 
 #include "core/date_text.h"
 #include "core/icon_images.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/subject_list.h"
 #include "core/terminology.h"
 #include "core/unicode_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The values the start-up fixes and the log-in window's state, in one place.
 // All belong to the window thread. The program's title, brand flags and
-// version are the core's (core/program_values.h, core/program_identity.h);
+// version are the core's (core/program_values.h);
 // the current log-in's account code, username and password too
 // (core/records.h).
 

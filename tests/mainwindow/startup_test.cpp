@@ -9,7 +9,7 @@
 
 #include "core/connection_settings.h"
 #include "core/data_folders.h"
-#include "core/program_identity.h"
+#include "core/program_values.h"
 #include "core/records.h"
 #include "mainwindow/startup_state.h"
 #include "packres/pack_writer.h"
@@ -93,6 +93,9 @@ TEST_F(SignInTest, RefusesAWrongPasswordThenSignsInOfflineAsTheLastUser) {
   script.Then(MessageShown, [] { plat::test::ClickGadget(core::ids::kMessageOkButton); })
       .Then(LoginWindowIdle, [] { plat::SetGadgetText(ids::kPasswordField, ""); });
   SelectUserAndLogIn(script, "tbrennan", "history-is-now", ids::kOfflineModeButton);
+  // The support packages are not kept for offline use: their download says
+  // the server could not be reached.
+  script.Then(MessageShown, [] { plat::test::ClickGadget(core::ids::kMessageOkButton); });
   script.Start();
   ASSERT_EQ(mainwindow::StartUp(Options("veltrano", {"-licence", "brookfield"})), StartUpEnd::kSignedIn);
   EXPECT_TRUE(script.Finished());
