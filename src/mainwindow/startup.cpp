@@ -20,6 +20,7 @@
 #include "mainwindow/self_update.h"
 #include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
+#include "pdf/pdf_writer.h"
 #include "platform/application.h"
 #include "platform/colour.h"
 #include "platform/image.h"
@@ -136,6 +137,7 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   ResetStartUpState();
   ClearLogInValues();
   InactivityDeadline = MillisecondClock() + kInactivityLimit;
+  pdf::PdfInitWriter();
 
   // The title and the brand from the name the program was started under.
   ProgramFilePath = options.programPath;
