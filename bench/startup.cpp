@@ -27,11 +27,11 @@
 #include "platform/window.h"
 #include "writing/spelling.h"
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 // A run of this program started by BM_ProcessStartToLoginWindow: it starts
 // the program's logic and ends the moment the log-in window is shown.
@@ -75,6 +75,17 @@ bool LoginWindowShown() {
          !plat::IsWindowHidden(mainwindow::ids::kTeacherLoginWindow);
 }
 
+// Closing the log-in window asks the unreachable server for a newer version,
+// which says it could not be reached: the message is answered while the
+// start-up runs.
+bool gDismissMessages = false;
+void DismissMessages() {
+  if (!gDismissMessages) return;
+  if (plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow))
+    plat::test::ClickGadget(core::ids::kMessageOkButton);
+  plat::test::RunLater(5, DismissMessages);
+}
+
 // From the start-up's first step to the log-in window on the screen; the
 // window is then closed and the time after it is not counted.
 void BM_StartUpToLoginWindow(benchmark::State& state) {
@@ -88,9 +99,12 @@ void BM_StartUpToLoginWindow(benchmark::State& state) {
       }
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       plat::test::CloseWindowBox(mainwindow::ids::kTeacherLoginWindow);
+      gDismissMessages = true;
+      plat::test::RunLater(1, DismissMessages);
     };
     plat::test::RunLater(1, watch);
     mainwindow::StartUp(Options());
+    gDismissMessages = false;
     if (seconds < 0) {
       state.SkipWithError("the log-in window was not shown");
       return;
