@@ -10,7 +10,6 @@
 #include "core/unicode_text.h"
 #include "platform/image.h"
 #include "server/image_list.h"
-#include "server/server_globals.h"
 #include "server/request.h"
 #include "server/server_globals.h"
 #include "server/ui_hooks.h"
@@ -101,6 +100,11 @@ int FetchImageById(const std::string& username, const std::string& password, std
     } else {
       const server::Json document = server::Json::parse(block.Reply, nullptr, false);
       picture = server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, true);
+      // A graphic that arrived intact but is no picture is told once: its id
+      // is now in the failed set, so it is not downloaded again.
+      if (picture == 0 && core::FailedImageSet.contains(std::to_string(id))) {
+        server::ShowWarningMessage("The picture of the image '" + entry.name + "' cannot be read.");
+      }
     }
     if (showProgress != 0) server::ShowProgressStep("", 0);
   }

@@ -357,7 +357,9 @@ void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width,
   }
   pos_ += consumed;
   if (filler) {
-    x_ = left_;
+    // The new line's free part starts at its left end, or, right to left,
+    // at its right end.
+    x_ = reverse_ ? right_ : left_;
     if (!HeightLimitAllows(pos_)) return;
     y_ += lineHeight_;
   }

@@ -200,13 +200,15 @@ bool WriteSyncStamp(std::string_view key, std::string_view stamp, std::string_vi
 // --- Asking the server -------------------------------------------------------------------
 
 std::optional<Json> RequestReplyObject(std::string_view command, const RequestMembers& body, int statusBar,
-                                       FailureDisplay display) {
+                                       FailureDisplay display, bool* notReached) {
   const bool show = display == FailureDisplay::kShow;
+  if (notReached != nullptr) *notReached = false;
   ServerRequestBlock block;
   block.Command = core::ToLowerText(command);
   block.Body = RequestBodyText(body);
   if (!RunRequestAndWait(block, kGeneralChannel, statusBar)) {
     LastServerError = std::string(kThreadFailedText);
+    if (notReached != nullptr) *notReached = true;
     if (show) ShowWarningMessage(kThreadFailedText);
     return std::nullopt;
   }
@@ -214,10 +216,12 @@ std::optional<Json> RequestReplyObject(std::string_view command, const RequestMe
   switch (reply.state) {
     case ReplyState::kTransportError:
       LastServerError = reply.failure;
+      if (notReached != nullptr) *notReached = true;
       if (show) ShowHttpStatusMessage(reply.failure);
       return std::nullopt;
     case ReplyState::kNoReply:
       LastServerError = reply.failure;
+      if (notReached != nullptr) *notReached = true;
       return std::nullopt;
     case ReplyState::kNotJson:
     case ReplyState::kNotObject:

@@ -58,9 +58,11 @@ enum class FailureDisplay { kShow, kQuiet };
 // otherwise none, with the reason in LastServerError and, with kShow, told:
 // a request thread that cannot start and a reply that is not JSON or not an
 // object as warnings, a transport failure or a refusal as a network message,
-// no reply at all silently.
+// no reply at all silently. notReached, when given, tells whether the
+// request failed before the server answered (no request thread, a transport
+// failure, no reply).
 std::optional<Json> RequestReplyObject(std::string_view command, const RequestMembers& body, int statusBar,
-                                       FailureDisplay display);
+                                       FailureDisplay display, bool* notReached = nullptr);
 
 // --- The downloads ------------------------------------------------------------------------
 // Each takes the account code, the user name and the password as typed, a

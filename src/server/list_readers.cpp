@@ -232,6 +232,19 @@ constexpr MemberReader<DocumentRecord> kDocumentMembers[] = {
     {"last_id", NUMBER(DocumentRecord, last_id)},
 };
 
+using core::ReferralRecord;
+constexpr MemberReader<ReferralRecord> kReferralMembers[] = {
+    {"id", NUMBER(ReferralRecord, id)},
+    {"state_id", NUMBER(ReferralRecord, state_id)},
+    {"fee", NUMBER(ReferralRecord, fee)},
+    {"paid", NUMBER(ReferralRecord, paid)},
+    {"created_on", [](ReferralRecord& r, const Json& v, bool&) { r.created_on = ReplyDate(v); }},
+    {"paid_on", [](ReferralRecord& r, const Json& v, bool&) { r.paid_on = ReplyDate(v); }},
+    {"account", ENCODED(ReferralRecord, account)},
+    {"sortno", ENCODED(ReferralRecord, sortno)},
+    {"accountno", ENCODED(ReferralRecord, accountno)},
+};
+
 #undef NUMBER
 #undef TEXT
 #undef ENCODED
@@ -381,6 +394,12 @@ core::ParagraphStatusRecord ReadStatusElement(const Json& element, std::int32_t 
 
 void ReadDocumentMembers(const Json& element, core::DocumentRecord& document) {
   ReadWithTable(element, document, kDocumentMembers, nullptr);
+}
+
+core::ReferralRecord ReadReferralElement(const Json& element) {
+  core::ReferralRecord referral;
+  ReadWithTable(element, referral, kReferralMembers, nullptr);
+  return referral;
 }
 
 // --- Finding the list ------------------------------------------------------------------

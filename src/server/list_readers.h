@@ -71,6 +71,9 @@ core::ParagraphStatusRecord ReadStatusElement(const Json& element, std::int32_t 
 // member the element lacks leaves its field as it was).
 void ReadDocumentMembers(const Json& element, core::DocumentRecord& document);
 
+// One referred school ('getreferrals' member "referrals").
+core::ReferralRecord ReadReferralElement(const Json& element);
+
 // 0 (normal layout) when the section list, in lower case, begins with "0f",
 // "1f", "0*f", "1*f" or "f,"; else 1 (advanced layout).
 std::int32_t DecideAdvancedFlag(std::string_view sectionList);

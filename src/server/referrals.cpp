@@ -35,38 +35,6 @@ std::string DecodedReferrerText(const Json& value, std::string_view member) {
   return std::move(*decoded);
 }
 
-std::string DecodedText(const Json& value) { return core::DecodeServerValue(ReplyText(value)); }
-
-core::DateValue ReplyDate(const Json& value) { return core::ParseDateByMask(core::ServerDateMask, ReplyText(value)); }
-
-core::ReferralRecord ReadReferralElement(const Json& element) {
-  core::ReferralRecord referral;
-  for (auto it = element.begin(); it != element.end(); ++it) {
-    const std::string key = core::ToLowerText(it.key());
-    const Json& value = it.value();
-    if (key == "id") {
-      referral.id = ReplyInt32(value);
-    } else if (key == "state_id") {
-      referral.state_id = ReplyInt32(value);
-    } else if (key == "fee") {
-      referral.fee = ReplyInt32(value);
-    } else if (key == "paid") {
-      referral.paid = ReplyInt32(value);
-    } else if (key == "created_on") {
-      referral.created_on = ReplyDate(value);
-    } else if (key == "paid_on") {
-      referral.paid_on = ReplyDate(value);
-    } else if (key == "account") {
-      referral.account = DecodedText(value);
-    } else if (key == "sortno") {
-      referral.sortno = DecodedText(value);
-    } else if (key == "accountno") {
-      referral.accountno = DecodedText(value);
-    }
-  }
-  return referral;
-}
-
 }  // namespace
 
 std::string_view ReferralStateText(std::int32_t stateId) {
@@ -110,10 +78,15 @@ bool ReadReferralsReply(const Json& root) {
 void DownloadReferrals(std::string_view user, std::string_view password, int statusBar) {
   LastServerError.clear();
   if (core::OfflineMode.load() != 0) return;
-  // An optional request: its failure does not change the connection state.
-  const std::optional<Json> reply =
-      RequestReplyObject("getreferrals", CredentialBody(user, password), statusBar, FailureDisplay::kQuiet);
-  if (reply) ReadReferralsReply(*reply);
+  // Nothing is shown; a server that could not be reached shows as offline.
+  bool notReached = false;
+  const std::optional<Json> reply = RequestReplyObject("getreferrals", CredentialBody(user, password), statusBar,
+                                                       FailureDisplay::kQuiet, &notReached);
+  if (reply) {
+    ReadReferralsReply(*reply);
+  } else if (notReached) {
+    core::ServerUnreachable.store(1);
+  }
 }
 
 std::int32_t UpdateReferrerDetails(std::string_view user, std::string_view password, std::string_view name,

@@ -79,6 +79,12 @@ TEST_F(HelpLinksTest, FallbackOnlyWhenTheAddressDoesNotAnswer) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://store.example/app", "https://fallback.example/",
                                               "https://x.example/"}));
 
+  // The shell gets the whole address as one target, whatever it holds.
+  const std::string odd = "https://store.example/find?q=a b&x=\"1\";rm -rf ~";
+  opened.clear();
+  OpenUrlWithFallback("https://store.example/gone", odd);
+  EXPECT_EQ(opened, std::vector<std::string>{odd});
+
   probed.clear();
   opened.clear();
   OpenUrlWithFallback("/home/teacher/Documents/report.pdf");  // no fallback: no test

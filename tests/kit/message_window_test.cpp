@@ -180,6 +180,38 @@ TEST_F(MessageWindowTest, DontShowAgainBoxAddsToTheAnswer) {
             0);
 }
 
+// The caller keeps the choice; the window only has to carry the tick to the
+// answer, also when a message shown meanwhile took the window over.
+TEST_F(MessageWindowTest, TickedBoxOutlivesAMessageShownMeanwhile) {
+  std::int32_t innerAnswer = -1;
+  bool innerHadNoBox = false;
+  bool shown = false;
+  SetMainWindowTimerHandler([&](int, int) {
+    if (shown) return;
+    shown = true;
+    WhenShown(ids::kRequesterWindow, [&] {
+      innerHadNoBox = MessageCheckBoxGadget() == 0;
+      Click(ids::kMessageOkButton)();
+    });
+    innerAnswer = ShowMessageWindow("Your reports were saved.");
+  });
+  const std::int32_t outer = Answer("*" + Titled("Tip", "Drag students to sort them."), 4, [&] {
+    plat::SetActiveGadget(MessageCheckBoxGadget());
+    EXPECT_TRUE(plat::test::PressKey(ids::kRequesterWindow, plat::Key::kSpace));
+    plat::AddWindowTimer(ids::kMainWindow, 2, 10);
+    plat::test::RunLater(100, [&] {
+      EXPECT_TRUE(shown);
+      ASSERT_NE(MessageCheckBoxGadget(), 0);
+      EXPECT_EQ(plat::GetGadgetState(MessageCheckBoxGadget()), 1);
+      Click(ids::kMessageNoButton)();
+    });
+  });
+  plat::RemoveWindowTimer(ids::kMainWindow, 2);
+  EXPECT_TRUE(innerHadNoBox);
+  EXPECT_EQ(innerAnswer, MessageAnswer::kOk);
+  EXPECT_EQ(outer, MessageAnswer::kNo + MessageAnswer::kDontShowAgain);
+}
+
 TEST_F(MessageWindowTest, LongTextScrollsInsideAWindowThatStopsGrowing) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "Line " + std::to_string(i) + "\r";

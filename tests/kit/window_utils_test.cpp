@@ -1,5 +1,10 @@
 #include "core/window_utils.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "core/message_window.h"
 #include "kit_fixture.h"
 #include "platform/gadget.h"
@@ -15,6 +20,14 @@ constexpr int kDialog = 24;
 constexpr int kOther = 30;
 
 void Open(int window, std::string_view title) { plat::OpenWindow(window, 0, 0, 300, 200, title, 0); }
+
+// The gadget as drawn, as PNG bytes.
+std::string RenderedGadget(int gadget) {
+  const std::filesystem::path file = std::filesystem::path(VELTRANO_BINARY_DIR) / "kit_gadget.png";
+  EXPECT_TRUE(plat::test::RenderGadgetToPng(gadget, file.string()));
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace
 
@@ -141,9 +154,13 @@ TEST_F(KitTest, PasswordFieldShowsOrHidesItsCharacters) {
   const int other = plat::StringGadget(plat::kAnyNumber, 10, 50, 200, 25, "");
   plat::SetActiveGadget(other);
 
+  const std::string masked = RenderedGadget(field);
   SwitchPasswordVisibility(ids::kTeacherLoginWindow, field, true);
   EXPECT_EQ(plat::GetGadgetText(field), "secret");
   EXPECT_FALSE(plat::IsGadgetDisabled(field));
+  EXPECT_EQ(plat::ActiveGadget(ids::kTeacherLoginWindow), field) << "data 0: the field takes the focus";
+  const std::string plain = RenderedGadget(field);
+  EXPECT_NE(plain, masked) << "the characters show";
 
   // Data 1: the field is disabled and does not take the focus.
   plat::SetGadgetData(field, 1);
@@ -154,4 +171,6 @@ TEST_F(KitTest, PasswordFieldShowsOrHidesItsCharacters) {
   EXPECT_NE(plat::ActiveGadget(ids::kTeacherLoginWindow), field);
   EXPECT_EQ(plat::GadgetX(field), 10);
   EXPECT_EQ(plat::GadgetWidth(field), 200);
+  plat::DisableGadget(field, false);
+  EXPECT_EQ(RenderedGadget(field), masked) << "the characters are masked again";
 }

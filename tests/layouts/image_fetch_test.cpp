@@ -1,6 +1,6 @@
 // Fetching an image by id against the local report server: the local copy
 // kept after a download serves later calls, also offline; a download that
-// fails is told and leaves no picture.
+// fails, or a graphic that is no picture, is told once and leaves no picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,6 +109,26 @@ TEST_F(ImageFetch, FailuresGiveNoPictureAndAreTold) {
   // An id the table does not hold.
   EXPECT_EQ(Fetch(4242), 0);
   EXPECT_EQ(Downloads(), asked);
+}
+
+TEST_F(ImageFetch, AGraphicThatIsNoPictureIsDownloadedOnlyOnce) {
+  // Intact as sent (its checksum matches) but not a picture: a truncated PNG.
+  const std::string truncated = "iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAIAAABvFaqvAAAARklEQVR42mP4TyXAMHQMErHpw";
+  ASSERT_TRUE(server_.EditRecord("images", 1, {{"graphic", truncated}}));
+  EXPECT_EQ(Fetch(), 0);
+  EXPECT_EQ(Downloads(), 1u);
+  EXPECT_TRUE(core::FailedImageSet.contains("1"));
+  EXPECT_FALSE(std::filesystem::exists(server::ImageCopyPath(1)));
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  EXPECT_NE(ui_.warnings[0].find("'School logo' cannot be read"), std::string::npos);
+
+  // The record now holds the graphic: it is decoded again, and fails again,
+  // but the server is not asked a second time.
+  EXPECT_EQ(core::ImageTable[static_cast<std::size_t>(index_)].graphic, truncated);
+  EXPECT_EQ(Fetch(), 0);
+  EXPECT_EQ(Downloads(), 1u);
+  EXPECT_EQ(ui_.warnings.size(), 1u);
+  EXPECT_EQ(core::ImageTable[static_cast<std::size_t>(index_)].picture, 0);
 }
 
 }  // namespace

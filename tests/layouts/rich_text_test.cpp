@@ -264,7 +264,14 @@ TEST_F(RichTextLayout, RightToLeftTextRunsFromTheRightAndEnds) {
   // Arabic text with its comma and question mark.
   std::string arabic = "[r,reverse]";
   for (int i = 0; i < 40; ++i) arabic += "مرحبا بالعالم، كيف حالك؟ ";
-  EXPECT_GT(Measure(box, arabic).result, Lines(3));
+  const LaidOut rtl = Measure(box, arabic);
+  EXPECT_GT(rtl.result, Lines(3));
+  // Wrapping at a blank starts the next line at the right edge: every line
+  // holds words, none is left empty.
+  const std::vector<std::int32_t> bottoms = rtl.LineBottoms();
+  ASSERT_GT(bottoms.size(), 3u);
+  EXPECT_EQ(bottoms.back(), rtl.result);
+  for (std::size_t i = 1; i < bottoms.size(); ++i) EXPECT_NEAR(bottoms[i] - bottoms[i - 1], lh_, 1) << i;
 }
 
 TEST_F(RichTextLayout, RawTextIsOneParagraphWithoutTags) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/file_util.h"
 #include "core/record_lookups.h"
 #include "server/list_fixture.h"
@@ -22,11 +24,39 @@ using Commands = std::vector<std::string>;
 const Commands kAllLists = {"getdetails", "getusers",    "getpackages", "getforms",     "getprofiles",
                             "getstudents", "getsubjects", "getreports",  "getdocuments", "getimages"};
 
-TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
-  LogInAs(kTutor, kTutorPassword);
-  EXPECT_EQ(ListCommands(), kAllLists);
-  EXPECT_TRUE(ui_.warnings.empty()) << ui_.warnings.front();
+// Only the first 19 characters of a stored stamp count, so the period name
+// written after a documents stamp never makes it stale; case and outer
+// spaces never count either.
+TEST_F(ListsTest, StoredStampsCompareByTheirFirstNineteenCharacters) {
+  std::filesystem::create_directories(SchoolFolder());
+  server::LocalSyncFilePath = SchoolFolder() / "local.txt";
+  struct Case {
+    std::string stored, extra, given;
+    std::int32_t stale;
+  };
+  const Case cases[] = {
+      {"2025-03-01 12:00:00", "", "2025-03-01 12:00:00", 0},
+      {"2025-03-01 12:00:00", "Summer report 2025", "2025-03-01 12:00:00", 0},
+      {"2025-03-01 12:00:00", "", "2025-03-01 12:00:01", 1},
+      {"  2025-03-01T12:00Z", "", "2025-03-01t12:00z  ", 0},
+      {"", "", "", 0},
+      {"", "", "2025-03-01 12:00:00", 1},
+      {"2025-03-01 12:00:00", "", "", 1},
+      {"2025-03-01 12:00:00.5", "", "2025-03-01 12:00:00.5", 1},  // a longer stamp never matches
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(server::WriteSyncStamp("forms", c.stored, c.extra));
+    EXPECT_EQ(server::IsSyncStampStale(0, "forms", c.given), c.stale) << '"' << c.stored << "\" vs \"" << c.given << '"';
+    EXPECT_EQ(server::IsSyncStampStale(1, "forms", c.given), 1);
+  }
+  EXPECT_EQ(server::IsSyncStampStale(0, "never-written", ""), 0);
+  EXPECT_EQ(server::IsSyncStampStale(0, "never-written", "2025"), 1);
+  ASSERT_TRUE(server::WriteSyncStamp("2", "2025-03-01 12:00:00", "Summer report 2025"));
+  EXPECT_EQ(SyncStamp("2"), "2025-03-01 12:00:00 ; Summer report 2025");
+}
 
+// Every list of the sample school, as a log-in of its tutor fills them.
+void ExpectEveryListOfTheSampleSchool() {
   EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
   EXPECT_EQ(core::UserList.size(), 5u);
   EXPECT_EQ(core::FormList.size(), 5u);
@@ -35,8 +65,16 @@ TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
   EXPECT_EQ(core::ReportList.size(), 2u);
   EXPECT_GT(core::SubjectList.size(), 11u);
   EXPECT_EQ(core::DocumentMap.size(), 30u);
-  EXPECT_EQ(core::ImageTable[2].id != 0 && core::ImageTable[3].id == 0, true);
+  EXPECT_TRUE(core::ImageTable[2].id != 0 && core::ImageTable[3].id == 0);
   EXPECT_EQ(core::CurrentUserFullName, "Helen Wright");
+}
+
+TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
+  LogInAs(kTutor, kTutorPassword);
+  EXPECT_EQ(ListCommands(), kAllLists);
+  EXPECT_TRUE(ui_.warnings.empty()) << ui_.warnings.front();
+
+  ExpectEveryListOfTheSampleSchool();
   EXPECT_EQ(layoutCombosFilled_, 1);
   EXPECT_EQ(server::ImagesFolder, SchoolFolder() / "images");
 
@@ -57,11 +95,7 @@ TEST_F(ListsTest, ASecondLogInWithoutChangesReadsTheCopies) {
   LogInAs(kTutor, kTutorPassword);
   // The support packages are always asked for; no list is.
   EXPECT_EQ(ListCommands(), Commands{"getpackages"});
-  EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
-  EXPECT_EQ(core::StudentList.size(), 30u);
-  EXPECT_EQ(core::UserList.size(), 5u);
-  EXPECT_EQ(core::DocumentMap.size(), 30u);
-  EXPECT_EQ(core::ImageTable[0].id != 0, true);
+  ExpectEveryListOfTheSampleSchool();
 }
 
 TEST_F(ListsTest, AChangeOnTheServerIsPickedUpByItsStamp) {
@@ -99,10 +133,8 @@ TEST_F(ListsTest, OfflineModeReadsEveryListFromItsCopy) {
   LogInAs(kTutor, kTutorPassword);
   // Only the support packages are still asked for.
   EXPECT_EQ(ListCommands(), Commands{"getpackages"});
-  EXPECT_EQ(core::StudentList.size(), 30u);
-  EXPECT_EQ(core::FormList.size(), 5u);
+  ExpectEveryListOfTheSampleSchool();
   EXPECT_EQ(core::FormNameById(1), "7A");  // the copy, although the server changed it
-  EXPECT_EQ(core::DocumentMap.size(), 30u);
   EXPECT_EQ(SyncStamp("forms"), storedForms);
   EXPECT_TRUE(ui_.warnings.empty());
 }
@@ -124,15 +156,18 @@ TEST_F(ListsTest, ACorruptLocalCopyIsReplacedByAFreshDownload) {
   core_test::WriteBytes(SchoolFolder() / "getforms.json", "{\"forms\": [ {\"id\": 1,");
   core_test::WriteBytes(SchoolFolder() / "getstudents.json", "{\"status\": \"ok\"}");
   core_test::WriteBytes(SchoolFolder() / "getusers.json", "");
+  core_test::WriteBytes(SchoolFolder() / "getdetails.json", "[1, 2]");
+  core_test::WriteBytes(server::DocumentsCopyPath(2), "{\"documents\": {}}");
   StartOfRun();
   server_.ClearRequests();
   LogInAs(kTutor, kTutorPassword);
-  EXPECT_EQ(ListCommands(), (Commands{"getusers", "getpackages", "getforms", "getstudents"}));
-  EXPECT_EQ(core::FormList.size(), 5u);
-  EXPECT_EQ(core::StudentList.size(), 30u);
-  for (const char* copy : {"getforms.json", "getstudents.json", "getusers.json"}) {
+  EXPECT_EQ(ListCommands(),
+            (Commands{"getdetails", "getusers", "getpackages", "getforms", "getstudents", "getdocuments"}));
+  ExpectEveryListOfTheSampleSchool();
+  for (const char* copy : {"getforms.json", "getstudents.json", "getusers.json", "getdetails.json"}) {
     EXPECT_TRUE(server::IsUsableJsonFile(SchoolFolder() / copy)) << copy;
   }
+  EXPECT_TRUE(server::IsUsableJsonFile(server::DocumentsCopyPath(2)));
   EXPECT_TRUE(ui_.warnings.empty());
 }
 

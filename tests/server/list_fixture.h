@@ -17,6 +17,7 @@
 #include "server/list_hooks.h"
 #include "server/server_fixture.h"
 #include "server/server_globals.h"
+#include "server/school_lists.h"
 
 namespace server_test {
 
@@ -41,20 +42,7 @@ class ListsTest : public ServerClientTest {
 
   // Everything a new run of the program starts without.
   void StartOfRun() {
-    core::UserList.Clear();
-    core::FormList.Clear();
-    core::StudentList.Clear();
-    core::LayoutList.Clear();
-    core::SubjectList.Clear();
-    core::ReportList.Clear();
-    core::ReferralList.Clear();
-    core::ParagraphStatusList.Clear();
-    core::PendingSaveList.Clear();
-    core::DocumentMap.clear();
-    core::ReportFormMap.clear();
-    for (core::ImageRecord& image : core::ImageTable) image = core::ImageRecord{};
-    core::SchoolDetails = core::SchoolDetailsRecord{};
-    core::SchoolListStamps = core::SchoolListStampsRecord{};
+    ClearSchoolLists();
     core::CurrentReportId = 0;
     core::CurrentUserId = 0;
     core::OfflineMode.store(0);

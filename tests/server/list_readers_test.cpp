@@ -9,6 +9,7 @@
 #include "core/subject_list.h"
 #include "core/unicode_text.h"
 #include "server/list_readers.h"
+#include "server/school_lists.h"
 
 namespace {
 
@@ -21,14 +22,8 @@ std::string Enc(std::string_view text) { return core::EncodeServerValue(text, fa
 class ListReadersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::UserList.Clear();
-    core::FormList.Clear();
-    core::StudentList.Clear();
-    core::LayoutList.Clear();
-    core::SubjectList.Clear();
-    core::ReportList.Clear();
+    server_test::ClearSchoolLists();
     core::CurrentUserId = 0;
-    core::SchoolDetails = core::SchoolDetailsRecord{};
     server::ClearUndecodedFields("users");
     server::ClearUndecodedFields("students");
   }

@@ -20,6 +20,7 @@
 #include "server/list_hooks.h"
 #include "server/referrals.h"
 #include "server/report_period_lists.h"
+#include "server/school_lists.h"
 #include "server/support_packages.h"
 #include "server/ui_hooks.h"
 
@@ -35,12 +36,7 @@ constexpr const char* kPng =
 class PeriodImageReadersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::DocumentMap.clear();
-    core::ReportFormMap.clear();
-    core::ParagraphStatusList.Clear();
-    core::PendingSaveList.Clear();
-    core::FailedImageSet.clear();
-    for (core::ImageRecord& image : core::ImageTable) image = core::ImageRecord{};
+    server_test::ClearSchoolLists();
     core::SetServerDataFolder(folder_.path());
     server::ImagesFolder = folder_ / "images";
     server::ListHooks().imageFromBase64 = [](std::string_view base64) {

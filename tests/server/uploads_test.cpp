@@ -44,6 +44,26 @@ class UploadsTest : public ListsTest {
   static const Record* ById(const core::RecordList<Record>& list, std::int32_t id) {
     return list.FindKeep([id](const Record& r) { return r.id == id; });
   }
+  template <class Record>
+  static const Record* Named(const core::RecordList<Record>& list, std::string_view name) {
+    return list.FindKeep([name](const Record& r) { return r.name == name; });
+  }
+  static const core::ImageRecord* ImageNamed(std::string_view name) {
+    for (const core::ImageRecord& image : core::ImageTable) {
+      if (image.id != 0 && image.name == name) return &image;
+    }
+    return nullptr;
+  }
+  // A record that a case looks for, or an empty one when it is missing (the
+  // case then fails at the server instead of crashing the test).
+  template <class Record>
+  static std::int32_t IdOf(const Record* record) {
+    return record != nullptr ? record->id : 0;
+  }
+  template <class Record>
+  static Record ValueOf(const Record* record) {
+    return record != nullptr ? *record : Record{};
+  }
   // The body of the last request, its members in the order sent.
   const reportserver::Json& LastBody() {
     last_ = server_.Requests().back().body;
@@ -73,6 +93,7 @@ TEST_F(UploadsTest, EachChangeReachesTheServerAndComesBackAfterTheRefresh) {
   pupil.email = "zoe@example.org";
   pupil.copies = 2;
 
+  std::int32_t chosen = 0;  // an id a case picks when it sends and checks after the refresh
   const Case cases[] = {
       {"new student", [&] { return server::UploadNewStudent(u, p, pupil, kNoBar); },
        [&] {
@@ -218,6 +239,188 @@ TEST_F(UploadsTest, EachChangeReachesTheServerAndComesBackAfterTheRefresh) {
          EXPECT_EQ(core::GradeScaleTable[5].title, "Effort");
          EXPECT_EQ(core::GradeScaleTable[5].grades, "1,2,3,4");
        }},
+      // The remaining changes and deletions of each list, most of them on
+      // the records the cases above made.
+      {"student's portrait",
+       [&] {
+         chosen = core::ImageTable[0].id;
+         return server::UploadStudentImage(u, p, 8, chosen, kNoBar);
+       },
+       [&] { EXPECT_EQ(Student(8)->image_id, chosen); }},
+      {"student's layout",
+       [&] {
+         chosen = core::LayoutList[0].id;
+         return server::UploadStudentProfile(u, p, 8, chosen, kNoBar);
+       },
+       [&] { EXPECT_EQ(Student(8)->profile_id, chosen); }},
+      {"form's pupils inactive",
+       [&] {
+         EXPECT_TRUE(core::StudentList.FindKeep([](const core::StudentRecord& s) { return s.form_id == 4; }));
+         return server::MarkFormStudentsInactive(u, p, 4, kNoBar);
+       },
+       [&] { EXPECT_FALSE(core::StudentList.FindKeep([](const core::StudentRecord& s) { return s.form_id == 4; })); }},
+      {"changed form",
+       [&] {
+         core::FormRecord form = *ById(core::FormList, 1);
+         form.name = "7A North";
+         form.next_id = 2;
+         return server::UploadFormChanges(u, p, form, kNoBar);
+       },
+       [&] {
+         EXPECT_EQ(core::FormNameById(1), "7A North");
+         EXPECT_EQ(ById(core::FormList, 1)->next_id, 2);
+       }},
+      {"changed layout",
+       [&] {
+         core::LayoutRecord layout = ValueOf(Named(core::LayoutList, "Pastoral"));
+         layout.name = "Pastoral care";
+         layout.orientation = 1;
+         return server::UploadProfileChanges(u, p, layout, kNoBar);
+       },
+       [&] {
+         EXPECT_EQ(Named(core::LayoutList, "Pastoral"), nullptr);
+         ASSERT_NE(Named(core::LayoutList, "Pastoral care"), nullptr);
+         EXPECT_EQ(Named(core::LayoutList, "Pastoral care")->orientation, 1);
+       }},
+      {"deleted layout", [&] { return server::DeleteProfileOnServer(u, p, IdOf(Named(core::LayoutList, "Pastoral care")), kNoBar); },
+       [&] { EXPECT_EQ(Named(core::LayoutList, "Pastoral care"), nullptr); }},
+      {"changed subject",
+       [&] { return server::UploadSubjectChanges(u, p, IdOf(Named(core::SubjectList, "Latin")), "Classics", "Classics", kNoBar); },
+       [&] {
+         EXPECT_EQ(Named(core::SubjectList, "Latin"), nullptr);
+         ASSERT_NE(Named(core::SubjectList, "Classics"), nullptr);
+         EXPECT_EQ(Named(core::SubjectList, "Classics")->bank, "Classics");
+       }},
+      {"deleted subject", [&] { return server::DeleteSubjectOnServer(u, p, IdOf(Named(core::SubjectList, "Classics")), kNoBar); },
+       [&] { EXPECT_EQ(Named(core::SubjectList, "Classics"), nullptr); }},
+      {"new report period", [&] { return server::UploadNewReport(u, p, "Spring report 2026", 1, kNoBar); },
+       [&] {
+         ASSERT_NE(Named(core::ReportList, "Spring report 2026"), nullptr);
+         EXPECT_EQ(Named(core::ReportList, "Spring report 2026")->layout_id, core::SeasonSpring);
+       }},
+      {"deleted report period",
+       [&] { return server::DeleteReportOnServer(u, p, IdOf(Named(core::ReportList, "Spring report 2026")), kNoBar); },
+       [&] { EXPECT_EQ(Named(core::ReportList, "Spring report 2026"), nullptr); }},
+      {"new image from its graphic",
+       [&] {
+         const std::string graphic = ValueOf(ImageNamed("Crest")).graphic;
+         return server::UploadNewImageGraphic(u, p, "Badge", graphic, core::TextChecksum(graphic), 2, kNoBar);
+       },
+       [&] {
+         ASSERT_NE(ImageNamed("Badge"), nullptr);
+         EXPECT_EQ(ImageNamed("Badge")->imagetype_id, 2);
+       }},
+      {"changed image",
+       [&] {
+         core::ImageRecord image = ValueOf(ImageNamed("Badge"));
+         image.resizex = 55;
+         image.offsety = 3;
+         return server::UploadImageChanges(u, p, image, kNoBar);
+       },
+       [&] {
+         EXPECT_EQ(ImageNamed("Badge")->resizex, 55);
+         EXPECT_EQ(ImageNamed("Badge")->offsety, 3);
+       }},
+      {"replacement image",
+       [&] {
+         const core::ImageRecord image = ValueOf(ImageNamed("Badge"));
+         chosen = image.id;
+         return server::UploadReplacementImage(u, p, image.id, "Badge 2", image.graphic, image.crc, 2, kNoBar);
+       },
+       [&] {
+         EXPECT_EQ(ImageNamed("Badge"), nullptr);
+         ASSERT_NE(ImageNamed("Badge 2"), nullptr);
+         EXPECT_EQ(IdOf(ImageNamed("Badge 2")), chosen);
+       }},
+      {"deleted image", [&] { return server::DeleteImageOnServer(u, p, IdOf(ImageNamed("Badge 2")), kNoBar); },
+       [&] { EXPECT_EQ(ImageNamed("Badge 2"), nullptr); }},
+      {"document's layout",
+       [&] {
+         chosen = core::LayoutList[0].id;
+         return server::UpdateDocumentProfile(u, p, core::DocumentMap[core::DocumentKey(2, 11)].id, 2, chosen, kNoBar);
+       },
+       [&] { EXPECT_EQ(core::DocumentMap[core::DocumentKey(2, 11)].profile_id, chosen); }},
+      {"changed document",
+       [&] {
+         core::DocumentRecord d = core::DocumentMap[core::DocumentKey(2, 11)];
+         d.app1 = "Merit";
+         d.late = 4;
+         return server::UploadDocumentChanges(u, p, d, kNoBar);
+       },
+       [&] {
+         EXPECT_EQ(core::DocumentMap[core::DocumentKey(2, 11)].app1, "Merit");
+         EXPECT_EQ(core::DocumentMap[core::DocumentKey(2, 11)].late, 4);
+       }},
+      {"new document",
+       [&] {
+         chosen = IdOf(core::StudentList.FindKeep([](const core::StudentRecord& r) { return r.upn == "N900"; }));
+         EXPECT_EQ(core::DocumentMap.count(core::DocumentKey(2, chosen)), 0u);
+         core::DocumentRecord d;
+         d.report_id = 2;
+         d.student_id = chosen;
+         d.form_id = 3;
+         d.attended = 90;
+         return server::UploadNewDocument(u, p, d, kNoBar);
+       },
+       [&] {
+         ASSERT_EQ(core::DocumentMap.count(core::DocumentKey(2, chosen)), 1u);
+         EXPECT_GT(core::DocumentMap[core::DocumentKey(2, chosen)].id, 0);
+         EXPECT_EQ(core::DocumentMap[core::DocumentKey(2, chosen)].attended, 90);
+       }},
+      {"whole teacher record",
+       [&] {
+         core::UserRecord t = *Teacher("tbrennan");
+         t.banks = "Science|History";
+         t.groups = "Set 1|Set 2";
+         return server::UpdateUserFull(u, p, "tbrennan", "", "", t, kNoBar);
+       },
+       [&] {
+         EXPECT_EQ(Teacher("tbrennan")->banks, "Science|History");
+         EXPECT_EQ(Teacher("tbrennan")->groups, "Set 1|Set 2");
+       }},
+      {"own name and form", [&] { return server::UpdateUserNameAndForm(u, p, "Office Manager", 2, kNoBar); },
+       [&] {
+         EXPECT_EQ(Teacher(kAdmin)->fullname, "Office Manager");
+         EXPECT_EQ(Teacher(kAdmin)->form_id, 2);
+       }},
+      {"own spellings", [&] { return server::UpdateUserSpellings(u, p, "colour\rfavour", kNoBar); },
+       [&] { EXPECT_EQ(Teacher(kAdmin)->spelling, "colour\rfavour"); }},
+      {"own groups", [&] { return server::UpdateUserGroups(u, p, "Choir|Chess", kNoBar); },
+       [&] { EXPECT_EQ(Teacher(kAdmin)->groups, "Choir|Chess"); }},
+      {"AI actions",
+       [&] {
+         core::AiActionTable[0] = {0, "as a limerick"};
+         const std::int32_t sent = server::UpdateAiActions(u, p, kNoBar);
+         core::AiActionTable[0] = {};  // so that only the server can bring it back
+         return sent;
+       },
+       [&] {
+         EXPECT_EQ(core::AiActionTable[0].name, "as a limerick");
+         EXPECT_EQ(core::AiActionTable[0].enabled, 0);
+       }},
+      {"GDPR contacts",
+       [&] {
+         return server::UpdateGdprContacts(u, p, core::MakeDate(2025, 1, 2), "Ann Lee|DPO", core::MakeDate(2025, 2, 3),
+                                           "Ben Cole|Head Teacher", kNoBar);
+       },
+       [&] {
+         EXPECT_EQ(core::SchoolDetails.gdprname, "Ann Lee|DPO");
+         EXPECT_EQ(core::SchoolDetails.gdprdate, core::MakeDate(2025, 1, 2));
+         EXPECT_EQ(core::SchoolDetails.gdprdelname, "Ben Cole|Head Teacher");
+         EXPECT_EQ(core::SchoolDetails.gdprdelete, core::MakeDate(2025, 2, 3));
+       }},
+      {"GDPR backup date", [&] { return server::UpdateGdprBackupDate(u, p, kNoBar); },
+       [&] { EXPECT_EQ(core::SchoolDetails.gdprbackup, server::GdprBackupDate); }},
+      {"school's banks",
+       [&] {
+         core::SchoolDetails.banks = "Primary,Secondary";
+         const std::int32_t sent = server::UpdateBanksSetting(u, p, kNoBar);
+         core::SchoolDetails.banks.clear();
+         return sent;
+       },
+       [&] { EXPECT_EQ(core::SchoolDetails.banks, "Primary,Secondary"); }},
+      {"visible subjects", [&] { return server::UpdateVisibleSubjects(u, p, "3\tNumeracy\tMaths", kNoBar); },
+       [&] { EXPECT_EQ(core::SchoolDetails.vsubjects, "3\tNumeracy\tMaths"); }},
   };
   for (const Case& c : cases) {
     server::LastServerError.clear();
@@ -361,6 +564,33 @@ TEST_F(UploadsTest, ReferralsComeDownAndTheDetailsGoUp) {
   EXPECT_EQ(plat::GetGadgetItemColour(server::kReferralList, 0, plat::ColourKind::kFront),
             plat::RgbColour(0, 160, 0));
   EXPECT_TRUE(plat::GetGadgetText(server::kReferralOfferLine1).starts_with("We pay you 33% commission"));
+
+  // A failed download keeps the referrals and leaves its reason; a server
+  // that could not be reached shows as offline, one that answered does not.
+  core::Connection.ConnectionMode = server::kConnectionDirect;  // one transport: fewer attempts
+  struct Failure {
+    const char* what;
+    reportserver::Fault fault;
+    std::string error;  // the start of LastServerError
+    int unreachable;
+  };
+  const Failure failures[] = {
+      {"dropped", reportserver::Fault::Drop().Always(), "", 1},
+      {"not JSON", reportserver::Fault::NotJson().Always(), "Cannot open JSON data.\r\r", 0},
+  };
+  for (const Failure& f : failures) {
+    server_.ClearFaults();
+    server_.AddFault("getreferrals", f.fault);
+    core::ServerUnreachable.store(0);
+    server::DownloadReferrals(kAdmin, kAdminPassword, kNoBar);
+    EXPECT_FALSE(server::LastServerError.empty()) << f.what;
+    EXPECT_TRUE(server::LastServerError.starts_with(f.error)) << f.what << ": " << server::LastServerError;
+    EXPECT_EQ(core::ServerUnreachable.load(), f.unreachable) << f.what;
+    EXPECT_EQ(core::ReferralList.size(), 1u) << f.what;
+    EXPECT_EQ(server::ReferrerAccountName, "PTA") << f.what;
+  }
+  server_.ClearFaults();
+  core::ServerUnreachable.store(0);
 
   // Offline nothing is asked for; a window opened again keeps what it holds.
   core::OfflineMode.store(1);
