@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "mainwindow/startup.h"
 
-int main() {
-  std::puts("This build holds the program's foundation; the program cannot start yet.");
-  return 0;
-}
+int main(int argc, char** argv) { return mainwindow::ProgramMain(argc, argv); }

@@ -4,6 +4,8 @@
 // of the main window arrives as a menu event with one of these ids, whether it
 // comes from a pop-up menu, a keyboard shortcut or a toolbar button.
 
+#include "core/ids.h"
+
 namespace mainwindow::ids {
 
 // ===========================================================================
@@ -378,5 +380,115 @@ inline constexpr int kIconDownloadInformation = kImageDownload + kOverlayInforma
 
 // Interface font of the main toolbar captions ("Arial,10").
 inline constexpr int kFontToolbarCaption = 100;
+
+// ===========================================================================
+// Start-up, the log-in window and the copy-program window
+// ===========================================================================
+
+// ---------------------------------------------------------------------------
+// Windows (the log-in window's number is the core's, whose message and
+// progress windows name it).
+inline constexpr int kTeacherLoginWindow = core::ids::kTeacherLoginWindow;
+inline constexpr int kCopyProgramWindow = 2;
+
+// ---------------------------------------------------------------------------
+// The log-in window (window 1).
+inline constexpr int kLoginWidth = 662;
+inline constexpr int kLoginHeight = 574;
+
+inline constexpr int kAccountCombo = 76;
+inline constexpr int kAccountSearchButton = 77;
+inline constexpr int kAccountRefreshButton = 78;
+inline constexpr int kUserList = 79;
+inline constexpr int kPasswordField = 80;
+inline constexpr int kShowPasswordToggle = 81;
+inline constexpr int kLoginButton = 82;
+inline constexpr int kInstallKindLabel = 83;
+inline constexpr int kLoginHelpButton = 84;
+inline constexpr int kOptionsToggle = 85;
+inline constexpr int kEmailSupportButton = 86;
+inline constexpr int kMessageSupportButton = 87;
+inline constexpr int kServerStatusButton = 88;
+inline constexpr int kUseSslToggle = 89;
+inline constexpr int kConnectionLabel = 90;
+inline constexpr int kConnectionCombo = 91;
+inline constexpr int kBetaToggle = 92;
+inline constexpr int kProxyToggle = 93;
+inline constexpr int kProxyLabel = 94;
+inline constexpr int kPortLabel = 95;
+inline constexpr int kProxyUserLabel = 96;
+inline constexpr int kProxyPasswordLabel = 97;
+inline constexpr int kProxyHostField = 98;
+inline constexpr int kProxyPortSpin = 99;
+inline constexpr int kTunnelToggle = 100;
+inline constexpr int kProxyTypeCombo = 101;
+inline constexpr int kProxyUserField = 102;
+inline constexpr int kProxyPasswordField = 103;
+inline constexpr int kOfflineModeButton = 104;
+inline constexpr int kGdprExportButton = 105;
+// The log-in window's fixed gadgets run from 76 to 106.
+inline constexpr int kFirstLoginGadget = 76;
+inline constexpr int kLastLoginGadget = 106;
+
+// Timer of the log-in window: the slate renderer's frame check, every second.
+inline constexpr int kLoginSlateTimer = 2;
+inline constexpr int kLoginSlateTimerInterval = 1000;  // ms
+
+// Menu events of the log-in window's shortcuts (Ctrl+L and Ctrl+D are the
+// main window's kMenuLegalNotice and kMenuOpenCacheLocation).
+inline constexpr int kLoginReturnMenu = 2;  // Return
+
+// ---------------------------------------------------------------------------
+// The copy-program window (window 2).
+inline constexpr int kCopyToDesktopButton = 116;
+inline constexpr int kCopyToStickButton = 117;
+inline constexpr int kCopyBrowseButton = 118;
+inline constexpr int kCopyContinueButton = 119;
+inline constexpr int kCopyHelpButton = 120;
+inline constexpr int kCopyEmailSupportButton = 121;
+inline constexpr int kCopyMessageSupportButton = 122;
+
+// ---------------------------------------------------------------------------
+// Interface fonts loaded at start-up, 100 to 111 (the others are the core's
+// and kFontToolbarCaption).
+inline constexpr int kFontSmallLabel = 105;     // "Arial,7,b"
+inline constexpr int kFontFixed = 108;          // "Lucida Sans Typewriter,10"
+inline constexpr int kFontVeryLarge = 109;      // "Arial,70,b"
+inline constexpr int kFontHeading = 110;        // "Arial,20,b"
+inline constexpr int kFontPlain = 111;          // "Arial,10"
+
+// ---------------------------------------------------------------------------
+// Images of the start-up's windows, and the pictures made at start-up.
+inline constexpr int kImageTaskCreated = 39;
+inline constexpr int kImageTaskEmpty = 40;
+inline constexpr int kImageTaskStarted = 41;
+inline constexpr int kImageTaskFinished = 45;
+inline constexpr int kImageLogin = 46;
+inline constexpr int kImageArtUp = 49;
+inline constexpr int kImageArtDown = 50;
+inline constexpr int kImageRound = 51;
+inline constexpr int kImageAutoPick = 55;
+inline constexpr int kImageCurl = 56;
+inline constexpr int kImageDirect = 57;
+inline constexpr int kImageWindows = 58;
+inline constexpr int kImageHttp = 59;
+inline constexpr int kImageSocks4 = 60;
+inline constexpr int kImageSocks5 = 61;
+inline constexpr int kImageSsl = 68;
+inline constexpr int kImageSslOff = 69;
+inline constexpr int kImageTunnel = 70;
+inline constexpr int kImagePaused = 72;
+inline constexpr int kImagePassword = 74;
+inline constexpr int kImageDesktop = 100;
+inline constexpr int kImageNetwork = 101;
+inline constexpr int kImageDownloads = 102;
+inline constexpr int kImageUsb = 103;
+
+inline constexpr int kIconListSize = 268;       // images 0 to 267
+inline constexpr int kImageOnePixel = 268;      // 1 x 1, 24 bits
+inline constexpr int kImageAiSmall = 275;       // "ai" at 25 x 25
+inline constexpr int kImageCopySmall = 276;     // "copy" at 25 x 25
+inline constexpr int kImageArtUpSmall = 277;    // 12 x 12
+inline constexpr int kImageArtDownSmall = 278;  // 12 x 12
 
 }  // namespace mainwindow::ids

@@ -1,0 +1,215 @@
+// The start-up as far as the log-in window: how long from the process's
+// start (a fresh copy of this program started for each run) and from the
+// start-up's first step until the log-in window is shown, and its stages (the packed
+// text resources with the dictionary, the icons, the fonts). The start-up
+// waits at most 500 ms for the dictionary index before it goes on; the
+// indexing alone is measured by bench_dictionary_index.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/ids.h"
+#include "core/resource_store.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/startup_resources.h"
+#include "platform/application.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "writing/spelling.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run of this program started by BM_ProcessStartToLoginWindow: it starts
+// the program's logic and ends the moment the log-in window is shown.
+constexpr const char* kChildSwitch = "--startup-child";
+// The data folder handed to that run.
+constexpr const char* kFolderVariable = "VELTRANO_BENCH_STARTUP_FOLDER";
+
+// A data folder of the benchmark's own, with connection settings that point
+// at a closed loopback port (closing the log-in window asks for updates).
+fs::path BenchFolder() {
+  static const fs::path folder = [] {
+    const char* given = std::getenv(kFolderVariable);
+    const fs::path f = given != nullptr ? fs::path(given)
+                                        : fs::temp_directory_path() /
+                                              ("veltrano-bench-startup-" + std::to_string(::getpid()));
+    fs::create_directories(f / "data/veltrano");
+    std::ofstream(f / "data/veltrano/proxy.txt", std::ios::binary)
+        << "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:9\r\nMoveProgram = 0\r\n";
+    return f;
+  }();
+  return folder;
+}
+
+mainwindow::StartUpOptions Options() {
+  mainwindow::StartUpOptions options;
+  options.programPath = BenchFolder() / "bin/veltrano";
+  options.parameters = {"-path", (BenchFolder() / "data").string()};
+  mainwindow::FolderSystem system;
+  system.folders.documents = BenchFolder() / "home/Documents";
+  system.folders.app_data = BenchFolder() / "home/share";
+  system.folders.home = BenchFolder() / "home";
+  system.folders.temp = BenchFolder() / "tmp";
+  system.isMountPoint = [](const fs::path&) { return false; };
+  options.folders = system;
+  options.installErrorHandler = false;
+  return options;
+}
+
+bool LoginWindowShown() {
+  return plat::IsWindow(mainwindow::ids::kTeacherLoginWindow) &&
+         !plat::IsWindowHidden(mainwindow::ids::kTeacherLoginWindow);
+}
+
+// Closing the log-in window asks the unreachable server for a newer version,
+// which says it could not be reached: the message is answered while the
+// start-up runs.
+bool gDismissMessages = false;
+void DismissMessages() {
+  if (!gDismissMessages) return;
+  if (plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow))
+    plat::test::ClickGadget(core::ids::kMessageOkButton);
+  plat::test::RunLater(5, DismissMessages);
+}
+
+// From the start-up's first step to the log-in window on the screen; the
+// window is then closed and the time after it is not counted.
+void BM_StartUpToLoginWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double seconds = -1;
+    std::function<void()> watch = [&] {
+      if (!LoginWindowShown()) {
+        plat::test::RunLater(1, watch);
+        return;
+      }
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      plat::test::CloseWindowBox(mainwindow::ids::kTeacherLoginWindow);
+      gDismissMessages = true;
+      plat::test::RunLater(1, DismissMessages);
+    };
+    plat::test::RunLater(1, watch);
+    mainwindow::StartUp(Options());
+    gDismissMessages = false;
+    if (seconds < 0) {
+      state.SkipWithError("the log-in window was not shown");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
+  }
+}
+BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// From the process's start to the log-in window on the screen: a fresh
+// process each run (Qt's start, the packed store, the whole first half of
+// the start-up), timed until that process ends at the window's showing.
+void BM_ProcessStartToLoginWindow(benchmark::State& state) {
+  ::setenv(kFolderVariable, BenchFolder().c_str(), 1);
+  std::string self = "/proc/self/exe";
+  std::string child = kChildSwitch;
+  char* argv[] = {self.data(), child.data(), nullptr};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("the program could not be started");
+      return;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the log-in window was not shown");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_ProcessStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The run started by BM_ProcessStartToLoginWindow.
+int RunChild(int argc, char** argv) {
+  plat::Application app(argc, argv);
+  std::function<void()> watch = [&] {
+    if (LoginWindowShown()) ::_exit(0);
+    plat::test::RunLater(1, watch);
+  };
+  plat::test::RunLater(1, watch);
+  mainwindow::StartUp(Options());
+  return 1;
+}
+
+// "Version", "translate.txt", "dictionary.dat" (unpacked, its index started
+// and waited for as the start-up does, at most 500 ms), "names.dat" and the
+// built-in subjects.
+void BM_StartUpTextResources(benchmark::State& state) {
+  for (auto _ : state) {
+    if (mainwindow::LoadTextResources(core::ProgramResourceStore())) state.SkipWithError("resources missing");
+    state.PauseTiming();
+    writing::WaitForDictionary(std::chrono::seconds(60));
+    state.ResumeTiming();
+  }
+  state.counters["index_ready"] = writing::DictionaryReady() ? 1 : 0;
+}
+BENCHMARK(BM_StartUpTextResources)->Unit(benchmark::kMillisecond);
+
+// The dictionary as the start-up sees it, without the 500 ms limit: the
+// packed entry unpacked, the worker started, and the wait until the whole
+// index is published.
+void BM_StartUpDictionaryUntilReady(benchmark::State& state) {
+  for (auto _ : state) {
+    auto block = core::LoadPackEntry(core::ProgramResourceStore(), "dictionary.dat");
+    if (!block) {
+      state.SkipWithError("dictionary.dat missing");
+      return;
+    }
+    writing::StartDictionaryThread(std::move(*block));
+    writing::WaitForDictionary(std::chrono::seconds(60));
+  }
+}
+BENCHMARK(BM_StartUpDictionaryUntilReady)->Unit(benchmark::kMillisecond);
+
+// The 268 icons decoded and the pictures made from them.
+void BM_StartUpIcons(benchmark::State& state) {
+  for (auto _ : state) {
+    if (mainwindow::LoadIconImages(core::ProgramResourceStore(), false)) state.SkipWithError("icons missing");
+  }
+}
+BENCHMARK(BM_StartUpIcons)->Unit(benchmark::kMillisecond);
+
+// The twelve interface fonts.
+void BM_StartUpFonts(benchmark::State& state) {
+  for (auto _ : state) {
+    if (mainwindow::LoadInterfaceFonts()) state.SkipWithError("a font failed");
+  }
+}
+BENCHMARK(BM_StartUpFonts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (argc > 1 && std::string_view(argv[1]) == kChildSwitch) return RunChild(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  plat::Application app(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(BenchFolder(), ec);
+  return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The run-time error handler: a processor fault anywhere in the program (an
+// invalid memory access, a division by zero, an illegal instruction ...)
+// reaches one handler, which tells the user what happened, lists the machine
+// instructions at the fault, and asks "Do you want to try recover from this
+// error?".
+//
+// Resuming after a fault is unsafe (the program's data may be damaged, and an
+// automatic save could send damaged texts to the server), so recovering
+// means: the texts not yet sent are written to the computer, and the program
+// starts again (the teacher logs in again; a password is never passed on).
+// No ends the program. Either way the handler is removed first, so a fault
+// during recovery is left to the system.
+//
+// The handler catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP on an
+// alternative stack (a stack overflow of the window thread is caught too).
+// The message is shown by a fresh copy of the program, started only to show
+// it: the faulting process keeps its windows untouched. A fault on another
+// thread stops the window thread before the texts are written.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mainwindow {
+
+// The description of a fault, by its signal and the signal's code; near the
+// stack pointer a memory fault is a stack overflow. "Unknown error code"
+// for any other signal or code.
+std::string_view RuntimeErrorDescription(int signal, int code, bool nearStackPointer = false);
+
+// The message of a fault at `address` whose instruction bytes (as many as
+// could be read; none when the address itself cannot be read) are `code`:
+// the first paragraph, then "Computer code at error location:" and up to 10
+// instructions, each "ADDRESS   INSTRUCTION" in upper case, then the line on
+// recovering and the question. Lines end with CR.
+std::string RuntimeErrorMessage(std::span<const std::uint8_t> code, std::uint64_t address,
+                                std::string_view programTitle);
+inline constexpr int kListedInstructions = 10;
+
+// What the handler does after composing the message; the defaults show the
+// message with a fresh copy of the program, and restart the program with
+// its own parameters. Tests give their own. Called from the signal handler:
+// plain functions.
+struct RuntimeErrorServices {
+  // Shows the message; true for Yes.
+  bool (*ask)(const char* title, const char* text) = nullptr;
+  // Writes the texts not yet sent (set once there are any).
+  void (*saveUnsentWork)() = nullptr;
+  // Starts the program again; does not return.
+  void (*restart)() = nullptr;
+};
+
+// Installs the handler on the window thread (the calling thread). The
+// program restarts as `programFile` with `arguments` (argument 0 first, the
+// name it was started under); a "-password" switch and its value are left
+// out. Services left empty keep their defaults.
+void InstallRuntimeErrorHandler(const std::string& programFile, const std::vector<std::string>& arguments,
+                                const RuntimeErrorServices& services = {});
+// Puts the handlers that were there before back.
+void RemoveRuntimeErrorHandler();
+// The procedure that writes the unsent texts (the main window sets it).
+void SetUnsentWorkSaver(void (*saveUnsentWork)());
+
+// The copy of the program started to show a fault's message: true when this
+// process is one; RunRuntimeErrorReport shows the message and gives the
+// answer as the exit code (6 Yes, 7 No).
+bool RuntimeErrorReportRequested();
+int RunRuntimeErrorReport(int& argc, char** argv);
+
+}  // namespace mainwindow

@@ -1,0 +1,145 @@
+#include "mainwindow/self_update.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <new>
+#include <thread>
+
+#include "core/unicode_text.h"
+#include "mainwindow/brand.h"
+#include "mainwindow/data_folder_choice.h"
+#include "platform/requester.h"
+#include "platform/system.h"
+
+namespace fs = std::filesystem;
+
+namespace mainwindow {
+
+namespace {
+
+// The installed program as the target names it: an existing regular file
+// (after links) of at least one byte, executable by its owner, with a
+// brand's name. Gives the file to replace, or an empty path.
+fs::path ProgramFileToReplace(const fs::path& target) {
+  std::error_code ec;
+  const ProgramMode mode = ModeForTitle(ProgramTitleFromPath(target.string()));
+  if (mode != ProgramMode::kMainBrand && mode != ProgramMode::kSecondBrand) return {};
+  const fs::path real = fs::canonical(target, ec);
+  if (ec || !fs::is_regular_file(real, ec)) return {};
+  const auto size = fs::file_size(real, ec);
+  if (ec || size < 1) return {};
+  const auto perms = fs::status(real, ec).permissions();
+  if (ec || (perms & fs::perms::owner_exec) == fs::perms::none) return {};
+  return real;
+}
+
+// Writes the bytes as `file` through a new private file in the same folder
+// that is renamed over it; the mode of the file it replaces is kept.
+bool ReplaceFileWith(const fs::path& file, const std::vector<char>& bytes) {
+  mode_t mode = 0755;
+  struct stat old {};
+  if (::stat(file.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(pattern.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(pattern.c_str());
+  return ok;
+}
+
+}  // namespace
+
+SelfUpdateServices DefaultSelfUpdateServices() {
+  SelfUpdateServices services;
+  services.wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  services.askFolder = [](std::string_view title, std::string_view start) {
+    return plat::PathRequester(title, start);
+  };
+  services.startProgram = [](const fs::path& program, const std::vector<std::string>& arguments) {
+    return plat::RunProgram(program.string(), arguments);
+  };
+  return services;
+}
+
+SelfUpdateResult RunSelfUpdate(const fs::path& ownFile, const std::vector<std::string>& parameters,
+                               const SelfUpdateServices& services) {
+  SelfUpdateResult result;
+  const std::vector<std::string> passed = ParametersWithoutPassword(parameters, 1);
+  const fs::path target = parameters.empty() ? fs::path() : fs::path(parameters[0]);
+
+  const fs::path replace = target.empty() ? fs::path() : ProgramFileToReplace(target);
+  if (replace.empty()) {
+    result.failure = std::string(kUpdateTargetMissing) + target.string();
+    return result;
+  }
+
+  std::error_code ec;
+  const auto ownSize = fs::file_size(ownFile, ec);
+  if (ec || ownSize == 0) {
+    result.failure = std::string(kUpdateSelfMissing);
+    return result;
+  }
+
+  std::vector<char> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(ownSize));
+  } catch (const std::bad_alloc&) {
+    result.failure = std::string(kUpdateNoMemory);
+    return result;
+  }
+  {
+    std::ifstream in(ownFile, std::ios::binary);
+    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+      result.failure = std::string(kUpdateReadFailed);
+      return result;
+    }
+  }
+
+  if (services.wait) services.wait(kSelfUpdateWait);
+
+  fs::path written = replace;
+  fs::path start = target;
+  if (!ReplaceFileWith(written, bytes)) {
+    const std::string folder =
+        services.askFolder ? services.askFolder(kUpdateWriteProtectedTitle, replace.parent_path().string()) : "";
+    const std::string_view chosen = core::TrimBlanks(folder);
+    written.clear();
+    if (!chosen.empty()) {
+      const fs::path other = fs::path(std::string(chosen)) / target.filename();
+      if (ReplaceFileWith(other, bytes)) written = start = other;
+    }
+  }
+  if (written.empty()) {
+    result.failure = std::string(kUpdateWriteFailed);
+    return result;
+  }
+  result.written = written;
+
+  if (!services.startProgram || !services.startProgram(start, passed)) {
+    result.failure = std::string(kUpdateStartFailed);
+    return result;
+  }
+  result.started = true;
+  return result;
+}
+
+void ShowSelfUpdateProblem(std::string_view reason) {
+  plat::MessageRequester(kUpdateProblemTitle, reason, plat::MessageFlag::kOk | plat::MessageFlag::kIconWarning);
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,209 @@
+#include "mainwindow/startup.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "core/connection_settings.h"
+#include "core/data_folders.h"
+#include "core/message_text.h"
+#include "core/message_window.h"
+#include "core/personal_settings.h"
+#include "core/program_values.h"
+#include "core/records.h"
+#include "core/school_details.h"
+#include "core/student_array.h"
+#include "mainwindow/brand.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/login_window.h"
+#include "mainwindow/self_update.h"
+#include "mainwindow/startup_resources.h"
+#include "mainwindow/startup_state.h"
+#include "pdf/pdf_writer.h"
+#include "platform/application.h"
+#include "platform/colour.h"
+#include "platform/image.h"
+#include "platform/requester.h"
+#include "platform/system.h"
+#include "server/list_downloads.h"
+#include "server/login.h"
+#include "server/server_globals.h"
+#include "server/ui_hooks.h"
+
+namespace fs = std::filesystem;
+
+namespace mainwindow {
+
+namespace {
+
+std::int64_t MillisecondClock() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A system message box titled with the program's title (before any window).
+void ShowSystemMessage(std::string_view title, std::string_view text) {
+  plat::MessageRequester(title, text, plat::MessageFlag::kOk | plat::MessageFlag::kIconError);
+}
+
+// The user's folders as the system names them, unless something set them.
+void FillUserFolders() {
+  core::UserFolderSet& f = core::UserFolders;
+  if (f.documents.empty()) f.documents = plat::UserFolder(plat::UserFolderKind::kDocuments);
+  if (f.app_data.empty()) f.app_data = plat::UserFolder(plat::UserFolderKind::kAppData);
+  if (f.home.empty()) f.home = plat::UserFolder(plat::UserFolderKind::kHome);
+  if (f.temp.empty()) f.temp = plat::UserFolder(plat::UserFolderKind::kTemp);
+}
+
+// Steps 6 to 9: the data folder and the command line. False when the
+// program must end.
+bool ChooseDataFolder(const StartUpOptions& options) {
+  if (!options.folders) FillUserFolders();
+  const FolderSystem system = options.folders ? *options.folders : SystemFolderSystem();
+  if (options.folders) core::UserFolders = options.folders->folders;
+
+  const InstallPlace place = DetectInstallPlace(ProgramFilePath, system);
+  InstallKind = place.kind;
+  fs::path base = place.base;
+  if (InstallKind == InstallKinds::kOrdinary || InstallKind == InstallKinds::kCdrom)
+    base = ChooseDataFolderBase(core::ProgramTitle, system);
+
+  const CommandLineValues values = ReadCommandLine(options.parameters, system);
+  if (values.base) base = *values.base;
+  if (values.accountCode) core::AccountCode = *values.accountCode;
+  if (values.username) core::LoginUsername = *values.username;
+  if (values.password) core::LoginPassword = *values.password;
+  if (!values.errorTitle.empty())
+    core::ShowErrorMessage(values.errorTitle + std::string(1, core::kMessageTitleSeparator) + values.errorParameter);
+
+  const std::optional<fs::path> folder = CompleteDataFolder(base, core::ProgramTitle);
+  if (!folder) {
+    ShowSystemMessage(core::ProgramTitle,
+                      std::string(kCannotCreateCacheFolder) + (fs::absolute(base) / core::ProgramTitle).string());
+    return false;
+  }
+  std::error_code ec;
+  fs::current_path(*folder, ec);
+  core::SetServerDataFolder(*folder);
+  return true;
+}
+
+// Step 15 and 16: the packed resources and the interface fonts. False when
+// the program must end.
+bool LoadResources(core::PackedResourceStore store) {
+  plat::CreateImage(ids::kImageOnePixel, 1, 1, 24, plat::RGB(0, 0, 0));
+  std::optional<ResourceFailure> failure = LoadTextResources(store);
+  if (!failure) failure = LoadIconImages(store, core::SecondBrandActive == 1);
+  if (!failure) failure = LoadInterfaceFonts();
+  if (!failure) return true;
+  if (failure->title.empty()) {
+    core::ShowErrorMessage(failure->message);
+  } else {
+    ShowSystemMessage(failure->title, failure->message);
+  }
+  return false;
+}
+
+// The values of the current log-in from an earlier start (tests start the
+// program more than once).
+void ClearLogInValues() {
+  core::AccountCode.clear();
+  core::LoginUsername.clear();
+  core::LoginPassword.clear();
+  core::OfflineMode = 0;
+  server::LoginAttemptCount = 0;
+  server::LoginCompleted = 0;
+}
+
+}  // namespace
+
+fs::path StartedProgramPath(const std::string& argument0) {
+  std::error_code ec;
+  if (argument0.find('/') != std::string::npos) return fs::absolute(argument0, ec).lexically_normal();
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view folders(path);
+    while (!folders.empty()) {
+      const std::size_t colon = folders.find(':');
+      const fs::path candidate = fs::path(std::string(folders.substr(0, colon))) / argument0;
+      if (::access(candidate.c_str(), X_OK) == 0) return fs::absolute(candidate, ec).lexically_normal();
+      folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    }
+  }
+  return fs::path(plat::ProgramFilePath()).parent_path() / argument0;
+}
+
+StartUpEnd StartUp(const StartUpOptions& options) {
+  ResetStartUpState();
+  ClearLogInValues();
+  InactivityDeadline = MillisecondClock() + kInactivityLimit;
+  pdf::PdfInitWriter();
+
+  // The title and the brand from the name the program was started under.
+  ProgramFilePath = options.programPath;
+  ProgramFolder = ProgramFilePath.parent_path();
+  SetProgramTitle(ProgramTitleFromPath(ProgramFilePath.string()));
+  const ProgramMode mode = ModeForTitle(core::ProgramTitle);
+  ApplyBrand(mode);
+  if (mode == ProgramMode::kSelfUpdate) {
+    const SelfUpdateResult update =
+        RunSelfUpdate(fs::path(plat::ProgramFilePath()), options.parameters, DefaultSelfUpdateServices());
+    if (update.started) return StartUpEnd::kSelfUpdated;
+    ShowSelfUpdateProblem(update.failure);
+    return StartUpEnd::kEnded;
+  }
+
+  if (!ChooseDataFolder(options)) return StartUpEnd::kEnded;
+
+  core::AssignSettingDefaults(plat::ProcessorCount());
+  if (options.installErrorHandler) {
+    std::vector<std::string> arguments{ProgramFilePath.string()};
+    arguments.insert(arguments.end(), options.parameters.begin(), options.parameters.end());
+    InstallRuntimeErrorHandler(plat::ProgramFilePath(), arguments);
+  }
+  if (!LoadResources(options.store ? *options.store : core::ProgramResourceStore())) return StartUpEnd::kEnded;
+  core::ReadConnectionSettings();
+
+  // The server client talks to the window kit's own windows.
+  server::UiHooks() = server::ServerUiHooks{};
+  server::InstallLoginSteps();
+  const LoginEnd end = RunTeacherLoginWindow();
+  if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;
+  if (core::ConnectionSettingsChanged != 0) core::WriteConnectionSettings();
+  if (end == LoginEnd::kQuit || QuitRequested != 0) return StartUpEnd::kQuit;
+
+  // The signed-in teacher's account.
+  FreeTeacherLoginWindow();
+  core::SetUpAccountFolders(core::AccountCode, core::LoginUsername);
+  core::ConvertColourSettings();
+  core::LoadSettings();
+  core::BuildStudentSortKeys();
+  std::error_code ec;
+  fs::current_path(core::AccountFolder, ec);
+  return StartUpEnd::kSignedIn;
+}
+
+int ProgramMain(int argc, char** argv) {
+  if (RuntimeErrorReportRequested()) return RunRuntimeErrorReport(argc, argv);
+  plat::Application app(argc, argv);
+
+  StartUpOptions options;
+  options.programPath = StartedProgramPath(argc > 0 ? argv[0] : "veltrano");
+  options.parameters = plat::ProgramArguments();
+  const StartUpEnd end = StartUp(options);
+  int exitCode = 0;
+  if (end == StartUpEnd::kSignedIn) {
+    if (StartupHooks::runMainWindow) {
+      exitCode = StartupHooks::runMainWindow();
+    } else {
+      core::BuildRequesterWindow(-1);
+      core::ShowClickOkMessage("Signed in" + std::string(1, core::kMessageTitleSeparator) +
+                               server::LoginFullName + " (" + core::LoginUsername + ") is signed in to the account " +
+                               core::AccountCode + ".");
+    }
+  }
+  RemoveRuntimeErrorHandler();
+  return exitCode;
+}
+
+}  // namespace mainwindow

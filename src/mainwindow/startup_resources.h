@@ -1,0 +1,87 @@
+#pragma once
+// The packed resources turned into the program's working resources at
+// start-up: the version text, the translation table, the spelling
+// dictionary (indexed on its own thread), the forename list, the numbered
+// icons and pictures with the few made from them, and the interface fonts.
+// Everything is loaded once and kept for the whole run (window thread).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/resource_store.h"
+
+namespace mainwindow {
+
+// ---- Version ----------------------------------------------------------------
+// The version text of a "Version" entry (4 bytes: a little-endian date
+// value, seconds since 1970 without a time zone): the year, "r", then the
+// hour of the year scaled to 0..10000 over a leap year, written with four
+// digits d1 d2 d3 d4 as "d1.d2.d3d4". 27 August 2024 15:48 gives
+// "2024r6.5.74". Empty for an entry that is not 4 bytes.
+std::string ProgramVersionFromStamp(std::span<const std::uint8_t> entry);
+
+// ---- Forenames ("names.dat") -------------------------------------------------
+// Lower-case forename to gender: 0 either, 1 boy, 2 girl.
+using ForenameGenderTable = std::unordered_map<std::string, std::uint8_t>;
+// Read by the student imports to guess a student's gender.
+extern ForenameGenderTable ForenameGenderMap;
+
+// The records of a "names.dat" block: a little-endian record count, then per
+// record a gender character, the forename and a zero byte. A later record of
+// the same forename replaces an earlier one. Reading stops at the end of the
+// block (a damaged count reads only the records that are there).
+ForenameGenderTable ReadNamesFile(std::span<const std::uint8_t> block);
+
+// ---- Icons and pictures ---------------------------------------------------------
+// The icon list: image n is loaded from the n-th name.
+inline constexpr std::size_t kIconNameCount = 268;
+extern const std::array<std::string_view, kIconNameCount> IconNameTable;
+
+// The store entry of an icon-list name: "icons\<name>.png" for a name ending
+// in "ico" (its last three letters replaced), "images\<name>" otherwise; the
+// second brand's variant has "cv_" before the file name.
+std::string IconEntryName(std::string_view name, bool secondBrandVariant = false);
+
+// Made at start-up from the icons.
+extern std::int32_t UpdateBlinkImage;                   // "download" with the information overlay
+extern std::array<std::int32_t, 5> StudentStateIcons;   // 20 x 20: none, created, empty, started, finished
+
+// ---- Fonts ------------------------------------------------------------------------
+struct InterfaceFont {
+  int slot;
+  std::string_view specification;  // face, size and style letters
+};
+// Fonts 100 to 111 in the order they are loaded.
+extern const std::array<InterfaceFont, 12> InterfaceFontTable;
+
+// ---- Loading ----------------------------------------------------------------------
+// How loading ended: empty when everything the start-up needs was loaded;
+// otherwise the message and, for a system message box, its title.
+struct ResourceFailure {
+  std::string title;          // empty: an error message of the message window
+  std::string message;
+};
+inline constexpr std::string_view kCannotLoadDictionary = "Cannot load dictionary.";
+inline constexpr std::string_view kCannotLoadNames = "Cannot load names.";
+inline constexpr std::string_view kErrorLoadingTitle = "Error loading";
+inline constexpr std::string_view kFontErrorTitle = "Font error";
+
+// "Version", "translate.txt", "dictionary.dat" (its index started on the
+// dictionary thread, waited for at most writing::kDictionaryStartupWait),
+// "names.dat" and the built-in subjects. Sets the version text, the
+// translation table, ForenameGenderMap.
+std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store);
+
+// Loads the icon list into images 0 to 267 (under the second brand a "cv_"
+// variant where the store has one) and makes the derived images.
+std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, bool secondBrand);
+
+// Loads the interface fonts 100 to 111.
+std::optional<ResourceFailure> LoadInterfaceFonts();
+
+}  // namespace mainwindow
