@@ -230,6 +230,7 @@ bool FinishMainWindowStartUp() {
   plat::SetWindowMessageCallback(kMainWindow, MainWindowCallback);
   HandleMainWindowSize();
   SetStartingSplitterPositions();
+  HandleToolbarAreaResize();
   core::BuildStudentArray(core::LoginUsername, core::LoginPassword);
   LayoutStudentPanel(DrawStudentList);
   DropWaitingEvents();
