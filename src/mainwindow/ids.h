@@ -4,6 +4,8 @@
 // of the main window arrives as a menu event with one of these ids, whether it
 // comes from a pop-up menu, a keyboard shortcut or a toolbar button.
 
+#include "core/ids.h"
+
 namespace mainwindow::ids {
 
 // ===========================================================================
@@ -403,11 +405,11 @@ inline constexpr int kReportsWindow = 43;
 inline constexpr int kDocumentsWindow = 46;
 inline constexpr int kSaveListWindow = 47;
 inline constexpr int kLocalRestoreWindow = 48;
-inline constexpr int kPrintingWindow = 49;
+inline constexpr int kPrintingWindow = core::ids::kPrintingWindow;
 inline constexpr int kPreviewWindow = 50;
 inline constexpr int kSpellcheckerWindow = 51;
-inline constexpr int kClueWindow = 52;
-inline constexpr int kTutorialPlayerWindow = 53;
+inline constexpr int kClueWindow = core::ids::kClueWindow;
+inline constexpr int kTutorialPlayerWindow = core::ids::kTutorialPlayerWindow;
 inline constexpr int kLegacyPastReportsWindow = 55;
 inline constexpr int kStudentManagerWindow = 56;
 inline constexpr int kAssessmentWindow = 57;
@@ -476,14 +478,14 @@ inline constexpr int kWizardFormCombo = 776;
 inline constexpr int kQuickstartFormCombo = 167;
 inline constexpr int kSubjectBankCombo = 805;
 // Tutorial player gadgets (handled by the tutorial) and referral window gadgets.
-inline constexpr int kTutorialFirstGadget = 145;
-inline constexpr int kTutorialLastGadget = 148;
+inline constexpr int kTutorialFirstGadget = core::ids::kTutorialPlayPauseButton;
+inline constexpr int kTutorialLastGadget = core::ids::kTutorialStopButton;
 inline constexpr int kReferralFirstGadget = 188;
 inline constexpr int kReferralLastGadget = 191;
 // Printing progress window 49.
-inline constexpr int kPrintingText = 198;
-inline constexpr int kPrintingProgress = 199;
-inline constexpr int kPrintingCancel = 200;
+inline constexpr int kPrintingText = core::ids::kPrintingStepText;
+inline constexpr int kPrintingProgress = core::ids::kPrintingProgressBar;
+inline constexpr int kPrintingCancel = core::ids::kPrintingCancelButton;
 inline constexpr int kPrintingWindowWidth = 700;
 inline constexpr int kPrintingWindowHeight = 110;
 // Pop-up menu 11: the student list's menu.
@@ -503,7 +505,7 @@ inline constexpr int kStudentColumnsLeft = 180;
 inline constexpr int kStudentColumnWidth = 60;
 inline constexpr int kFontStudentList = 106;  // "Arial,11,b"
 // Idle work and timers.
-inline constexpr int kTutorialTimer = 4;
+inline constexpr int kTutorialTimer = core::ids::kTutorialTimer;
 inline constexpr int kImageAutopick = 55;
 inline constexpr int kImageCurl = 56;
 inline constexpr int kImageDirect = 57;
