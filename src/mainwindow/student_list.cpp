@@ -371,10 +371,6 @@ void HandleStudentListEvent() {
       StudentListPointerY = e.y;
       DrawStudentList();
       return;
-    case T::kMouseLeave:
-      StudentListPointerX = StudentListPointerY = -1;
-      DrawStudentList();
-      return;
     case T::kRightClick:
       if (core::GroupWritingMode == 0) ShowStudentListMenu();
       return;
