@@ -381,7 +381,7 @@ inline constexpr int kIconDownloadInformation = kImageDownload + kOverlayInforma
 // Interface font of the main toolbar captions ("Arial,10").
 inline constexpr int kFontToolbarCaption = 100;
 
-// ===========================================================================
+// ====================================================================
 // Start-up, the log-in window and the copy-program window
 // ===========================================================================
 
@@ -491,4 +491,135 @@ inline constexpr int kImageCopySmall = 276;     // "copy" at 25 x 25
 inline constexpr int kImageArtUpSmall = 277;    // 12 x 12
 inline constexpr int kImageArtDownSmall = 278;  // 12 x 12
 
+
+// ===========================================================================
+// Event loop, student list, idle work, timers and shutdown
+// ===========================================================================
+// Windows the loop's close and size handling names.
+inline constexpr int kSlateWindow = 8;
+inline constexpr int kSchoolDetailsWindow = 12;
+inline constexpr int kFontsWindow = 19;
+inline constexpr int kImagesWindow = 21;
+inline constexpr int kImageEditWindow = 22;
+inline constexpr int kTeachersWindow = 23;
+inline constexpr int kFormsWindow = 26;
+inline constexpr int kLayoutsWindow = 28;
+inline constexpr int kLayoutEditorWindow = 29;
+inline constexpr int kAdvancedLayoutEditorWindow = 30;
+inline constexpr int kCustomSurfaceWindow = 32;
+inline constexpr int kGridLayoutWindow = 33;
+inline constexpr int kStudentsWindow = 37;
+inline constexpr int kStudentWizardWindow = 39;
+inline constexpr int kSubjectsWindow = 41;
+inline constexpr int kReportsWindow = 43;
+inline constexpr int kDocumentsWindow = 46;
+inline constexpr int kSaveListWindow = 47;
+inline constexpr int kLocalRestoreWindow = 48;
+inline constexpr int kPrintingWindow = core::ids::kPrintingWindow;
+inline constexpr int kPreviewWindow = 50;
+inline constexpr int kSpellcheckerWindow = 51;
+inline constexpr int kClueWindow = core::ids::kClueWindow;
+inline constexpr int kTutorialPlayerWindow = core::ids::kTutorialPlayerWindow;
+inline constexpr int kLegacyPastReportsWindow = 55;
+inline constexpr int kStudentManagerWindow = 56;
+inline constexpr int kAssessmentWindow = 57;
+inline constexpr int kStatementBanksWindow = 59;
+inline constexpr int kAttendanceWindow = 67;
+inline constexpr int kLastBannerWindow = 67;  // windows 0 to 67 may have a title banner
+// Gadgets of other windows that the size handling moves.
+inline constexpr int kImagesList = 489;
+inline constexpr int kImageEditArea = 498;
+inline constexpr int kImageEditButtonLeft = 512;
+inline constexpr int kImageEditButtonRight = 513;
+inline constexpr int kTeachersList = 514;
+inline constexpr int kFormsList = 543;
+inline constexpr int kBanksList = 565;
+inline constexpr int kBanksButtonLeft = 573;
+inline constexpr int kBanksButtonRight = 574;
+inline constexpr int kLayoutsList = 582;
+inline constexpr int kLayoutEditorListA = 602;
+inline constexpr int kLayoutEditorListB = 603;
+inline constexpr int kAdvancedEditorListA = 624;
+inline constexpr int kAdvancedEditorListB = 626;
+inline constexpr int kStudentsList = 748;
+inline constexpr int kStudentWizardList = 758;
+inline constexpr int kStudentWizardButtonLeft = 768;
+inline constexpr int kStudentWizardButtonRight = 769;
+inline constexpr int kSubjectsList = 796;
+inline constexpr int kReportsList = 811;
+inline constexpr int kDocumentsList = 824;
+inline constexpr int kManagerContainer = 830;
+inline constexpr int kManagerCanvas = 831;
+inline constexpr int kManagerVScroll = 832;
+inline constexpr int kManagerHScroll = 833;
+inline constexpr int kAssessmentContainer = 836;
+inline constexpr int kAssessmentCanvas = 837;
+inline constexpr int kAssessmentVScroll = 838;
+inline constexpr int kAssessmentHScroll = 839;
+inline constexpr int kSchoolDetailsEditor = 295;
+inline constexpr int kSchoolDetailsBelowEditor = 296;
+inline constexpr int kFontsList = 374;
+inline constexpr int kSaveListList = 742;
+inline constexpr int kLocalRestoreList = 745;
+inline constexpr int kLegacySearchField = 219;
+inline constexpr int kLegacyComboA = 211;
+inline constexpr int kLegacyComboB = 212;
+inline constexpr int kLegacyButtonA = 213;
+inline constexpr int kLegacyButtonB = 214;
+inline constexpr int kLegacyCanvas = 209;
+inline constexpr int kLegacyScrollBar = 210;
+// Gadgets the idle work watches.
+inline constexpr int kGridColumnSpin = 723;
+inline constexpr int kGridLineWidthSpin = 727;
+inline constexpr int kGridRowsSpin = 724;
+inline constexpr int kGridOuterGapSpin = 725;
+inline constexpr int kGridInnerGapSpin = 726;
+inline constexpr int kEncryptLocalBox = 288;
+inline constexpr int kEncryptServerBox = 289;
+inline constexpr int kBorderPage0Box = 451;
+inline constexpr int kBorderPages1Box = 452;
+inline constexpr int kCustomSurfaceZoom = 695;
+// Form combos of other windows refilled with the main window's.
+inline constexpr int kTeacherFormCombo = 528;
+inline constexpr int kFormNextCombo = 556;
+inline constexpr int kStudentFormCombo = 786;
+inline constexpr int kManagerFormCombo = 756;
+inline constexpr int kWizardFormCombo = 776;
+inline constexpr int kQuickstartFormCombo = 167;
+inline constexpr int kSubjectBankCombo = 805;
+// Tutorial player gadgets (handled by the tutorial) and referral window gadgets.
+inline constexpr int kTutorialFirstGadget = core::ids::kTutorialPlayPauseButton;
+inline constexpr int kTutorialLastGadget = core::ids::kTutorialStopButton;
+inline constexpr int kReferralFirstGadget = 188;
+inline constexpr int kReferralLastGadget = 191;
+// Printing progress window 49.
+inline constexpr int kPrintingText = core::ids::kPrintingStepText;
+inline constexpr int kPrintingProgress = core::ids::kPrintingProgressBar;
+inline constexpr int kPrintingCancel = core::ids::kPrintingCancelButton;
+inline constexpr int kPrintingWindowWidth = 700;
+inline constexpr int kPrintingWindowHeight = 110;
+// Pop-up menu 11: the student list's menu.
+inline constexpr int kStudentListMenu = 11;
+inline constexpr int kMenuSetAttendedForAll = 147;
+inline constexpr int kMenuSetTotalForAll = 148;
+inline constexpr int kMenuFirstForcedLayout = 47;  // 47 to 65
+inline constexpr int kMenuFirstSetLayout = 66;     // 66 to 84
+inline constexpr int kLayoutMenuItemCount = 19;
+inline constexpr int kMenuFormLayoutSetting = 85;
+// Student list drawing.
+inline constexpr int kStudentRowHeight = 27;
+inline constexpr int kStudentHeaderHeight = 100;
+inline constexpr int kStudentHeaderHeightNarrow = 27;
+inline constexpr int kStudentNarrowWidth = 282;
+inline constexpr int kStudentColumnsLeft = 180;
+inline constexpr int kStudentColumnWidth = 60;
+inline constexpr int kFontStudentList = 106;  // "Arial,11,b"
+// Idle work and timers.
+inline constexpr int kTutorialTimer = core::ids::kTutorialTimer;
+inline constexpr int kImageAutopick = 55;
+inline constexpr int kIconAdminMessage = 80 + 12 * 2048;  // "messages" with the "o_error" overlay
+inline constexpr int kStateIconFirst[] = {51, 39, 40, 41, 45};  // round, created, empty, started, finished
+inline constexpr int kStateIconSize = 20;
+inline constexpr int kSlateFrameLimit = 80;
+inline constexpr long long kInactivityMs = 604800000LL;  // 7 days
 }  // namespace mainwindow::ids

@@ -114,6 +114,26 @@ std::string WordCountText(bool showSubjectCount, std::int32_t sum, std::int32_t 
 // differs from what was shown last.
 void ShowWordCount(bool showSubjectCount, std::int32_t sum, std::int32_t current);
 
+// One timer event of the main window (also of the modal windows' own loops):
+// 0 a drawing step and the editor's scroll request, 1 the toolbar repaint
+// and the custom surface zoom, 2 the slate check, the Update blink and the
+// word count, 4 the next clue of the tutorial; others nothing.
+void HandleMainWindowTimer(int timer);
+
+// Keeps the clue window (52) at its offset from window 7's client origin and
+// the tutorial player (53) at window 7's top right.
+void PositionTutorialWindows();
+inline int ClueWindowOffsetX = 0;
+inline int ClueWindowOffsetY = 0;
+
+// The word counts of status field 0 from the report's boxes: the sum over
+// the report-text boxes that are not skipped, and the count of the last
+// active one (0 when none).
+struct WordCounts {
+  std::int32_t sum = 0;
+  std::int32_t current = 0;
+};
+
 // The blink of the Update button while a newer version waits (once a
 // second): alternates icon 47 and the icon value of 47 with the information
 // overlay. Does nothing unless a newer version waits.

@@ -4,6 +4,9 @@
 #include "core/number_text.h"
 #include "core/personal_settings.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "server/server_globals.h"
+#include "writing/writer_box.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
@@ -16,6 +19,8 @@ using namespace ids;
 
 namespace {
 
+int LastScrollRequest = -1;
+int LastZoomState = -1;
 int LastWidth = -1;
 int LastHeight = -1;
 std::array<std::int32_t, 3> LastWordCount = {-1, -1, -1};
@@ -31,6 +36,78 @@ void HandleMainWindowSize() {
     plat::SetGadgetState(kToolbarSplitter, core::Settings.ToolbarHeightSetting);
     LastWidth = w;
     LastHeight = h;
+  }
+  PositionTutorialWindows();
+}
+
+void PositionTutorialWindows() {
+  if (!plat::IsWindow(kMainWindow)) return;
+  if (plat::IsWindow(kClueWindow))
+    plat::ResizeWindow(kClueWindow, plat::WindowClientScreenX(kMainWindow) + ClueWindowOffsetX,
+                       plat::WindowClientScreenY(kMainWindow) + ClueWindowOffsetY, plat::kLeaveUnchanged,
+                       plat::kLeaveUnchanged);
+  if (plat::IsWindow(kTutorialPlayerWindow)) {
+    const int x = plat::WindowX(kMainWindow) + plat::WindowWidth(kMainWindow) -
+                  plat::WindowOuterWidth(kTutorialPlayerWindow);
+    const int y = plat::WindowY(kMainWindow) +
+                  (plat::WindowOuterHeight(kMainWindow) - plat::WindowHeight(kMainWindow)) - 6;
+    plat::ResizeWindow(kTutorialPlayerWindow, x, y, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
+  }
+}
+
+namespace {
+
+WordCounts CountReportWords() {
+  WordCounts counts;
+  if (!Services().writerBoxes) return counts;
+  for (const writing::WriterBox* box : Services().writerBoxes()) {
+    if (box == nullptr || box->type != writing::BoxReportText || box->skip != 0) continue;
+    counts.sum += box->words;
+    if (box->active != 0) counts.current = box->words;
+  }
+  return counts;
+}
+
+void SecondTick() {
+  if (SlateFrameCounter > kSlateFrameLimit && SlateInUse != 0) OpenSlateWindow(0, kMainWindow);
+  SlateFrameCounter = 0;
+  BlinkUpdateButton({core::ProgramVersion, server::LatestVersionText});
+  const WordCounts counts = CountReportWords();
+  ShowWordCount(core::Settings.ShowSubjectWordCount != 0, counts.sum, counts.current);
+}
+
+}  // namespace
+
+void HandleMainWindowTimer(int timer) {
+  switch (timer) {
+    case kRenderTimer:
+      if (Services().drawWriterBoxesStep) Services().drawWriterBoxesStep();
+      if (Services().editorScrollRequest) {
+        const int request = Services().editorScrollRequest();
+        if (request != LastScrollRequest && plat::IsGadget(kEditorArea)) {
+          plat::SetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY, request);
+          LastScrollRequest = request;
+        }
+      }
+      break;
+    case kToolbarTimer:
+      PaintMainToolbar(-1, false);
+      if (plat::IsGadget(kCustomSurfaceZoom)) {
+        const int zoom = plat::GetGadgetState(kCustomSurfaceZoom);
+        if (zoom != LastZoomState) {
+          LastZoomState = zoom;
+          if (Services().fitCustomSurfaceCanvas) Services().fitCustomSurfaceCanvas();
+        }
+      }
+      break;
+    case kSecondTimer:
+      SecondTick();
+      break;
+    case kTutorialTimer:
+      if (ShowTutorialOption != 0 && Services().showToolbarClue) Services().showToolbarClue();
+      break;
+    default:
+      break;
   }
 }
 

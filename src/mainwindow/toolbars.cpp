@@ -218,7 +218,9 @@ void ClearToolbars() {
 }
 
 int PaintToolbar(Toolbar& bar, int hovered, bool force) {
-  if (bar.captions && ScreenDrawingNormal && plat::IsGadget(kToolbarSplitter))
+  // The splitter's position means something only once it has been laid out.
+  if (bar.captions && ScreenDrawingNormal && plat::IsGadget(kToolbarSplitter) &&
+      plat::GadgetHeight(kToolbarSplitter) > 0)
     core::Settings.ToolbarHeightSetting = plat::GetGadgetState(kToolbarSplitter);
   const int w = plat::GadgetWidth(bar.canvas);
   const int h = plat::GadgetHeight(bar.canvas);

@@ -1,0 +1,40 @@
+#pragma once
+// The end of the run: the teacher's changed lists are sent, the last choices
+// and the search history stored, every pending paragraph saved or kept in
+// the pending saves stack, and a waiting update handed over.
+//
+// Window thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mainwindow {
+
+// Set with QuitRequested by the confirmed "Exit without saving?".
+inline std::int32_t ExitWithoutSaving = 0;
+
+// The six folder lines of a favourites topic that holds no statements.
+inline constexpr std::string_view kEmptyTopicFolders =
+    "L\tGeneral\rL\tExcellent\rL\tGood\rL\tSatisfactory\rL\tParagraphs\rL\tTargets\r";
+
+// The favourites text without its empty topics (a topic line followed by
+// only the six default folder lines), compared without regard to case.
+std::string RemoveEmptyFavouriteTopics(std::string text);
+
+// Runs the shutdown once, after the main loop.
+void ShutDown();
+
+// Fetches and starts the new program when UpdateOnExit is set; every failure
+// ends in one message offering the manual download.
+void HandOverToUpdate();
+
+// The arguments the new program is started with: the program's file name,
+// then "-licence" and the account code and "-username" and the user name,
+// each only when it and the values before it are not empty. The password is
+// never passed: the teacher signs in again.
+std::vector<std::string> UpdateProgramArguments(std::string_view programFile, std::string_view accountCode,
+                                                std::string_view username);
+
+}  // namespace mainwindow

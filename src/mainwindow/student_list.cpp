@@ -1,0 +1,454 @@
+#include "mainwindow/student_list.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "core/date_text.h"
+#include "core/icon_images.h"
+#include "core/records.h"
+#include "core/selection_services.h"
+#include "core/student_array.h"
+#include "core/terminology.h"
+#include "core/text_util.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/menus.h"
+#include "mainwindow/toolbars.h"
+#include "platform/draw.h"
+#include "platform/event.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/menu.h"
+#include "platform/ui_types.h"
+#include "platform/window.h"
+#include "server/report_period_lists.h"
+
+namespace mainwindow {
+
+using namespace ids;
+
+namespace {
+
+constexpr plat::Colour kTextGrey = plat::RGB(64, 64, 64);
+constexpr plat::Colour kNoFormRed = plat::RGB(160, 0, 0);
+constexpr int kTintAlpha = 96;
+constexpr int kNameX = 31;
+constexpr int kNameRight = 176;
+
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+
+core::StudentRecord* ListedStudent(std::int32_t id) {
+  if (id == 0) return nullptr;
+  for (int i = 0; i < core::StudentArrayCount; ++i)
+    if (core::StudentArray[Index(i)].id == id) return &core::StudentArray[Index(i)];
+  return nullptr;
+}
+
+std::string PronounLetter(std::int32_t gender) {
+  if (gender == core::GenderGirl) return "S";
+  if (gender == core::GenderNonBinary) return "T";
+  return "H";
+}
+
+// The figure of attendance column k (5 to 9) of a student.
+std::int32_t AttendanceFigure(const core::StudentRecord& s, int k) {
+  switch (k) {
+    case 5: return s.attended;
+    case 6: return s.total - s.attended - s.unauthorised;
+    case 7: return s.unauthorised;
+    case 8: return s.late;
+    default: return s.total;
+  }
+}
+
+std::string RowText(const core::StudentRecord& s) {
+  std::string row = s.formName + "|" + s.layoutName + "|" + PronounLetter(s.gender) + "|";
+  if (s.dob == -1) {
+    row += "- - -|- - -|";
+  } else {
+    row += core::FormatDateByMask(core::DisplayDateMask, s.dob) + "|" + std::to_string(core::AgeInYears(s.dob)) + "|";
+  }
+  for (int k = 5; k <= 9; ++k) row += std::to_string(AttendanceFigure(s, k)) + "|";
+  return row;
+}
+
+void Tint(int x, int y, int w, int h, plat::Colour colour) {
+  plat::SetDrawMode(plat::kDrawAlphaBlend);
+  plat::Box(x, y, w, h, plat::WithAlpha(colour, kTintAlpha));
+  plat::SetDrawMode(plat::kDrawDefault);
+}
+
+void CopyCurrentStudentValues(const core::StudentRecord& s) {
+  core::CurrentStudentForename = s.forename;
+  core::CurrentStudentSurname = s.surname;
+  core::CurrentStudentKnownAs = s.knownas.empty() ? s.forename : s.knownas;
+  core::CurrentStudentGender = s.gender;
+}
+
+void QueueChangedParagraphs() {
+  if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+}
+
+void LayoutEditor(int force) {
+  if (Services().layoutReportEditor) Services().layoutReportEditor(force);
+}
+
+// The pressed group follows every change of the selection in group writing.
+void RewritePressedGroup() {
+  const int pressed = PressedGroupButtonIndex();
+  if (pressed < 0) return;
+  const std::string name = core::GetTextField(core::GetTextField(core::CurrentUserGroups, pressed + 1, "|"), 1, ",");
+  if (name.empty()) return;
+  std::string entry = name;
+  for (int i = 0; i < core::StudentArrayCount; ++i) {
+    const core::StudentRecord& s = core::StudentArray[Index(i)];
+    if (s.selected != 0 || s.id == core::CurrentStudentId) entry += "," + std::to_string(s.id);
+  }
+  SetGroupListEntry(pressed, entry);
+}
+
+void SetReadOnlyView(bool readOnly) {
+  const int greyed = readOnly ? 1 : 0;
+  for (std::string_view name : {"Tandemloom", "Manager", "Assessment", "Admin", "Save", "Spellchecker"})
+    SetMainToolbarButton(name, -1, greyed);
+  plat::DisableMenuItem(kBackupMenu, kMenuLocalRestore, readOnly);
+  plat::DisableMenuItem(kBackupMenu, kMenuLegacyPastReports, readOnly);
+  for (std::string_view name : {"PasteAI", "Cut", "Paste from pages/word", "Paste from Word", "Undo", "AI", "More"})
+    SetEditorToolbarButton(name, -1, greyed);
+  for (std::string_view name : {"Add", "Edit"}) SetStudentToolbarButton(name, -1, greyed);
+  if (plat::IsGadget(kEditAttendanceButton)) plat::DisableGadget(kEditAttendanceButton, readOnly);
+}
+
+void ResetScrollBars(int first, int second) {
+  for (int bar : {first, second})
+    if (plat::IsGadget(bar)) plat::SetGadgetState(bar, 0);
+}
+
+}  // namespace
+
+bool ShowingCurrentReportPeriod() {
+  return core::CurrentReportId != 0 && core::CurrentReportId == core::SchoolDetails.report;
+}
+
+std::int32_t LoadCurrentStudentDocument(bool reload) {
+  if (!core::SelectionHooks.loadStudentDocument) return -1;
+  core::SelectionHooks.loadStudentDocument(core::LoginUsername, core::LoginPassword, reload ? 1 : 0, 0);
+  return core::CurrentStudentId;
+}
+
+void DrawStudentList() {
+  HoverStudentId = 0;
+  HoverStudentRow = -1;
+  if (!plat::IsGadget(kStudentListCanvas) || !plat::StartDrawing(plat::CanvasOutput(kStudentListCanvas))) return;
+  const int first = std::max(plat::IsGadget(kStudentListScrollBar) ? plat::GetGadgetState(kStudentListScrollBar) : 0, 0);
+  const int w = plat::OutputWidth();
+  const int h = plat::OutputHeight();
+  const int b = w < kStudentNarrowWidth ? kStudentHeaderHeightNarrow : kStudentHeaderHeight;
+  plat::Box(0, 0, w, h, plat::kWhite);
+  plat::DrawingFont(kFontStudentList);
+  const int t = plat::TextHeight("|");
+
+  plat::DrawText(4, b - t, ShownText("[Student] name"), kTextGrey, plat::kWhite);
+  const std::string header =
+      ShownText("[Form]|Layout|Pronouns|DOB|Age|Attended|Authorised|Unauthorised|Late|Total|");
+  const int columns = static_cast<int>(std::count(header.begin(), header.end(), '|'));
+  for (int i = 1; i <= columns; ++i) {
+    const int x = kStudentColumnsLeft + kStudentColumnWidth * (i - 1);
+    std::string title = core::GetTextField(header, i, "|");
+    title = title.substr(0, title.find('~'));
+    const int tw = plat::TextWidth(title);
+    if (tw < kStudentColumnWidth) plat::DrawText(x + (kStudentColumnWidth - tw) / 2, b - t, title, kTextGrey, plat::kWhite);
+    else plat::DrawRotatedText(x + (kStudentColumnWidth - t) / 2, b - 4, title, 90, kTextGrey);
+  }
+
+  int hoverColumnX = -1;
+  int hoverRowY = -1;
+  if (first < core::StudentArrayCount) {
+    int y = b;
+    for (int index = first; index < core::StudentArrayCount; ++index) {
+      const core::StudentRecord& s = core::StudentArray[Index(index)];
+      const plat::Colour colour = s.effectiveFormId == 0 ? kNoFormRed : kTextGrey;
+      if (s.documentState >= 0 && s.documentState <= 4) {
+        const int icon = core::IconImage(kStateIconFirst[s.documentState]);
+        if (icon >= 0) {
+          plat::SetDrawMode(plat::kDrawAlphaBlend);
+          plat::DrawImage(icon, 4, y + 3, kStateIconSize, kStateIconSize);
+          plat::SetDrawMode(plat::kDrawDefault);
+        }
+      }
+      const int textY = y + (kStudentRowHeight - t) / 2;
+      plat::DrawText(kNameX, textY, s.displayName, colour, plat::kWhite);
+      plat::Box(kNameRight, textY, w - kNameRight, kStudentRowHeight, plat::kWhite);
+      const std::string row = RowText(s);
+      for (int i = 1; i <= columns; ++i) {
+        const int x = kStudentColumnsLeft + kStudentColumnWidth * (i - 1);
+        std::string cell = core::GetTextField(row, i, "|");
+        while (!cell.empty() && plat::TextWidth(cell) > kStudentColumnWidth) cell.pop_back();
+        plat::DrawText(x + (kStudentColumnWidth - plat::TextWidth(cell)) / 2, textY, cell, colour, plat::kWhite);
+        if (hoverColumnX < 0 && x < StudentListPointerX && StudentListPointerX < x + kStudentColumnWidth)
+          hoverColumnX = x;
+      }
+      const bool hovered = y < StudentListPointerY && StudentListPointerY < y + kStudentRowHeight;
+      if (hovered) {
+        HoverStudentId = s.id;
+        HoverStudentRow = index;
+        hoverRowY = y;
+      }
+      if (s.id == core::CurrentStudentId) Tint(0, y, w, kStudentRowHeight, plat::RGB(0, 128, 255));
+      else if (s.selected != 0) Tint(0, y, w, kStudentRowHeight, plat::RGB(0, 255, 128));
+      else if (hovered) Tint(0, y, w, kStudentRowHeight, plat::RGB(255, 128, 128));
+      y += kStudentRowHeight;
+      if (y > h) break;
+    }
+    if (hoverColumnX >= 0) Tint(hoverColumnX, 0, kStudentColumnWidth, b, plat::RGB(255, 128, 128));
+  }
+  plat::Line(kStudentColumnsLeft, 0, kStudentColumnsLeft, h, plat::kBlack);
+  plat::Line(0, b, w, b, plat::kBlack);
+  plat::StopDrawing();
+
+  // The in-place attendance field over the hovered attendance cell.
+  const int k = hoverColumnX >= 0 ? (hoverColumnX - kStudentColumnsLeft) / kStudentColumnWidth : -1;
+  const int r = hoverRowY >= 0 ? (hoverRowY - b) / kStudentRowHeight : -1;
+  if (k >= 5 && k <= 9 && r >= 0 && ShowingCurrentReportPeriod() && AttendanceEditing != 0 && HoverStudentRow >= 0) {
+    EditedAttendanceColumn = k;
+    if (plat::IsGadget(kStudentListEditor)) {
+      plat::ResizeGadget(kStudentListEditor, hoverColumnX, hoverRowY, kStudentColumnWidth, kStudentRowHeight);
+      plat::SetGadgetText(kStudentListEditor,
+                          std::to_string(AttendanceFigure(core::StudentArray[Index(HoverStudentRow)], k)));
+      plat::HideGadget(kStudentListEditor, false);
+    }
+  } else {
+    EditedAttendanceColumn = -1;
+    if (plat::IsGadget(kStudentListEditor)) plat::HideGadget(kStudentListEditor, true);
+  }
+}
+
+void StudentListScrollCallback() { DrawStudentList(); }
+
+int FillFormsCombo(int gadget, std::int32_t selectedFormId, int onlyGadget) {
+  if (!plat::IsGadget(gadget)) return 0;
+  if (onlyGadget != -1 && onlyGadget != gadget) selectedFormId = -1;
+  if (selectedFormId < 0) {
+    const int current = plat::GetGadgetState(gadget);
+    selectedFormId = current >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, current)) : 0;
+  }
+  plat::ClearGadgetItems(gadget);
+  auto add = [gadget](std::string_view text, std::int32_t id) {
+    const int item = plat::AddGadgetItem(gadget, -1, text);
+    plat::SetGadgetItemData(gadget, item, id);
+    return item;
+  };
+  const bool admin = core::UserIsAdministrator != 0;
+  if (gadget == kFormCombo || gadget == kManagerFormCombo) add(ShownText("All [forms]"), 0);
+  else if (gadget != kQuickstartFormCombo && (gadget != kStudentFormCombo || admin)) add("- - -", 0);
+
+  const bool mainCombo = gadget == kFormCombo;
+  const bool pastPeriod = mainCombo && !ShowingCurrentReportPeriod();
+  const bool permittedOnly = mainCombo || gadget == kStudentFormCombo;
+  int chosen = -1;
+  for (const auto& form : core::FormList) {
+    if (permittedOnly && !(core::SelectionHooks.userMayEditForm && core::SelectionHooks.userMayEditForm(form.name)))
+      continue;
+    std::string name = form.name;
+    if (pastPeriod) {
+      if (!core::ReportFormMap.contains(std::to_string(form.id))) continue;
+      if (core::IsHiddenName(name)) name.erase(0, 1);
+    } else if (core::IsHiddenName(name)) {
+      continue;
+    }
+    const int item = add(name, form.id);
+    if (form.id == selectedFormId && chosen < 0) chosen = item;
+  }
+  if (mainCombo && admin) add("- - -", 0);
+  plat::SetGadgetState(gadget, chosen >= 0 ? chosen : 0);
+  return 0;
+}
+
+void RefreshFormCombos(std::int32_t selectedFormId, int onlyGadget) {
+  for (int gadget : {kTeacherFormCombo, kFormNextCombo, kStudentFormCombo, kManagerFormCombo, kFormCombo,
+                     kWizardFormCombo, kQuickstartFormCombo})
+    FillFormsCombo(gadget, selectedFormId, onlyGadget);
+}
+
+void FillReportsCombo(int gadget, std::int32_t reportId, int sourceGadget) {
+  if (!plat::IsGadget(gadget)) return;
+  if ((sourceGadget != -1 && sourceGadget != gadget) || reportId < 0) {
+    const int current = plat::GetGadgetState(gadget);
+    reportId = current >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, current)) : 0;
+  }
+  plat::ClearGadgetItems(gadget);
+  int chosen = 0;
+  for (const auto& report : core::ReportList) {
+    if (core::IsHiddenName(report.name)) continue;
+    const int item = plat::AddGadgetItem(gadget, -1, report.name);
+    plat::SetGadgetItemData(gadget, item, report.id);
+    if (report.id == reportId) chosen = item;
+  }
+  if (plat::CountGadgetItems(gadget) == 0) {
+    plat::AddGadgetItem(gadget, -1, "- - -");
+    plat::SetGadgetItemData(gadget, 0, 0);
+  }
+  plat::SetGadgetState(gadget, chosen);
+}
+
+void HandleReportPeriodChange() {
+  QueueChangedParagraphs();
+  const int row = plat::GetGadgetState(kReportCombo);
+  if (row >= 0) core::CurrentReportId = static_cast<std::int32_t>(plat::GetGadgetItemData(kReportCombo, row));
+  const bool current = ShowingCurrentReportPeriod();
+  SetReadOnlyView(!current);
+  RefreshFormCombos(current ? core::CurrentUserFormId : 0, kFormCombo);
+  server::DownloadDocuments(core::AccountCode, core::LoginUsername, core::LoginPassword, core::CurrentReportId, 0, 0);
+  RefreshFormCombos(-1, -1);
+  core::BuildStudentArray(core::LoginUsername, core::LoginPassword);
+  if (Services().fillEmailRecipientsList) Services().fillEmailRecipientsList();
+  LoadCurrentStudentDocument(true);
+}
+
+void HandleFormComboEvent() {
+  QueueChangedParagraphs();
+  if (CurrentEvent.type != plat::GadgetEventType::kChange) return;
+  ResetScrollBars(kManagerVScroll, kManagerHScroll);
+  ResetScrollBars(kAssessmentVScroll, kAssessmentHScroll);
+  core::BuildStudentArray(core::LoginUsername, core::LoginPassword);
+  if (Services().fillEmailRecipientsList) Services().fillEmailRecipientsList();
+}
+
+void SelectStudentsByClick(std::int32_t clickedId, bool shift, bool control) {
+  bool range = false;
+  for (int i = 0; i < core::StudentArrayCount; ++i) {
+    core::StudentRecord& s = core::StudentArray[Index(i)];
+    if (s.id == core::CurrentStudentId && shift) range = !range;
+    if ((!shift && !control) || shift) s.selected = range ? 1 : 0;
+    if (clickedId != 0 && s.id == clickedId) {
+      if (core::CurrentStudentId == 0) core::CurrentStudentId = s.id;
+      if (control) {
+        s.selected = s.selected != 0 ? 0 : 1;
+      } else if (shift) {
+        range = !range;
+        s.selected = 1;
+      } else {
+        core::CurrentStudentId = s.id;
+      }
+      if (s.id == core::CurrentStudentId) s.selected = 1;
+    }
+  }
+}
+
+void SelectStudentsInGroupWriting(std::int32_t clickedId) {
+  const std::int32_t before = core::CurrentStudentId;
+  core::StudentRecord* other = nullptr;
+  for (int i = 0; i < core::StudentArrayCount && other == nullptr; ++i) {
+    core::StudentRecord& s = core::StudentArray[Index(i)];
+    if (s.selected != 0 && s.id != core::CurrentStudentId) other = &s;
+  }
+  if (core::StudentRecord* clicked = ListedStudent(clickedId)) {
+    if (other == nullptr) {
+      if (clicked->id != core::CurrentStudentId) clicked->selected = clicked->selected != 0 ? 0 : 1;
+    } else {
+      clicked->selected = clicked->selected != 0 ? 0 : 1;
+      if (clicked->selected == 0 && clicked->id == core::CurrentStudentId) core::CurrentStudentId = other->id;
+    }
+  }
+  if (const core::StudentRecord* start = ListedStudent(GroupStartStudentId); start && start->selected != 0)
+    core::CurrentStudentId = start->id;
+  if (core::CurrentStudentId != before) {
+    if (const core::StudentRecord* now = ListedStudent(core::CurrentStudentId)) CopyCurrentStudentValues(*now);
+    LayoutEditor(1);
+  }
+  RewritePressedGroup();
+}
+
+void HandleStudentListEvent() {
+  using T = plat::GadgetEventType;
+  const plat::Event& e = CurrentEvent;
+  switch (e.type) {
+    case T::kMouseMove:
+      StudentListPointerX = e.x;
+      StudentListPointerY = e.y;
+      DrawStudentList();
+      return;
+    case T::kRightClick:
+      if (core::GroupWritingMode == 0) ShowStudentListMenu();
+      return;
+    case T::kLeftClick:
+    case T::kLeftDoubleClick:
+      break;
+    default:
+      return;
+  }
+  if (core::GroupWritingMode != 0) {
+    SelectStudentsInGroupWriting(HoverStudentId);
+    DrawStudentList();
+    return;
+  }
+  if (AttendanceEditing != 0) {
+    DrawStudentList();
+    return;
+  }
+  QueueChangedParagraphs();
+  SelectStudentsByClick(HoverStudentId, (e.modifiers & plat::Modifier::kShift) != 0,
+                        (e.modifiers & plat::Modifier::kControl) != 0);
+  DrawStudentList();
+  LoadCurrentStudentDocument(false);
+  if (e.type == T::kLeftDoubleClick && core::CurrentStudentId > 0 &&
+      (core::UserIsAdministrator != 0 || core::SchoolDetails.studentedit != 0) &&
+      Services().openStudentEditWindow)
+    Services().openStudentEditWindow(core::CurrentStudentId, kMainWindow);
+}
+
+void ShowStudentListMenu() {
+  if (core::GroupWritingMode != 0) return;
+  if (plat::IsMenu(kStudentListMenu)) plat::FreeMenu(kStudentListMenu);
+  if (plat::CreatePopupMenu(kStudentListMenu) < 0) return;
+  if (AttendanceEditing != 0) {
+    AddMenuItemWithIcon(kMenuSetAttendedForAll, "Set attended for all listed", kImageAttendance, kItemWithIcon,
+                        kStudentListMenu);
+    AddMenuItemWithIcon(kMenuSetTotalForAll, "Set total for all listed", kImageAttendance, kItemWithIcon,
+                        kStudentListMenu);
+  } else {
+    auto sortPair = [](int first) {
+      AddMenuItemWithIcon(first, "Forename, Surname", 0, kItemPlain, kStudentListMenu);
+      AddMenuItemWithIcon(first + 1, "Surname, Forename", 0, kItemPlain, kStudentListMenu);
+    };
+    OpenSubMenuWithIcon("Sort", kImageSort);
+    sortPair(kMenuSortForename);
+    plat::AddMenuSeparator();
+    OpenSubMenuWithIcon("[Form]", 0);
+    sortPair(kMenuSortFormForename);
+    plat::CloseSubMenu();
+    OpenSubMenuWithIcon("Year", 0);
+    sortPair(kMenuSortYearForename);
+    plat::CloseSubMenu();
+    plat::CloseSubMenu();
+    if (core::UserIsAdministrator != 0) {
+      const bool past = !ShowingCurrentReportPeriod();
+      OpenSubMenuWithIcon(past ? "Force old document layout to" : "Set layout to...", kImageProfiles);
+      if (!past) AddMenuItemWithIcon(kMenuFormLayoutSetting, "[Form] setting", 0, kItemPlain, kStudentListMenu);
+      if (!past && !core::LayoutList.empty()) plat::AddMenuSeparator();
+      int n = 0;
+      for (const auto& layout : core::LayoutList) {
+        if (n >= kLayoutMenuItemCount) break;
+        if (!past && core::IsHiddenName(layout.name)) continue;
+        AddMenuItemWithIcon((past ? kMenuFirstForcedLayout : kMenuFirstSetLayout) + n, layout.name, 0, kItemPlain,
+                            kStudentListMenu);
+        ++n;
+      }
+      plat::CloseSubMenu();
+    }
+  }
+  plat::ShowPopupMenu(kStudentListMenu, kMainWindow);
+}
+
+void InstallStudentPanelHandlers() {
+  SetGadgetHandler(kReportCombo, [] {
+    if (CurrentEvent.type == plat::GadgetEventType::kChange) HandleReportPeriodChange();
+  });
+  SetGadgetHandler(kFormCombo, HandleFormComboEvent);
+  SetGadgetHandler(kStudentListCanvas, HandleStudentListEvent);
+}
+
+}  // namespace mainwindow

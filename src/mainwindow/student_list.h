@@ -1,0 +1,64 @@
+#pragma once
+// The student panel's lists: the report period and form combos, the student
+// list drawn on canvas 15 (one 27-pixel row per student of StudentArray with
+// its state icon, name and ten columns) and the handlers of their events.
+//
+// Window thread only.
+
+#include <cstdint>
+#include <string>
+
+namespace mainwindow {
+
+// List state: the pointer on canvas 15, and what the last drawing found
+// under it.
+inline int StudentListPointerX = -1;
+inline int StudentListPointerY = -1;
+inline std::int32_t HoverStudentId = 0;
+inline int HoverStudentRow = -1;       // index into StudentArray, -1 none
+inline int EditedAttendanceColumn = -1;  // 5 to 9 while field 16 is shown
+inline std::int32_t AttendanceEditing = 0;
+inline std::int32_t GroupStartStudentId = 0;
+
+// Redraws canvas 15 and places or hides the in-place attendance field 16.
+void DrawStudentList();
+// The callback of scroll bar 17.
+void StudentListScrollCallback();
+
+// Refills one form combo (see the combos of RefreshFormCombos): selects
+// selectedFormId when onlyGadget is -1 or the gadget itself, else (or for a
+// negative id) keeps the form it showed.
+int FillFormsCombo(int gadget, std::int32_t selectedFormId, int onlyGadget);
+// FillFormsCombo for the combos 528, 556, 786, 756, 12, 776 and 167.
+void RefreshFormCombos(std::int32_t selectedFormId, int onlyGadget);
+// Fills a report combo with "- - -" or the visible report periods and
+// selects reportId (-1, or another source gadget: the period it showed).
+void FillReportsCombo(int gadget, std::int32_t reportId, int sourceGadget);
+
+// Asks the report editor to open the current student's report; the loaded
+// student's id, or -1 when nothing was loaded.
+std::int32_t LoadCurrentStudentDocument(bool reload);
+
+// The report period shown is the school's current one (editable).
+bool ShowingCurrentReportPeriod();
+
+// Handlers of the panel's gadgets (the current event's values).
+void HandleReportPeriodChange();
+void HandleFormComboEvent();
+void HandleStudentListEvent();
+
+// A click on the student with id clickedId (0: below the rows) outside group
+// writing and attendance editing: a plain click makes it current and the
+// only one selected; control adds or removes it; shift selects every student
+// from the current one to it, both included.
+void SelectStudentsByClick(std::int32_t clickedId, bool shift, bool control);
+// The same click in group writing.
+void SelectStudentsInGroupWriting(std::int32_t clickedId);
+
+// Builds and shows pop-up menu 11 over the main window.
+void ShowStudentListMenu();
+
+// Sets the handlers of the panel's gadgets in the main loop.
+void InstallStudentPanelHandlers();
+
+}  // namespace mainwindow
