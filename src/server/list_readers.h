@@ -31,7 +31,7 @@ using Json = nlohmann::json;
 
 // --- Values of reply members ------------------------------------------------------
 
-// The value text of a member as the Parts read it: null "", a string itself,
+// The value text of a member as the readers take it: null "", a string itself,
 // a number in decimal, true "1", false "0" (core::JsonValueText, without a
 // copy through a text for strings).
 std::string ReplyText(const Json& value);
