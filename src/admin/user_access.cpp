@@ -1,6 +1,7 @@
 #include "admin/user_access.h"
 
 #include "core/records.h"
+#include "core/report_selection.h"
 #include "core/unicode_text.h"
 
 namespace admin {
@@ -24,7 +25,7 @@ bool UserMayEditForm(std::string_view formName) {
   const std::int32_t user = core::CurrentUserId;
   if (user == 0) return false;
   if (user == core::SchoolDetails.headteacher || user == core::SchoolDetails.deputyhead) return true;
-  const bool currentPeriod = core::CurrentReportId != 0 && core::CurrentReportId == core::SchoolDetails.report;
+  const bool currentPeriod = core::ShowingCurrentReportPeriod();
   for (const core::UserRecord& record : core::UserList) {
     if (record.id != user) continue;
     return AccessTextNamesForm(currentPeriod ? record.access : record.pastAccess, formName);

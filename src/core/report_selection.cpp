@@ -20,4 +20,6 @@ void SelectCurrentReport(std::int32_t reportId, int sourceGadget) {
   if (SchoolDetails.report == 0) SchoolDetails.report = report->id;
 }
 
+bool ShowingCurrentReportPeriod() { return CurrentReportId != 0 && CurrentReportId == SchoolDetails.report; }
+
 }  // namespace core

@@ -14,4 +14,8 @@ namespace core {
 // school's current period too when the school has none.
 void SelectCurrentReport(std::int32_t reportId, int sourceGadget);
 
+// True while the teacher sees the school's current report period (not a
+// past one, and not before any period is chosen).
+bool ShowingCurrentReportPeriod();
+
 }  // namespace core

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/icon_names.h"
 #include "core/resource_store.h"
 
 namespace mainwindow {
@@ -38,9 +39,9 @@ extern ForenameGenderTable ForenameGenderMap;
 ForenameGenderTable ReadNamesFile(std::span<const std::uint8_t> block);
 
 // ---- Icons and pictures ---------------------------------------------------------
-// The icon list: image n is loaded from the n-th name.
-inline constexpr std::size_t kIconNameCount = 268;
-extern const std::array<std::string_view, kIconNameCount> IconNameTable;
+// The icon list (core/icon_names.h): image n is loaded from the n-th name.
+using core::IconNameTable;
+using core::kIconNameCount;
 
 // The store entry of an icon-list name: "icons\<name>.png" for a name ending
 // in "ico" (its last three letters replaced), "images\<name>" otherwise; the

@@ -129,10 +129,6 @@ void ResetScrollBars(int first, int second) {
 
 }  // namespace
 
-bool ShowingCurrentReportPeriod() {
-  return core::CurrentReportId != 0 && core::CurrentReportId == core::SchoolDetails.report;
-}
-
 std::int32_t LoadCurrentStudentDocument(bool reload) {
   if (!core::SelectionHooks.loadStudentDocument) return -1;
   core::SelectionHooks.loadStudentDocument(core::LoginUsername, core::LoginPassword, reload ? 1 : 0, 0);

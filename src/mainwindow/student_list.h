@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/report_selection.h"
+
 namespace mainwindow {
 
 // List state: the pointer on canvas 15, and what the last drawing found
@@ -40,7 +42,7 @@ void FillReportsCombo(int gadget, std::int32_t reportId, int sourceGadget);
 std::int32_t LoadCurrentStudentDocument(bool reload);
 
 // The report period shown is the school's current one (editable).
-bool ShowingCurrentReportPeriod();
+using core::ShowingCurrentReportPeriod;
 
 // Handlers of the panel's gadgets (the current event's values).
 void HandleReportPeriodChange();

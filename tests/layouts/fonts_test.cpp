@@ -80,7 +80,7 @@ TEST_F(Fonts, StylesOfTheSpecificationApplyToEveryVariant) {
 TEST_F(Fonts, AMissingFaceIsReplacedByArialAfterOneMessage) {
   ASSERT_TRUE(LoadFontWithFallback(kTestFamily, "No Such Face,12", kFamilyVariants, 0));
   const auto log = plat::test::RequesterLog();
-  ASSERT_EQ(log.size(), 1u);  // once per specification, not per variant
+  ASSERT_EQ(log.size(), 1u);  // once per font text, not per variant
   EXPECT_EQ(log[0].title, "Please contact support!!!");
   EXPECT_EQ(log[0].text,
             "The 'No Such Face' is unavailable.  Please contact support with the name of this font and the name "
