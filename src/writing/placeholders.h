@@ -90,4 +90,14 @@ std::optional<std::string> StudentPlaceholderValue(std::string_view name, std::s
 // student's gender code, or the neutral pronoun when that field is empty.
 std::string ReplacePlaceholders(std::string_view text, std::int32_t resolveGender, bool secondBrand);
 
+// ---- Texts from the server ------------------------------------------------------
+
+// The text with its short review markers reduced to their inner text: a
+// group that begins with "[?" (first pass) or "[!" (second pass) and whose
+// "]" lies fewer than 25 characters after its "[" becomes the text between
+// the two-character opening and the "]" ("[?check this]" gives "check
+// this"); a longer marker stays whole and the search goes on behind its
+// opening. A marker without a later "]" ends the pass.
+std::string StripReviewMarkers(std::string_view text);
+
 }  // namespace writing
