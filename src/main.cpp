@@ -6,6 +6,7 @@
 #include "core/pending_saves.h"
 #include "core/selection_services.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/report_editor.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/startup.h"
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
   core::SetUrlReachabilityProbe(server::ProbeUrlReachable);
   // After a fault the unsent texts are written to their stack before the restart.
   mainwindow::SetUnsentWorkSaver([] { core::StorePendingSaves(); });
+  // The report editor: student documents, writer boxes, their layout and drawing.
+  mainwindow::ConnectReportEditor();
   return mainwindow::ProgramMain(argc, argv);
 }
