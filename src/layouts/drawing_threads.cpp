@@ -42,6 +42,17 @@ struct DrawingJob {
 // Window thread only.
 std::vector<std::unique_ptr<DrawingJob>> RunningJobs;
 std::vector<std::shared_ptr<WriterBox>> ReleaseLater;
+// Set while a step or a release waits; the time-out question's own loop
+// hands timer events on, and a drawing step then does nothing.
+int Waiting = 0;
+
+class WaitScope {
+ public:
+  WaitScope() { ++Waiting; }
+  ~WaitScope() { --Waiting; }
+  WaitScope(const WaitScope&) = delete;
+  WaitScope& operator=(const WaitScope&) = delete;
+};
 
 void RunJob(DrawingJob& job) {
   if (DrawingThreadGate) DrawingThreadGate(*job.box);
@@ -125,6 +136,8 @@ bool CountedType(std::int32_t type, bool threaded) {
 }  // namespace
 
 void DrawWriterBoxesThreaded() {
+  if (Waiting != 0) return;
+  const WaitScope scope;
   CollectEndedJobs();
   const std::int32_t limit = std::max(core::Settings.RenderThreadCount, 1);
   const bool threaded = core::Settings.RenderThreadedEnabled != 0;
@@ -163,6 +176,7 @@ void DrawWriterBoxesThreaded() {
 }
 
 void WaitForDrawingThreads() {
+  const WaitScope scope;
   const Clock::time_point start = Clock::now();
   for (;;) {
     std::int32_t busy = 0;

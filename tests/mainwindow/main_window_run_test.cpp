@@ -34,65 +34,25 @@
 #include "layouts/fonts.h"
 #include "platform/image.h"
 #include "server/list_fixture.h"
+#include "signed_in_fixture.h"
 
 namespace {
 
 using namespace mainwindow;
 using namespace mainwindow::ids;
 
-class MainWindowRunTest : public server_test::ListsTest {
+class MainWindowRunTest : public mainwindow_test::SignedInTest {
  protected:
   void SetUp() override {
-    ListsTest::SetUp();
-    LogInAs(server_test::kTutor, server_test::kTutorPassword);
+    SignedInTest::SetUp();
     // The teacher's rights over forms: the administrator every form, the
     // others those of their access list.
-    core::SelectionHooks = {};
     core::SelectionHooks.userMayEditForm = [](std::string_view form) {
       if (core::UserIsAdministrator != 0 || core::CurrentUserAccess == "*") return true;
       for (int i = 1; !core::GetTextField(core::CurrentUserAccess, i, ",").empty(); ++i)
         if (core::GetTextField(core::CurrentUserAccess, i, ",") == form) return true;
       return false;
     };
-    core::Settings.SeenTermsFlag = 1;
-    core::Settings.SeenNewsletterFlag = 1;
-    core::Settings.AutoSaveChoice = 2;
-    core::StatementsFolder = data_.path() / "statements";
-    std::filesystem::create_directories(core::StatementsFolder);
-    ClearLoopHandlers();
-    Services() = {};
-    QuitRequested = 0;
-    ExitWithoutSaving = 0;
-    ShownAutoSaveText.clear();
-    ShownConnectionState = -2;
-    AdminMessageShown = 0;
-    plat::test::ClearRequesterLog();
-    ToolbarPaintedWidth = ToolbarPaintedHeight = 0;
-  }
-  void TearDown() override {
-    ClearToolbars();
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 17, 19})
-      if (plat::IsMenu(m)) plat::FreeMenu(m);
-    for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
-    plat::test::TakeAllEvents();
-    plat::DiscardEvents();
-    plat::test::ClearRequesterAnswers();
-    ClearLoopHandlers();
-    Services() = {};
-    core::SelectionHooks = {};
-    core::StudentArrayCount = 0;
-    core::CurrentStudentId = 0;
-    ListsTest::TearDown();
-  }
-
-  void Start() {
-    ASSERT_TRUE(BuildMainWindowForUser());
-    ASSERT_TRUE(FinishMainWindowStartUp());
-  }
-
-  // One pass of the loop for every event that is waiting.
-  static void RunWaitingEvents() {
-    for (const plat::Event& e : plat::test::TakeAllEvents()) DispatchEvent(e);
   }
 
   static std::vector<std::string> ListedNames() {

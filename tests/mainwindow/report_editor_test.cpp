@@ -27,6 +27,7 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/list_fixture.h"
+#include "signed_in_fixture.h"
 #include "server/list_hooks.h"
 #include "writing/editor_hooks.h"
 #include "writing/placeholders.h"
@@ -216,47 +217,21 @@ TEST_F(EditorLayout, GroupWritingShowsItsBarsAndCountsNoPage) {
 // ---------------------------------------------------------------------------
 // A student's report in the program as it is joined together.
 
-class ReportEditorRunTest : public server_test::ListsTest {
+class ReportEditorRunTest : public mainwindow_test::SignedInTest {
  protected:
   void SetUp() override {
-    ListsTest::SetUp();
-    LogInAs(server_test::kTutor, server_test::kTutorPassword);
-    core::SelectionHooks = {};
+    SignedInTest::SetUp();
     writing::EditorHooks() = {};
-    ClearLoopHandlers();
-    Services() = {};
     core::SelectionHooks.userMayEditForm = admin::UserMayEditForm;
     ConnectReportEditor();
-    core::Settings.SeenTermsFlag = 1;
-    core::Settings.SeenNewsletterFlag = 1;
-    core::StatementsFolder = data_.path() / "statements";
-    std::filesystem::create_directories(core::StatementsFolder);
-    QuitRequested = 0;
     writing::LastLoadedStudentId = -1;
     core::ParagraphMap.clear();
   }
   void TearDown() override {
     layouts::WaitForDrawingThreads();
-    ClearToolbars();
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 17, 19})
-      if (plat::IsMenu(m)) plat::FreeMenu(m);
-    for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
-    plat::test::TakeAllEvents();
-    plat::DiscardEvents();
-    plat::test::ClearRequesterAnswers();
-    ClearLoopHandlers();
-    Services() = {};
-    core::SelectionHooks = {};
     writing::EditorHooks() = {};
     server::ListHooks() = {};
-    core::StudentArrayCount = 0;
-    core::CurrentStudentId = 0;
-    ListsTest::TearDown();
-  }
-
-  void Start() {
-    ASSERT_TRUE(BuildMainWindowForUser());
-    ASSERT_TRUE(FinishMainWindowStartUp());
+    SignedInTest::TearDown();
   }
 
   static int RowOf(std::int32_t studentId) {
