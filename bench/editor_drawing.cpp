@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <random>
 #include <string>
@@ -34,7 +35,7 @@
 #include "mainwindow/report_editor.h"
 #include "platform/font.h"
 #include "platform/gadget.h"
-#include "platform/gui_application.h"
+#include "platform/application.h"
 #include "platform/window.h"
 #include "qt_text_reference.h"
 #include "writing/student_document.h"
@@ -127,7 +128,12 @@ struct Report {
 const Report& OpenReport() {
   static const Report report = [] {
     Report r;
-    plat::EnsureGuiApplication();
+    // The editor's canvases are widgets: a whole application object.
+    static int argc = 1;
+    static char name[] = "bench_editor_drawing";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process (widgets outlive the benchmarks).
+    new plat::Application(argc, argv);
     if (!layouts::LoadInterfaceFonts() || !layouts::LoadSchoolFonts()) std::abort();
     MakeSchool(r.plainTexts);
     mainwindow::ConnectReportEditor();
@@ -199,6 +205,24 @@ void BM_EditorDrawsTheWholeReport(benchmark::State& state) {
   state.counters["ratio"] = reportMs / referenceMs;
 }
 BENCHMARK(BM_EditorDrawsTheWholeReport)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// Where the time of a whole report goes: each box drawn on the calling
+// thread, the time summed by the kind of box.
+void BM_EachBoxOnTheWindowThread(benchmark::State& state) {
+  OpenReport();
+  std::map<std::int32_t, double> byType;
+  for (auto _ : state) {
+    for (writing::WriterBox& box : writing::WriterBoxList) {
+      const Clock::time_point start = Clock::now();
+      layouts::DrawWriterBox(box, 1);
+      byType[box.type] += Milliseconds(start);
+    }
+  }
+  for (const auto& [type, ms] : byType) {
+    state.counters["type" + std::to_string(type) + "_ms"] = ms / static_cast<double>(state.iterations());
+  }
+}
+BENCHMARK(BM_EachBoxOnTheWindowThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_QtTextLayoutSameWords(benchmark::State& state) {
   const Report& report = OpenReport();

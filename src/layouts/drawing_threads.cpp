@@ -1,6 +1,7 @@
 // Drawing the editor's writer boxes a few at a time, on drawing threads,
 // and releasing the boxes when another report replaces them.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,22 +26,83 @@ using Clock = std::chrono::steady_clock;
 constexpr int kThreadStartWaitMs = 20;
 constexpr int kManyBusy = 5;
 
-// One box drawn on a thread of its own. The job holds the box, so that the
+// One box given to a drawing thread. The job holds the box, so that the
 // box lives as long as the thread draws it, and the thread's context, from
-// which the window thread takes the caret scroll once the thread has ended.
+// which the window thread takes the caret scroll once the box is drawn.
 struct DrawingJob {
   std::shared_ptr<WriterBox> box;
   BoxDrawingOptions options;
   RichTextContext context;
-  std::thread thread;
+};
 
-  ~DrawingJob() {
-    if (thread.joinable()) thread.join();
+void RunJob(DrawingJob& job) {
+  if (DrawingThreadGate) DrawingThreadGate(*job.box);
+  DrawWriterBox(*job.box, 1, 0, 0, job.options, job.context);
+}
+
+// The jobs handed out and not yet collected (window thread only). Declared
+// before the threads, which are therefore ended before the jobs go.
+std::vector<std::unique_ptr<DrawingJob>> RunningJobs;
+
+// The drawing threads. Each waits for a job in its slot, draws the box and
+// clears the slot and then the box's busy flag: the window thread, which
+// sees the flag cleared, then neither finds the thread busy nor has it touch
+// the job again. Threads are kept between steps, so that the fonts and
+// glyphs each has loaded stay loaded; one is added when all are drawing.
+class DrawingThread {
+ public:
+  DrawingThread() : thread_([this] { Run(); }) {}
+  ~DrawingThread() {
+    slot_.store(&stop_, std::memory_order_release);
+    slot_.notify_one();
+    thread_.join();
   }
+  DrawingThread(const DrawingThread&) = delete;
+  DrawingThread& operator=(const DrawingThread&) = delete;
+
+  bool Idle() const { return slot_.load(std::memory_order_acquire) == nullptr; }
+  void Give(DrawingJob* job) {
+    slot_.store(job, std::memory_order_release);
+    slot_.notify_one();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      slot_.wait(nullptr, std::memory_order_acquire);
+      DrawingJob* job = slot_.load(std::memory_order_acquire);
+      if (job == &stop_) return;
+      WriterBox* box = job->box.get();
+      RunJob(*job);
+      // A stop asked for meanwhile stays in the slot.
+      slot_.compare_exchange_strong(job, nullptr, std::memory_order_acq_rel);
+      box->busy.store(0);
+    }
+  }
+
+  DrawingJob stop_;  // the slot's value that ends the thread
+  std::atomic<DrawingJob*> slot_{nullptr};
+  std::thread thread_;
 };
 
 // Window thread only.
-std::vector<std::unique_ptr<DrawingJob>> RunningJobs;
+std::vector<std::unique_ptr<DrawingThread>> DrawingThreads;
+
+// An idle drawing thread, made when none is; nullptr when no thread can be
+// started.
+DrawingThread* IdleThread() {
+  for (const std::unique_ptr<DrawingThread>& thread : DrawingThreads) {
+    if (thread->Idle()) return thread.get();
+  }
+  try {
+    DrawingThreads.push_back(std::make_unique<DrawingThread>());
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return DrawingThreads.back().get();
+}
+
+// Window thread only.
 std::vector<std::shared_ptr<WriterBox>> ReleaseLater;
 // Set while a step or a release waits; the time-out question's own loop
 // hands timer events on, and a drawing step then does nothing.
@@ -53,12 +115,6 @@ class WaitScope {
   WaitScope(const WaitScope&) = delete;
   WaitScope& operator=(const WaitScope&) = delete;
 };
-
-void RunJob(DrawingJob& job) {
-  if (DrawingThreadGate) DrawingThreadGate(*job.box);
-  DrawWriterBox(*job.box, 1, 0, 0, job.options, job.context);
-  job.box->busy.store(0);
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -75,12 +131,11 @@ void ReleaseBox(WriterBox& box) {
   }
 }
 
-// Joins the threads that have ended and releases the boxes kept aside whose
-// threads have ended.
+// Collects the jobs whose boxes are drawn and releases the boxes kept aside
+// whose drawing has ended.
 void CollectEndedJobs() {
   std::erase_if(RunningJobs, [](const std::unique_ptr<DrawingJob>& job) {
     if (job->box->busy.load() != 0) return false;
-    job->thread.join();
     if (job->context.EditorScrollTarget) EditorScrollRequest = *job->context.EditorScrollTarget;
     return true;
   });
@@ -107,21 +162,22 @@ void AskToStopThreadedDrawing(std::int32_t busy) {
   }
 }
 
+// Hands a box to a drawing thread and waits up to 20 ms for it.
 bool StartJob(const std::shared_ptr<WriterBox>& box, const BoxDrawingOptions& options) {
+  DrawingThread* thread = IdleThread();
+  if (thread == nullptr) return false;
   auto job = std::make_unique<DrawingJob>();
   job->box = box;
   job->options = options;
   job->context = EditorContextOf(*box, options);
   job->context.areas = nullptr;
   box->busy.store(1);
-  try {
-    job->thread = std::thread(RunJob, std::ref(*job));
-  } catch (const std::system_error&) {
-    box->busy.store(0);
-    return false;
-  }
-  for (int waited = 0; waited < kThreadStartWaitMs && box->busy.load() != 0; ++waited) Sleep(1);
+  thread->Give(job.get());
   RunningJobs.push_back(std::move(job));
+  const Clock::time_point start = Clock::now();
+  while (box->busy.load() != 0 && ElapsedMs(start) < kThreadStartWaitMs) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
   return true;
 }
 
@@ -161,7 +217,8 @@ void DrawWriterBoxesThreaded() {
     if (CountedType(box.type, threaded)) ++counted;
   }
   if (started == 0) return;
-  Sleep(counted >= kManyBusy ? 10 : 5);
+  // The threads still drawing are polled every 5 ms (10 ms while five or
+  // more draw); a step whose boxes are all drawn does not wait at all.
   const Clock::time_point start = Clock::now();
   for (;;) {
     const std::int32_t busy = BusyCount();
