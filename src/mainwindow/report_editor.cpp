@@ -20,6 +20,7 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
+#include "platform/image.h"
 #include "server/list_hooks.h"
 #include "writing/editor_hooks.h"
 #include "writing/placeholders.h"
@@ -206,6 +207,8 @@ void ConnectReportEditor() {
   };
   lists.refreshWriterBoxTexts = writing::RefreshWriterBoxTexts;
   lists.stripReviewMarkers = writing::StripReviewMarkers;
+  // The pictures of the images a report shows, made from their graphics.
+  lists.imageFromBase64 = [](std::string_view base64) { return layouts::ImageFromBase64(plat::kNewImage, base64); };
 
   writing::ReportEditorHooks& editor = writing::EditorHooks();
   editor.waitForDrawingThreads = layouts::WaitForDrawingThreads;

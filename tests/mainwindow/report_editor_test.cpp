@@ -23,6 +23,7 @@
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
@@ -315,8 +316,11 @@ TEST_F(ReportEditorRunTest, ChoosingAStudentShowsTheReport) {
   EXPECT_EQ(core::CurrentStudentForename, "Amelia");
   EXPECT_EQ(writing::ClassTeacherName, "Helen Wright");
   EXPECT_EQ(writing::HeadTeacherName, "Patricia Morgan");
-  EXPECT_NE(writing::StudentPortraitImage, 0);
-  EXPECT_NE(writing::HeadSignatureImage, 0);
+  for (int picture : {writing::StudentPortraitImage, writing::HeadSignatureImage}) {
+    EXPECT_NE(picture, 0);
+    EXPECT_TRUE(plat::IsImage(picture));
+  }
+  EXPECT_EQ(ui_.warnings, std::vector<std::string>{});  // every picture could be made
   EXPECT_EQ(writing::SessionsWord, "sessions");
   EXPECT_EQ(writing::CurrentStudentAttendance.total, 372);
 
@@ -361,6 +365,7 @@ TEST_F(ReportEditorRunTest, TheCompositionFillsTheEditorsHooks) {
   EXPECT_TRUE(server::ListHooks().reloadStudentDocument);
   EXPECT_TRUE(server::ListHooks().refreshWriterBoxTexts);
   EXPECT_TRUE(server::ListHooks().stripReviewMarkers);
+  EXPECT_TRUE(server::ListHooks().imageFromBase64);
   const LoopServices& loop = Services();
   for (bool set : {bool(loop.layoutReportEditor), bool(loop.writerBoxes), bool(loop.drawWriterBoxesStep),
                    bool(loop.editorScrollRequest), bool(loop.clearReportBoxDrawnFlags), bool(loop.clearAllDrawnFlags)})
