@@ -69,10 +69,16 @@ class EditorLayout : public testing::Test {
     setup.programTitle = "Veltrano";
     setup.conditions.programTitle = "Veltrano";
     ASSERT_TRUE(BuildMainWindow(setup));
-    plat::ResizeWindow(kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 1400, 900);
-    HandleMainWindowSize();
+    plat::HideWindow(kMainWindow, false);
+    // Two sizes: the size handler acts on a size it has not handled before.
+    for (int width : {1399, 1400}) {
+      plat::ResizeWindow(kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, width, 900);
+      plat::test::Pump(20);
+      HandleMainWindowSize();
+    }
     SetStartingSplitterPositions();
     plat::test::Pump(20);
+    ASSERT_GT(plat::GadgetWidth(kEditorSide), 600);
   }
   void TearDown() override {
     layouts::WaitForDrawingThreads();
@@ -178,6 +184,23 @@ TEST_F(EditorLayout, ZoomChoicesAndDefaultHeights) {
   EXPECT_EQ(WriterBoxList[0].canvas_width, 1050);
   // The scroll area's inner size holds the whole strip.
   EXPECT_EQ(plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kInnerWidth), 1100);
+}
+
+// A bigger window gives the editor a bigger area and wider pages.
+TEST_F(EditorLayout, AWindowResizeLaysTheEditorOutAgain) {
+  using namespace writing;
+  Services().layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  Add(BoxHeader);
+  Add(BoxFooter);
+  LayoutReportEditor(1);
+  const std::int32_t before = WriterBoxList[0].canvas_width;
+  const int areaBefore = plat::GadgetWidth(kEditorArea);
+  plat::ResizeWindow(kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 1800, 1000);
+  plat::test::Pump(20);
+  HandleWindowSize(kMainWindow);
+  EXPECT_GT(plat::GadgetWidth(kEditorArea), areaBefore);
+  EXPECT_GT(WriterBoxList[0].canvas_width, before);
+  Services() = {};
 }
 
 TEST_F(EditorLayout, ABoxPastTheBottomMarginKnowsTheRoomLeft) {
