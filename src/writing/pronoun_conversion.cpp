@@ -244,6 +244,8 @@ void ReplaceWord(std::u32string& s, std::u32string_view find, std::u32string_vie
                  bool punctuationAfter = false) {
   if (find.empty() || s.size() < find.size()) return;
   const std::u32string wanted = exact ? std::u32string(find) : Lower(find);
+  std::u32string out;
+  std::size_t copied = 0;
   for (std::size_t i = 0; i + wanted.size() <= s.size();) {
     bool match = StartsWord(s, i);
     for (std::size_t k = 0; match && k < wanted.size(); ++k) {
@@ -254,12 +256,17 @@ void ReplaceWord(std::u32string& s, std::u32string_view find, std::u32string_vie
       match = punctuationAfter ? end < s.size() && IsSentencePunctuation(s, end) : EndsWord(s, end);
     }
     if (match) {
-      s.replace(i, wanted.size(), replacement);
-      i += replacement.size();
+      out.append(s, copied, i - copied);
+      out += replacement;
+      copied = end;
+      i = end;
     } else {
       ++i;
     }
   }
+  if (copied == 0) return;
+  out.append(s, copied, std::u32string::npos);
+  s = std::move(out);
 }
 
 struct WordRule {
