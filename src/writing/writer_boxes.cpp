@@ -1,13 +1,11 @@
 #include "writing/writer_boxes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/date_text.h"
-#include "core/number_text.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/section_list.h"
@@ -49,29 +47,6 @@ std::string HeadingText(std::int32_t subjectId, std::string* raw = nullptr) {
   if (raw != nullptr) *raw = text;
   if (const std::size_t gt = text.find('>'); gt != std::string::npos) text.erase(0, gt + 1);
   return core::MapLabelText(text);
-}
-
-// One decimal place, as the placeholder shows it, read back as a number.
-double ShownOneDecimal(double value) { return std::stod(core::FormatOneDecimal(value)); }
-
-AttendanceFigures ComputeAttendance(const core::StudentRecord& s) {
-  AttendanceFigures a;
-  a.attended = s.attended;
-  a.late = s.late;
-  a.unauthorised = s.unauthorised;
-  a.total = s.total;
-  a.authorised = s.total - s.attended - s.unauthorised;
-  a.absences = s.total - s.attended;
-  const double f = s.total > 0 ? 100.0 / s.total : 100.0;
-  a.authorisedPercent = f * a.authorised;
-  a.unauthorisedPercent = f * a.unauthorised;
-  a.absencesPercent = f * a.absences;
-  a.latePercent = f * a.late;
-  // The three shown percentages add up to 100. The difference is rounded
-  // and kept at 0 or above, so that it never reads "-0".
-  const double attended = 100.0 - ShownOneDecimal(a.authorisedPercent) - ShownOneDecimal(a.unauthorisedPercent);
-  a.attendedPercent = std::max(0.0, std::round(attended * 10.0) / 10.0) + 0.0;
-  return a;
 }
 
 // "7A (Smith)" is shown as "7A": the part before the first "(", then the
@@ -363,7 +338,7 @@ void PublishStudentValues(const core::StudentRecord& s, const core::DocumentReco
   const std::string formName = core::FormNameById(formId);
   core::CurrentStudentFormName = ShownFormName(formName);
   SetClassTeachers(formId, formName);
-  CurrentStudentAttendance = ComputeAttendance(s);
+  CurrentStudentAttendance = AttendanceFromCounts(s.attended, s.late, s.unauthorised, s.total);
   CurrentStudentDateOfBirth = s.dob == -1 ? 0 : s.dob;
   EditorBuildDate = core::NowDateValue();
   SessionsWord = core::SchoolDetails.sessions != 0 ? "sessions" : "days";
