@@ -80,7 +80,9 @@ void ApplyParagraphMembers(const Ordered& element, core::ParagraphRecord& p) {
     else if (key == "user_id") p.user_id = Number(value);
     else if (key == "body") {
       p.original = StripMarkers(core::DecodeServerValue(Text(value)));
-      p.body = core::FillSubjectPlaceholder(p.original, core::SubjectNameById(p.subject_id));
+      // The subject's name as a report shows it, without the mark that
+      // the lists give the school's own subjects.
+      p.body = core::FillSubjectPlaceholder(p.original, core::SubjectNameByIdMarkOptional(p.subject_id, true));
     } else if (key == "grade") {
       p.ograde = p.grade = core::DecodeServerValue(Text(value));
     } else if (key == "assesstext") {

@@ -70,8 +70,8 @@ TEST_F(ParagraphDownload, AStudentsDocumentAndParagraphsAreRead) {
   EXPECT_EQ(english.grade, "A");
   EXPECT_EQ(english.ograde, "A");
   EXPECT_EQ(english.assesstext, "Above expected");
-  // "[subject]" takes the subject's name, with the mark of the school's own subjects.
-  EXPECT_NE(english.body.find("in * English."), std::string::npos) << english.body;
+  // "[subject]" takes the subject's name, without the mark of the school's own subjects.
+  EXPECT_NE(english.body.find("in English."), std::string::npos) << english.body;
   EXPECT_NE(english.original.find("in [subject]."), std::string::npos);
   EXPECT_EQ(english.checksum, core::TextChecksum(english.original));
   EXPECT_EQ(english.cached, 1);  // written to its offline file
@@ -166,7 +166,7 @@ TEST(ParagraphReply, MembersAreAppliedInTheReplysOrder) {
   EXPECT_TRUE(read.object);
   EXPECT_EQ(read.paragraphs, 3);
   EXPECT_EQ(core::ParagraphMap.size(), 3u);
-  EXPECT_EQ(core::ParagraphMap.at("5").body, "In * Maths and * Maths.");
+  EXPECT_EQ(core::ParagraphMap.at("5").body, "In Maths and Maths.");
   // The body came before the subject: subject 0 has no name.
   EXPECT_EQ(core::ParagraphMap.at("6").body, "In - - - and - - -.");
   EXPECT_EQ(core::ParagraphMap.at("7").oscaler, 4);
