@@ -451,13 +451,17 @@ void RefreshWriterBoxTexts() {
   }
 }
 
+// A box that a drawing thread still draws is left alone: its thread sets
+// the flag when it ends.
 void ClearAllDrawnFlags() {
-  for (WriterBox& box : WriterBoxList) box.drawn = 0;
+  for (WriterBox& box : WriterBoxList) {
+    if (box.busy.load() == 0) box.drawn = 0;
+  }
 }
 
 void ClearReportBoxDrawnFlags() {
   for (WriterBox& box : WriterBoxList) {
-    if (box.type == BoxReportText && box.locked == 0) box.drawn = 0;
+    if (box.type == BoxReportText && box.locked == 0 && box.busy.load() == 0) box.drawn = 0;
   }
 }
 

@@ -44,7 +44,8 @@ void BuildWriterBoxes();
 // whose shown text changed is drawn again.
 void RefreshWriterBoxTexts();
 
-// Ask for drawing again: every box; every report-text box that is not locked.
+// Ask for drawing again: every box; every report-text box that is not
+// locked (a box a drawing thread still draws excepted).
 void ClearAllDrawnFlags();
 void ClearReportBoxDrawnFlags();
 

@@ -394,8 +394,13 @@ TEST_F(WriterBoxes, DrawnFlagsAreCleared) {
   for (const WriterBox& box : WriterBoxList) drawn.push_back(box.drawn);
   // Header, title, the unlocked report text, title, the locked one, footer.
   EXPECT_EQ(drawn, (std::vector<std::int32_t>{1, 1, 0, 1, 1, 1}));
+  // A box that a drawing thread still draws is left to its thread.
+  WriterBoxList[1].busy.store(1);
   ClearAllDrawnFlags();
-  for (const WriterBox& box : WriterBoxList) EXPECT_EQ(box.drawn, 0);
+  drawn.clear();
+  for (const WriterBox& box : WriterBoxList) drawn.push_back(box.drawn);
+  EXPECT_EQ(drawn, (std::vector<std::int32_t>{0, 1, 0, 0, 0, 0}));
+  WriterBoxList[1].busy.store(0);
 }
 
 TEST(ReviewMarkers, ShortMarkersAreReducedToTheirText) {
