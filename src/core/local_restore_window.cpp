@@ -1,10 +1,8 @@
 #include "core/local_restore_window.h"
 
 #include "core/ids.h"
-#include "core/image_button.h"
-#include "core/program_values.h"
+#include "core/tool_window.h"
 #include "core/window_banner.h"
-#include "core/window_utils.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/ui_types.h"
@@ -16,31 +14,12 @@ namespace {
 
 constexpr int kWidth = 350;
 constexpr int kHeight = 600;
-constexpr int kButtonBarHeight = 33;
 
 int LocalRestoreOwner = 0;
 
-void BuildLocalRestoreWindow(int owner) {
-  plat::GadgetListScope keep;
-  const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kCloseBox |
-                         plat::WindowFlag::kSizeBox | plat::WindowFlag::kToolWindow |
-                         (plat::IsWindow(owner) ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-  if (plat::OpenWindow(ids::kLocalRestoreWindow, 0, 0, kWidth, kHeight, ProgramTitle, flags,
-                       plat::IsWindow(owner) ? owner : plat::kNoOwner) < 0)
-    return;
-  const int bar = plat::ContainerGadget(plat::kAnyNumber, 0, kHeight - kButtonBarHeight, kWidth, kButtonBarHeight);
-  plat::OpenGadgetList(bar);
-  CreateImageButton(ids::kLocalRestoreHelpButton, 4, 4, 90, 25, "Help");
-  CreateImageButton(ids::kLocalRestoreButton, 98, 4, 90, 25, "Restore", kPushButton, ids::kImageRefresh);
-  plat::CloseGadgetList();
-  WindowBannerEntry& banner = WindowBannerTable[ids::kLocalRestoreWindow];
-  banner.caption = "Local restore information";
-  banner.icon = ids::kImageBackup;
-  banner.buttonBar = bar;
-  PaintWindowBanner(ids::kLocalRestoreWindow);
-
+void AddLocalBackupsTree() {
   plat::TreeGadget(ids::kLocalRestoreTree, 0, kDefaultBannerHeight, kWidth,
-                   kHeight - kDefaultBannerHeight - kButtonBarHeight,
+                   kHeight - kDefaultBannerHeight - kToolWindowBarHeight,
                    plat::GadgetFlag::kLines | plat::GadgetFlag::kExpandButtons | plat::GadgetFlag::kAlwaysShowSelection);
 }
 
@@ -60,18 +39,14 @@ void FillLocalBackupsTree() {
 }
 
 void OpenLocalRestoreWindow(int owner) {
-  if (owner == 0) owner = LocalRestoreOwner;
-  if (plat::IsWindow(ids::kLocalRestoreWindow)) {
-    if (owner != LocalRestoreOwner) {
-      SetWindowOwner(ids::kLocalRestoreWindow, owner);
-      LocalRestoreOwner = owner;
-    }
-  } else {
-    LocalRestoreOwner = owner;
-    BuildLocalRestoreWindow(owner);
-    if (!plat::IsWindow(ids::kLocalRestoreWindow)) return;
-  }
-  plat::SetWindowData(ids::kLocalRestoreWindow, owner);
+  const ToolWindowLook look{ids::kLocalRestoreWindow,
+                            kWidth,
+                            kHeight,
+                            "Local restore information",
+                            ids::kImageBackup,
+                            {{ids::kLocalRestoreHelpButton, "Help", 0},
+                             {ids::kLocalRestoreButton, "Restore", ids::kImageRefresh}}};
+  if (!OpenToolWindow(look, owner, LocalRestoreOwner, AddLocalBackupsTree)) return;
   FillLocalBackupsTree();
   plat::HideWindow(ids::kLocalRestoreWindow, false);
 }

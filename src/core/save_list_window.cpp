@@ -5,13 +5,11 @@
 
 #include "core/date_text.h"
 #include "core/ids.h"
-#include "core/image_button.h"
 #include "core/json_values.h"
-#include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/terminology.h"
+#include "core/tool_window.h"
 #include "core/window_banner.h"
-#include "core/window_utils.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/ui_types.h"
@@ -23,7 +21,6 @@ namespace {
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 300;
-constexpr int kButtonBarHeight = 33;
 constexpr int kRowColour = plat::RgbColour(32, 48, 112);
 
 struct Column {
@@ -44,27 +41,9 @@ constexpr std::array<Column, 11> kColumns = {{{"User", 140},
 
 int SaveListOwner = 0;
 
-void BuildSaveListWindow(int owner) {
-  plat::GadgetListScope keep;
-  const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kCloseBox |
-                         plat::WindowFlag::kSizeBox | plat::WindowFlag::kToolWindow |
-                         (plat::IsWindow(owner) ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-  if (plat::OpenWindow(ids::kSaveListWindow, 0, 0, kWidth, kHeight, ProgramTitle, flags,
-                       plat::IsWindow(owner) ? owner : plat::kNoOwner) < 0)
-    return;
-  const int bar = plat::ContainerGadget(plat::kAnyNumber, 0, kHeight - kButtonBarHeight, kWidth, kButtonBarHeight);
-  plat::OpenGadgetList(bar);
-  CreateImageButton(ids::kSaveListHelpButton, 4, 4, 90, 25, "Help");
-  CreateImageButton(ids::kSaveListSaveButton, 98, 4, 90, 25, "Save", kPushButton, ids::kImageSaveDocument);
-  plat::CloseGadgetList();
-  WindowBannerEntry& banner = WindowBannerTable[ids::kSaveListWindow];
-  banner.caption = "Save list";
-  banner.icon = ids::kImageStack;
-  banner.buttonBar = bar;
-  PaintWindowBanner(ids::kSaveListWindow);
-
-  plat::ListIconGadget(ids::kSaveListList, 0, kDefaultBannerHeight, kWidth, kHeight - kDefaultBannerHeight - kButtonBarHeight,
-                       kColumns[0].title, kColumns[0].width,
+void AddSaveList() {
+  plat::ListIconGadget(ids::kSaveListList, 0, kDefaultBannerHeight, kWidth,
+                       kHeight - kDefaultBannerHeight - kToolWindowBarHeight, kColumns[0].title, kColumns[0].width,
                        plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kAlwaysShowSelection | plat::GadgetFlag::kHeaderDragDrop);
   for (std::size_t i = 1; i < kColumns.size(); ++i)
@@ -116,18 +95,14 @@ void FillPendingUploadList() {
 }
 
 void OpenSaveListWindow(int owner) {
-  if (owner == 0) owner = SaveListOwner;
-  if (plat::IsWindow(ids::kSaveListWindow)) {
-    if (owner != SaveListOwner) {
-      SetWindowOwner(ids::kSaveListWindow, owner);
-      SaveListOwner = owner;
-    }
-  } else {
-    SaveListOwner = owner;
-    BuildSaveListWindow(owner);
-    if (!plat::IsWindow(ids::kSaveListWindow)) return;
-  }
-  plat::SetWindowData(ids::kSaveListWindow, owner);
+  const ToolWindowLook look{ids::kSaveListWindow,
+                            kWidth,
+                            kHeight,
+                            "Save list",
+                            ids::kImageStack,
+                            {{ids::kSaveListHelpButton, "Help", 0},
+                             {ids::kSaveListSaveButton, "Save", ids::kImageSaveDocument}}};
+  if (!OpenToolWindow(look, owner, SaveListOwner, AddSaveList)) return;
   FillPendingUploadList();
   plat::HideWindow(ids::kSaveListWindow, false);
 }

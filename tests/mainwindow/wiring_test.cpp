@@ -52,7 +52,9 @@ TEST(Wiring, TheHooksStillEmptyAreExactlyTheWrittenList) {
       EXPECT_TRUE(onList) << hook.name << " is empty after WireProgram: assign it in wiring.cpp, or list the work "
                           << "that fills it in hooks_still_empty.h";
     }
-    if (hook.fallsBack) EXPECT_FALSE(onList) << hook.name << " falls back on purpose; it is not missing work";
+    if (hook.fallsBack) {
+      EXPECT_FALSE(onList) << hook.name << " falls back on purpose; it is not missing work";
+    }
   }
   mainwindow::ClearLoopHandlers();
 }
@@ -186,6 +188,7 @@ constexpr NotAHook kNotHooks[] = {
     {"src/mainwindow/runtime_error_handler.h", "SetUnsentWorkSaver",
      "sets RuntimeErrorServices.saveUnsentWork, which is listed"},
     {"src/core/data_folders.h", "PackFolderTree", "a callback for this one call"},
+    {"src/core/tool_window.h", "OpenToolWindow", "a callback for this one call"},
     {"src/pdf/pdf_writer.h", "PdfSetHeaderProcedure", "set per document by the code that writes it"},
     {"src/pdf/pdf_writer.h", "PdfSetFooterProcedure", "set per document by the code that writes it"},
     {"src/pdf/pdf_writer.h", "PdfSetAcceptPageBreakProcedure", "set per document by the code that writes it"},
