@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/personal_settings.h"
 #include "core/resource_store.h"
 #include "packres/pack_writer.h"
+#include "server/ui_hooks.h"
 #include "writing/statement_banks.h"
 
 namespace {
@@ -41,7 +44,7 @@ const std::string& BankText() {
         out += "L\tLevel " + std::to_string(l + 1) + "|Working at level " + std::to_string(l + 1) + "\r\n";
         out += "H\tPositive\r\n";
         for (int s = 0; s < kStatements / 200; ++s, ++written) {
-          out += "S\t" + std::string(openings[(written * 7 + s) % 8]) + " " + topics[(t + s) % 20] + " (" +
+          out += "S\t" + std::string(openings[written % 8]) + " " + topics[(t + s) % 20] + " (" +
                  std::to_string(written % 3000) + ") and caf\xC3\xA9 lessons.\r\n";
         }
       }
@@ -61,6 +64,11 @@ void PrepareSearch(bool search) {
     return out;
   }();
   writing::BankStoreOverride = core::PackedResourceStore(store);
+  // A search that shows a warning has gone wrong: say so instead of opening a window.
+  server::UiHooks().showWarningMessage = [](std::string_view message) {
+    std::fprintf(stderr, "unexpected warning: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::abort();
+  };
   if (writing::BankList.size() != 2) {
     writing::ResetBankList();
     writing::BankRecord big;
