@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/code_page.h"
@@ -56,7 +57,15 @@ std::size_t EndOfTopic(std::string_view text, std::size_t afterTopicLine) {
   return text.size();
 }
 
-bool IsRootFolder(std::string_view folder) { return folder == "\\" || folder == "/"; }
+// The folder chooser's answer: nothing to do for an empty one, a warning for
+// the bare root ("export to" or "import from"); nullopt when it can be used.
+std::optional<FavouritesFileResult> RefusedFolder(std::string_view folder, std::string_view direction) {
+  if (folder.empty()) return FavouritesFileResult::kNothing;
+  if (folder != "\\" && folder != "/") return std::nullopt;
+  server::ShowWarningMessage("Invalid location!\x1bYou should choose a valid location to " + std::string(direction) +
+                             ".");
+  return FavouritesFileResult::kInvalidLocation;
+}
 
 std::filesystem::path FavouritesFileIn(std::string_view folder) {
   return std::filesystem::path(std::string(folder)) / kFavouritesFile;
@@ -204,11 +213,7 @@ std::string FavouritesFromFileBytes(std::string_view bytes) {
 }
 
 FavouritesFileResult ExportFavourites(std::string_view folder) {
-  if (folder.empty()) return FavouritesFileResult::kNothing;
-  if (IsRootFolder(folder)) {
-    server::ShowWarningMessage("Invalid location!\x1bYou should choose a valid location to export to.");
-    return FavouritesFileResult::kInvalidLocation;
-  }
+  if (const auto refused = RefusedFolder(folder, "export to")) return *refused;
   const std::filesystem::path file = FavouritesFileIn(folder);
   if (!core::WriteFileAtomically(file, core::FavouritesText, kOwnerOnly)) {
     core::ReportFileFailure("Unable to export favourites to \"" + file.string() + "\": " + core::LastFileError());
@@ -219,11 +224,7 @@ FavouritesFileResult ExportFavourites(std::string_view folder) {
 }
 
 FavouritesFileResult ImportFavourites(std::string_view folder) {
-  if (folder.empty()) return FavouritesFileResult::kNothing;
-  if (IsRootFolder(folder)) {
-    server::ShowWarningMessage("Invalid location!\x1bYou should choose a valid location to import from.");
-    return FavouritesFileResult::kInvalidLocation;
-  }
+  if (const auto refused = RefusedFolder(folder, "import from")) return *refused;
   const std::filesystem::path file = FavouritesFileIn(folder);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
