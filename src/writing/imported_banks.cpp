@@ -8,6 +8,7 @@
 #include "core/pack_format.h"
 #include "core/resource_store.h"
 #include "core/unicode_text.h"
+#include "writing/placeholders.h"
 
 namespace writing {
 
@@ -99,27 +100,6 @@ std::optional<std::vector<ImportedBankRecord>> ReadImportedBankFile(std::span<co
     pos = textEnd + 1;
   }
   return records;
-}
-
-std::string DecodeImportedPlaceholders(std::string_view text) {
-  struct Code {
-    char letter;
-    std::string_view placeholder;
-  };
-  constexpr Code kCodes[] = {
-      {'M', "[title]"},     {'A', "[forename]"},  {'B', "[forenames]"},       {'C', "[shortname]"},
-      {'D', "[shortnames]"}, {'N', "[surname]"},  {'F', "[himself/herself]"}, {'T', "[He/She]"},
-      {'U', "[His/Her]"},   {'G', "[he/she]"},    {'H', "[his/hers]"},        {'I', "[his/her]"},
-      {'J', "[boy/girl]"},  {'K', "[him/her]"},   {'E', "[subject]"},         {'L', "[country]"},
-      {'O', "[age]"},       {'P', "[year]"},      {'Q', "[form]"},            {'V', "[stage]"},
-  };
-  std::string out(text);
-  for (const Code& code : kCodes) {
-    const std::string escape = {'\x1b', code.letter};
-    for (std::size_t at = out.find(escape); at != std::string::npos; at = out.find(escape, at + code.placeholder.size()))
-      out.replace(at, escape.size(), code.placeholder);
-  }
-  return out;
 }
 
 std::string ImportedBankLine(const ImportedBankRecord& record) {

@@ -40,12 +40,9 @@ struct ImportedBankRecord {
 // does not fit its own sizes.
 std::optional<std::vector<ImportedBankRecord>> ReadImportedBankFile(std::span<const std::uint8_t> file);
 
-// The other products' placeholder codes (ESC and a capital letter) as
-// placeholders of the report language.
-std::string DecodeImportedPlaceholders(std::string_view text);
-
 // One record as a bank line without its line end ("S\t...", "T\t...",
-// "L\t..." or "H\t...").
+// "L\t..." or "H\t..."), the other products' placeholder codes turned into
+// placeholders (DecodeImportedPlaceholders).
 std::string ImportedBankLine(const ImportedBankRecord& record);
 
 // The bank text of a ".ers" file: a UTF-8 byte-order mark, then one line per

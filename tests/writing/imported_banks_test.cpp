@@ -119,14 +119,6 @@ TEST(ImportedBanks, ConvertedWithTheLineRules) {
   for (const auto& c : lines) EXPECT_EQ(ImportedBankLine(c.record), c.line) << c.record.text;
 }
 
-TEST(ImportedBanks, PlaceholderCodes) {
-  EXPECT_EQ(DecodeImportedPlaceholders("\x1bT is \x1bG"), "[He/She] is [he/she]");
-  EXPECT_EQ(DecodeImportedPlaceholders("\x1bM\x1b" "B\x1b" "C\x1b" "D\x1bN\x1b" "F\x1bU\x1bJ\x1bL\x1bO\x1bP\x1bQ\x1bV"),
-            "[title][forenames][shortname][shortnames][surname][himself/herself][His/Her][boy/girl][country][age]"
-            "[year][form][stage]");
-  EXPECT_EQ(DecodeImportedPlaceholders("\x1b"), "\x1b");
-}
-
 TEST(ImportedBanks, FilesThatDoNotFitTheirSizesArePassedOver) {
   const auto good = ErsData(kScience);
   std::vector<std::uint8_t> noZero = ErsData({{true, 0, "text"}});
