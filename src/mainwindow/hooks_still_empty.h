@@ -37,7 +37,6 @@ inline constexpr std::string_view kFieldHintsWork = "main window: the field hint
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
-    {"server::ListHooks().storeFavouritesText", kBanksWork},
     {"server::ListHooks().fillLayoutCombos", kLayoutsWork},
     {"server::ListHooks().refreshSubjectCombos", kLayoutsWork},
     {"server::ListHooks().refreshWriterBoxTexts", kReportEditorWork},
@@ -60,6 +59,9 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
+    // The statement panel.
+    {"writing::PanelHooks().layoutStatementPanel", kBanksWork},
+    {"writing::PanelHooks().rememberSearch", kBanksWork},
     // The main window and its event loop.
     {"mainwindow::MainWindowHooks().statementListScrolled", kBanksWork},
     {"mainwindow::SetDefaultGadgetHandler", kEditingWork},

@@ -43,7 +43,9 @@
 #include "server/login.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
+#include "writing/favourites.h"
 #include "writing/spelling.h"
+#include "writing/statement_banks.h"
 
 namespace mainwindow {
 
@@ -105,6 +107,8 @@ void WireProgram() {
   server::ServerListHooks& lists = server::ListHooks();
   lists = server::ServerListHooks{};
   lists.refreshFormCombos = [] { RefreshFormCombos(-1, -1); };
+  // The downloaded favourites become the statement search's favourites bank.
+  lists.storeFavouritesText = writing::StoreFavouritesText;
   // The teacher's own words join the dictionary once it is ready (before
   // that the idle work adds them).
   lists.addUserWords = writing::AddUserWords;
@@ -333,6 +337,12 @@ std::vector<HookState> ProgramHooks() {
     add(h, "mainwindow::Services().cancelPrinting", bool(s.cancelPrinting));
     add(h, "mainwindow::Services().handleDrop", bool(s.handleDrop));
     add(h, "mainwindow::Services().fieldHints", bool(s.fieldHints));
+  }
+  {
+    constexpr std::string_view h = "src/writing/statement_banks.h";
+    const writing::StatementPanelHooks& p = writing::PanelHooks();
+    add(h, "writing::PanelHooks().layoutStatementPanel", bool(p.layoutStatementPanel));
+    add(h, "writing::PanelHooks().rememberSearch", bool(p.rememberSearch));
   }
   // The font folders unless a test puts its own in; never empty.
   add("src/pdf/pdf_writer.h", "pdf::PdfSetSystemFontSource", true, true);

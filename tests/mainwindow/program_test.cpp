@@ -35,6 +35,7 @@
 #include "server/server_globals.h"
 #include "startup_fixture.h"
 #include "writing/spelling.h"
+#include "writing/statement_banks.h"
 
 namespace {
 
@@ -200,25 +201,30 @@ TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {
 
 TEST_F(ProgramTest, ARefreshOfTheListsReachesTheMainWindow) {
   // Meanwhile the school adds a form that the tutor may write for, and her
-  // groups change.
+  // groups and favourites change.
   std::vector<std::string> formsBefore, formsAfter;
   bool groupShownBefore = true, groupShownAfter = false;
+  static constexpr const char* kFavourites = "T\tEnglish\rS\t[forename] reads widely.\r";
+  std::string favouritesBank;
   RunSignedIn([&] {
     formsBefore = plat::test::GadgetItems(ids::kFormCombo);
     groupShownBefore = plat::test::IsGadgetShown(ids::kFirstGroupSlotButton);
     server_->AddRecord("forms", {{"name", "9C"}, {"profile_id", 1}, {"profile1_id", 2}, {"profile2_id", 2}});
     server_->BumpStamp("forms");
-    server_->EditRecord("users", kTutorId, {{"groups", "Readers,1,2|"}, {"access", "7A,7B,9C|*"}});
+    server_->EditRecord("users", kTutorId,
+                        {{"groups", "Readers,1,2|"}, {"access", "7A,7B,9C|*"}, {"favourites", kFavourites}});
     server_->BumpStamp("users");
     server::RefreshAllLists();
     formsAfter = plat::test::GadgetItems(ids::kFormCombo);
     groupShownAfter = plat::test::IsGadgetShown(ids::kFirstGroupSlotButton);
+    favouritesBank = writing::BankList.front().text.value_or("");
   });
   EXPECT_EQ(std::count(formsBefore.begin(), formsBefore.end(), "9C"), 0);
   EXPECT_EQ(std::count(formsAfter.begin(), formsAfter.end(), "9C"), 1);
   EXPECT_FALSE(groupShownBefore);
   EXPECT_TRUE(groupShownAfter);
   EXPECT_EQ(core::CurrentUserGroups, "Readers,1,2|");
+  EXPECT_EQ(favouritesBank, kFavourites);  // the statement search's favourites
 }
 
 TEST_F(ProgramTest, AForcedUpdateAcceptedAtLogInIsHandedOverToTheDownload) {
