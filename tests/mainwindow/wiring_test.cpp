@@ -125,7 +125,7 @@ std::set<std::string> FunctionAliases(const std::vector<std::string>& texts) {
 
 // Everything a header declares that holds a function for others to call:
 // members (and variables) of a std::function type or one of its aliases,
-// function-pointer members, and functions that take such a function.
+// function-pointer members, and setters that take such a function.
 std::multiset<Declared> ScanHeader(const std::string& header, const std::string& text,
                                    const std::set<std::string>& aliases) {
   std::multiset<Declared> found;
@@ -155,7 +155,10 @@ std::multiset<Declared> ScanHeader(const std::string& header, const std::string&
   static const std::regex pointer(R"(\( ?\* ?(\w+) ?\) ?\([^()]*\) ?[;=])");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), pointer); it != std::sregex_iterator(); ++it)
     found.insert({header, (*it)[1]});
-  // Functions whose parameters take a function: once per name.
+  // Setters (a name with "Set", or beginning "Install", "Register" or "Bind")
+  // whose parameters take a function: once per name. Functions that take a
+  // callback for one call only are not hooks.
+  static const std::regex setterName(R"(^(\w*Set|Install|Register|Bind)[A-Z]\w*$)");
   std::set<std::string> functions;
   // (A parameter's default may be "{}".)
   static const std::regex function(R"(\b([A-Za-z]\w*) ?\(((?:[^;{}]|\{\})*?)\) ?(const )?[;{])");
@@ -163,7 +166,7 @@ std::multiset<Declared> ScanHeader(const std::string& header, const std::string&
   static const std::set<std::string> keywords = {"if", "for", "while", "switch", "return", "sizeof", "catch"};
   for (auto it = std::sregex_iterator(text.begin(), text.end(), function); it != std::sregex_iterator(); ++it) {
     const std::string parameters = (*it)[2];
-    if (keywords.contains((*it)[1])) continue;
+    if (keywords.contains((*it)[1]) || !std::regex_match(std::string((*it)[1]), setterName)) continue;
     bool takesFunction = parameters.find("std::function<") != std::string::npos ||
                          std::regex_search(parameters, pointerParameter);
     for (const std::string& alias : aliases)
@@ -184,11 +187,8 @@ constexpr NotAHook kNotHooks[] = {
     {"src/mainwindow/main_loop.h", "SetMenuHandler", "the loop's dispatch table by menu id, filled by each window"},
     {"src/mainwindow/main_loop.h", "SetGadgetHandler", "the loop's dispatch table by gadget, filled by each window"},
     {"src/mainwindow/main_loop.h", "SetWindowSizeHandler", "the loop's size table by window, filled by each window"},
-    {"src/mainwindow/main_window.h", "LayoutStudentPanel", "a callback for this one call"},
     {"src/mainwindow/runtime_error_handler.h", "SetUnsentWorkSaver",
      "sets RuntimeErrorServices.saveUnsentWork, which is listed"},
-    {"src/core/data_folders.h", "PackFolderTree", "a callback for this one call"},
-    {"src/core/tool_window.h", "OpenToolWindow", "a callback for this one call"},
     {"src/pdf/pdf_writer.h", "PdfSetHeaderProcedure", "set per document by the code that writes it"},
     {"src/pdf/pdf_writer.h", "PdfSetFooterProcedure", "set per document by the code that writes it"},
     {"src/pdf/pdf_writer.h", "PdfSetAcceptPageBreakProcedure", "set per document by the code that writes it"},
