@@ -32,7 +32,7 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/report_editor.h"
+#include "mainwindow/wiring.h"
 #include "platform/font.h"
 #include "platform/gadget.h"
 #include "platform/application.h"
@@ -136,7 +136,7 @@ const Report& OpenReport() {
     new plat::Application(argc, argv);
     if (!layouts::LoadInterfaceFonts() || !layouts::LoadSchoolFonts()) std::abort();
     MakeSchool(r.plainTexts);
-    mainwindow::ConnectReportEditor();
+    mainwindow::WireProgram();
     mainwindow::MainWindowSetup setup;
     setup.programTitle = setup.conditions.programTitle = "Veltrano";
     if (!mainwindow::BuildMainWindow(setup)) std::abort();

@@ -24,6 +24,7 @@ namespace layouts {
 namespace {
 
 constexpr double kFontScale = 1.333;
+constexpr std::int32_t kLargestValue = 1000000;
 constexpr int kEdgeReach = 30;       // a handle shows within this of an edge
 constexpr int kHandleInset = 15;     // handles run this far inside the edges
 constexpr int kHandleWidth = 30;
@@ -134,7 +135,12 @@ class ArtDrawing {
   std::string_view Field(const ArtLine& line, std::size_t n) const {
     return n < line.fields.size() ? std::string_view(line.fields[n]) : std::string_view();
   }
-  std::int32_t Number(const ArtLine& line, std::size_t n) const { return core::ReadWholeNumber(Field(line, n)); }
+  // Positions and sizes are held within a range far beyond any page, so
+  // that no sum of them runs out of range.
+  static std::int32_t Bounded(std::int32_t v) { return std::clamp(v, -kLargestValue, kLargestValue); }
+  std::int32_t Number(const ArtLine& line, std::size_t n) const {
+    return Bounded(core::ReadWholeNumber(Field(line, n)));
+  }
   bool Empty(const ArtLine& line, std::size_t n) const { return Field(line, n).empty(); }
   // An alpha field: 255 when empty.
   std::int32_t Alpha(const ArtLine& line, std::size_t n) const { return Empty(line, n) ? 255 : Number(line, n); }
@@ -144,7 +150,7 @@ class ArtDrawing {
     if (x.empty() || x == "l") return core::SchoolDetails.left;
     if (x == "c") return pageWidth_ / 2;
     if (x == "r") return pageWidth_ - core::SchoolDetails.right;
-    return core::ReadWholeNumber(x);
+    return Bounded(core::ReadWholeNumber(x));
   }
 
   std::optional<Area> Picture(const ArtLine& line) {
@@ -185,7 +191,9 @@ class ArtDrawing {
     const std::int32_t width = Empty(line, 2) ? pageWidth_ - 2 * x : Number(line, 2);
     const std::int32_t height = Empty(line, 3) ? pageHeight_ - 2 * y : Number(line, 3);
     if (width <= 0 || height <= 0) return std::nullopt;
-    const std::int32_t rings = Empty(line, 4) ? core::SchoolDetails.borderw : Number(line, 4);
+    // Rings beyond the page's larger side lie outside it.
+    const std::int32_t rings = std::min(Empty(line, 4) ? core::SchoolDetails.borderw : Number(line, 4),
+                                        std::max(pageWidth_, pageHeight_));
     int red = 0, green = 0, blue = 0;
     if (Empty(line, 5) && Empty(line, 6) && Empty(line, 7)) {
       const plat::Colour c = static_cast<plat::Colour>(core::SchoolDetails.borderc);

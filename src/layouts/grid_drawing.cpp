@@ -23,6 +23,7 @@ namespace layouts {
 namespace {
 
 constexpr int kLargestSide = 30;
+constexpr std::int32_t kLargestLength = 29700;  // ten A4 pages
 constexpr int kNoGrid = 4;
 constexpr int kLastIcon = 13;
 constexpr double kFontScale = 1.333;
@@ -82,9 +83,11 @@ GridSpec ReadSpec(std::string_view text) {
   spec.kind = core::ReadWholeNumber(field(1));
   spec.columns = std::clamp(core::ReadWholeNumber(field(2)), 1, kLargestSide);
   spec.rows = std::clamp(core::ReadWholeNumber(field(3)), 1, kLargestSide);
-  spec.outerGap = core::ReadWholeNumber(field(4));
-  spec.innerGap = core::ReadWholeNumber(field(5));
-  if (!field(6).empty()) spec.lineWidth = core::ReadWholeNumber(field(6));
+  // Gaps and lines far beyond the editor's ranges are held at sizes a page
+  // can show, so that no sum of them runs out of range.
+  spec.outerGap = std::clamp(core::ReadWholeNumber(field(4)), -kLargestLength, kLargestLength);
+  spec.innerGap = std::clamp(core::ReadWholeNumber(field(5)), -kLargestLength, kLargestLength);
+  if (!field(6).empty()) spec.lineWidth = std::clamp(core::ReadWholeNumber(field(6)), 0, kLargestLength);
   if (!field(7).empty()) spec.lineColour = HexColour(field(7));
   if (!field(8).empty()) spec.headerColour = HexColour(field(8));
   if (!field(9).empty()) spec.bodyColour = HexColour(field(9));
@@ -127,10 +130,10 @@ std::optional<SizePrefix> TakeSizePrefix(std::string& cell) {
   const std::size_t comma = inside.find(',');
   SizePrefix prefix;
   const std::string_view w = core::TrimBlanks(inside.substr(0, comma));
-  if (!w.empty()) prefix.width = core::ReadWholeNumber(w);
+  if (!w.empty()) prefix.width = std::clamp(core::ReadWholeNumber(w), -kLargestLength, kLargestLength);
   if (comma != std::string_view::npos) {
     const std::string_view h = core::TrimBlanks(inside.substr(comma + 1));
-    if (!h.empty()) prefix.height = core::ReadWholeNumber(h);
+    if (!h.empty()) prefix.height = std::clamp(core::ReadWholeNumber(h), -kLargestLength, kLargestLength);
   }
   cell.erase(0, close + 1);
   return prefix;

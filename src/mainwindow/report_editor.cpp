@@ -2,31 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/personal_settings.h"
 #include "core/records.h"
-#include "core/selection_services.h"
 #include "core/window_utils.h"
-#include "layouts/image_processing.h"
-#include "layouts/image_store.h"
-#include "layouts/ids.h"
-#include "layouts/layout_sections.h"
 #include "layouts/section_heights.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
-#include "mainwindow/main_loop.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/image.h"
-#include "server/list_hooks.h"
-#include "writing/editor_hooks.h"
-#include "writing/placeholders.h"
-#include "writing/student_document.h"
 #include "writing/writer_box.h"
-#include "writing/writer_boxes.h"
 
 namespace mainwindow {
 
@@ -44,7 +34,12 @@ int LaidOutWidth = -1;
 int LaidOutHeight = -1;
 int StripHeight = -1;
 
-int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
+// Rounded to the nearest whole number; positions beyond what a gadget can
+// take are held at the largest.
+int RoundToInt(double v) {
+  constexpr double kLargest = 1e9;
+  return static_cast<int>(std::lround(std::clamp(v, -kLargest, kLargest)));
+}
 
 void PlaceGroupBars(int width, int height) {
   const int groups = static_cast<int>(std::count(core::CurrentUserGroups.begin(), core::CurrentUserGroups.end(), '|'));
@@ -75,8 +70,9 @@ const std::string& PageText(std::int32_t page, bool header) {
 
 // Gives a box its canvas in the scroll area at (25, y), h pixels high.
 void PlaceCanvas(WriterBox& box, int pageWidth, double y, double h) {
-  const int height = std::max(RoundToInt(h), 0);
-  const int width = std::max(pageWidth, 0);
+  // A canvas is an image of the platform: its sides are bounded.
+  const int height = std::clamp(RoundToInt(h), 0, plat::kMaxImageSide);
+  const int width = std::clamp(pageWidth, 0, plat::kMaxImageSide);
   if (box.canvas != 0 && plat::IsGadget(box.canvas)) {
     if (box.canvas_width == width && box.canvas_height == height) {
       plat::ResizeGadget(box.canvas, kEditorStripMargin, RoundToInt(y), plat::kLeaveUnchanged, plat::kLeaveUnchanged);
@@ -98,13 +94,6 @@ void PlaceCanvas(WriterBox& box, int pageWidth, double y, double h) {
     box.drawn = 0;
   }
   box.canvas_y = RoundToInt(y);
-}
-
-std::vector<const WriterBox*> ShownWriterBoxes() {
-  std::vector<const WriterBox*> boxes;
-  boxes.reserve(writing::WriterBoxList.size());
-  for (const WriterBox& box : writing::WriterBoxList) boxes.push_back(&box);
-  return boxes;
 }
 
 }  // namespace
@@ -137,7 +126,7 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
   const int pageWidth = RoundToInt(writing::PageWidth * scale);
   const core::SchoolDetailsRecord& school = core::SchoolDetails;
   double y = kEditorStripMargin;
-  std::int32_t pageY = 0;
+  std::int64_t pageY = 0;
   std::int32_t page = 0;
   for (WriterBox& box : writing::WriterBoxList) {
     if (box.busy.load() != 0) {
@@ -164,19 +153,21 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
         box.height = 30;
         box.text.clear();
       } else {
-        box.height = writing::PageHeight - pageY > school.bottom ? writing::PageHeight - pageY : school.bottom;
+        box.height = writing::PageHeight - pageY > school.bottom ? static_cast<std::int32_t>(writing::PageHeight - pageY)
+                                                                 : school.bottom;
         box.page_y = writing::PageHeight - box.height;
         box.text = PageText(page, false);
         ++page;
       }
     } else {
-      box.page_y = pageY;
+      box.page_y = static_cast<std::int32_t>(std::min<std::int64_t>(pageY, INT32_MAX));
     }
     if (layouts::IsMeasuredBoxType(box.type)) {
       layouts::ApplyMeasuredHeight(box, layouts::DrawWriterBox(box, 0));
     }
     const std::int32_t bottomLine = writing::PageHeight - school.bottom;
-    box.page_room = pageY + box.height > bottomLine ? std::max(bottomLine - pageY, 0) : -1;
+    box.page_room =
+        pageY + box.height > bottomLine ? static_cast<std::int32_t>(std::max<std::int64_t>(bottomLine - pageY, 0)) : -1;
     pageY += box.height;
     const double pixels = box.height * scale;
     PlaceCanvas(box, pageWidth, y, pixels);
@@ -194,40 +185,6 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
     StripHeight = RoundToInt(y);
   }
   return page - 1;
-}
-
-void ConnectReportEditor() {
-  core::SelectionHooks.loadStudentDocument = [](const std::string& user, const std::string& password, int reload,
-                                                int flag) { writing::LoadStudentDocument(user, password, reload, flag); };
-  core::SelectionHooks.expandLayoutSectionList = layouts::ExpandLayoutSectionList;
-
-  server::ServerListHooks& lists = server::ListHooks();
-  lists.reloadStudentDocument = [](std::string_view user, std::string_view password) {
-    writing::LoadStudentDocument(std::string(user), std::string(password), 1, 1);
-  };
-  lists.refreshWriterBoxTexts = writing::RefreshWriterBoxTexts;
-  lists.stripReviewMarkers = writing::StripReviewMarkers;
-  // The pictures of the images a report shows, made from their graphics.
-  lists.imageFromBase64 = [](std::string_view base64) { return layouts::ImageFromBase64(plat::kNewImage, base64); };
-
-  writing::ReportEditorHooks& editor = writing::EditorHooks();
-  editor.waitForDrawingThreads = layouts::WaitForDrawingThreads;
-  editor.fetchImageById = [](const std::string& user, const std::string& password, std::int32_t imageId) {
-    return layouts::FetchImageById(user, password, imageId, 0, 1);
-  };
-  editor.loadPortraitFile = [](std::string_view upn) {
-    return layouts::LoadImageFile(upn) != 0 ? layouts::kPortraitFileImage : 0;
-  };
-  editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
-  editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
-
-  LoopServices& loop = Services();
-  loop.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
-  loop.writerBoxes = ShownWriterBoxes;
-  loop.drawWriterBoxesStep = layouts::DrawWriterBoxesThreaded;
-  loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
-  loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
-  loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
 }
 
 }  // namespace mainwindow

@@ -28,11 +28,4 @@ double EditorScale(std::int32_t setting, int scrollAreaWidth);
 // or when the boxes were not laid out.
 std::int32_t LayoutReportEditor(std::int32_t force);
 
-// Joins the report editor to the program: the student document loading and
-// box building of report writing, the layout section lists, drawing and
-// drawing threads of the layouts subsystem, and this layout, through the
-// hooks of the selection, the list downloads, the main loop and report
-// writing.
-void ConnectReportEditor();
-
 }  // namespace mainwindow

@@ -368,7 +368,10 @@ std::string RuntimeErrorMessage(std::span<const std::uint8_t> code, std::uint64_
 void InstallRuntimeErrorHandler(const std::string& programFile, const std::vector<std::string>& arguments,
                                 const RuntimeErrorServices& services) {
   RemoveRuntimeErrorHandler();
+  // The saver set before the handler is installed stays unless one is given.
+  void (*const saver)() = gServices.saveUnsentWork;
   gServices = services;
+  if (gServices.saveUnsentWork == nullptr) gServices.saveUnsentWork = saver;
   gProgramFile = programFile;
   gRestartArguments = ParametersWithoutPassword(arguments, 1);
   gRestartArguments.insert(gRestartArguments.begin(), arguments.empty() ? programFile : arguments[0]);
@@ -410,6 +413,7 @@ void InstallRuntimeErrorHandler(const std::string& programFile, const std::vecto
 void RemoveRuntimeErrorHandler() { RestorePreviousHandlers(); }
 
 void SetUnsentWorkSaver(void (*saveUnsentWork)()) { gServices.saveUnsentWork = saveUnsentWork; }
+bool UnsentWorkSaverSet() { return gServices.saveUnsentWork != nullptr; }
 
 bool RuntimeErrorReportRequested() { return std::getenv(kReportVariable) != nullptr; }
 

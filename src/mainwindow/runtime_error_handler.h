@@ -63,6 +63,7 @@ void InstallRuntimeErrorHandler(const std::string& programFile, const std::vecto
 void RemoveRuntimeErrorHandler();
 // The procedure that writes the unsent texts (the main window sets it).
 void SetUnsentWorkSaver(void (*saveUnsentWork)());
+bool UnsentWorkSaverSet();
 
 // The copy of the program started to show a fault's message: true when this
 // process is one; RunRuntimeErrorReport shows the message and gives the

@@ -35,6 +35,14 @@ std::int32_t CodePointCount(std::string_view text) {
   return count;
 }
 
+// A height from a section list, kept within what a report can use: at most
+// ten A4 pages, or a thousand lines.
+std::int32_t SectionHeight(std::int32_t height) {
+  constexpr std::int32_t kTallest = 29700;
+  constexpr std::int32_t kMostLines = 1000;
+  return std::clamp(height, -kMostLines, kTallest);
+}
+
 const core::SubjectRecord* FindSubject(std::int32_t id) {
   return core::SubjectList.FindKeep([id](const core::SubjectRecord& s) { return s.id == id; });
 }
@@ -246,7 +254,7 @@ class BoxBuilder {
         break;
       case BoxCustomSurface:
         box.border = number(2);
-        box.height = number(3);
+        box.height = SectionHeight(number(3));
         box.text = core::DecodeServerValue(field(4));
         break;
       case BoxPageGap:
@@ -274,14 +282,14 @@ class BoxBuilder {
       box.country = subject->country;
     }
     if (box.type == BoxReportText) {
-      box.min_height = number(4);
+      box.min_height = SectionHeight(number(4));
       box.height = box.min_height;
-      box.max_height = number(5);
+      box.max_height = SectionHeight(number(5));
       box.default_text = core::DecodeServerValue(field(6));
       box.min_words = number(7);
       box.max_words = number(8);
     } else {
-      box.min_height = box.height = box.max_height = number(4);
+      box.min_height = box.height = box.max_height = SectionHeight(number(4));
       box.grid_spec = core::DecodeServerValue(field(5));
       box.default_text = core::DecodeServerValue(field(6));
     }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "admin/user_access.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/selection_services.h"
@@ -244,10 +243,10 @@ TEST_F(EditorLayout, GroupWritingShowsItsBarsAndCountsNoPage) {
 class ReportEditorRunTest : public mainwindow_test::SignedInTest {
  protected:
   void SetUp() override {
+    // The program's composition (WireProgram), with the server client's
+    // messages recorded instead of shown.
     SignedInTest::SetUp();
-    writing::EditorHooks() = {};
-    core::SelectionHooks.userMayEditForm = admin::UserMayEditForm;
-    ConnectReportEditor();
+    InstallRecordingHooks();
     writing::LastLoadedStudentId = -1;
     core::ParagraphMap.clear();
   }
@@ -379,24 +378,6 @@ TEST_F(ReportEditorRunTest, APendingChangeWinsAndTheOfflineFilesStandInForTheSer
     found |= box.type == BoxReportText && box.subject == 1 && box.text == "A change not sent yet.";
   EXPECT_TRUE(found);
   core::PendingSaveList.Clear();
-}
-
-// Every hook this work fills is set by the composition.
-TEST_F(ReportEditorRunTest, TheCompositionFillsTheEditorsHooks) {
-  EXPECT_TRUE(core::SelectionHooks.loadStudentDocument);
-  EXPECT_TRUE(core::SelectionHooks.expandLayoutSectionList);
-  EXPECT_TRUE(server::ListHooks().reloadStudentDocument);
-  EXPECT_TRUE(server::ListHooks().refreshWriterBoxTexts);
-  EXPECT_TRUE(server::ListHooks().stripReviewMarkers);
-  EXPECT_TRUE(server::ListHooks().imageFromBase64);
-  const LoopServices& loop = Services();
-  for (bool set : {bool(loop.layoutReportEditor), bool(loop.writerBoxes), bool(loop.drawWriterBoxesStep),
-                   bool(loop.editorScrollRequest), bool(loop.clearReportBoxDrawnFlags), bool(loop.clearAllDrawnFlags)})
-    EXPECT_TRUE(set);
-  const writing::ReportEditorHooks& editor = writing::EditorHooks();
-  for (bool set : {bool(editor.waitForDrawingThreads), bool(editor.fetchImageById), bool(editor.loadPortraitFile),
-                   bool(editor.fetchLayoutArtImages), bool(editor.layoutReportEditor)})
-    EXPECT_TRUE(set);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #pragma once
 // The main window after a real log-in of the sample school's tutor to the
-// local report server: every hook and handler of the main loop empty at the
-// start and the end, no window left over, and the start-up's end run by
-// Start().
+// local report server, with the program's composition (WireProgram): no
+// window left over at the start and the end, every handler of the main loop
+// gone at the end, and the start-up's end run by Start().
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "core/data_folders.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/selection_services.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/shutdown.h"
 #include "mainwindow/toolbars.h"
+#include "mainwindow/wiring.h"
 #include "platform/event.h"
 #include "platform/menu.h"
 #include "platform/test_driver.h"
@@ -28,14 +30,17 @@ class SignedInTest : public server_test::ListsTest {
   void SetUp() override {
     ListsTest::SetUp();
     LogInAs(server_test::kTutor, server_test::kTutorPassword);
-    core::SelectionHooks = {};
+    // The teacher's own folder in this test's data folder, as the start-up
+    // makes it (the unsent texts, the settings).
+    core::SetUpAccountFolders(server_test::kAccount, server_test::kTutor);
     core::Settings.SeenTermsFlag = 1;
     core::Settings.SeenNewsletterFlag = 1;
     core::Settings.AutoSaveChoice = 2;
     core::StatementsFolder = data_.path() / "statements";
     std::filesystem::create_directories(core::StatementsFolder);
     mainwindow::ClearLoopHandlers();
-    mainwindow::Services() = {};
+    // The main window as the program builds it, with the program's services.
+    mainwindow::WireProgram();
     mainwindow::QuitRequested = 0;
     mainwindow::ExitWithoutSaving = 0;
     mainwindow::ShownAutoSaveText.clear();
