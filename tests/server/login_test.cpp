@@ -1,6 +1,7 @@
 // Log-in and offline mode against the local server.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/file_util.h"
 #include "core/prefs_file.h"
@@ -103,6 +104,14 @@ TEST_F(LoginTest, ALogInSucceedsDownloadsTheListsInOrderAndIsKept) {
   EXPECT_EQ(local.Text("Last", "Username"), server::ComputeLastLoginCheck("DOkafor"));
   EXPECT_TRUE(local.Text("Last", "Password").starts_with("pbkdf2-sha512$"));
   EXPECT_TRUE(server::OfflinePasswordMatches(local.Text("Last", "Password"), kDeputyPassword));
+  // Another user of the computer reads none of it.
+  struct stat st {};
+  for (const char* file : {"last.json", "local.txt"}) {
+    ASSERT_EQ(::stat((SchoolFolder() / file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+  ASSERT_EQ(::stat(SchoolFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Remembered on this computer, and the working server choice stored.
   const core::PrefsFile accounts = core::PrefsFile::Load(data_ / "licenses.txt");
   EXPECT_FALSE(accounts.Text(kAccount, "LastUsed").empty());
