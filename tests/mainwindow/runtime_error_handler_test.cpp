@@ -124,12 +124,13 @@ void Restart() {
 // the child before the processor faults).
 #define REAL_FAULT __attribute__((noinline, no_sanitize("address", "undefined")))
 
-// The compiler must keep both: the pointer and the divisor are read from
-// volatile objects, so it cannot know they are null and zero (a null
-// dereference it can see is undefined behaviour, which an optimised build
-// turns into a trap or drops), and the quotient is stored to a volatile.
+// The compiler must keep both faults whatever the build type: the pointer
+// and the divisor are read from volatile objects, so it cannot know they are
+// null and zero (a null dereference it can see is undefined behaviour, which
+// an optimised build turns into a trap or drops), and the store and the
+// quotient go to volatile objects, which no build may leave out.
 REAL_FAULT void FaultWithNullPointer() {
-  int* volatile nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 7;
 }
 REAL_FAULT void DivideByZero(int zero) {

@@ -322,4 +322,18 @@ TEST_F(LoginTest, FailedSchoolListsLeaveTheLogInIncomplete) {
   EXPECT_EQ(server::LoginAttemptCount, 0);
 }
 
+// One folder per school: the letter case of the code does not count, other
+// characters do, and no code makes the data folder itself the school's.
+TEST(SchoolFolder, OnePerAccountCodeAndNeverTheDataFolderItself) {
+  core_test::TempFolder data;
+  core::SetServerDataFolder(data.path());
+  EXPECT_EQ(server::SchoolFolderFor("BrookField"), data / "brookfield");
+  EXPECT_NE(server::SchoolFolderFor("ab.12"), server::SchoolFolderFor("ab12"));
+  for (const char* code : {"...", "", "..", "/"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(server::SchoolFolderFor(code).parent_path(), data.path());
+    EXPECT_NE(server::SchoolFolderFor(code).filename(), "..");
+  }
+}
+
 }  // namespace
