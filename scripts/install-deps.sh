@@ -21,6 +21,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-urw-base35
   xvfb xauth
+  # locale sources: a test makes a comma-decimal locale with localedef
+  locales
 )
 
 SUDO=""

@@ -11,7 +11,7 @@
 #include "layouts/rich_text_engine.h"
 #include "platform/draw.h"
 #include "writing/spelling.h"
-#include "writing/text_tags.h"
+#include "writing/pronoun_conversion.h"
 
 namespace layouts::detail {
 
@@ -56,7 +56,7 @@ std::vector<WordMark> RichTextRun::WordMarks(const std::u32string& word) const {
       start += 2;  // the blank and that character stay plain
       continue;
     }
-    const std::string letters = writing::LeadingWordLetters(core::FromUtf32(rest.substr(first)));
+    const std::string letters = writing::LeadingWord(core::FromUtf32(rest.substr(first)));
     if (letters.empty()) break;
     const std::string lower = core::ToLowerText(letters);
     std::optional<std::int32_t> colour;

@@ -35,25 +35,6 @@ std::int32_t FieldNumber(std::string_view inner, int n) { return core::ReadWhole
 
 std::string Trimmed(std::string_view text) { return std::string(core::TrimBlanks(text)); }
 
-// The known-as name standing for a pronoun pair (lower case).
-std::string StudentNameFor(std::string_view pair) {
-  const std::string& name = core::CurrentStudentKnownAs;
-  if (pair == "his/hers") return name + "s";
-  if (pair == "his/her") {
-    const bool endsInS = !name.empty() && (name.back() == 's' || name.back() == 'S');
-    return name + (endsInS ? "'" : "'s");
-  }
-  return name;
-}
-
-// The word of a pair (as written) for the current student's gender.
-std::string PronounFor(std::string_view pair) {
-  const std::int32_t g = core::CurrentStudentGender;
-  std::string word = core::GetTextField(pair, g + 1, "/");
-  if (word.empty()) word = writing::NeutralPronoun(pair, g);
-  return word;
-}
-
 // A picture's drawn size and offsets: its own size plus the placement
 // values of its image-table entry (index -1: none). None when the picture
 // or the adjusted size is empty.
@@ -155,13 +136,13 @@ bool RichTextRun::HandlePronounGroup(const std::string& name, std::string_view i
   const std::string group = Trimmed(writing::TagField(inner, 1));  // case as written
   std::string value;
   if (group[0] == '*') {
-    value = StudentNameFor(std::string_view(name).substr(1));
+    value = writing::StudentNameForGroup(std::string_view(name).substr(1));
   } else if (group[0] == '=') {
-    value = PronounFor(std::string_view(group).substr(1));
+    value = writing::GenderGroupWord(std::string_view(group).substr(1), core::CurrentStudentGender);
   } else if (name == "himself/herself" || name == "him/her" || nameCount_ > 0) {
-    value = PronounFor(group);
+    value = writing::GenderGroupWord(group, core::CurrentStudentGender);
   } else {
-    value = StudentNameFor(name);
+    value = writing::StudentNameForGroup(name);
   }
   ++nameCount_;
   std::optional<std::int32_t> colour;

@@ -70,8 +70,7 @@ std::string BankDisplayName(std::string_view name) {
 }
 
 void BuildCatalogues(core::PackedResourceStore store, const std::filesystem::path& statementsFolder) {
-  BankList.clear();
-  BankNameList.clear();
+  writing::ResetBankList();
   PredefinedLayoutList.clear();
 
   constexpr std::string_view kBanks = "subjects\\";
@@ -119,7 +118,7 @@ void BuildCatalogues(core::PackedResourceStore store, const std::filesystem::pat
       if (bank.soleVariant == 1 && EqualNoCase(bank.name, variant.name)) bank.soleVariant = 0;
   }
 
-  std::stable_sort(BankList.begin(), BankList.end(),
+  std::stable_sort(BankList.begin() + 1, BankList.end(),
                    [](const BankRecord& a, const BankRecord& b) { return LessNoCase(a.sortName, b.sortName); });
 
   for (const auto& bank : BankList) {

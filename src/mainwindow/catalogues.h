@@ -13,26 +13,20 @@
 #include <vector>
 
 #include "core/resource_store.h"
+#include "writing/statement_banks.h"
 
 namespace mainwindow {
 
-// One searchable statement bank (the fields the catalogue sets).
-struct BankRecord {
-  std::string name;      // display name
-  std::string sortName;  // file name with "_" as "(" and "-" as ")"; the list's order
-  std::string fileName;  // entry or file name without its extension: loads the bank's text
-  std::int32_t bankType = 0;     // 0 years, 1 levels, 2 full
-  std::int32_t soleVariant = 1;  // 1 when no levels or full bank shares the display name
-};
+// The bank records and lists are the statement search's (writing/statement_banks.h).
+using writing::BankList;
+using writing::BankNameList;
+using writing::BankRecord;
 
 struct PredefinedLayoutRecord {
   std::string name;        // entry name between "layouts\" and ".pfl"
   std::string definition;  // the entry's text (layout definition format)
 };
 
-inline std::vector<BankRecord> BankList;
-// The distinct display names of BankList not beginning with "*", in its order.
-inline std::vector<std::string> BankNameList;
 inline std::vector<PredefinedLayoutRecord> PredefinedLayoutList;
 // The log-in reply's 'hebrew': when 0, packed banks named "Z ..." are left out.
 inline std::int32_t HebrewBanksEnabled = 0;
@@ -42,8 +36,9 @@ inline std::int32_t HebrewBanksEnabled = 0;
 // "Foundation - ", "Development Matters - ").
 std::string BankDisplayName(std::string_view name);
 
-// Rebuilds BankList, BankNameList and PredefinedLayoutList from the store and
-// the bank files (".txt", not empty) of `statementsFolder`.
+// Rebuilds BankList (the favourites record first, then the banks sorted),
+// BankNameList and PredefinedLayoutList from the store and the bank files
+// (".txt", not empty) of `statementsFolder`.
 void BuildCatalogues(core::PackedResourceStore store, const std::filesystem::path& statementsFolder);
 
 }  // namespace mainwindow

@@ -25,6 +25,7 @@
 #include "server/ui_hooks.h"
 #include "server/update_check.h"
 #include "server/uploads.h"
+#include "writing/favourites.h"
 
 namespace mainwindow {
 
@@ -33,23 +34,6 @@ using namespace ids;
 namespace {
 
 std::vector<core::PendingSaveRecord> PendingSavesAtStart;
-
-// ASCII lower case: positions in the result are positions in the text.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-// Cuts the topic whose folder lines follow the CR at `cr`: from the code
-// letter of its heading to `end`. False when no heading precedes.
-bool CutTopicBefore(std::string& text, std::size_t cr, std::size_t end) {
-  const std::size_t tab = text.rfind('\t', cr);
-  if (tab == std::string::npos || tab == 0) return false;
-  text.erase(tab - 1, end - (tab - 1));
-  return true;
-}
 
 bool SameSave(const core::PendingSaveRecord& a, const core::PendingSaveRecord& b) {
   return a.report == b.report && a.student == b.student && a.subject == b.subject;
@@ -85,7 +69,7 @@ bool SendChangedList(const std::string& text, std::string& uploaded, std::string
 }
 
 void SendFavourites() {
-  core::FavouritesText = RemoveEmptyFavouriteTopics(core::FavouritesText);
+  core::FavouritesText = writing::RemoveEmptyFavouriteTopics(core::FavouritesText);
   if (core::FavouritesText == core::DownloadedFavouritesText) return;
   const std::filesystem::path file = core::StatementsFolder / "favourites.txt";
   if (SendChangedList(core::FavouritesText, core::DownloadedFavouritesText, "Updating favourites online",
@@ -128,20 +112,6 @@ void StoreLastChoices() {
 void RememberPendingSavesAtStart() {
   PendingSavesAtStart.clear();
   for (const auto& record : core::PendingSaveList) PendingSavesAtStart.push_back(record);
-}
-
-std::string RemoveEmptyFavouriteTopics(std::string text) {
-  const std::string folders = Lower(kEmptyTopicFolders);
-  const std::string between = "\r" + folders + "t\t";
-  for (;;) {
-    const std::size_t cr = Lower(text).find(between);
-    if (cr == std::string::npos || !CutTopicBefore(text, cr, cr + 1 + folders.size())) break;
-  }
-  if (text.size() > folders.size() && Lower(text).ends_with(folders)) {
-    const std::size_t cr = text.size() - folders.size() - 1;
-    if (text[cr] == '\r') CutTopicBefore(text, cr, text.size());
-  }
-  return text;
 }
 
 void ShutDown() {

@@ -15,14 +15,6 @@ namespace mainwindow {
 // Set with QuitRequested by the confirmed "Exit without saving?".
 inline std::int32_t ExitWithoutSaving = 0;
 
-// The six folder lines of a favourites topic that holds no statements.
-inline constexpr std::string_view kEmptyTopicFolders =
-    "L\tGeneral\rL\tExcellent\rL\tGood\rL\tSatisfactory\rL\tParagraphs\rL\tTargets\r";
-
-// The favourites text without its empty topics (a topic line followed by
-// only the six default folder lines), compared without regard to case.
-std::string RemoveEmptyFavouriteTopics(std::string text);
-
 // Runs the shutdown once, after the main loop.
 void ShutDown();
 

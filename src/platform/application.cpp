@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,13 @@
 #include "platform/window.h"
 
 namespace plat {
+
+void KeepNumbersLocaleFree() {
+  // Qt takes the user's locale for everything; numbers in files, requests and
+  // report texts are always written and read with a decimal point.
+  std::setlocale(LC_NUMERIC, "C");
+}
+
 namespace {
 std::unique_ptr<QApplication>& TheApplication() {
   static std::unique_ptr<QApplication> app;
@@ -23,6 +31,7 @@ Application::Application(int& argc, char** argv) {
     TheApplication() = std::make_unique<QApplication>(argc, argv);
     // The program decides when to quit; closing windows never ends it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    KeepNumbersLocaleFree();
   }
 }
 

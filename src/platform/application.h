@@ -15,6 +15,11 @@ class Application {
   Application& operator=(const Application&) = delete;
 };
 
+// Sets the numeric locale back to "C" after the toolkit took the user's
+// locale, so printf- and strtod-style number texts always use a decimal point.
+// The application objects call it when they start.
+void KeepNumbersLocaleFree();
+
 // True once an Application exists.
 bool ApplicationStarted();
 

@@ -1,5 +1,7 @@
 #include "platform/gui_application.h"
 
+#include "platform/application.h"
+
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@ void EnsureGuiApplication() {
   static char* argv[] = {name, nullptr};
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
+  KeepNumbersLocaleFree();
 }
 
 }  // namespace plat

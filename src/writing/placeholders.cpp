@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
@@ -12,6 +15,7 @@
 #include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "writing/text_tags.h"
 
 namespace writing {
 
@@ -40,11 +44,11 @@ std::string TwoDigits(int n) {
   return buffer;
 }
 
-// The date fields in the order ReplacePlaceholders fills them.
+// The fields of the date placeholders "[dob,f]" and "[date,f]".
 constexpr std::array<std::string_view, 10> kDateFields = {"day", "month", "day3", "month3", "d",
                                                           "m",   "dd",    "mm",   "yyyy",   "yy"};
 
-// The data placeholders after the date fields, in the order they are filled.
+// The data placeholders without a field.
 constexpr std::array<std::string_view, 30> kLaterPlaceholders = {
     "sessions",  "attended",   "authorised",    "unauthorised", "late",      "absences",
     "total",     "attended%",  "authorised%",   "unauthorised%", "late%",    "absences%",
@@ -72,6 +76,76 @@ std::string AgeWords(core::DateValue dateOfBirth) {
     return std::string(core::AgeWordTable[static_cast<std::size_t>(age)]);
   }
   return std::to_string(age);
+}
+
+std::string PronounWord(std::int32_t genderCode) {
+  switch (core::NormaliseGenderCode(genderCode)) {
+    case core::GenderBoy:
+      return "He";
+    case core::GenderNonBinary:
+      return "They";
+    default:
+      return "She";
+  }
+}
+
+std::string GenderNoun(std::int32_t genderCode) {
+  switch (core::NormaliseGenderCode(genderCode)) {
+    case core::GenderBoy:
+      return "boy";
+    case core::GenderNonBinary:
+      return "non-binary student";
+    default:
+      return "girl";
+  }
+}
+
+std::string GenderGroupWord(std::string_view pair, std::int32_t genderCode) {
+  const std::int32_t g = core::NormaliseGenderCode(genderCode);
+  std::string word = core::GetTextField(pair, g + 1, "/");
+  if (word.empty()) word = NeutralPronoun(pair, g);
+  return word;
+}
+
+std::string StudentNameForGroup(std::string_view pair) {
+  const std::string& name = core::CurrentStudentKnownAs;
+  const std::string lower = core::ToLowerText(pair);
+  if (lower == "his/hers") return name + "s";
+  if (lower == "his/her") {
+    const bool endsInS = !name.empty() && (name.back() == 's' || name.back() == 'S');
+    return name + (endsInS ? "'" : "'s");
+  }
+  return name;
+}
+
+AttendanceFigures AttendanceFromCounts(std::int32_t attended, std::int32_t late, std::int32_t unauthorised,
+                                       std::int32_t total) {
+  AttendanceFigures a;
+  a.attended = attended;
+  a.late = late;
+  a.unauthorised = unauthorised;
+  a.total = total;
+  const auto count = [](std::int64_t n) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
+  };
+  a.authorised = count(std::int64_t{total} - attended - unauthorised);
+  a.absences = count(std::int64_t{total} - attended);
+  const double f = total > 0 ? 100.0 / total : 100.0;
+  a.authorisedPercent = f * a.authorised;
+  a.unauthorisedPercent = f * a.unauthorised;
+  a.latePercent = f * a.late;
+  a.absencesPercent = f * a.absences;
+  // The shown values are read back so that the three shown percentages add
+  // up to 100; rounding is done before the clamp, so "-0" never shows.
+  const auto shown = [](double value) {
+    const std::string text = core::FormatOneDecimal(value);
+    double read = 0;
+    std::from_chars(text.data(), text.data() + text.size(), read);
+    return read;
+  };
+  const double attendedPercent = 100.0 - shown(a.authorisedPercent) - shown(a.unauthorisedPercent);
+  a.attendedPercent = std::max(0.0, std::round(attendedPercent * 10) / 10);
+  return a;
 }
 
 std::optional<std::string> DateFieldText(core::DateValue date, std::string_view field) {
@@ -140,62 +214,135 @@ std::optional<std::string> StudentPlaceholderValue(std::string_view name, std::s
 
 namespace {
 
-// Replaces "[" + placeholder + "]" without regard to case by its value.
-void FillPlaceholder(std::string& text, std::string_view placeholder, std::string_view name,
-                     std::string_view field2, std::int32_t sortStudents) {
-  std::string tag;
-  tag.reserve(placeholder.size() + 2);
-  tag.append("[").append(placeholder).append("]");
-  const auto same = [](char a, char b) {
-    return core::AsciiLower(static_cast<unsigned char>(a)) == core::AsciiLower(static_cast<unsigned char>(b));
-  };
-  if (std::search(text.begin(), text.end(), tag.begin(), tag.end(), same) == text.end()) return;
-  if (const auto value = StudentPlaceholderValue(name, field2, sortStudents)) {
-    text = core::ReplaceAllNoCase(text, tag, *value);
+// The data placeholder that a group's inner text names, without regard to
+// case (the terminology placeholders exactly as written), and its value.
+// None for any other group.
+std::optional<std::string> DataPlaceholder(std::string_view inner, bool secondBrand) {
+  if (inner == "$,Student" || inner == "$,student" || inner == "$,Form" || inner == "$,form") {
+    return core::BrandTerminologyWord(inner.substr(2), secondBrand);
   }
+  if (inner.empty() || inner.size() > 16) return std::nullopt;  // longer than any placeholder
+  const std::string lower = core::ToLowerText(inner);
+  const std::int32_t sort = core::Settings.StudentSortMode;
+  if (lower == "age") return StudentPlaceholderValue("age", "", sort);
+  if (lower == "age,text") return StudentPlaceholderValue("age", "text", sort);
+  for (std::string_view source : {"dob", "date"}) {
+    if (lower.size() <= source.size() || lower.compare(0, source.size(), source) != 0 ||
+        lower[source.size()] != ',') {
+      continue;
+    }
+    const std::string_view field = std::string_view(lower).substr(source.size() + 1);
+    const bool known = std::find(kDateFields.begin(), kDateFields.end(), field) != kDateFields.end() ||
+                       (source == "date" && (field == "yyyy-1" || field == "yy-1"));
+    if (!known) return std::nullopt;
+    return StudentPlaceholderValue(source, field, sort);
+  }
+  if (std::find(kLaterPlaceholders.begin(), kLaterPlaceholders.end(), lower) == kLaterPlaceholders.end()) {
+    return std::nullopt;
+  }
+  return StudentPlaceholderValue(lower == "alias" ? "knownas" : lower, "", sort);
 }
 
-// Each bracketed group holding "/" becomes its field for gender code g.
-std::string ResolveGenderGroups(std::string text, std::int32_t g) {
+// Calls replace(inner) for each bracketed group of the text, from left to
+// right (a group runs from the last "[" before the first "]" that follows a
+// "[" to that "]"); its result, when there is one, takes the group's place
+// and is not read again.
+template <class Replace>
+std::string ReplaceGroups(std::string_view text, Replace&& replace) {
+  std::string out;
+  out.reserve(text.size());
   std::size_t pos = 0;
   for (;;) {
     const std::size_t open = text.find('[', pos);
-    if (open == std::string::npos) break;
+    if (open == std::string_view::npos) break;
     const std::size_t close = text.find(']', open + 1);
-    if (close == std::string::npos) break;
-    const std::size_t start = text.rfind('[', close);  // the innermost group
-    const std::string inner = text.substr(start + 1, close - start - 1);
-    if (inner.find('/') == std::string::npos) {
-      pos = close + 1;
-      continue;
+    if (close == std::string_view::npos) break;
+    const std::size_t start = text.rfind('[', close);
+    out.append(text.substr(pos, start - pos));
+    const std::string_view inner = text.substr(start + 1, close - start - 1);
+    if (const std::optional<std::string> value = replace(inner)) {
+      out += *value;
+    } else {
+      out.append(text.substr(start, close - start + 1));
     }
-    std::string word = core::GetTextField(inner, g + 1, "/");
-    if (word.empty()) word = NeutralPronoun(inner, g);
-    text.replace(start, close - start + 1, word);
-    pos = start + word.size();
+    pos = close + 1;
   }
-  return text;
+  out.append(text.substr(pos));
+  return out;
+}
+
+// A gender group's inner text after its prefix ("=", "*" or "?"), and the prefix.
+struct GenderGroup {
+  char prefix = 0;
+  std::string_view pair;
+};
+GenderGroup SplitPrefix(std::string_view inner) {
+  if (!inner.empty() && (inner[0] == '=' || inner[0] == '*' || inner[0] == '?')) return {inner[0], inner.substr(1)};
+  return {0, inner};
 }
 
 }  // namespace
 
 std::string ReplacePlaceholders(std::string_view text, std::int32_t resolveGender, bool secondBrand) {
-  const std::int32_t sort = core::Settings.StudentSortMode;
-  std::string out = core::ApplyBrandTerminology(text, secondBrand);
-  FillPlaceholder(out, "age", "age", "", sort);
-  FillPlaceholder(out, "age,text", "age", "text", sort);
-  for (std::string_view source : {"dob", "date"}) {
-    for (std::string_view field : kDateFields) {
-      FillPlaceholder(out, std::string(source) + "," + std::string(field), source, field, sort);
+  const std::int32_t g = core::NormaliseGenderCode(core::CurrentStudentGender);
+  return ReplaceGroups(text, [&](std::string_view inner) -> std::optional<std::string> {
+    if (auto value = DataPlaceholder(inner, secondBrand)) return value;
+    if (resolveGender == 0) return std::nullopt;
+    const GenderGroup group = SplitPrefix(inner);
+    if (group.pair.find('/') == std::string_view::npos || IsReportTextTag(group.pair)) return std::nullopt;
+    if (group.prefix == '*') return StudentNameForGroup(group.pair);
+    return GenderGroupWord(group.pair, g);
+  });
+}
+
+std::string ResolvePronounPlaceholders(std::string_view text, std::int32_t nameMode, bool secondBrand) {
+  const std::int32_t g = core::NormaliseGenderCode(core::CurrentStudentGender);
+  std::int32_t mode = nameMode;
+  return ReplaceGroups(text, [&](std::string_view inner) -> std::optional<std::string> {
+    if (auto value = DataPlaceholder(inner, secondBrand)) return value;
+    const GenderGroup group = SplitPrefix(inner);
+    if (group.prefix == '=') mode = 0;
+    if (group.prefix == '*') mode = 1;
+    if (group.pair.find('/') == std::string_view::npos) {
+      return group.prefix != 0 ? std::string(group.pair) : std::string();
     }
+    // Closing tags ("[/b]") and tags whose arguments hold "/" vanish.
+    if (group.pair.front() == '/' || IsReportTextTag(group.pair)) return std::string();
+    if (mode == 1) {
+      mode = 0;
+      return StudentNameForGroup(group.pair);
+    }
+    return GenderGroupWord(group.pair, g);
+  });
+}
+
+std::int32_t HasNoAlternativeGroups(std::string_view text) {
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t open = text.find('[', pos);
+    if (open == std::string_view::npos) return 1;
+    const std::size_t close = text.find(']', open + 1);
+    if (close == std::string_view::npos) return 1;
+    if (text.substr(open + 1, close - open - 1).find('/') != std::string_view::npos) return 0;
+    pos = close + 1;
   }
-  FillPlaceholder(out, "date,yyyy-1", "date", "yyyy-1", sort);
-  FillPlaceholder(out, "date,yy-1", "date", "yy-1", sort);
-  for (std::string_view name : kLaterPlaceholders) {
-    FillPlaceholder(out, name, name == "alias" ? "knownas" : name, "", sort);
+}
+
+std::string DecodeImportedPlaceholders(std::string_view text) {
+  static constexpr std::array<std::pair<char, std::string_view>, 20> kCodes = {{
+      {'M', "[title]"},     {'A', "[forename]"},  {'B', "[forenames]"},       {'C', "[shortname]"},
+      {'D', "[shortnames]"}, {'N', "[surname]"},  {'F', "[himself/herself]"}, {'T', "[He/She]"},
+      {'U', "[His/Her]"},   {'G', "[he/she]"},    {'H', "[his/hers]"},        {'I', "[his/her]"},
+      {'J', "[boy/girl]"},  {'K', "[him/her]"},   {'E', "[subject]"},         {'L', "[country]"},
+      {'O', "[age]"},       {'P', "[year]"},      {'Q', "[form]"},            {'V', "[stage]"},
+  }};
+  std::string out(text);
+  if (out.find('\x1b') == std::string::npos) return out;
+  for (const auto& [letter, placeholder] : kCodes) {
+    const char code[] = {'\x1b', letter, 0};
+    out = core::ReplaceAll(out, code, placeholder);
   }
-  if (resolveGender == 0) return out;
-  return ResolveGenderGroups(std::move(out), core::CurrentStudentGender);
+  return out;
 }
 
 }  // namespace writing

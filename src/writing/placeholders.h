@@ -53,6 +53,15 @@ inline std::int32_t FormImage = 0;
 // The class teachers' signature image numbers, each followed by "|".
 inline std::string TeacherSignatureList;
 
+// Fills CurrentStudentAttendance's figures from the counts of the student's
+// document: authorised = total - attended - unauthorised, absences = total -
+// attended; each percentage is f x count with f = 100 / total (100 when the
+// total is 0 or less), and attended% is 100 less authorised% and
+// unauthorised% as they are shown (one decimal), so that the three shown
+// values add up to 100; it is never below 0.
+AttendanceFigures AttendanceFromCounts(std::int32_t attended, std::int32_t late, std::int32_t unauthorised,
+                                       std::int32_t total);
+
 // ---- Word tables ---------------------------------------------------------------
 
 // The neutral word of a pronoun pair, only for gender code 2 ("He/She" ->
@@ -60,9 +69,25 @@ inline std::string TeacherSignatureList;
 // an unknown pair; "" for any other gender code.
 std::string NeutralPronoun(std::string_view pair, std::int32_t genderCode);
 
+// "He", "She" or "They"; "girl", "boy" or "non-binary student" for a gender
+// code (a code outside 0 to 2 reads as 1).
+std::string PronounWord(std::int32_t genderCode);
+std::string GenderNoun(std::int32_t genderCode);
+
 // "Zero" to "Twenty One" for an age (AgeInYears of the date) of 0 to 21,
 // else the age in digits.
 std::string AgeWords(core::DateValue dateOfBirth);
+
+// The word of a gender group's alternatives ("he/she", "his/her/their", as
+// written, without prefix) for a gender code: field code + 1 of the text
+// split at "/", or NeutralPronoun of the pair when that field is empty or
+// missing. A code outside 0 to 2 reads as 1.
+std::string GenderGroupWord(std::string_view pair, std::int32_t genderCode);
+
+// The current student's known-as name standing for a gender group (pair
+// without prefix, any case): the name, "Sams" for "his/hers", "Sam's" (or
+// "James'" after a final "s") for "his/her".
+std::string StudentNameForGroup(std::string_view pair);
 
 // ---- Values ----------------------------------------------------------------------
 
@@ -81,13 +106,44 @@ std::optional<std::string> DateFieldText(core::DateValue date, std::string_view 
 std::optional<std::string> StudentPlaceholderValue(std::string_view name, std::string_view field2,
                                                    std::int32_t sortStudents);
 
-// The text with the data placeholders of the current student filled: first
-// the four terminology placeholders "[$,Student]", "[$,student]",
-// "[$,Form]", "[$,form]" (exactly as written; the second brand shows Pupil
-// and Class), then the others without regard to case, one after another in
-// a fixed order. With resolveGender not 0, every bracketed group holding "/"
-// (the innermost one when brackets nest) then becomes its field for the
-// student's gender code, or the neutral pronoun when that field is empty.
+// ---- Expanding texts ---------------------------------------------------------------
+//
+// The operations below read a text once, from left to right, one bracketed
+// group at a time: a group is the text from a "[" to the first "]" after
+// it, started at the last "[" before that "]" (so "[a[he/she]" holds the
+// group "[he/she]"). What replaces a group is never read again: a name or a
+// school name holding brackets is inserted as it is.
+
+// The text with the data placeholders of the current student filled: the
+// four terminology placeholders "[$,Student]", "[$,student]", "[$,Form]",
+// "[$,form]" exactly as written (the second brand shows Pupil and Class),
+// the others ("[forename]", "[dob,dd]", "[attended%]" ...) in any letter
+// case. Unknown placeholders, "[subject]", "[language]" and "[country]"
+// stay. With resolveGender not 0 each gender group then becomes its word
+// for the student's gender (GenderGroupWord): "[he/she]", "[=he/she]" and
+// "[?he/she]" the pronoun, "[*he/she]" the student's known-as name
+// (StudentNameForGroup). Tags ("[/b]", "[image,a/b]") are no gender groups
+// and stay.
 std::string ReplacePlaceholders(std::string_view text, std::int32_t resolveGender, bool secondBrand);
+
+// The text as plain text for the current student: data placeholders filled
+// as by ReplacePlaceholders; a gender group gives the student's known-as
+// name (StudentNameForGroup) while the name mode is on, and the name mode
+// then goes off, else its pronoun; nameMode starts the mode; a "*" prefix
+// turns it on, "=" off, "?" leaves it. A prefixed group without "/" gives
+// its inner text ("[?well]" -> "well"); every other group (tags, pictures,
+// unknown placeholders, "[/b]") is removed.
+std::string ResolvePronounPlaceholders(std::string_view text, std::int32_t nameMode, bool secondBrand);
+
+// 1 when the text holds no bracketed group (from a "[" to the first "]"
+// after it, the search going on behind that "]") whose inner text contains
+// "/" (closing tags count); else 0.
+std::int32_t HasNoAlternativeGroups(std::string_view text);
+
+// Statements imported from other products mark placeholders with the escape
+// character (27) and a capital letter: ESC "T" is "[He/She]", ESC "A"
+// "[forename]" ... Every code of the table is replaced, in the table's order;
+// codes it does not list stay.
+std::string DecodeImportedPlaceholders(std::string_view text);
 
 }  // namespace writing

@@ -54,10 +54,13 @@ TEST_F(CataloguesTest, LevelsAndFullVariantsShareOneName) {
                             {"Subjects\\Literacy _Full-.txt", "c"},
                             {"subjects\\Art.txt", "d"}});
   BuildCatalogues(store, folder_);
-  ASSERT_EQ(BankList.size(), 4u);
-  // Sorted on the sort name: "Art", "Literacy", "Literacy (Full)", "Literacy(levels)".
-  EXPECT_EQ(BankList[0].fileName, "Art");
-  EXPECT_EQ(BankList[0].soleVariant, 1);
+  ASSERT_EQ(BankList.size(), 5u);
+  // The favourites first, then sorted on the sort name: "Art", "Literacy",
+  // "Literacy (Full)", "Literacy(levels)".
+  EXPECT_EQ(BankList[0].name, "*Favourites");
+  EXPECT_EQ(BankList[0].fileName, "Favourites");
+  EXPECT_EQ(BankList[1].fileName, "Art");
+  EXPECT_EQ(BankList[1].soleVariant, 1);
   const auto* years = Bank("Literacy");
   const auto* levels = Bank("Literacy_levels-");
   const auto* full = Bank("Literacy _Full-");
@@ -92,9 +95,9 @@ TEST_F(CataloguesTest, DisplayRules) {
 
   const auto store = Store({{"subjects\\W Welsh Numeracy _Year 1-.txt", "x"}});
   BuildCatalogues(store, folder_);
-  ASSERT_EQ(BankList.size(), 1u);
-  EXPECT_EQ(BankList[0].name, "Welsh - Numeracy (Year 1)");
-  EXPECT_EQ(BankList[0].fileName, "W Welsh Numeracy _Year 1-");
+  ASSERT_EQ(BankList.size(), 2u);
+  EXPECT_EQ(BankList[1].name, "Welsh - Numeracy (Year 1)");
+  EXPECT_EQ(BankList[1].fileName, "W Welsh Numeracy _Year 1-");
 }
 
 TEST_F(CataloguesTest, HebrewBanksOnlyWhenEnabled) {
@@ -115,8 +118,9 @@ TEST_F(CataloguesTest, TeachersOwnBanks) {
   WriteFile("My_own-.TXT", "mine");        // added, brackets and all
   WriteFile("*Hidden.txt", "mine");        // in BankList, not in the names
   WriteFile("Spelling_levels-.txt", "x");  // no levels handling for own banks
+  WriteFile("favourites.txt", "S\tx");     // the favourites' own record, not a bank
   BuildCatalogues(store, folder_);
-  ASSERT_EQ(BankList.size(), 4u);
+  ASSERT_EQ(BankList.size(), 5u);
   EXPECT_TRUE(Bank("Maths"));
   EXPECT_FALSE(Bank("maths"));
   ASSERT_TRUE(Bank("My_own-"));

@@ -19,6 +19,7 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/transport.h"
+#include "writing/favourites.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST_F(ListClickTest, GroupWritingKeepsTheCurrentStudentAndRewritesThePressedGro
 }
 
 TEST(Shutdown, EmptyFavouriteTopicsAreRemoved) {
-  const std::string folders(kEmptyTopicFolders);
+  const std::string folders(writing::DefaultFavouriteFolders);
   const std::string full = "T\tMaths\rL\tGeneral\rS\tWorks hard.\r";
   struct Case {
     std::string text, expected;
@@ -273,7 +274,7 @@ TEST(Shutdown, EmptyFavouriteTopicsAreRemoved) {
       {"T\tCase\rl\tgeneral\rL\tEXCELLENT\rL\tGood\rL\tSatisfactory\rL\tParagraphs\rL\tTargets\r", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(RemoveEmptyFavouriteTopics(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(writing::RemoveEmptyFavouriteTopics(c.text), c.expected) << c.text;
 }
 
 TEST(Shutdown, UpdateProgramArgumentsNeverCarryThePassword) {

@@ -52,6 +52,7 @@ TEST_F(Placeholders, DataPlaceholdersIgnoreCase) {
       {"[sessions]", "sessions"},
       {"[stage] [title] [subject] [dob,xyz]", "[stage] [title] [subject] [dob,xyz]"},
       {"[$,STUDENT] [$,Student] [$,form]", "[$,STUDENT] Student form"},
+      {"[dob, dd] [ forename] [forename ]", "[dob, dd] [ forename] [forename ]"},
       {"[forename", "[forename"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReplacePlaceholders(c.text, 0, false), c.expanded) << c.text;
@@ -60,10 +61,16 @@ TEST_F(Placeholders, DataPlaceholdersIgnoreCase) {
   EXPECT_EQ(ReplacePlaceholders("[name]", 0, false), "Smith, Thomas");
 }
 
-TEST_F(Placeholders, ValuesAreExpandedInTurn) {
-  // A value holding a placeholder filled later in the order is filled too.
+TEST_F(Placeholders, ValuesAreInsertedAsTheyAre) {
+  // A value from the server holding a placeholder or a gender group is text,
+  // never expanded again.
   core::SchoolDetails.name = "[surname] Academy";
-  EXPECT_EQ(ReplacePlaceholders("[school]", 0, false), "Smith Academy");
+  core::CurrentStudentKnownAs = "[he/she]";
+  core::CurrentReportName = "[$,Student] [forename";
+  core::CurrentStudentGender = core::GenderGirl;
+  EXPECT_EQ(ReplacePlaceholders("[school] [knownas] [he/she] [report]]", 1, true),
+            "[surname] Academy [he/she] she [$,Student] [forename]");
+  EXPECT_EQ(ResolvePronounPlaceholders("[school]: [alias] [b]x[/b]", 0, false), "[surname] Academy: [he/she] x");
 }
 
 TEST_F(Placeholders, AgesAndAttendance) {
@@ -75,13 +82,33 @@ TEST_F(Placeholders, AgesAndAttendance) {
   EXPECT_EQ(AgeWords(core::MakeDate(today.year - 7, 1, 1)), "Seven");
   EXPECT_EQ(AgeWords(0), std::to_string(today.year - 1970));
 
-  CurrentStudentAttendance = {.attended = 180, .authorised = 10, .unauthorised = 6, .late = 4, .absences = 16,
-                              .total = 196, .attendedPercent = 91.8, .authorisedPercent = 5.1,
-                              .unauthorisedPercent = 3.1, .latePercent = 2.0408, .absencesPercent = 8.16};
+  CurrentStudentAttendance = AttendanceFromCounts(180, 4, 6, 196);
   EXPECT_EQ(ReplacePlaceholders("[attended] [authorised] [unauthorised] [late] [absences] [total]", 0, false),
             "180 10 6 4 16 196");
+  // 5.1 + 3.1 shown, so attended shows 91.8 (not 91.84 rounded on its own).
   EXPECT_EQ(ReplacePlaceholders("[attended%] [authorised%] [unauthorised%] [late%] [absences%] [total%]", 0, false),
             "91.8 5.1 3.1 2 8.2 [total%]");
+}
+
+TEST_F(Placeholders, AttendancePercentages) {
+  struct Case {
+    std::int32_t attended, late, unauthorised, total;
+    const char* percentages;  // attended%, authorised%, unauthorised%, late%, absences%
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, "100 0 0 0 0"},  // no sessions yet
+      {0, 0, 1, 7, "0 85.7 14.3 0 100"},  // 100 - 85.7 - 14.3 shows "0", never "-0"
+      {2, 1, 0, 3, "66.7 33.3 0 33.3 33.3"},
+      {199, 0, 1, 200, "99.5 0 0.5 0 0.5"},
+  };
+  const char* text = "[attended%] [authorised%] [unauthorised%] [late%] [absences%]";
+  for (const Case& c : cases) {
+    CurrentStudentAttendance = AttendanceFromCounts(c.attended, c.late, c.unauthorised, c.total);
+    EXPECT_EQ(ReplacePlaceholders(text, 0, false), c.percentages) << c.attended << "/" << c.total;
+  }
+  const AttendanceFigures a = AttendanceFromCounts(5, 2, 1, 9);
+  EXPECT_EQ(a.authorised, 3);
+  EXPECT_EQ(a.absences, 4);
 }
 
 TEST_F(Placeholders, GenderGroupsFollowTheStudentsGender) {
@@ -99,17 +126,83 @@ TEST_F(Placeholders, GenderGroupsFollowTheStudentsGender) {
       {2, "[he/she/they]", "they"},
       {2, "[she/he]", "????????"},
       {1, "[he/]", ""},
-      {0, "[=he/she] [*he/she]", "=he *he"},  // every group holding "/" is resolved by its fields
+      {0, "[he/]", "he"},
+      {9, "[he/she]", "she"},  // a code outside 0 to 2 reads as a girl
+      {-1, "[boy/girl]", "girl"},
+      // Prefixes: "=" and "?" the pronoun, "*" the known-as name.
+      {0, "[=he/she] [?He/She] [*he/she]", "he He Tom"},
+      {1, "[*his/her] [*his/hers] [=his/hers]", "Tom's Toms hers"},
+      {2, "[=him/her]", "them"},
+      // Tags are no gender groups.
+      {1, "[/b]bold[b] [image,logos/crest.png] [/]", "[/b]bold[b] [image,logos/crest.png] [/]"},
       {1, "a [b] c [x[he/she]y] d", "a [b] c [xshey] d"},
-      {0, "[/b]bold", "bold"},
       {1, "[he/she", "[he/she"},
+      {0, "[forename]/[surname] [his/her]", "Thomas/Smith his"},
   };
   for (const Case& c : cases) {
     core::CurrentStudentGender = c.gender;
-    EXPECT_EQ(ReplacePlaceholders(c.text, 1, false), c.resolved) << c.text;
+    EXPECT_EQ(ReplacePlaceholders(c.text, 1, false), c.resolved) << c.gender << " " << c.text;
   }
   core::CurrentStudentGender = core::GenderGirl;
   EXPECT_EQ(ReplacePlaceholders("[he/she]", 0, false), "[he/she]");
+}
+
+TEST_F(Placeholders, ResolvePronounPlaceholders) {
+  struct Case {
+    std::int32_t gender;
+    std::int32_t nameMode;
+    const char* text;
+    const char* plain;
+  };
+  core::CurrentStudentKnownAs = "Sam";
+  const Case cases[] = {
+      {0, 1, "[he/she] said [his/her] work", "Sam said his work"},
+      {1, 1, "[he/she] said [his/her] work", "Sam said her work"},
+      {2, 1, "[he/she] said [his/her] work", "Sam said their work"},
+      {0, 0, "[he/she] said [his/her] work", "he said his work"},
+      {1, 1, "[=He/She] then [he/she]", "She then she"},  // "=" ends the name mode
+      {1, 0, "[*He/She] and [?his/her] and [*his/hers]", "Sam and her and Sams"},
+      {1, 1, "[?He/She] and [?his/her]", "Sam and her"},  // "?" follows the mode
+      {0, 0, "[b]Good[/b] [smile,2] [?well]", "Good  well"},
+      {0, 0, "[=x] [stage] [subject] [$,STUDENT] [image,a/b.png]", "x    "},
+      {0, 0, "[forename] [dob,month3]? [DOB,yyyy]", "Thomas Mar? 2015"},
+      {2, 0, "[she/he] [he/] [him/her/them]", "???????? ???????? them"},
+      {1, 0, "[a [b]c] [he", "[a c] [he"},
+  };
+  for (const Case& c : cases) {
+    core::CurrentStudentGender = c.gender;
+    EXPECT_EQ(ResolvePronounPlaceholders(c.text, c.nameMode, false), c.plain) << c.gender << " " << c.text;
+  }
+  core::CurrentStudentKnownAs = "James";
+  EXPECT_EQ(ResolvePronounPlaceholders("[*his/her] [*his/hers] [*he/she]", 0, false), "James' Jamess James");
+  EXPECT_EQ(ResolvePronounPlaceholders("[$,Student] [$,form]", 0, true), "Pupil class");
+}
+
+TEST_F(Placeholders, WordsOfAGender) {
+  EXPECT_EQ(PronounWord(0), "He");
+  EXPECT_EQ(PronounWord(1), "She");
+  EXPECT_EQ(PronounWord(2), "They");
+  EXPECT_EQ(PronounWord(3), "She");
+  EXPECT_EQ(GenderNoun(0), "boy");
+  EXPECT_EQ(GenderNoun(1), "girl");
+  EXPECT_EQ(GenderNoun(2), "non-binary student");
+}
+
+TEST_F(Placeholders, AlternativeGroups) {
+  EXPECT_EQ(HasNoAlternativeGroups("[b]x[/b]"), 0);
+  EXPECT_EQ(HasNoAlternativeGroups("a [] b"), 1);
+  EXPECT_EQ(HasNoAlternativeGroups("[forename] is [age]"), 1);
+  EXPECT_EQ(HasNoAlternativeGroups("[a/b"), 1);
+  EXPECT_EQ(HasNoAlternativeGroups("x [x] [he/she]"), 0);
+  EXPECT_EQ(HasNoAlternativeGroups(""), 1);
+}
+
+TEST_F(Placeholders, ImportedPlaceholders) {
+  EXPECT_EQ(DecodeImportedPlaceholders("\x1bT is \x1bG"), "[He/She] is [he/she]");
+  EXPECT_EQ(DecodeImportedPlaceholders("\x1b" "A \x1bN, \x1bK\x1bH\x1bZ \x1b"), "[forename] [surname], [him/her][his/hers]\x1bZ \x1b");
+  const std::string stage = DecodeImportedPlaceholders("\x1bV \x1bM");
+  EXPECT_EQ(stage, "[stage] [title]");
+  EXPECT_EQ(ReplacePlaceholders(stage, 1, false), "[stage] [title]");
 }
 
 TEST_F(Placeholders, NeutralPronouns) {

@@ -1,0 +1,387 @@
+#include "writing/pronoun_conversion.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "core/personal_settings.h"
+#include "core/records.h"
+#include "core/text_util.h"
+#include "core/unicode_text.h"
+
+namespace writing {
+
+bool IsWordLetter(char32_t c) {
+  static constexpr std::u32string_view kAccented = U"àèìòùáéíóúýâêîôûäëïöüÿåæãñõçðþ";
+  c = core::ToLowerCodePoint(c);
+  return (c >= U'a' && c <= U'z') || c == U'\'' || c == U'`' || c == U'-' || c == U'_' ||
+         kAccented.find(c) != std::u32string_view::npos;
+}
+
+std::string LeadingWord(std::string_view text) {
+  std::size_t pos = 0;
+  std::size_t end = 0;  // bytes of the run so far
+  bool lastWasApostrophe = false;
+  std::size_t beforeLast = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t c = core::NextCodePoint(text, pos);
+    if (!IsWordLetter(c)) break;
+    beforeLast = start;
+    lastWasApostrophe = c == U'\'';
+    end = pos;
+  }
+  if (lastWasApostrophe) end = beforeLast;
+  return std::string(text.substr(0, end));
+}
+
+// ---- Typed words -----------------------------------------------------------------
+
+namespace {
+
+bool IsWordBreak(std::string_view nextChar) {
+  if (nextChar.empty()) return true;  // the end of the text
+  return nextChar.size() == 1 && std::string_view(" .!,;:?\"\n\t").find(nextChar[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string WordToPronounPlaceholder(std::string_view word, std::string_view nextChar, std::int32_t genderCode,
+                                     std::int32_t wordStart) {
+  if (word.empty() || core::SchoolDetails.dumb != 0 || !IsWordBreak(nextChar)) return std::string(word);
+  const bool cap = wordStart == 0;
+  const std::string lower = core::ToLowerText(word);
+  const std::string knownAs = core::ToLowerText(core::CurrentStudentKnownAs);
+  const std::string forename = core::ToLowerText(core::CurrentStudentForename);
+  // An empty name names nothing (else "s" alone would be its plural).
+  const auto is = [&](const std::string& name, std::string_view suffix) {
+    return !name.empty() && lower.size() == name.size() + suffix.size() && lower.starts_with(name) &&
+           lower.ends_with(suffix);
+  };
+  if (is(knownAs, "'s") || is(knownAs, "'") || is(forename, "'s") || is(forename, "'")) {
+    return cap ? "[*His/Her]" : "[*his/her]";
+  }
+  if (is(knownAs, "s") || is(forename, "s")) return "[*his/hers]";
+  if (is(knownAs, "")) return cap ? "[*He/She]" : "[*he/she]";
+  if (is(forename, "")) return "[forename]";
+
+  const bool space = nextChar == " ";
+  const std::string_view w = word;
+  switch (core::NormaliseGenderCode(genderCode)) {
+    case core::GenderGirl:
+      if (w == "she") return cap ? "[=He/She]" : "[=he/she]";
+      if (w == "She") return "[=He/She]";
+      if (w == "herself") return "[=himself/herself]";
+      if (w == "girl") return "[=boy/girl]";
+      if (w == "her") return space ? (cap ? "[=His/Her]" : "[=his/her]") : "[=him/her]";
+      if (w == "hers") return "[=his/hers]";
+      if (w == "Her") return "[=His/Her]";
+      break;
+    case core::GenderNonBinary:
+      if (w == "they") return cap ? "[=He/She]" : "[=he/she]";
+      if (w == "They") return "[=He/She]";
+      if (w == "themself") return "[=himself/herself]";
+      if (w == "boy" || w == "girl") return "[=boy/girl]";
+      if (w == "their" && space) return cap ? "[=His/Her]" : "[=his/her]";
+      if (w == "them") return "[=him/her]";
+      if (w == "theirs") return "[=his/hers]";
+      if (w == "Their") return "[=His/Her]";
+      break;
+    default:
+      if (w == "he") return cap ? "[=He/She]" : "[=he/she]";
+      if (w == "He") return "[=He/She]";
+      if (w == "himself") return "[=himself/herself]";
+      if (w == "boy") return "[=boy/girl]";
+      if (w == "his") return space ? (cap ? "[=His/Her]" : "[=his/her]") : "[=his/hers]";
+      if (w == "him") return "[=him/her]";
+      if (w == "His") return "[=His/Her]";
+      break;
+  }
+  return std::string(word);
+}
+
+bool ConvertWordAtCursor(ReportTextView box) {
+  if (core::Settings.ShowCommands != 0 || box.locked != 0) return false;
+  std::u32string text = core::ToUtf32(box.text);
+  const auto c = static_cast<std::size_t>(std::clamp<std::int64_t>(box.caret, 0, static_cast<std::int64_t>(text.size())));
+  std::size_t start = c;
+  while (start > 0 && IsWordLetter(text[start - 1])) --start;
+  std::size_t end = c;
+  while (end < text.size() && IsWordLetter(text[end])) ++end;
+  // The character that ended the word; a word that runs to the end of the
+  // text (the caret not at the end) gives its own last letter, so that it is
+  // not converted while it may still be growing.
+  std::string nextChar;
+  if (end < text.size()) {
+    core::AppendUtf8(nextChar, text[end]);
+  } else if (end > c) {
+    core::AppendUtf8(nextChar, text[end - 1]);
+  }
+  const std::string word = core::FromUtf32(std::u32string_view(text).substr(start, end - start));
+  const std::string replacement =
+      WordToPronounPlaceholder(word, nextChar, core::CurrentStudentGender, static_cast<std::int32_t>(start));
+  const auto caret = static_cast<std::int32_t>(c);
+  if (word.empty() || replacement == word) {
+    box.caret = caret;
+    box.selection_start = caret;
+    box.selection_end = caret;
+    return false;
+  }
+  const std::u32string placeholder = core::ToUtf32(replacement);
+  text.replace(start, end - start, placeholder);
+  box.text = core::FromUtf32(text);
+  const auto after = static_cast<std::int32_t>(start + placeholder.size());
+  box.selection_start = after;
+  box.selection_end = after;
+  box.caret = std::min(caret, after);
+  return true;
+}
+
+// ---- Whole texts -----------------------------------------------------------------
+
+namespace {
+
+// A text is worked on as a row of pieces: tags ("[" to the first "]", with
+// no "[" or line feed between), which stay as they stand, and the text
+// between them. Tags and the ends of the text are word boundaries.
+struct Piece {
+  std::u32string text;
+  bool tag = false;
+};
+
+std::vector<Piece> SplitAtTags(const std::u32string& text) {
+  std::vector<Piece> pieces;
+  std::size_t textStart = 0;
+  const auto flush = [&](std::size_t end) {
+    if (end > textStart) pieces.push_back({text.substr(textStart, end - textStart), false});
+  };
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    if (text[pos] != U'[') continue;
+    std::size_t q = pos + 1;
+    while (q < text.size() && text[q] != U']' && text[q] != U'[' && text[q] != U'\n') ++q;
+    if (q >= text.size() || text[q] != U']') continue;
+    flush(pos);
+    pieces.push_back({text.substr(pos, q - pos + 1), true});
+    textStart = q + 1;
+    pos = q;
+  }
+  flush(text.size());
+  return pieces;
+}
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsBlank(char32_t c) { return c == U' ' || c == U'\n' || c == U'\r' || c == U'\t'; }
+bool IsLetter(char32_t c) {
+  if (c < 128) return (c | 32) >= U'a' && (c | 32) <= U'z';
+  return core::ToLowerCodePoint(c) != core::ToUpperCodePoint(c);
+}
+
+// Sentence punctuation: ".", ",", "?", "!", ":" or ";", except a "." or ","
+// with a digit straight after it ("3.5", "1,000").
+bool IsSentencePunctuation(std::u32string_view s, std::size_t i) {
+  const char32_t c = s[i];
+  if (std::u32string_view(U".,?!:;").find(c) == std::u32string_view::npos) return false;
+  return !((c == U'.' || c == U',') && i + 1 < s.size() && IsDigit(s[i + 1]));
+}
+
+bool StartsWord(std::u32string_view s, std::size_t i) {
+  return i == 0 || IsBlank(s[i - 1]) || s[i - 1] == U']' || IsSentencePunctuation(s, i - 1);
+}
+bool EndsWord(std::u32string_view s, std::size_t i) {
+  return i == s.size() || IsBlank(s[i]) || s[i] == U'[' || IsSentencePunctuation(s, i);
+}
+
+std::u32string Lower(std::u32string_view s) {
+  std::u32string out(s);
+  for (char32_t& c : out) c = core::ToLowerCodePoint(c);
+  return out;
+}
+
+// Spaces: runs become one blank, none stays before sentence punctuation, and
+// one goes after sentence punctuation that a letter follows.
+std::u32string NormaliseSpacing(std::u32string_view s) {
+  std::u32string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == U' ') {
+      std::size_t j = i;
+      while (j < s.size() && s[j] == U' ') ++j;
+      if (!(j < s.size() && IsSentencePunctuation(s, j))) out += U' ';
+      i = j - 1;
+      continue;
+    }
+    out += s[i];
+    if (IsSentencePunctuation(s, i) && i + 1 < s.size() && IsLetter(s[i + 1])) out += U' ';
+  }
+  return out;
+}
+
+// Removes line feeds, carriage returns and blanks from both ends of the
+// row, through empty pieces of text but not through a tag.
+void TrimPieces(std::vector<Piece>& pieces) {
+  const auto trimmable = [](char32_t c) { return c == U'\n' || c == U'\r' || c == U' '; };
+  while (!pieces.empty() && !pieces.front().tag) {
+    std::u32string& t = pieces.front().text;
+    std::size_t n = 0;
+    while (n < t.size() && trimmable(t[n])) ++n;
+    t.erase(0, n);
+    if (!t.empty()) break;
+    pieces.erase(pieces.begin());
+  }
+  while (!pieces.empty() && !pieces.back().tag) {
+    std::u32string& t = pieces.back().text;
+    while (!t.empty() && trimmable(t.back())) t.pop_back();
+    if (!t.empty()) break;
+    pieces.pop_back();
+  }
+}
+
+// Replaces each occurrence of find that stands as a word (with a word
+// boundary on both sides; with punctuationAfter, sentence punctuation
+// straight after it) by replacement. Exact compares case; otherwise both are
+// compared in lower case.
+void ReplaceWord(std::u32string& s, std::u32string_view find, std::u32string_view replacement, bool exact,
+                 bool punctuationAfter = false) {
+  if (find.empty() || s.size() < find.size()) return;
+  const std::u32string wanted = exact ? std::u32string(find) : Lower(find);
+  std::u32string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + wanted.size() <= s.size();) {
+    bool match = StartsWord(s, i);
+    for (std::size_t k = 0; match && k < wanted.size(); ++k) {
+      match = (exact ? s[i + k] : core::ToLowerCodePoint(s[i + k])) == wanted[k];
+    }
+    const std::size_t end = i + wanted.size();
+    if (match) {
+      match = punctuationAfter ? end < s.size() && IsSentencePunctuation(s, end) : EndsWord(s, end);
+    }
+    if (match) {
+      out.append(s, copied, i - copied);
+      out += replacement;
+      copied = end;
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  if (copied == 0) return;
+  out.append(s, copied, std::u32string::npos);
+  s = std::move(out);
+}
+
+struct WordRule {
+  std::u32string_view find;
+  std::u32string_view replacement;
+  bool exact;
+  bool punctuationAfter = false;
+};
+
+// Gendered pairs and words, in the order they are replaced.
+constexpr WordRule kWordRules[] = {
+    {U"himself/herself", U"[himself/herself]", false},
+    {U"herself/himself", U"[himself/herself]", false},
+    {U"His/Her", U"[His/Her]", true},
+    {U"Her/His", U"[His/Her]", true},
+    {U"He/She", U"[He/She]", true},
+    {U"She/He", U"[He/She]", true},
+    {U"his/her", U"[his/her]", false},
+    {U"her/his", U"[his/her]", false},
+    {U"hers/his", U"[his/hers]", false},
+    {U"him/her", U"[him/her]", false},
+    {U"her/him", U"[him/her]", false},
+    {U"he/she", U"[he/she]", false},
+    {U"she/he", U"[he/she]", false},
+    {U"boy/girl", U"[boy/girl]", false},
+    {U"girl/boy", U"[boy/girl]", false},
+    {U"himself", U"[himself/herself]", false},
+    {U"herself", U"[himself/herself]", false},
+    {U"His", U"[His/Her]", true},
+    {U"Her", U"[His/Her]", true},
+    {U"He", U"[He/She]", true},
+    {U"She", U"[He/She]", true},
+    {U"his", U"[his/hers]", false, true},
+    {U"his", U"[his/her]", false},
+    {U"hers", U"[his/hers]", false},
+    {U"him", U"[him/her]", false},
+    {U"her", U"[him/her]", false, true},
+    {U"her", U"[his/her]", false},
+    {U"he", U"[he/she]", false},
+    {U"she", U"[he/she]", false},
+    {U"boy", U"[boy/girl]", false},
+    {U"girl", U"[boy/girl]", false},
+    {U"forename", U"[forename]", false},
+    {U"shortname", U"[*He/She]", false},
+    {U"knownas", U"[*He/She]", false},
+    {U"surname", U"[surname]", false},
+};
+
+// "she", "he", "her" and "his" at the start of the text or of a sentence
+// (after ".", ":", "?" or "!" and blanks or tags) take a capital.
+void CapitaliseSentenceStarts(std::vector<Piece>& pieces) {
+  constexpr std::u32string_view kWords[] = {U"she", U"he", U"her", U"his"};
+  bool sentenceStart = true;
+  for (Piece& piece : pieces) {
+    if (piece.tag) continue;
+    std::u32string& s = piece.text;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (IsBlank(s[i])) continue;
+      if (sentenceStart && StartsWord(s, i)) {
+        for (std::u32string_view w : kWords) {
+          if (s.compare(i, w.size(), w) == 0 && EndsWord(s, i + w.size())) {
+            s[i] = core::ToUpperCodePoint(s[i]);
+            break;
+          }
+        }
+      }
+      sentenceStart = std::u32string_view(U".:?!").find(s[i]) != std::u32string_view::npos;
+    }
+  }
+}
+
+std::u32string TrimmedName(const std::string& name) { return core::ToUtf32(core::TrimBlanks(name)); }
+
+}  // namespace
+
+std::string TemplatiseText(std::string_view text, std::int32_t nameAsPronoun) {
+  if (text.empty() || core::SchoolDetails.dumb != 0) return std::string(text);
+  std::vector<Piece> pieces = SplitAtTags(core::ToUtf32(text));
+  for (Piece& piece : pieces) {
+    if (!piece.tag) piece.text = NormaliseSpacing(piece.text);
+  }
+  TrimPieces(pieces);
+  if (pieces.empty()) return {};
+  const char32_t last = pieces.back().text.back();
+  if (std::u32string_view(U".?!:").find(last) == std::u32string_view::npos) {
+    if (pieces.back().tag) pieces.push_back({U"", false});
+    pieces.back().text += U'.';
+  }
+  CapitaliseSentenceStarts(pieces);
+
+  const std::u32string forename = TrimmedName(core::CurrentStudentForename);
+  const std::u32string knownAs = TrimmedName(core::CurrentStudentKnownAs);
+  const std::u32string surname = TrimmedName(core::CurrentStudentSurname);
+  const std::u32string_view name = nameAsPronoun != 0 ? U"[He/She]" : U"[*He/She]";
+  for (Piece& piece : pieces) {
+    if (piece.tag) continue;
+    std::u32string& s = piece.text;
+    ReplaceWord(s, forename, name, false);
+    ReplaceWord(s, knownAs, name, false);
+    ReplaceWord(s, surname, U"[surname]", false);
+    for (const WordRule& rule : kWordRules) ReplaceWord(s, rule.find, rule.replacement, rule.exact, rule.punctuationAfter);
+    // Two blanks after a full stop.
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+      if (s[i] == U'.' && s[i + 1] == U' ') {
+        s.insert(i + 1, 1, U' ');
+        i += 2;
+      }
+    }
+  }
+  TrimPieces(pieces);
+  std::u32string out;
+  for (const Piece& piece : pieces) out += piece.text;
+  if (out.empty() || out == U".") return {};
+  out[0] = core::ToUpperCodePoint(out[0]);
+  return core::FromUtf32(out) + "  ";
+}
+
+}  // namespace writing

@@ -1,0 +1,70 @@
+#pragma once
+// Turning what the teacher writes into a text that fits any student: the
+// words that name the current student or the student's gender become
+// placeholders of the placeholder language (placeholders.h). Typed words are
+// converted one at a time as the caret leaves them (typed pronouns get the
+// "=" prefix, typed names "*"); pasted text and the AI service's replies are
+// rewritten as a whole by TemplatiseText.
+//
+// The school's details switch "dumb" (core::SchoolDetails.dumb) turns both
+// off. The student is the current one of core/records.h.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "writing/text_tags.h"
+
+namespace writing {
+
+// The characters that make up a word: the letters a to z, the apostrophe,
+// the grave accent, "-", "_" and "àèìòùáéíóúýâêîôûäëïöüÿåæãñõçðþ", in either
+// case.
+bool IsWordLetter(char32_t c);
+
+// The leading run of word letters of a text, without a final apostrophe
+// ("don't," -> "don't", "Smiths'" -> "Smiths", "(a" -> ""). The editor's
+// spelling and pronoun marks look at this part of a word.
+std::string LeadingWord(std::string_view text);
+
+// The placeholder for a word the teacher wrote, or the word itself when
+// nothing applies. nextChar is the character after the word ("" at the end
+// of the text): only a word followed by a space, ".", "!", ",", ";", ":",
+// "?", a double quote, a line feed, a tab or the end is converted.
+// wordStart is the word's caret position in its text; at 0 the placeholder
+// is capitalised. The student's names first (known-as name k, forename f,
+// compared without regard to case): k's or k' or f's or f' -> "[*his/her]"
+// ("[*His/Her]" at 0), ks or fs -> "[*his/hers]", k -> "[*he/she]" ("[*He/She]"
+// at 0), f -> "[forename]"; then the pronouns and nouns of the given gender,
+// exactly as written ("she" -> "[=he/she]", "her " -> "[=his/her]", "her."
+// -> "[=him/her]", "themself" -> "[=himself/herself]" ...). A gender code
+// outside 0 to 2 reads as 1. Nothing is converted while "dumb" is set.
+std::string WordToPronounPlaceholder(std::string_view word, std::string_view nextChar, std::int32_t genderCode,
+                                     std::int32_t wordStart);
+
+// Converts the word around the caret of the active report-text box, for the
+// current student's gender, before the caret leaves it: the word is the run
+// of word letters on both sides of the caret; when WordToPronounPlaceholder
+// gives something else, that replaces the word and the selection stands
+// after it. The caret keeps its position (moved back to the end of the
+// placeholder when that is shorter than the word was); when nothing is
+// converted the selection is left empty at the caret. Does nothing for a
+// locked box or while the view option "Show commands" is on.
+//
+// True when the word was converted: the editor then counts a change of the
+// box (change_count), sets its reveal_caret flag and refreshes it.
+bool ConvertWordAtCursor(ReportTextView box);
+
+// A pasted text, or a reply of the AI service, as a template for the current
+// student: spaces collapsed, no space before ".", ",", ":", ";", "?", "!"
+// and one after them where a letter follows (two after "."), a full stop at
+// the end, pronouns capitalised at sentence starts, the student's forename
+// and known-as name as "[*He/She]" (or "[He/She]" when nameAsPronoun is not
+// 0) and surname as "[surname]", gendered words and pairs as unprefixed
+// gender groups, the first character in capitals and two spaces at the end.
+// Tags stay as they stand and count as word boundaries, as do line breaks;
+// numbers keep their "." and ",". An empty text, or any text while "dumb" is
+// set, comes back unchanged; a text that is only "." gives "".
+std::string TemplatiseText(std::string_view text, std::int32_t nameAsPronoun);
+
+}  // namespace writing

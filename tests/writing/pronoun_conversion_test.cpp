@@ -1,0 +1,237 @@
+// Typed words and pasted texts turned into placeholders for any student.
+#include "writing/pronoun_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include "core/personal_settings.h"
+#include "core/records.h"
+
+namespace writing {
+namespace {
+
+class PronounConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::CurrentStudentForename = "Samantha";
+    core::CurrentStudentKnownAs = "Sam";
+    core::CurrentStudentSurname = "Jones";
+    core::CurrentStudentGender = core::GenderGirl;
+    core::SchoolDetails.dumb = 0;
+    core::Settings.ShowCommands = 0;
+  }
+  void TearDown() override {
+    core::SchoolDetails.dumb = 0;
+    core::Settings.ShowCommands = 0;
+  }
+};
+
+TEST_F(PronounConversion, TypedWords) {
+  struct Case {
+    std::int32_t gender;
+    const char* word;
+    const char* next;
+    std::int32_t start;
+    const char* placeholder;
+  };
+  const Case cases[] = {
+      // A girl known as Sam (forename Samantha).
+      {1, "she", " ", 4, "[=he/she]"},
+      {1, "she", " ", 0, "[=He/She]"},
+      {1, "She", ".", 4, "[=He/She]"},
+      {1, "her", " ", 4, "[=his/her]"},
+      {1, "her", " ", 0, "[=His/Her]"},
+      {1, "her", ".", 4, "[=him/her]"},
+      {1, "her", "", 0, "[=him/her]"},
+      {1, "Her", ",", 4, "[=His/Her]"},
+      {1, "hers", "!", 4, "[=his/hers]"},
+      {1, "herself", "\n", 4, "[=himself/herself]"},
+      {1, "girl", "\t", 4, "[=boy/girl]"},
+      {1, "he", " ", 4, "he"},  // only the student's own gender
+      {1, "SHE", " ", 4, "SHE"},
+      {1, "Sam's", " ", 4, "[*his/her]"},
+      {1, "sam'", " ", 0, "[*His/Her]"},
+      {1, "Samantha's", ";", 4, "[*his/her]"},
+      {1, "Sams", " ", 4, "[*his/hers]"},
+      {1, "SAMANTHAS", " ", 0, "[*his/hers]"},
+      {1, "Sam", " ", 4, "[*he/she]"},
+      {1, "sam", ":", 0, "[*He/She]"},
+      {1, "Samantha", "?", 0, "[forename]"},
+      {1, "she", "1", 4, "she"},  // not followed by a word break
+      {1, "she", "[", 4, "she"},
+      {1, "Sam", "é", 4, "Sam"},
+      {9, "she", "\"", 4, "[=he/she]"},  // a code outside 0 to 2 reads as a girl
+      // A non-binary student.
+      {2, "their", " ", 4, "[=his/her]"},
+      {2, "their", " ", 0, "[=His/Her]"},
+      {2, "their", ".", 4, "their"},
+      {2, "Their", ".", 4, "[=His/Her]"},
+      {2, "theirs", " ", 4, "[=his/hers]"},
+      {2, "them", " ", 4, "[=him/her]"},
+      {2, "they", " ", 0, "[=He/She]"},
+      {2, "They", " ", 4, "[=He/She]"},
+      {2, "themself", " ", 4, "[=himself/herself]"},
+      {2, "boy", " ", 4, "[=boy/girl]"},
+      {2, "girl", " ", 4, "[=boy/girl]"},
+      {2, "she", " ", 4, "she"},
+      // A boy.
+      {0, "he", " ", 4, "[=he/she]"},
+      {0, "he", " ", 0, "[=He/She]"},
+      {0, "He", " ", 4, "[=He/She]"},
+      {0, "his", " ", 4, "[=his/her]"},
+      {0, "his", " ", 0, "[=His/Her]"},
+      {0, "his", ".", 4, "[=his/hers]"},
+      {0, "His", " ", 4, "[=His/Her]"},
+      {0, "him", " ", 4, "[=him/her]"},
+      {0, "himself", " ", 4, "[=himself/herself]"},
+      {0, "boy", " ", 4, "[=boy/girl]"},
+      {0, "girl", " ", 4, "girl"},
+      {0, "", " ", 4, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordToPronounPlaceholder(c.word, c.next, c.gender, c.start), c.placeholder)
+        << c.gender << " '" << c.word << "' '" << c.next << "' " << c.start;
+  }
+
+  core::SchoolDetails.dumb = 1;
+  EXPECT_EQ(WordToPronounPlaceholder("she", " ", 1, 4), "she");
+  EXPECT_EQ(WordToPronounPlaceholder("Sam", " ", 1, 4), "Sam");
+}
+
+TEST_F(PronounConversion, AnEmptyNameNamesNothing) {
+  core::CurrentStudentKnownAs.clear();
+  core::CurrentStudentForename.clear();
+  for (const char* word : {"s", "'", "'s", "x"}) EXPECT_EQ(WordToPronounPlaceholder(word, " ", 1, 4), word);
+}
+
+TEST_F(PronounConversion, ConvertWordAtCursor) {
+  struct Case {
+    std::int32_t gender;
+    const char* text;
+    std::int32_t caret;
+    const char* converted;
+    std::int32_t selection;  // both ends afterwards
+  };
+  const Case cases[] = {
+      {1, "and she went", 7, "and [=he/she] went", 13},
+      {1, "and she went", 5, "and [=he/she] went", 13},  // the caret inside the word
+      {1, "she", 3, "[=He/She]", 9},                      // at the very start of the text
+      {1, "and she", 7, "and [=he/she]", 13},             // the caret at the end of the text
+      {1, "and she", 6, "and she", 6},                    // the word runs on to the end
+      {1, "Sam's dog", 3, "[*His/Her] dog", 10},
+      {1, "she1 her]", 3, "she1 her]", 3},
+      {1, "get her.", 7, "get [=him/her].", 14},
+      {1, "to her\n", 6, "to [=him/her]\n", 13},
+      {2, "with their work", 10, "with [=his/her] work", 15},
+      {0, "his.", 3, "[=his/hers].", 11},
+      {0, "cat sat", 3, "cat sat", 3},
+      {0, "", 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    core::CurrentStudentGender = c.gender;
+    std::string text = c.text;
+    std::int32_t caret = c.caret;
+    std::int32_t start = 0;
+    std::int32_t end = static_cast<std::int32_t>(text.size());
+    const bool converted = ConvertWordAtCursor({text, caret, start, end, 0});
+    EXPECT_EQ(converted, std::string(c.text) != c.converted) << c.text;
+    EXPECT_EQ(text, c.converted) << c.text;
+    EXPECT_EQ(caret, c.caret) << c.text;  // the caret keeps its place
+    EXPECT_EQ(start, c.selection) << c.text;
+    EXPECT_EQ(end, c.selection) << c.text;
+  }
+}
+
+TEST_F(PronounConversion, CaretStaysInsideAShorterPlaceholder) {
+  core::CurrentStudentForename = "Maximiliana";
+  core::CurrentStudentKnownAs = "Max";
+  std::string text = "Maximiliana";
+  std::int32_t caret = 11;
+  std::int32_t start = 11;
+  std::int32_t end = 11;
+  ASSERT_TRUE(ConvertWordAtCursor({text, caret, start, end, 0}));
+  EXPECT_EQ(text, "[forename]");
+  EXPECT_EQ(caret, 10);
+  EXPECT_EQ(start, 10);
+}
+
+TEST_F(PronounConversion, NothingConvertsWhenSwitchedOff) {
+  const auto unchanged = [](std::int32_t locked) {
+    std::string text = "and she went";
+    std::int32_t caret = 7;
+    std::int32_t start = 2;
+    std::int32_t end = 9;
+    EXPECT_FALSE(ConvertWordAtCursor({text, caret, start, end, locked}));
+    EXPECT_EQ(text, "and she went");
+    EXPECT_EQ(caret, 7);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 9);
+  };
+  unchanged(1);
+  core::Settings.ShowCommands = 1;
+  unchanged(0);
+  core::Settings.ShowCommands = 0;
+  core::SchoolDetails.dumb = 1;
+  std::string text = "and she went";
+  std::int32_t caret = 7;
+  std::int32_t start = 7;
+  std::int32_t end = 7;
+  EXPECT_FALSE(ConvertWordAtCursor({text, caret, start, end, 0}));
+  EXPECT_EQ(text, "and she went");
+}
+
+TEST_F(PronounConversion, TemplatiseText) {
+  core::CurrentStudentForename = "Sam";
+  core::CurrentStudentKnownAs = "Sam";
+  struct Case {
+    const char* text;
+    std::int32_t nameAsPronoun;
+    const char* templated;
+  };
+  const Case cases[] = {
+      {"sam and her dog went home", 0, "[*He/She] and [his/her] dog went home.  "},
+      {"He/She did well.  she tried hard", 0, "[He/She] did well.  [He/She] tried hard.  "},
+      {".", 0, ""},
+      {"", 0, ""},
+      {" \n  \r\n", 0, ""},
+      {"Sam Jones works hard", 1, "[He/She] [surname] works hard.  "},
+      {"Jones and sam", 0, "[surname] and [*He/She].  "},
+      // The last word is converted like the others.
+      {"I like her", 0, "I like [him/her].  "},
+      {"the book is his", 0, "The book is [his/hers].  "},
+      {"that pen is his, not hers", 0, "That pen is [his/hers], not [his/hers].  "},
+      {"give it to her. her bag", 0, "Give it to [him/her].  [His/Her] bag.  "},
+      {"his/her work and him/her", 0, "[his/her] work and [him/her].  "},
+      {"she/he and boy/girl and herself", 0, "[he/she] and [boy/girl] and [himself/herself].  "},
+      {"he he", 0, "[He/She] [he/she].  "},
+      // Spacing and punctuation; numbers keep their "." and ",".
+      {"good work ,well done .next time!", 0, "Good work, well done.  next time!  "},
+      {"He scored 3.5 out of 1,000 points", 0, "[He/She] scored 3.5 out of 1,000 points.  "},
+      {"Really?!", 0, "Really?!  "},
+      // Tags stay as they stand and are word boundaries; so are line breaks.
+      {"[b]she[/b] tried. [i]he[/i] won", 0, "[b][He/She][/b] tried.  [i][He/She][/i] won.  "},
+      {"[pageno,Page ,roman] her work , [image,a.b,50%]", 0, "[pageno,Page ,roman] [His/Her] work, [image,a.b,50%].  "},
+      {"She was ill.\nshe is better", 0, "[He/She] was ill.\n[He/She] is better.  "},
+      {"[?check her work] fine", 0, "[?check her work] fine.  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TemplatiseText(c.text, c.nameAsPronoun), c.templated) << c.text;
+
+  core::SchoolDetails.dumb = 1;
+  EXPECT_EQ(TemplatiseText("she went", 0), "she went");
+}
+
+TEST_F(PronounConversion, LeadingWord) {
+  struct Case {
+    const char* text;
+    const char* word;
+  };
+  const Case cases[] = {
+      {"don't,", "don't"},      {"rock'n'roll!", "rock'n'roll"}, {"Smiths'", "Smiths"}, {"(a", ""},
+      {"pupils'", "pupils"},    {"rock-n_roll!", "rock-n_roll"}, {"Zoë's,", "Zoë's"},  {"ÀLA carte", "ÀLA"},
+      {"123abc", ""},           {"", ""},                        {"it`s.", "it`s"},    {"'", ""},
+      {"naïve café", "naïve"},  {"ÿ", "ÿ"},                      {"Ŵ", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LeadingWord(c.text), c.word) << c.text;
+}
+
+}  // namespace
+}  // namespace writing
