@@ -192,6 +192,11 @@ void SetFileFailureHandler(FileFailureHandler handler) {
   failure_handler = std::move(handler);
 }
 
+bool FileFailureHandlerSet() {
+  std::lock_guard lock(failure_handler_mutex);
+  return bool(failure_handler);
+}
+
 void ReportFileFailure(const std::string& message) {
   FileFailureHandler handler;
   {

@@ -62,6 +62,7 @@ const std::string& LastFileError();
 // window kit installs a handler that shows it; until then it goes to stderr.
 using FileFailureHandler = std::function<void(const std::string& message)>;
 void SetFileFailureHandler(FileFailureHandler handler);
+bool FileFailureHandlerSet();
 void ReportFileFailure(const std::string& message);
 
 // The folder name made from a text that comes from outside (a login name, an

@@ -30,6 +30,7 @@ std::function<bool(std::string_view)> g_opener = OpenWithShell;
 void SetUrlReachabilityProbe(std::function<int(std::string_view)> probe) { g_probe = std::move(probe); }
 
 int IsUrlReachable(std::string_view address) { return g_probe ? g_probe(address) : 0; }
+bool UrlReachabilityProbeSet() { return bool(g_probe); }
 
 void SetShellOpener(std::function<bool(std::string_view)> opener) {
   g_opener = opener ? std::move(opener) : OpenWithShell;

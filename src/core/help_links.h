@@ -20,6 +20,7 @@ inline constexpr std::string_view kSecondHelpSite = "https://help.corvinel.com";
 // Without a probe every address counts as 0 (opened as it is).
 void SetUrlReachabilityProbe(std::function<int(std::string_view address)> probe);
 int IsUrlReachable(std::string_view address);
+bool UrlReachabilityProbeSet();
 
 // How an address is handed to the system shell (tests replace it). The
 // default opens an existing file or folder with its program and anything

@@ -86,6 +86,19 @@ inline constexpr int kPrintingProgressBar = 199;
 inline constexpr int kPrintingCancelButton = 200;
 
 // ---------------------------------------------------------------------------
+// The Save list window (window 47): the unsent texts.
+inline constexpr int kSaveListWindow = 47;
+inline constexpr int kSaveListList = 742;
+inline constexpr int kSaveListHelpButton = 743;
+inline constexpr int kSaveListSaveButton = 744;
+
+// The Local restore information window (window 48): the restore copies.
+inline constexpr int kLocalRestoreWindow = 48;
+inline constexpr int kLocalRestoreTree = 745;
+inline constexpr int kLocalRestoreButton = 746;
+inline constexpr int kLocalRestoreHelpButton = 747;
+
+// ---------------------------------------------------------------------------
 // The text input window (window 66).
 inline constexpr int kTextInputEditor = 205;
 inline constexpr int kTextInputHelpButton = 206;
@@ -111,12 +124,15 @@ inline constexpr int kImageHelp = 64;
 inline constexpr int kImageOptions = 71;
 inline constexpr int kImageComment = 76;
 inline constexpr int kImageInternet = 79;
+inline constexpr int kImageSaveDocument = 95;  // "save.ico"
 inline constexpr int kImageSave = 96;
 inline constexpr int kImageSearchFiles = 97;
 inline constexpr int kImageBrowse = 98;
+inline constexpr int kImageBackup = 140;
 inline constexpr int kImageImport = 147;
 inline constexpr int kImageExport = 148;
 inline constexpr int kImageLeft = 159;
+inline constexpr int kImageStack = 165;
 inline constexpr int kImageTidy = 194;
 inline constexpr int kImagePlus = 200;
 inline constexpr int kImageEdit = 201;

@@ -36,6 +36,9 @@ void SetMainWindowTimerHandler(std::function<void(int window, int timer)> handle
 void SetMainWindowSizeHandler(std::function<void()> handler) { g_sizeHandler = std::move(handler); }
 
 void SetTutorialPlayerServices(TutorialPlayerServices services) { g_tutorial = std::move(services); }
+TutorialPlayerServices TutorialPlayerServicesInForce() { return g_tutorial; }
+bool MainWindowTimerHandlerSet() { return bool(g_timerHandler); }
+bool MainWindowSizeHandlerSet() { return bool(g_sizeHandler); }
 
 void ForwardTimerEvent(const plat::Event& event) {
   if (event.kind == plat::EventKind::kTimer && g_timerHandler) g_timerHandler(event.window, event.timer);

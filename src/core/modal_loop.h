@@ -20,6 +20,9 @@ namespace core {
 void SetMainWindowTimerHandler(std::function<void(int window, int timer)> handler);
 // Receives the size events of the main window taken by the text input loop.
 void SetMainWindowSizeHandler(std::function<void()> handler);
+// Whether each handler is set (for the program's list of hooks).
+bool MainWindowTimerHandlerSet();
+bool MainWindowSizeHandlerSet();
 
 // The tour of the main window's toolbar, whose player (window 53) stays
 // usable while a message waits.
@@ -33,6 +36,7 @@ struct TutorialPlayerServices {
   std::function<void(bool playing)> playingChanged;
 };
 void SetTutorialPlayerServices(TutorialPlayerServices services);
+TutorialPlayerServices TutorialPlayerServicesInForce();
 
 // For the loops: hands a timer event to the main window's timer handler.
 void ForwardTimerEvent(const plat::Event& event);

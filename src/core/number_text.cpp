@@ -1,6 +1,7 @@
 #include "core/number_text.h"
 
 #include "core/text_util.h"
+#include "core/unicode_text.h"
 
 #include <array>
 #include <cmath>
@@ -87,9 +88,13 @@ std::string FormatDuration(std::int32_t seconds, std::string_view fallback, bool
 }
 
 std::string FormatVersionText(std::string_view version) {
-  const std::string_view year = version.substr(0, 4);
-  const std::string_view release = version.size() > 5 ? version.substr(5) : std::string_view();
-  return std::string(year) + " (release " + std::string(release) + ")";
+  // Cut by characters: a version text comes from the server and may hold
+  // letters of more than one byte, which are never split.
+  std::size_t yearEnd = 0;
+  for (int i = 0; i < 4 && yearEnd < version.size(); ++i) NextCodePoint(version, yearEnd);
+  std::size_t releaseStart = yearEnd;
+  if (releaseStart < version.size()) NextCodePoint(version, releaseStart);
+  return std::string(version.substr(0, yearEnd)) + " (release " + std::string(version.substr(releaseStart)) + ")";
 }
 
 }  // namespace core

@@ -26,7 +26,8 @@ std::string ToRomanNumerals(std::int32_t n);
 // fallback for 0 seconds or fewer. Ends with a blank when the seconds are 0.
 std::string FormatDuration(std::int32_t seconds, std::string_view fallback, bool longWords);
 
-// "2024r6.5.74" gives "2024 (release 6.5.74)".
+// "2024r6.5.74" gives "2024 (release 6.5.74)": the first four characters, then
+// the characters from the sixth on (counted as characters, not bytes).
 std::string FormatVersionText(std::string_view version);
 
 }  // namespace core

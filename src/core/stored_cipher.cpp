@@ -73,9 +73,12 @@ std::string DecipherText(std::string_view stored, std::string_view key) {
   auto block = Base64DecodeToNewBlock(stored);
   if (!block) return {};
   Rc4Transform(*block, key);
+  // Read as UTF-16LE up to the first zero unit; an odd last byte is the low
+  // byte of a last unit whose high byte is zero.
   std::u16string units;
-  for (std::size_t i = 0; i + 1 < block->size(); i += 2) {
-    const auto u = static_cast<char16_t>((*block)[i] | ((*block)[i + 1] << 8));
+  for (std::size_t i = 0; i < block->size(); i += 2) {
+    const unsigned high = i + 1 < block->size() ? (*block)[i + 1] : 0;
+    const auto u = static_cast<char16_t>((*block)[i] | (high << 8));
     if (u == 0) break;
     units.push_back(u);
   }

@@ -77,6 +77,8 @@ std::string OsVersionName() {
   return OsVersionNameFor(info.sysname, info.release);
 }
 
+DisplayInfoSource DisplayInfoSourceInForce() { return CurrentDisplayInfo(); }
+
 void SetDisplayInfoSource(DisplayInfoSource source) {
   DisplayInfoSlot& slot = DisplayInfo();
   std::lock_guard guard(slot.lock);

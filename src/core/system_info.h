@@ -34,6 +34,7 @@ struct DisplayInfoSource {
   std::function<double()> verticalDpi;
 };
 void SetDisplayInfoSource(DisplayInfoSource source);
+DisplayInfoSource DisplayInfoSourceInForce();
 
 // "1920x1080 60Hz, 1280x1024 75Hz": one entry per screen joined by ", ", the
 // rate only when known; empty when no screen is reported.

@@ -134,7 +134,7 @@ void CountDownAutoSave() {
     plat::SetStatusBarText(kMainStatusBar, kStatusAutoSave, "Auto save: " + text);
   }
   if (AutoSaveSecondsLeft < 0 && plat::ActiveWindow() == kMainWindow && core::GroupWritingMode == 0) {
-    if (Services().saveParagraphsToServer && Services().saveParagraphsToServer()) ScheduleAutoSave();
+    if (Services().saveParagraphsToServer && Services().saveParagraphsToServer(false)) ScheduleAutoSave();
     core::UpdateStudentStatuses(-1);
     if (Services().drawAssessmentGrid) Services().drawAssessmentGrid(-1);
   }

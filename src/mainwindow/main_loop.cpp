@@ -105,6 +105,7 @@ void SetMenuHandler(int first, int last, LoopHandler handler) {
 
 void SetGadgetHandler(int gadget, LoopHandler handler) { LoopHandlers().gadgets[gadget] = std::move(handler); }
 void SetDefaultGadgetHandler(LoopHandler handler) { LoopHandlers().defaultGadget = std::move(handler); }
+bool DefaultGadgetHandlerSet() { return bool(LoopHandlers().defaultGadget); }
 void SetWindowSizeHandler(int window, LoopHandler handler) { LoopHandlers().sizes[window] = std::move(handler); }
 void ClearLoopHandlers() { LoopHandlers() = Handlers{}; }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/local_backups.h"
 #include "platform/event.h"
 #include "platform/window.h"
 
@@ -55,6 +56,7 @@ void SetGadgetHandler(int gadget, LoopHandler handler);
 // The handler of every gadget event no gadget handler claims (the report
 // editor's canvases, created at run time).
 void SetDefaultGadgetHandler(LoopHandler handler);
+bool DefaultGadgetHandlerSet();
 // Size handler of a window (replacing the built-in table's action).
 void SetWindowSizeHandler(int window, LoopHandler handler);
 // Forgets every handler set above.
@@ -67,8 +69,10 @@ struct LoopServices {
   // Report writing and the server client.
   std::function<void()> queueChangedParagraphs;
   // Saves the queued paragraphs; true when the save went through (the
-  // auto-save countdown then starts again).
-  std::function<bool()> saveParagraphsToServer;
+  // auto-save countdown then starts again). reportNothing: the Save command
+  // says "Nothing to save." when nothing is queued; auto-save and shutdown
+  // stay silent.
+  std::function<bool(bool reportNothing)> saveParagraphsToServer;
   std::function<void(int force)> layoutReportEditor;
   std::function<void()> leaveGroupWritingMode;
   std::function<void()> writeUndoJournal;
@@ -76,6 +80,10 @@ struct LoopServices {
   std::function<void()> fillEmailRecipientsList;
   std::function<void(std::int32_t studentId, int owner)> openStudentEditWindow;
   std::function<void()> openQuickstartWizard;
+  // Puts a restore copy chosen in the Local restore window into the open
+  // report's box of its subject (the copy's checks are done); nothing
+  // happens when no box of that subject is open.
+  std::function<void(const core::LocalBackupCopy& copy)> restoreBackupCopy;
   // The writer boxes of the report on screen, in order.
   std::function<std::vector<const writing::WriterBox*>()> writerBoxes;
   // Idle work and timers.
@@ -94,7 +102,6 @@ struct LoopServices {
   std::function<void()> rebuildStatementBankList;
   std::function<void(const std::string& bank, int onlyGadget)> selectSubjectInPickLists;
   std::function<void(const std::string& bank)> showStatementsForSubject;
-  std::function<void()> positionTutorialWindows;
   std::function<void()> cancelPrinting;
   // The drop events (every kDrop event).
   std::function<void()> handleDrop;

@@ -114,6 +114,11 @@ class Builder {
 
 }  // namespace
 
+MainWindowServices& MainWindowHooks() {
+  static MainWindowServices services;
+  return services;
+}
+
 std::string MakeMainWindowTitle(std::string_view programTitle, std::string_view programVersion,
                                 std::string_view username, bool offline) {
   std::string title(programTitle);

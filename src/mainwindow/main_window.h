@@ -44,6 +44,9 @@ struct MainWindowServices {
   std::function<void(const plat::Event&)> statementListScrolled;
 };
 
+// The services the program's main window is built with (set by WireProgram).
+MainWindowServices& MainWindowHooks();
+
 // The title: program, " - ", the edition, " Edition (release ", the release,
 // ")", " - Logged in as " and the user, and " (OFFLINE MODE)" when offline.
 std::string MakeMainWindowTitle(std::string_view programTitle, std::string_view programVersion,

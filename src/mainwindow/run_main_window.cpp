@@ -6,6 +6,7 @@
 #include "core/icon_images.h"
 #include "core/image_button.h"
 #include "core/message_window.h"
+#include "core/pending_saves.h"
 #include "core/personal_settings.h"
 #include "core/program_values.h"
 #include "core/records.h"
@@ -26,6 +27,7 @@
 #include "mainwindow/menus.h"
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
+#include "mainwindow/tool_windows.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -146,19 +148,8 @@ void ChooseStartingSubject() {
 }
 
 void ConnectStudentPanel() {
-  auto& hooks = core::SelectionHooks;
-  hooks.fillReportsCombo = FillReportsCombo;
-  hooks.formFilter = []() -> std::optional<core::FormFilterChoice> {
-    if (!plat::IsGadget(kFormCombo)) return core::FormFilterChoice{};
-    const int index = plat::GetGadgetState(kFormCombo);
-    if (index < 0) return std::nullopt;
-    return core::FormFilterChoice{index, static_cast<std::int32_t>(plat::GetGadgetItemData(kFormCombo, index))};
-  };
-  hooks.setScrollBarMaximum = [](int gadget, std::int32_t maximum) {
-    if (plat::IsGadget(gadget)) plat::SetGadgetAttribute(gadget, plat::GadgetAttribute::kMaximum, maximum);
-  };
-  hooks.drawStudentList = DrawStudentList;
   InstallStudentPanelHandlers();
+  ConnectToolWindows();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });
@@ -176,9 +167,17 @@ void ConnectStudentPanel() {
   });
 }
 
+void PrepareStudentPanel() {
+  // The unsent texts of earlier runs, before the period and the students are
+  // chosen: the student list shows their states.
+  core::LoadPendingSaves();
+  PendingSavesLoaded.store(true);
+  RememberPendingSavesAtStart();
+  core::SelectCurrentReport(core::CurrentReportId > 0 ? core::CurrentReportId : -1, -1);
+  RefreshFormCombos(ShowingCurrentReportPeriod() ? core::CurrentUserFormId : 0, kFormCombo);
+}
+
 bool BuildMainWindowForUser() {
-  Look.iconImage = core::IconImage;
-  Look.smallIcon = core::GetSmallIconHandle;
   MainWindowSetup setup;
   setup.programTitle = core::ProgramTitle;
   setup.programVersion = core::ProgramVersion;
@@ -189,21 +188,8 @@ bool BuildMainWindowForUser() {
   setup.conditions.administrator = core::UserIsAdministrator != 0;
   setup.conditions.mainBrand = core::MainBrandActive != 0;
   setup.conditions.programTitle = core::ProgramTitle;
-  MainWindowServices services;
-  services.imageButton = [](int gadget, int x, int y, int w, int h, std::string_view caption, bool toggle, int icon,
-                            std::string_view pressedCaption) {
-    return core::CreateImageButton(gadget, x, y, w, h, ShownText(caption),
-                                   toggle ? core::kToggleButton : core::kPushButton, icon, 0, 0,
-                                   pressedCaption.empty() ? std::string_view{} : std::string_view(pressedCaption));
-  };
-  services.prepareStudentPanel = [] {
-    core::SelectCurrentReport(core::CurrentReportId > 0 ? core::CurrentReportId : -1, -1);
-    RefreshFormCombos(ShowingCurrentReportPeriod() ? core::CurrentUserFormId : 0, kFormCombo);
-  };
-  services.layoutStatementPanels = LayoutStatementSearchPanel;
-  services.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
   ConnectStudentPanel();
-  if (!BuildMainWindow(setup, services)) return false;
+  if (!BuildMainWindow(setup, MainWindowHooks())) return false;
   RefreshGroupButtons(-1, 0);
   return true;
 }
@@ -253,7 +239,6 @@ bool FinishMainWindowStartUp() {
 }
 
 int RunMainWindow() {
-  RememberPendingSavesAtStart();
   if (BuildMainWindowForUser() && FinishMainWindowStartUp()) {
     MainEventLoop();
     ShutDown();

@@ -15,9 +15,12 @@ namespace mainwindow {
 int RunMainWindow();
 
 // The steps of RunMainWindow, for callers that need them apart.
-// Connects the selection services of core (report combos, form filter,
-// student list) to the main window's panel.
+// Sets the main loop's handlers of the student panel, the toolbars, the
+// Save list and Local restore windows and the quit command.
 void ConnectStudentPanel();
+// Step 3 of building window 7: the unsent texts of earlier runs are read,
+// then the current report period and the form combos are chosen.
+void PrepareStudentPanel();
 // Builds window 7 with its gadgets, toolbars and menus and prepares the
 // student panel. False when the window cannot be opened.
 bool BuildMainWindowForUser();

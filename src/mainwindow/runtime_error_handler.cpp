@@ -397,6 +397,7 @@ std::string RuntimeErrorMessage(std::span<const std::uint8_t> code, std::uint64_
 void InstallRuntimeErrorHandler(const std::string& programFile, const std::vector<std::string>& arguments,
                                 const RuntimeErrorServices& services) {
   RemoveRuntimeErrorHandler();
+  // The saver set before the handler is installed stays unless one is given.
   gServices = services;
   gProgramFile = programFile;
   gRestartArguments = ParametersWithoutPassword(arguments, 1);
@@ -441,6 +442,7 @@ void InstallRuntimeErrorHandler(const std::string& programFile, const std::vecto
 void RemoveRuntimeErrorHandler() { RestorePreviousHandlers(); }
 
 void SetUnsentWorkSaver(void (*saveUnsentWork)()) { gUnsentWorkSaver = saveUnsentWork; }
+bool UnsentWorkSaverSet() { return gUnsentWorkSaver != nullptr; }
 
 bool RuntimeErrorReportRequested() { return std::getenv(kReportVariable) != nullptr; }
 

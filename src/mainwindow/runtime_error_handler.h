@@ -68,6 +68,7 @@ void RemoveRuntimeErrorHandler();
 // through std::terminate (the program's composition sets it); it outlives
 // installing and removing the handler.
 void SetUnsentWorkSaver(void (*saveUnsentWork)());
+bool UnsentWorkSaverSet();
 
 // The copy of the program started to show a fault's message: true when this
 // process is one; RunRuntimeErrorReport shows the message and gives the

@@ -122,7 +122,7 @@ void ShutDown() {
     SendFavourites();
     SendUserWordsAndGroups();
     StoreLastChoices();
-    if (Services().saveParagraphsToServer) Services().saveParagraphsToServer();
+    if (Services().saveParagraphsToServer) Services().saveParagraphsToServer(false);
     core::SaveOfflineParagraphCache();
     if (Services().writeUndoJournal) Services().writeUndoJournal();
     if (Services().writeRedoJournal) Services().writeRedoJournal();

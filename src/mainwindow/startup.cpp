@@ -19,6 +19,8 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/login_window.h"
 #include "mainwindow/self_update.h"
+#include "mainwindow/shutdown.h"
+#include "mainwindow/wiring.h"
 #include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
 #include "pdf/pdf_writer.h"
@@ -167,9 +169,6 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   if (!LoadResources(options.store ? *options.store : core::ProgramResourceStore())) return StartUpEnd::kEnded;
   core::ReadConnectionSettings();
 
-  // The server client talks to the window kit's own windows.
-  server::UiHooks() = server::ServerUiHooks{};
-  server::InstallLoginSteps();
   const LoginEnd end = RunTeacherLoginWindow();
   if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;
   if (core::ConnectionSettingsChanged != 0) core::WriteConnectionSettings();
@@ -194,9 +193,18 @@ int ProgramMain(int argc, char** argv) {
   options.programPath = StartedProgramPath(argc > 0 ? argv[0] : "veltrano");
   options.parameters = plat::ProgramArguments();
   WipePasswordArguments(argc, argv);
+  return RunProgram(options);
+}
+
+int RunProgram(const StartUpOptions& options) {
+  WireProgram();
   const StartUpEnd end = StartUp(options);
   int exitCode = 0;
-  if (end == StartUpEnd::kSignedIn) {
+  if (end == StartUpEnd::kQuit) {
+    // The log-in ended in a quit: an update accepted there (a forced one, or
+    // one offered when the window was closed) is fetched now.
+    HandOverToUpdate();
+  } else if (end == StartUpEnd::kSignedIn) {
     if (StartupHooks::runMainWindow) {
       exitCode = StartupHooks::runMainWindow();
     } else {

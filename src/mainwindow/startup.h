@@ -65,6 +65,12 @@ struct StartupHooks {
 // The program: its one call from main().
 int ProgramMain(int argc, char** argv);
 
+// The program once its application object exists: the composition
+// (WireProgram), the start-up, then the main window when a teacher signed
+// in, or the hand-over to an update accepted at a log-in that ended in a
+// quit. The tests that start the program call it with their own options.
+int RunProgram(const StartUpOptions& options);
+
 // The full path of the name the program was started under (argv[0]), found
 // through PATH when it names no folder; a link keeps its own name.
 std::filesystem::path StartedProgramPath(const std::string& argument0);

@@ -12,6 +12,7 @@ std::int32_t LoginAccepted = 0;
 std::int32_t QuitRequested = 0;
 std::int32_t AutoLoginRequested = 0;
 std::int32_t SlateFrameCount = 0;
+std::atomic<bool> PendingSavesLoaded{false};
 
 void ResetStartUpState() {
   ProgramFilePath.clear();
@@ -24,6 +25,7 @@ void ResetStartUpState() {
   QuitRequested = 0;
   AutoLoginRequested = 0;
   SlateFrameCount = 0;
+  PendingSavesLoaded.store(false);
 }
 
 }  // namespace mainwindow

@@ -5,6 +5,7 @@
 // the current log-in's account code, username and password too
 // (core/records.h).
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,12 @@ extern std::int32_t AutoLoginRequested;
 // Frames the slate renderer drew since the last check (it is never in use
 // on this system: the platform has no slate screen).
 extern std::int32_t SlateFrameCount;
+
+// ---- The main window ---------------------------------------------------------------
+// True once this run has read the stack of unsent texts ("istack.txt"): until
+// then nothing may write it, or the texts kept from the last run would be
+// replaced by an empty list. Read by the run-time error handler.
+extern std::atomic<bool> PendingSavesLoaded;
 
 // Back to the state before start-up (for tests that start several times).
 void ResetStartUpState();

@@ -269,6 +269,13 @@ void RefreshFormCombos(std::int32_t selectedFormId, int onlyGadget) {
     FillFormsCombo(gadget, selectedFormId, onlyGadget);
 }
 
+std::optional<core::FormFilterChoice> MainFormFilter() {
+  if (!plat::IsGadget(kFormCombo)) return core::FormFilterChoice{};
+  const int index = plat::GetGadgetState(kFormCombo);
+  if (index < 0) return std::nullopt;
+  return core::FormFilterChoice{index, static_cast<std::int32_t>(plat::GetGadgetItemData(kFormCombo, index))};
+}
+
 void FillReportsCombo(int gadget, std::int32_t reportId, int sourceGadget) {
   if (!plat::IsGadget(gadget)) return;
   if ((sourceGadget != -1 && sourceGadget != gadget) || reportId < 0) {

@@ -6,7 +6,10 @@
 // Window thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "core/selection_services.h"
 
 #include "core/report_selection.h"
 
@@ -33,6 +36,10 @@ void StudentListScrollCallback();
 int FillFormsCombo(int gadget, std::int32_t selectedFormId, int onlyGadget);
 // FillFormsCombo for the combos 528, 556, 786, 756, 12, 776 and 167.
 void RefreshFormCombos(std::int32_t selectedFormId, int onlyGadget);
+// The choice of the main window's form combo (12) for the student array:
+// "All [forms]" when the combo does not exist, nothing when no entry is
+// selected.
+std::optional<core::FormFilterChoice> MainFormFilter();
 // Fills a report combo with "- - -" or the visible report periods and
 // selects reportId (-1, or another source gadget: the period it showed).
 void FillReportsCombo(int gadget, std::int32_t reportId, int sourceGadget);

@@ -201,7 +201,7 @@ bool WriteSyncStamp(std::string_view key, std::string_view stamp, std::string_vi
 // --- Asking the server -------------------------------------------------------------------
 
 std::optional<Json> RequestReplyObject(std::string_view command, const RequestMembers& body, int statusBar,
-                                       FailureDisplay display, bool* notReached) {
+                                       FailureDisplay display, bool* notReached, bool statusRefuses) {
   const bool show = display == FailureDisplay::kShow;
   if (notReached != nullptr) *notReached = false;
   ServerRequestBlock block;
@@ -232,7 +232,7 @@ std::optional<Json> RequestReplyObject(std::string_view command, const RequestMe
     case ReplyState::kObject:
       break;
   }
-  if (const Json* status = FindMember(reply.document, "status")) {
+  if (const Json* status = statusRefuses ? FindMember(reply.document, "status") : nullptr) {
     const std::string text = ReplyText(*status);
     if (core::ToLowerText(text) != "ok") {
       LastServerError = text;

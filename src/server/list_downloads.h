@@ -60,9 +60,11 @@ enum class FailureDisplay { kShow, kQuiet };
 // object as warnings, a transport failure or a refusal as a network message,
 // no reply at all silently. notReached, when given, tells whether the
 // request failed before the server answered (no request thread, a transport
-// failure, no reply).
+// failure, no reply). With statusRefuses false the reply object is given
+// whatever its 'status' says, for the caller to read.
 std::optional<Json> RequestReplyObject(std::string_view command, const RequestMembers& body, int statusBar,
-                                       FailureDisplay display, bool* notReached = nullptr);
+                                       FailureDisplay display, bool* notReached = nullptr,
+                                       bool statusRefuses = true);
 
 // --- The downloads ------------------------------------------------------------------------
 // Each takes the account code, the user name and the password as typed, a

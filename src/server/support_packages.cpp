@@ -1,5 +1,7 @@
 #include "server/support_packages.h"
 
+#include "core/unicode_text.h"
+
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -114,13 +116,26 @@ std::int32_t RefreshRequiredPackages(int statusBar) {
   return 0;
 }
 
+std::int32_t ReadBackupPermission(const Json& reply) {
+  // 'status' and 'allow' are read apart: a reply that allows the export
+  // allows it whatever its status says.
+  if (const Json* status = FindMember(reply, "status")) {
+    const std::string text = ReplyText(*status);
+    if (core::ToLowerText(text) == "ok") {
+      LastServerError.clear();
+    } else {
+      LastServerError = text;
+    }
+  }
+  const Json* allow = FindMember(reply, "allow");
+  return allow != nullptr && ReplyInt32(*allow) == 1 ? 1 : 0;
+}
+
 std::int32_t AskBackupAllowed(std::string_view user, std::string_view password, int statusBar) {
   LastServerError.clear();
-  const std::optional<Json> reply =
-      RequestReplyObject("allowbackup", CredentialBody(user, password), statusBar, FailureDisplay::kQuiet);
-  if (!reply) return 0;
-  const Json* allow = FindMember(*reply, "allow");
-  return allow != nullptr && ReplyInt32(*allow) == 1 ? 1 : 0;
+  const std::optional<Json> reply = RequestReplyObject("allowbackup", CredentialBody(user, password), statusBar,
+                                                       FailureDisplay::kQuiet, nullptr, /*statusRefuses=*/false);
+  return reply ? ReadBackupPermission(*reply) : 0;
 }
 
 }  // namespace server

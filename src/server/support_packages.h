@@ -34,5 +34,9 @@ std::int32_t RefreshRequiredPackages(int statusBar);
 // 1 when the server allows a full export now, else 0 with the reason (or
 // the refusal) in LastServerError. Shows nothing; also sent offline.
 std::int32_t AskBackupAllowed(std::string_view user, std::string_view password, int statusBar);
+// The judgement of an 'allowbackup' reply: 1 when 'allow' reads as the whole
+// number 1, whatever 'status' says; 'status' "ok" (any case) empties
+// LastServerError, another status becomes it.
+std::int32_t ReadBackupPermission(const Json& reply);
 
 }  // namespace server

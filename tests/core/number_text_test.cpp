@@ -52,9 +52,20 @@ TEST(NumberText, FormatDuration) {
   EXPECT_EQ(core::FormatDuration(-1, "", true), "");
 }
 
-TEST(NumberText, FormatVersionText) {
-  EXPECT_EQ(core::FormatVersionText("2024r6.5.74"), "2024 (release 6.5.74)");
-  EXPECT_EQ(core::FormatVersionText("2024"), "2024 (release )");
+TEST(NumberText, FormatVersionTextCutsByCharacters) {
+  struct Case {
+    const char* version;
+    const char* shown;
+  };
+  // A version comes from the server: letters of two or three bytes count as
+  // one character each and are never split.
+  for (const Case& c : {Case{"2024r6.5.74", "2024 (release 6.5.74)"}, Case{"2024", "2024 (release )"},
+                        Case{"20245", "2024 (release )"}, Case{"", " (release )"},
+                        Case{"\xC3\x85r\xE2\x82\xAC" "4r1.0", "\xC3\x85r\xE2\x82\xAC" "4 (release 1.0)"},
+                        Case{"2024\xC3\xA9" "1.0", "2024 (release 1.0)"},
+                        Case{"24\xC3\xA9", "24\xC3\xA9 (release )"}}) {
+    EXPECT_EQ(core::FormatVersionText(c.version), c.shown) << c.version;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "core/stored_cipher.h"
 
+#include "core/base64.h"
 #include "core/builtin_secrets.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,21 @@ TEST(StoredCipher, EmptyInputsAndBadStoredTextsGiveTheEmptyText) {
   EXPECT_FALSE(core::Rc4Transform(bytes, ""));
   EXPECT_EQ(bytes[0], 1);
   EXPECT_EQ(bytes[1], 2);
+}
+
+// A stored value whose bytes are odd in number: the last byte is the low byte
+// of a last character whose high byte is zero.
+TEST(StoredCipher, AnOddLastByteIsALastCharacter) {
+  struct Case {
+    std::vector<std::uint8_t> plain;
+    const char* text;
+  };
+  for (const Case& c : {Case{{0x61, 0x00, 0x62}, "ab"}, Case{{0x41}, "A"}, Case{{0x61, 0x00, 0x00}, "a"},
+                        Case{{0xAC, 0x20, 0xE9}, "\xE2\x82\xAC\xC3\xA9"}}) {
+    std::vector<std::uint8_t> bytes = c.plain;
+    ASSERT_TRUE(core::Rc4Transform(bytes, "Trellismondova"));
+    EXPECT_EQ(core::DecipherText(core::Base64EncodeBuffer(bytes), "Trellismondova"), c.text);
+  }
 }
 
 TEST(StoredCipher, ProgramKeyComesFromTheSecretsTable) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
+#include "mainwindow/wiring.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/menu.h"
@@ -28,6 +30,7 @@
 #include "platform/test_driver.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
+#include "core/data_folders.h"
 #include "core/file_util.h"
 #include "core/ids.h"
 #include "icon_mapping.h"
@@ -45,22 +48,17 @@ class MainWindowRunTest : public server_test::ListsTest {
   void SetUp() override {
     ListsTest::SetUp();
     LogInAs(server_test::kTutor, server_test::kTutorPassword);
-    // The teacher's rights over forms: the administrator every form, the
-    // others those of their access list.
-    core::SelectionHooks = {};
-    core::SelectionHooks.userMayEditForm = [](std::string_view form) {
-      if (core::UserIsAdministrator != 0 || core::CurrentUserAccess == "*") return true;
-      for (int i = 1; !core::GetTextField(core::CurrentUserAccess, i, ",").empty(); ++i)
-        if (core::GetTextField(core::CurrentUserAccess, i, ",") == form) return true;
-      return false;
-    };
+    // The teacher's own folder in this test's data folder, as the start-up
+    // makes it (the unsent texts, the settings).
+    core::SetUpAccountFolders(server_test::kAccount, server_test::kTutor);
     core::Settings.SeenTermsFlag = 1;
     core::Settings.SeenNewsletterFlag = 1;
     core::Settings.AutoSaveChoice = 2;
     core::StatementsFolder = data_.path() / "statements";
     std::filesystem::create_directories(core::StatementsFolder);
     ClearLoopHandlers();
-    Services() = {};
+    // The main window as the program builds it, with the program's services.
+    WireProgram();
     QuitRequested = 0;
     ExitWithoutSaving = 0;
     ShownAutoSaveText.clear();
@@ -216,7 +214,7 @@ TEST_F(MainWindowRunTest, StatusBarShowsTheCountdownAndTheConnection) {
 
   // The countdown is due: the main loop saves and starts it again.
   int saves = 0;
-  Services().saveParagraphsToServer = [&] {
+  Services().saveParagraphsToServer = [&](bool) {
     ++saves;
     return true;
   };
@@ -268,16 +266,25 @@ TEST_F(MainWindowRunTest, ChangedGroupsAreSentAtShutdownAndExitWithoutSavingKeep
   earlier.subject = 3;
   earlier.user = core::CurrentUserId;
   earlier.text = "Written in an earlier run.";
+  // The earlier run left it in the stack, which the start reads.
   core::PendingSaveList.Add(earlier);
-  RememberPendingSavesAtStart();
+  core::StorePendingSaves();
+  core::PendingSaveList.Clear();
   Start();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
   core::CurrentUserGroups = "Readers,1,2|";
-  // The earlier text is still unsent: the shutdown warns about it.
+  // The earlier text is still unsent: the shutdown warns about it (after the
+  // groups were sent with the progress window).
   bool warned = false;
-  plat::test::RunLater(200, [&] {
-    warned = plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow);
-    plat::test::ClickGadget(core::ids::kMessageOkButton);
-  });
+  std::function<void()> answer = [&] {
+    if (plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow)) {
+      warned = true;
+      plat::test::ClickGadget(core::ids::kMessageOkButton);
+    } else {
+      plat::test::RunLater(50, answer);
+    }
+  };
+  plat::test::RunLater(50, answer);
   ShutDown();
   plat::test::CancelRunLater();
   EXPECT_TRUE(warned);

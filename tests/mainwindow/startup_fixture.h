@@ -13,6 +13,7 @@
 #include "core/ids.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/wiring.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -86,6 +87,8 @@ class StartUpTest : public UiTest {
     UiTest::SetUp();
     server_->ClearFaults();
     server_->ClearRequests();
+    // The program as it ships: its own services behind every hook.
+    mainwindow::WireProgram();
   }
 
   // The data folder given with -path, and the program's own folder in it.

@@ -310,4 +310,24 @@ TEST_F(ListsTest, SupportPackagesAndBackupPermission) {
   EXPECT_TRUE(ui_.warnings.empty());
 }
 
+// The permission of a full export: 'allow' decides, whatever 'status' says;
+// 'status' alone sets the reason (a reply without it leaves the reason as it
+// was, which AskBackupAllowed has emptied).
+TEST(BackupPermission, AllowAndStatusAreReadApart) {
+  struct Case {
+    const char* reply;
+    std::int32_t allowed;
+    const char* reason;
+  };
+  for (const Case& c : {Case{R"({"status":"ok","allow":1})", 1, ""}, Case{R"({"status":"OK","allow":"1"})", 1, ""},
+                        Case{R"({"status":"Server busy","allow":1})", 1, "Server busy"},
+                        Case{R"({"status":"Server busy"})", 0, "Server busy"},
+                        Case{R"({"allow":1})", 1, "earlier"}, Case{R"({"allow":2})", 0, "earlier"},
+                        Case{R"({"allow":"2"})", 0, "earlier"}, Case{R"({})", 0, "earlier"}}) {
+    server::LastServerError = "earlier";
+    EXPECT_EQ(server::ReadBackupPermission(server::Json::parse(c.reply)), c.allowed) << c.reply;
+    EXPECT_EQ(server::LastServerError, c.reason) << c.reply;
+  }
+}
+
 }  // namespace

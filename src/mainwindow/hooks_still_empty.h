@@ -1,0 +1,96 @@
+#pragma once
+// The hooks that WireProgram leaves empty because the service behind them is
+// not built yet, each with the work that fills it. The wiring test compares
+// this list with the hooks that are empty after WireProgram: the work that
+// builds a service assigns its hook in wiring.cpp and takes its line off
+// here. The list only shrinks; it is empty when the program is complete.
+// (Hooks that are empty on purpose, because their caller then uses its own
+// default, are marked fallsBack in ProgramHooks and are not listed here.)
+
+#include <string_view>
+
+namespace mainwindow {
+
+struct StillEmptyHook {
+  std::string_view name;  // as ProgramHooks names it
+  std::string_view work;  // the open work that fills it
+};
+
+inline constexpr std::string_view kReportEditorWork = "issue 18: the report editor shows a student's report";
+inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
+inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
+inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
+inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
+inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
+inline constexpr std::string_view kLayoutsWork = "issue 24: layouts and the layout editors";
+inline constexpr std::string_view kAdvancedLayoutsWork = "issue 25: the advanced layout editor, custom surfaces and grids";
+// Work that no open issue names yet.
+inline constexpr std::string_view kAdministrationWork =
+    "administration windows: teachers, forms, students, subjects, report periods, documents, school details";
+inline constexpr std::string_view kStudentManagerWork = "administration: the student manager and assessment grid";
+inline constexpr std::string_view kWizardsWork = "administration: the quick-start wizard and the student windows";
+inline constexpr std::string_view kTutorialWork = "administration: the tutorial player and the clue tour";
+inline constexpr std::string_view kGdprWork = "administration: the GDPR data export and the support request";
+inline constexpr std::string_view kImagesWork = "images: the Images window and picture drops";
+inline constexpr std::string_view kFieldHintsWork = "main window: the field hints of the dialog windows";
+
+inline constexpr StillEmptyHook kHooksStillEmpty[] = {
+    // The server client's list hooks.
+    {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
+    {"server::ListHooks().fillLayoutCombos", kLayoutsWork},
+    {"server::ListHooks().refreshSubjectCombos", kLayoutsWork},
+    {"server::ListHooks().refreshWriterBoxTexts", kReportEditorWork},
+    {"server::ListHooks().fillTeachersList", kAdministrationWork},
+    {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
+    {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
+    {"server::ListHooks().fillSubjectsListGadget", kAdministrationWork},
+    {"server::ListHooks().fillImagesList", kImagesWork},
+    {"server::ListHooks().fillReportsListGadget", kAdministrationWork},
+    {"server::ListHooks().fillDocumentsList", kAdministrationWork},
+    {"server::ListHooks().reloadStudentDocument", kReportEditorWork},
+    // The core's selection services and the tutorial player.
+    {"core::SelectionHooks.loadStudentDocument", kReportEditorWork},
+    {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
+    {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},
+    {"core::SelectionHooks.expandLayoutSectionList", kReportEditorWork},
+    {"core::TutorialPlayerServices.showToolbarClue", kTutorialWork},
+    {"core::TutorialPlayerServices.stopTutorial", kTutorialWork},
+    {"core::TutorialPlayerServices.playingChanged", kTutorialWork},
+    // The start-up's administration services.
+    {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
+    {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
+    // The statement panel.
+    {"writing::PanelHooks().layoutStatementPanel", kBanksWork},
+    {"writing::PanelHooks().rememberSearch", kBanksWork},
+    // The main window and its event loop.
+    {"mainwindow::MainWindowHooks().statementListScrolled", kBanksWork},
+    {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
+    {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
+    {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
+    {"mainwindow::Services().layoutReportEditor", kReportEditorWork},
+    {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
+    {"mainwindow::Services().writeUndoJournal", kSavingWork},
+    {"mainwindow::Services().writeRedoJournal", kSavingWork},
+    {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
+    {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
+    {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
+    {"mainwindow::Services().restoreBackupCopy", kSavingWork},
+    {"mainwindow::Services().writerBoxes", kReportEditorWork},
+    {"mainwindow::Services().drawWriterBoxesStep", kReportEditorWork},
+    {"mainwindow::Services().editorScrollRequest", kReportEditorWork},
+    {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
+    {"mainwindow::Services().showToolbarClue", kTutorialWork},
+    {"mainwindow::Services().clearReportBoxDrawnFlags", kReportEditorWork},
+    {"mainwindow::Services().clearAllDrawnFlags", kReportEditorWork},
+    {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
+    {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
+    {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
+    {"mainwindow::Services().rebuildStatementBankList", kBanksWork},
+    {"mainwindow::Services().selectSubjectInPickLists", kBanksWork},
+    {"mainwindow::Services().showStatementsForSubject", kBanksWork},
+    {"mainwindow::Services().cancelPrinting", kOutputWork},
+    {"mainwindow::Services().handleDrop", kLayoutsWork},
+    {"mainwindow::Services().fieldHints", kFieldHintsWork},
+};
+
+}  // namespace mainwindow

@@ -1,0 +1,313 @@
+// The program as it ships, started through RunProgram (the composition and
+// the start-up of ProgramMain) against the local report server and signed in
+// from the command line: unsent texts kept across starts, pictures made from
+// the server's images, the teacher's own words in the dictionary, the lists
+// refreshed into the main window, and a forced update handed over when the
+// log-in ends in a quit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/file_util.h"
+#include "core/local_backups.h"
+#include "core/local_restore_window.h"
+#include "core/pending_saves.h"
+#include "core/prefs_file.h"
+#include "core/records.h"
+#include "core/server_value.h"
+#include "core/window_banner.h"
+#include "layouts/image_store.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/toolbars.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/image.h"
+#include "platform/menu.h"
+#include "server/image_list.h"
+#include "server/list_downloads.h"
+#include "server/server_globals.h"
+#include "startup_fixture.h"
+#include "writing/spelling.h"
+#include "writing/statement_banks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = mainwindow::ids;
+using mainwindow_test::MessageShown;
+using mainwindow_test::ReadBytes;
+using mainwindow_test::UserScript;
+using mainwindow_test::WriteBytes;
+
+constexpr const char* kTutor = "hwright";
+constexpr const char* kTutorPassword = "Bl\xC3\xA5" "b\xC3\xA6r-7A";
+constexpr std::int32_t kTutorId = 4;
+
+// The main window waits for the user: shown, nothing over it, nothing queued.
+bool MainWindowIdle() {
+  const bool progress = plat::IsWindow(core::ids::kInternetAccessWindow) &&
+                        !plat::IsWindowHidden(core::ids::kInternetAccessWindow);
+  return plat::PendingEventCount() == 0 && plat::IsWindow(ids::kMainWindow) &&
+         !plat::IsWindowHidden(ids::kMainWindow) && !progress && !MessageShown();
+}
+
+void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
+
+// The title of the message shown (the message kind for a message without one).
+std::string MessageCaption() { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; }
+
+class ProgramTest : public mainwindow_test::StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    ForgetRun();
+    PointAtLocalServer("veltrano");
+    // The teacher has seen the terms and the news offer on this computer.
+    WriteBytes(AccountFolder() / "personal.txt",
+               "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\n");
+  }
+  void TearDown() override {
+    ForgetRun();
+    StartUpTest::TearDown();
+  }
+
+  fs::path AccountFolder() const { return DataFolder("veltrano") / "brookfield" / kTutor; }
+
+  // What a new process would not have: the windows, menus and handlers of
+  // the last run, the list of unsent texts and the dictionary.
+  static void ForgetRun() {
+    Clean();
+    mainwindow::ClearToolbars();
+    for (int menu = 0; menu < 64; ++menu)
+      if (plat::IsMenu(menu)) plat::FreeMenu(menu);
+    mainwindow::ClearLoopHandlers();
+    core::PendingSaveList.Clear();
+    core::ParagraphStatusList.Clear();
+    writing::ResetSpellingState();
+    server::UpdateOnExit = 0;
+  }
+
+  // Runs the program signed in as the form tutor; `whileRunning` acts once
+  // the main window waits, then the window is closed and every message of
+  // the shutdown is answered Ok.
+  int RunSignedIn(const std::function<void()>& whileRunning, std::function<bool()> ready = MainWindowIdle) {
+    UserScript script;
+    script.Then(std::move(ready), whileRunning)
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    script.Start();
+    AnswerShutdownMessages();
+    const int code = mainwindow::RunProgram(
+        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+    plat::test::CancelRunLater();
+    EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+    return code;
+  }
+
+  // Answers Ok to the messages shown once the main loop has ended.
+  void AnswerShutdownMessages() {
+    shutdownWarnings_.clear();
+    plat::test::RunLater(100, [this] { WatchShutdown(); });
+  }
+  void WatchShutdown() {
+    if (mainwindow::QuitRequested != 0 && MessageShown()) {
+      shutdownWarnings_.push_back(MessageCaption());
+      ClickMessageButton(core::ids::kMessageOkButton);
+    }
+    plat::test::RunLater(100, [this] { WatchShutdown(); });
+  }
+
+  // An unsent change of the tutor's English report on Isla Kowalczyk.
+  static core::PendingSaveRecord UnsentChange() {
+    core::PendingSaveRecord change;
+    change.user = kTutorId;
+    change.report = 2;
+    change.student = 3;
+    change.subject = 1;
+    change.state = 2;
+    change.words = 4;
+    change.text = "Isla reads widely: \xE2\x80\x9Cgood\xE2\x80\x9D.";
+    change.date = core::NowDateValue();
+    return change;
+  }
+
+  std::vector<std::string> shutdownWarnings_;
+};
+
+TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
+  // The first run queues a change that cannot be sent (nothing saves yet).
+  RunSignedIn([] { core::PendingSaveList.Add(UnsentChange()); });
+  ASSERT_EQ(shutdownWarnings_.size(), 1u);
+  ForgetRun();
+
+  // Two more starts: each reads the stack at start-up and keeps it; the
+  // last one shows it in the Save list window (menu 122).
+  std::size_t seen[2] = {0, 0};
+  std::vector<std::string> rows;
+  for (std::size_t& count : seen) {
+    RunSignedIn([&] {
+      count = core::PendingSaveList.size();
+      ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kViewMenu, ids::kMenuSaveList, ids::kMainWindow));
+      plat::test::Pump(20);
+      for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+      rows = plat::test::GadgetItems(ids::kSaveListList);
+    });
+    ForgetRun();
+  }
+  EXPECT_EQ(seen[0], 1u);
+  EXPECT_EQ(seen[1], 1u);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].starts_with("hwright\nSummer report 2025\nIsla Kowalczyk\n* English\nStarted\n- - -\n\n4\n"))
+      << rows[0];
+  EXPECT_NE(rows[0].find("\nNot saved\n"), std::string::npos) << rows[0];
+  core::AccountFolder = AccountFolder();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].text, UnsentChange().text);
+  EXPECT_EQ(core::PendingSaveList[0].student, 3);
+  // The screens went to the server with the log-in.
+  ASSERT_FALSE(server_->RequestsFor("validate").empty());
+  EXPECT_FALSE(server_->RequestsFor("validate").back().body.value("sysdesk", "").empty());
+}
+
+TEST_F(ProgramTest, AnImageTheServerHoldsBecomesAPictureWithALocalCopy) {
+  int picture = 0;
+  RunSignedIn([&picture] { picture = layouts::FetchImageById(kTutor, kTutorPassword, 3, 0, 0); });
+  EXPECT_NE(picture, 0);
+  EXPECT_TRUE(plat::IsImage(picture));
+  EXPECT_FALSE(core::FailedImageSet.contains("3"));
+  EXPECT_EQ(server_->RequestsFor("downloadimage").size(), 1u);
+  EXPECT_TRUE(fs::exists(server::ImageCopyPath(3)));
+}
+
+TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {
+  bool inWordList = true;
+  bool found = false;
+  RunSignedIn(
+      [&] {
+        inWordList = writing::DictionarySnapshot()->contains("Kowalczyk");
+        found = writing::IsDictionaryKey("Kowalczyk");
+      },
+      [] { return MainWindowIdle() && writing::DictionaryReady() && mainwindow::UserWordsAdded != 0; });
+  EXPECT_FALSE(inWordList);  // only the teacher's words hold it
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ProgramTest, ARefreshOfTheListsReachesTheMainWindow) {
+  // Meanwhile the school adds a form that the tutor may write for, and her
+  // groups and favourites change.
+  std::vector<std::string> formsBefore, formsAfter;
+  bool groupShownBefore = true, groupShownAfter = false;
+  static constexpr const char* kFavourites = "T\tEnglish\rS\t[forename] reads widely.\r";
+  std::string favouritesBank;
+  RunSignedIn([&] {
+    formsBefore = plat::test::GadgetItems(ids::kFormCombo);
+    groupShownBefore = plat::test::IsGadgetShown(ids::kFirstGroupSlotButton);
+    server_->AddRecord("forms", {{"name", "9C"}, {"profile_id", 1}, {"profile1_id", 2}, {"profile2_id", 2}});
+    server_->BumpStamp("forms");
+    server_->EditRecord("users", kTutorId,
+                        {{"groups", "Readers,1,2|"}, {"access", "7A,7B,9C|*"}, {"favourites", kFavourites}});
+    server_->BumpStamp("users");
+    server::RefreshAllLists();
+    formsAfter = plat::test::GadgetItems(ids::kFormCombo);
+    groupShownAfter = plat::test::IsGadgetShown(ids::kFirstGroupSlotButton);
+    favouritesBank = writing::BankList.front().text.value_or("");
+  });
+  EXPECT_EQ(std::count(formsBefore.begin(), formsBefore.end(), "9C"), 0);
+  EXPECT_EQ(std::count(formsAfter.begin(), formsAfter.end(), "9C"), 1);
+  EXPECT_FALSE(groupShownBefore);
+  EXPECT_TRUE(groupShownAfter);
+  EXPECT_EQ(core::CurrentUserGroups, "Readers,1,2|");
+  EXPECT_EQ(favouritesBank, kFavourites);  // the statement search's favourites
+}
+
+TEST_F(ProgramTest, AForcedUpdateAcceptedAtLogInIsHandedOverToTheDownload) {
+  // A server that offers a forced release and serves the new program: a
+  // script that notes how it was started.
+  const fs::path marker = root_ / "update-started.txt";
+  reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
+  options.commands.releases = {{"9999r1.0", true, false, {{1, "Reports keep their pictures."}}}};
+  options.downloads["Veltrano.exe"] =
+      "#!/bin/sh\necho \"$@\" > '" + marker.string() + "'\nrm -rf \"$(dirname \"$0\")\"\n";
+  reportserver::ReportServer updates;
+  std::string error;
+  ASSERT_TRUE(updates.Start(options, &error)) << error;
+  WriteBytes(DataFolder("veltrano") / "proxy.txt", "\xEF\xBB\xBF\r\nServerAddress = " + updates.BaseUrl() +
+                                                       "\r\nCaFile = " + updates.CaFile().string() + "\r\n");
+
+  UserScript script;
+  std::string question;
+  script.Then(MessageShown, [&question] {
+    question = MessageCaption();
+    plat::test::ClickGadget(core::ids::kMessageYesButton);
+  });
+  script.Start();
+  mainwindow::RunProgram(
+      Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(question, "Important software update available.");
+  EXPECT_FALSE(plat::IsWindow(ids::kMainWindow));
+  EXPECT_EQ(updates.RequestsFor("download").size(), 1u);
+
+  for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string arguments = ReadBytes(marker);
+  EXPECT_NE(arguments.find("-licence BROOKFIELD -username hwright"), std::string::npos) << arguments;
+  EXPECT_EQ(arguments.find("-password"), std::string::npos) << arguments;
+}
+
+// The Local restore window (menu 123) lists the restore copies by report
+// period, student and subject; a copy of the current student passes the
+// restore checks, a subject row does not.
+TEST_F(ProgramTest, TheLocalRestoreWindowListsTheRestoreCopies) {
+  std::vector<std::string> rows;
+  std::vector<int> levels;
+  std::string subjectRowWarning;
+  std::string restoredText;
+  RunSignedIn([&] {
+    core::PendingSaveRecord change = UnsentChange();
+    change.student = core::CurrentStudentId;
+    ASSERT_TRUE(core::WriteLocalBackup(change));
+    change.text = "A later text.";
+    ASSERT_TRUE(core::WriteLocalBackup(change));
+    ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kBackupMenu, ids::kMenuLocalRestore, ids::kMainWindow));
+    plat::test::Pump(20);
+    for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+    rows = plat::test::GadgetItems(ids::kLocalRestoreList);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+      levels.push_back(plat::GetGadgetItemLevel(ids::kLocalRestoreList, i));
+
+    plat::SetGadgetState(ids::kLocalRestoreList, 2);  // the subject's row
+    subjectRowWarning = core::ChooseSelectedBackupToRestore().warning;
+    plat::SetGadgetState(ids::kLocalRestoreList, 3);  // the newest copy
+    const core::BackupRestoreChoice newest = core::ChooseSelectedBackupToRestore();
+    if (newest.copy) restoredText = newest.copy->text;
+    plat::HideWindow(ids::kLocalRestoreWindow, true);
+  });
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 3}));
+  EXPECT_EQ(rows[0], "Summer report 2025");
+  EXPECT_EQ(subjectRowWarning, "Select an actual date to restore.");
+  EXPECT_EQ(restoredText, "A later text.");
+}
+
+// A file of the teacher's work that cannot be written is told to the user.
+TEST_F(ProgramTest, AFileThatCannotBeWrittenIsShownToTheTeacher) {
+  std::string shown;
+  RunSignedIn([&shown] {
+    plat::test::RunLater(50, [&shown] {
+      shown = MessageCaption();
+      plat::test::ClickGadget(core::ids::kMessageOkButton);
+    });
+    core::ReportFileFailure("The settings could not be saved. No space left.");
+  });
+  EXPECT_EQ(shown, "Warning");
+}
+
+}  // namespace
