@@ -30,10 +30,12 @@ std::int32_t TextChecksum(std::string_view text) {
 
 std::int32_t TextCrc32Utf8(std::string_view text) { return BufferChecksum(TextBytes(text)); }
 
-std::string Sha1HexOfText(std::string_view text) {
+namespace {
+
+std::string DigestHex(std::string_view text, const EVP_MD* method) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha1(), nullptr) != 1) return {};
+  if (EVP_Digest(text.data(), text.size(), digest, &size, method, nullptr) != 1) return {};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(size * 2);
@@ -43,5 +45,11 @@ std::string Sha1HexOfText(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string Sha1HexOfText(std::string_view text) { return DigestHex(text, EVP_sha1()); }
+
+std::string Sha256HexOfText(std::string_view text) { return DigestHex(text, EVP_sha256()); }
 
 }  // namespace core

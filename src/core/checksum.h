@@ -22,5 +22,7 @@ std::int32_t TextCrc32Utf8(std::string_view text);
 
 // SHA-1 of the text's UTF-8 bytes as 40 lower-case hexadecimal digits.
 std::string Sha1HexOfText(std::string_view text);
+// SHA-256 likewise, as 64 digits.
+std::string Sha256HexOfText(std::string_view text);
 
 }  // namespace core

@@ -12,10 +12,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Creates `folder` when it is not a folder yet; failures show up later.
-void CreateFolderIfMissing(const fs::path& folder) {
+// Creates `folder` (private) when it is not a folder yet; failures show up later.
+void CreateFolderIfMissing(const fs::path& folder) { CreatePrivateFolder(folder); }
+
+// Copies the files below `from` into `to`, private, leaving out links and
+// what interrupted writes left behind. Failures leave a file out.
+void CopyFolderContents(const fs::path& from, const fs::path& to) {
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);
+  if (!CreatePrivateFolder(to)) return;
+  for (auto it = fs::recursive_directory_iterator(from, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path target = to / it->path().lexically_relative(from);
+    if (it->is_symlink(ec)) continue;
+    if (it->is_directory(ec)) {
+      CreatePrivateFolder(target);
+    } else if (it->is_regular_file(ec) && !IsTemporaryFileName(it->path().filename().string())) {
+      if (const auto bytes = ReadWholeFile(it->path())) (void)WriteFileAtomically(target, *bytes);
+    }
+  }
 }
 
 bool IsLibcurlFolder(const std::string& name) {
@@ -36,7 +50,7 @@ void SetServerDataFolder(const fs::path& folder) {
 
 void SetUpAccountFolders(std::string_view account_code, std::string_view folder_name) {
   SetAccountKey(account_code);  // before any account file is read
-  AccountFolder = DataFolder / SafeFolderName(folder_name);
+  AccountFolder = FolderForName(DataFolder, folder_name, EarlierFolderName(folder_name));
   CreateFolderIfMissing(AccountFolder);
   SettingsFilePath = AccountFolder / "personal.txt";
   BackupsFolder = AccountFolder / "backups";
@@ -45,19 +59,23 @@ void SetUpAccountFolders(std::string_view account_code, std::string_view folder_
   CreateFolderIfMissing(StatementsFolder);
 }
 
+fs::path FolderForName(const fs::path& parent, std::string_view name, std::string_view earlier_name) {
+  const fs::path folder = parent / SafeFolderName(name);
+  std::error_code ec;
+  if (earlier_name.empty() || fs::exists(folder, ec)) return folder;
+  const fs::path earlier = parent / std::string(earlier_name);
+  if (earlier != folder && fs::is_directory(earlier, ec) && !fs::is_symlink(earlier, ec)) {
+    CopyFolderContents(earlier, folder);
+  }
+  return folder;
+}
+
 bool EnsureWritableFolder(const fs::path& folder, std::string_view name) {
   const fs::path target = folder / name;
   std::error_code ec;
-  if (!fs::is_directory(target, ec)) {
-    fs::create_directory(target, ec);
-    if (!fs::is_directory(target, ec)) return false;
-  }
+  if (!fs::is_directory(folder, ec) || !CreatePrivateFolder(target)) return false;
   const fs::path dummy = target / "dummy.txt";
-  {
-    std::ofstream out(dummy, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << "dummy\r\n";
-  }
+  if (!WriteFileAtomically(dummy, "dummy\r\n")) return false;
   auto size = fs::file_size(dummy, ec);
   fs::remove(dummy, ec);
   return size != static_cast<std::uintmax_t>(-1) && size >= 2;

@@ -45,13 +45,23 @@ inline std::filesystem::path StatementsFolder;
 void SetServerDataFolder(const std::filesystem::path& folder);
 
 // Sets up an account's local storage: the account's AES key from the account
-// code, AccountFolder = DataFolder + the folder name (made safe as a folder
-// name, see SafeFolderName), SettingsFilePath, BackupsFolder and
-// StatementsFolder, creating the folders that are missing. A folder that
-// cannot be created shows up later as a file that cannot be written.
+// code, AccountFolder = FolderForName(DataFolder, folder name), SettingsFilePath,
+// BackupsFolder and StatementsFolder, creating the folders that are missing
+// (private). A folder that cannot be created shows up later as a file that
+// cannot be written.
 void SetUpAccountFolders(std::string_view account_code, std::string_view folder_name);
 
-// Prepares and tests folder + name: creates it when missing, then writes,
+// The folder of a name from outside (a login name, an account code) in
+// `parent`: parent + SafeFolderName(name). When it does not exist yet but
+// parent + earlier_name (the name an earlier version gave the same text)
+// does, the new folder is made as a copy of that one, so unsent texts and
+// settings carry over; the earlier folder stays, since another name may now
+// own it ("jsmith" and "j.smith" once shared "jsmith"). An empty earlier_name
+// is never looked up.
+std::filesystem::path FolderForName(const std::filesystem::path& parent, std::string_view name,
+                                    std::string_view earlier_name);
+
+// Prepares and tests folder + name: creates it (private) when missing, then writes,
 // measures and deletes a "dummy.txt" in it. True when all of that worked.
 bool EnsureWritableFolder(const std::filesystem::path& folder, std::string_view name);
 

@@ -1,15 +1,19 @@
 #include "core/file_util.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sstream>
+
+#include "core/checksum.h"
 
 namespace core {
 namespace fs = std::filesystem;
@@ -27,6 +31,27 @@ std::atomic<int> writes_until_failure{0};
 std::atomic<unsigned> temporary_counter{0};
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+bool IsPlainNameByte(unsigned char u) {
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+}
+
+// The process id in a temporary file's name; 0 when there is none.
+pid_t TemporaryFileProcess(std::string_view file_name) {
+  const std::size_t mark = file_name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos) return 0;
+  long long pid = 0;
+  for (std::size_t i = mark + kTemporaryMark.size(); i < file_name.size() && file_name[i] != '-'; ++i) {
+    if (file_name[i] < '0' || file_name[i] > '9' || pid > 1'000'000'000) return 0;
+    pid = pid * 10 + (file_name[i] - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 constexpr std::size_t kWriteChunk = 8192;
 
 void SetError(const fs::path& path, std::string_view what, int error_number) {
@@ -110,18 +135,7 @@ std::optional<fs::path> WriteTemporaryBeside(const fs::path& path, std::string_v
     return std::nullopt;
   }
   const fs::path folder = path.parent_path();
-  mode_t mode = 0666;  // reduced by the umask, as for any new file
-  bool exact_mode = false;
-  if (permissions) {
-    mode = static_cast<mode_t>(*permissions) & 07777;
-    exact_mode = true;
-  } else {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      mode = st.st_mode & 07777;
-      exact_mode = true;
-    }
-  }
+  const mode_t mode = permissions ? static_cast<mode_t>(*permissions) & 07777 : kPrivateFileMode;
 
   int fd = -1;
   fs::path temporary;
@@ -131,14 +145,14 @@ std::optional<fs::path> WriteTemporaryBeside(const fs::path& path, std::string_v
          << temporary_counter.fetch_add(1);
     temporary = folder / name.str();
     // Created private; the final permissions are set before any data is written.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exact_mode ? 0600 : mode);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
     SetError(path, "Cannot create a file beside", errno);
     return std::nullopt;
   }
-  bool ok = !exact_mode || ::fchmod(fd, mode) == 0;
+  bool ok = ::fchmod(fd, mode) == 0;
   ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
   int error_number = errno;
   if (::close(fd) != 0 && ok) {
@@ -196,20 +210,72 @@ void ReportFileFailure(const std::string& message) {
   }
 }
 
+int RemoveInterruptedWrites(const fs::path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryFileName(name) || it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
+    const pid_t pid = TemporaryFileProcess(name);
+    if (pid <= 0 || pid == ::getpid() || ProcessRuns(pid)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+bool CreatePrivateFolder(const fs::path& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !fs::exists(parent, ec)) CreatePrivateFolder(parent);
+    if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+      SetError(folder, "Cannot create the folder", errno);
+      return false;
+    }
+  }
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return fs::is_directory(folder, ec);
+  // The umask may have taken bits of the owner's; group and others never keep theirs.
+  if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) != kPrivateFolderMode) {
+    ::chmod(folder.c_str(), kPrivateFolderMode);
+  }
+  return fs::is_directory(folder, ec);
+}
+
 std::string SafeFolderName(std::string_view text) {
+  const bool plain = !text.empty() && text.size() <= kMaxFileNameBytes &&
+                     std::all_of(text.begin(), text.end(), [](char c) { return IsPlainNameByte(static_cast<unsigned char>(c)); });
+  if (plain) return std::string(text);
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string name;
   for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '_' ||
-        c == '-') {
+    const auto u = static_cast<unsigned char>(c);
+    if (IsPlainNameByte(u)) {
       name += c;
+    } else {
+      name += '%';
+      name += kHex[u >> 4];
+      name += kHex[u & 15];
     }
+    if (name.size() > kMaxFileNameBytes) break;
+  }
+  if (name.empty()) return "%";
+  if (name.size() > kMaxFileNameBytes) return "%%" + Sha256HexOfText(text);
+  return name;
+}
+
+std::string EarlierFolderName(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    if (IsPlainNameByte(static_cast<unsigned char>(c))) name += c;
   }
   if (name.empty() && !text.empty()) {
     static constexpr char kHex[] = "0123456789abcdef";
     name = "x";
     for (char c : text) {
-      unsigned char u = static_cast<unsigned char>(c);
+      const auto u = static_cast<unsigned char>(c);
       name += kHex[u >> 4];
       name += kHex[u & 15];
     }

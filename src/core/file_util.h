@@ -1,7 +1,11 @@
 #pragma once
 // Small file helpers shared by every local file of the program: whole-file reads,
-// crash-safe replacement of a file, the report of a failed write, and the rule
-// that turns outside text into a folder name.
+// crash-safe replacement of a file, private folders, the report of a failed
+// write, and the rule that turns outside text into a folder name.
+//
+// Everything the program keeps under its data folder is its user's alone: the
+// files are written readable and writable by their owner only (0600) and the
+// folders made enterable by their owner only (0700).
 
 #include <filesystem>
 #include <functional>
@@ -18,9 +22,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // failed write leaves either the old file or the new one, never a torn one:
 // the data goes to a temporary file in the same folder, is flushed to disk,
 // and is then renamed over the old file. The new file gets `permissions` when
-// given, else the permissions of the file it replaces, else the usual ones for
-// a new file. Returns false (and leaves the old file untouched and
-// LastFileError() set) when anything fails.
+// given, else owner read and write only (a file an earlier version wrote
+// readable by others loses that with its next write). Returns false (and
+// leaves the old file untouched and LastFileError() set) when anything fails.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
                          std::optional<std::filesystem::perms> permissions = std::nullopt);
 
@@ -39,6 +43,18 @@ void DiscardTemporary(const std::filesystem::path& temporary);
 // folder listings can leave out what an interrupted write left behind.
 bool IsTemporaryFileName(std::string_view file_name);
 
+// Removes, in `folder` and the folders below it (links are not followed), the
+// temporary files of writes whose process has ended: a write killed before
+// its rename leaves the old file in place, so they are never needed. Files of
+// a process that still runs (another copy of the program) stay. Gives the
+// number removed.
+int RemoveInterruptedWrites(const std::filesystem::path& folder);
+
+// Makes `folder` and every missing folder above it, each enterable by its
+// owner only; an existing `folder` of this user loses the permissions of
+// group and others. True when it is a folder afterwards.
+bool CreatePrivateFolder(const std::filesystem::path& folder);
+
 // A description of the last failure of the helpers above on this thread.
 const std::string& LastFileError();
 
@@ -50,11 +66,19 @@ bool FileFailureHandlerSet();
 void ReportFileFailure(const std::string& message);
 
 // The folder name made from a text that comes from outside (a login name, an
-// account code): letters and digits of ASCII, "_" and "-" are kept, every other
-// character is dropped. A text that keeps nothing becomes "x" followed by the
-// hexadecimal of its UTF-8 bytes, so that it can never name the parent folder
-// and two such names stay apart. The empty text stays empty.
+// account code), one name per text: a plain text (1 to 255 of the ASCII
+// letters and digits, "_" and "-") is its own name; in any other text every
+// byte outside those becomes "%" and two upper-case hexadecimal digits, and
+// the empty text becomes "%"; a name that would be longer than 255 bytes
+// becomes "%%" and the SHA-256 of the text in 64 lower-case digits. So a plain
+// name never holds "%", no two texts share a name, and no name is empty, "."
+// or "..", holds a separator or exceeds a file name's length.
 std::string SafeFolderName(std::string_view text);
+
+// The folder name an earlier version made of the text: the plain characters
+// kept and the others dropped, "x" and the hexadecimal of the bytes when none
+// was kept, empty for the empty text. Only for finding an existing folder.
+std::string EarlierFolderName(std::string_view text);
 
 // Test hook: the n-th low-level write from now on (1 = the next one) writes half
 // of its bytes and then fails, as a crash or a full disk would; 0 switches it off.

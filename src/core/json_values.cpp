@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <vector>
 
 namespace core {
@@ -65,13 +67,99 @@ std::vector<TextLine> SplitLines(std::string_view text) {
 }
 
 // The reader's own words, without its exception tag and position.
-std::string ReaderMessage(const nlohmann::json::parse_error& e) {
-  std::string_view what = e.what();
+std::string ReaderMessage(std::string_view what) {
   const auto at = what.find("parse error");
-  if (at != std::string_view::npos) what.remove_prefix(at);
-  const auto colon = what.find(": ");
-  if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+  if (at != std::string_view::npos) {
+    what.remove_prefix(at);
+    const auto colon = what.find(": ");
+    if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+  } else if (what.starts_with('[')) {
+    const auto tagEnd = what.find("] ");
+    if (tagEnd != std::string_view::npos) what.remove_prefix(tagEnd + 2);
+  }
   return std::string(what);
+}
+
+// The offset of the first opening bracket that nests deeper than
+// kMaxJsonDepth (brackets inside strings do not count); none when there is
+// none. Linear and without recursion, so it runs before the parser.
+std::optional<std::size_t> TooDeepAt(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[':
+      case '{':
+        if (++depth > kMaxJsonDepth) return i;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default: break;
+    }
+  }
+  return std::nullopt;
+}
+
+// A reader that builds nothing and notes the first error with its place.
+class ErrorFinder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& e) override {
+    failed = true;
+    message = ReaderMessage(e.what());
+    offset = position > 0 ? position - 1 : 0;  // the reader counts the bytes it read
+    return false;
+  }
+
+  bool failed = false;
+  std::string message;
+  std::size_t offset = 0;
+};
+
+struct JsonFailure {
+  std::string message;
+  std::size_t offset = 0;
+};
+
+// Why ParseJsonText refuses a text, and where; none when it takes it.
+std::optional<JsonFailure> FindJsonFailure(std::string_view text) {
+  if (text.size() > kMaxJsonTextBytes) {
+    return JsonFailure{"the data is longer than " + std::to_string(kMaxJsonTextBytes >> 20) + " MB", 0};
+  }
+  if (const auto deep = TooDeepAt(text)) {
+    return JsonFailure{"the data nests deeper than " + std::to_string(kMaxJsonDepth) + " levels", *deep};
+  }
+  try {
+    ErrorFinder finder;
+    nlohmann::json::sax_parse(text, &finder);
+    if (finder.failed) return JsonFailure{finder.message, finder.offset};
+  } catch (const std::exception& e) {
+    return JsonFailure{ReaderMessage(e.what()), 0};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -150,16 +238,20 @@ std::string JsonValueText(const nlohmann::json& value) {
   }
 }
 
-std::string JsonErrorText(std::string_view jsonText) {
-  std::string message;
-  std::size_t offset = 0;
+nlohmann::json ParseJsonText(std::string_view text) {
+  if (text.size() > kMaxJsonTextBytes || TooDeepAt(text)) return nlohmann::json(nlohmann::json::value_t::discarded);
   try {
-    [[maybe_unused]] auto parsed = nlohmann::json::parse(jsonText);
-    return {};
-  } catch (const nlohmann::json::parse_error& e) {
-    message = ReaderMessage(e);
-    offset = e.byte > 0 ? e.byte - 1 : 0;  // the reader counts the bytes it read
+    return nlohmann::json::parse(text, nullptr, false);
+  } catch (const std::exception&) {
+    return nlohmann::json(nlohmann::json::value_t::discarded);
   }
+}
+
+std::string JsonErrorText(std::string_view jsonText) {
+  const std::optional<JsonFailure> failure = FindJsonFailure(jsonText);
+  if (!failure) return {};
+  const std::string& message = failure->message;
+  std::size_t offset = failure->offset;
   if (offset > jsonText.size()) offset = jsonText.size();
 
   const auto lines = SplitLines(jsonText);

@@ -3,6 +3,7 @@
 // JSON values read from the server's replies.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,22 @@ std::string JsonMemberValueText(const MemberIterator& member) {
   return JsonValueText(member.value());
 }
 
-// For a JSON text that failed to parse: the reader's message, " at line L,
-// position P." and the lines before, at and after the error (each numbered
-// and cut to 60 characters). Empty when the text parses.
+// JSON from outside (a server's reply, a local copy of one) is refused when it
+// nests deeper than this or is longer than this: no list of a school comes
+// near either, and the steps after reading (copies, comparisons, the indented
+// local copy) then stay bounded.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{256} << 20;
+
+// The value of a JSON text from outside; a discarded value (is_discarded())
+// when the text is not JSON, a number in it is out of range, or it breaks
+// the limits above. Throws nothing: every reader of replies and their local
+// copies parses through here.
+nlohmann::json ParseJsonText(std::string_view text);
+
+// For a JSON text that ParseJsonText refuses: the reader's message, " at line
+// L, position P." and the lines before, at and after the error (each numbered
+// and cut to 60 characters). Empty when the text parses. Throws nothing.
 std::string JsonErrorText(std::string_view jsonText);
 
 }  // namespace core

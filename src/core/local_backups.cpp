@@ -115,7 +115,7 @@ bool WriteLocalBackup(const PendingSaveRecord& change) {
   const fs::path folder =
       BackupsFolder / std::to_string(change.report) / std::to_string(change.student);
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  CreatePrivateFolder(folder);
   const fs::path newest = CopyPath(folder, change.subject, 0);
   if (SameAsNewestCopy(newest, change)) return true;
 

@@ -61,8 +61,9 @@ std::int32_t SaveOfflineParagraphCache(std::int32_t status_bar) {
     if (!id) continue;
     const fs::path folder = OfflineDataFolder / std::to_string(paragraph.report_id) /
                             std::to_string(paragraph.student_id);
+    // The report period's folder comes with the report periods; only the student's is made here.
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) fs::create_directory(folder, ec);
+    if (fs::is_directory(folder.parent_path(), ec)) CreatePrivateFolder(folder);
     if (WriteParagraphFile(folder / (std::to_string(*id) + ".txt"), paragraph)) {
       paragraph.cached = 1;
     } else {

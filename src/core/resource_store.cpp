@@ -17,6 +17,10 @@ extern "C" const unsigned char veltrano_resource_store_end[];
 namespace core {
 namespace {
 
+// No resource comes near this size (the whole store is under a megabyte); a
+// damaged trailer never makes a reader allocate more.
+constexpr std::uint32_t kMaxEntryBytes = 64u << 20;
+
 struct EntryInfo {
   std::size_t start = 0;
   std::size_t end = 0;
@@ -169,14 +173,20 @@ std::int32_t PackEntrySize(PackedResourceStore store, std::string_view name) {
 std::optional<std::vector<std::uint8_t>> LoadPackEntry(PackedResourceStore store,
                                                        std::string_view name) {
   auto info = FindEntry(store, name);
-  if (!info || info->size == 0) return std::nullopt;
+  if (!info || info->size == 0 || info->size > kMaxEntryBytes) return std::nullopt;
   MakeCurrent(*info);
+  auto block = store.subspan(info->start, info->stored_size != 0 ? info->stored_size : info->size);
+  // A packed block names its size again: a trailer that disagrees is damaged,
+  // and nothing is allocated for it.
+  if (info->stored_size != 0 &&
+      (block.size() < pack::kPackHeaderSize || pack::ReadU32(block.data() + 4) != info->size)) {
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> data(info->size);
   if (info->stored_size == 0) {
-    std::memcpy(data.data(), store.data() + info->start, info->size);
-  } else {
-    auto block = store.subspan(info->start, info->stored_size);
-    if (UnpackBlock(block, data) != info->size) return std::nullopt;
+    std::memcpy(data.data(), block.data(), info->size);
+  } else if (UnpackBlock(block, data) != info->size) {
+    return std::nullopt;
   }
   if (pack::Crc32(data) != info->crc) return std::nullopt;
   return data;

@@ -56,8 +56,8 @@ std::optional<std::size_t> FindPackEntry(PackedResourceStore store, std::string_
 std::int32_t PackEntrySize(PackedResourceStore store, std::string_view name);
 
 // The named entry's bytes, unpacked when packed. nullopt when the entry is
-// absent or empty, or when its bytes do not unpack to its recorded size and
-// CRC-32 (a damaged entry is never handed out as data).
+// absent, empty or larger than 64 MB, or when its bytes do not unpack to its
+// recorded size and CRC-32 (a damaged entry is never handed out as data).
 std::optional<std::vector<std::uint8_t>> LoadPackEntry(PackedResourceStore store,
                                                        std::string_view name);
 

@@ -6,6 +6,7 @@
 
 #include "core/base64.h"
 #include "core/file_util.h"
+#include "core/json_values.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
 #include "platform/image.h"
@@ -82,7 +83,7 @@ int FetchImageById(const std::string& username, const std::string& password, std
   if (std::filesystem::is_directory(server::ImagesFolder, ec) && std::filesystem::file_size(copy, ec) > 0 && !ec) {
     const std::optional<std::string> text = core::ReadWholeFile(copy);
     const server::Json document =
-        text ? server::Json::parse(*text, nullptr, false) : server::Json(server::Json::value_t::discarded);
+        text ? core::ParseJsonText(*text) : server::Json(server::Json::value_t::discarded);
     picture = server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, false);
   }
   if (picture == 0 && core::OfflineMode.load() == 0 && !core::FailedImageSet.contains(std::to_string(id))) {
@@ -98,7 +99,7 @@ int FetchImageById(const std::string& username, const std::string& password, std
     } else if (block.Reply.empty() || block.Reply == "*") {
       server::LastServerError = server::kNoReplyText;
     } else {
-      const server::Json document = server::Json::parse(block.Reply, nullptr, false);
+      const server::Json document = core::ParseJsonText(block.Reply);
       picture = server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, true);
       // A graphic that arrived intact but is no picture is told once: its id
       // is now in the failed set, so it is not downloaded again.

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/file_util.h"
 #include "core/unicode_text.h"
 #include "platform/system.h"
 
@@ -211,12 +212,23 @@ std::vector<std::string> ParametersWithoutPassword(const std::vector<std::string
   return kept;
 }
 
+void WipePasswordArguments(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (argv[i] == nullptr || core::ToLowerText(core::TrimBlanks(argv[i])) != "-password") continue;
+    ++i;
+    if (argv[i] != nullptr) {
+      // volatile: the stores must stay although nothing in the program reads them again
+      volatile char* value = argv[i];
+      for (std::size_t k = 0; value[k] != '\0'; ++k) value[k] = '\0';
+    }
+  }
+}
+
 std::optional<fs::path> CompleteDataFolder(const fs::path& base, std::string_view title) {
   std::error_code ec;
   const fs::path folder = fs::absolute(base, ec) / std::string(title);
   if (ec) return std::nullopt;
-  if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  if (!core::CreatePrivateFolder(folder)) return std::nullopt;
   return folder;
 }
 

@@ -92,6 +92,11 @@ CommandLineValues ReadCommandLine(const std::vector<std::string>& parameters, co
 // what a program started again by this one is given (the user logs in again).
 std::vector<std::string> ParametersWithoutPassword(const std::vector<std::string>& parameters, std::size_t first = 0);
 
+// Overwrites with zero bytes, in the process's own argument memory, the value
+// after every "-password" switch, so that the process list (and
+// /proc/PID/cmdline) no longer shows it once the command line has been read.
+void WipePasswordArguments(int argc, char** argv);
+
 // The data folder of a base and a title: base / title. Created when missing;
 // nullopt when it is neither there nor creatable.
 std::optional<std::filesystem::path> CompleteDataFolder(const std::filesystem::path& base, std::string_view title);

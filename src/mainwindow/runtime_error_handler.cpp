@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "mainwindow/brand.h"
 #include "mainwindow/data_folder_choice.h"
@@ -161,6 +162,12 @@ void ComposeMessage(FixedText& out, const std::uint8_t* code, std::size_t size, 
 
 // ---- Installed state ---------------------------------------------------------------
 RuntimeErrorServices gServices;
+// The writer of the unsent texts, shared by the fault and the terminate
+// handlers; kept apart from the services so that installing the handler
+// does not forget it.
+void (*gUnsentWorkSaver)() = nullptr;
+std::terminate_handler gPreviousTerminate = nullptr;
+std::atomic<bool> gTerminating{false};
 std::array<struct sigaction, kFaultSignals.size()> gPrevious{};
 bool gInstalled = false;
 pthread_t gWindowThread{};
@@ -283,7 +290,23 @@ std::uint64_t StackPointer(void* context) {
 void RestorePreviousHandlers() {
   if (!gInstalled) return;
   for (std::size_t i = 0; i < kFaultSignals.size(); ++i) ::sigaction(kFaultSignals[i], &gPrevious[i], nullptr);
+  std::set_terminate(gPreviousTerminate);
   gInstalled = false;
+}
+
+// Writes the unsent texts once, with the window thread stopped when another
+// thread calls (its data is about to be written) and the process ended when
+// the writing hangs on a lock the failure left taken.
+void SaveUnsentWork() {
+  void (*save)() = gServices.saveUnsentWork != nullptr ? gServices.saveUnsentWork : gUnsentWorkSaver;
+  if (save == nullptr) return;
+  if (!pthread_equal(pthread_self(), gWindowThread) && gParkSignal != 0) {
+    if (pthread_kill(gWindowThread, gParkSignal) == 0)
+      for (int i = 0; i < 200 && !gWindowThreadParked; ++i) ::usleep(1000);
+  }
+  ::alarm(kSaveDeadlineSeconds);
+  save();
+  ::alarm(0);
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
@@ -311,18 +334,24 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   const bool yes = (gServices.ask ? gServices.ask : DefaultAsk)(gTitle, gMessage);
   if (!yes) ::_exit(0);
 
-  if (gServices.saveUnsentWork != nullptr) {
-    if (!pthread_equal(pthread_self(), gWindowThread) && gParkSignal != 0) {
-      // Stop the window thread, whose data is about to be written.
-      if (pthread_kill(gWindowThread, gParkSignal) == 0)
-        for (int i = 0; i < 200 && !gWindowThreadParked; ++i) ::usleep(1000);
-    }
-    ::alarm(kSaveDeadlineSeconds);
-    gServices.saveUnsentWork();
-    ::alarm(0);
-  }
+  SaveUnsentWork();
   (gServices.restart ? gServices.restart : DefaultRestart)();
   ::_exit(0);
+}
+
+// Whatever reaches std::terminate (an exception that nothing caught, a
+// destructor that threw): the unsent texts are written, then the handler
+// that was there before ends the program as it would have.
+[[noreturn]] void OnTerminate() {
+  const std::terminate_handler previous = gPreviousTerminate;
+  if (!gTerminating.exchange(true)) {
+    // A fault or a second terminate while writing is left to the system.
+    RestorePreviousHandlers();
+    WriteAll(STDERR_FILENO, "The program must end: the texts not yet sent are written first.\n");
+    SaveUnsentWork();
+  }
+  if (previous != nullptr && previous != OnTerminate) previous();
+  std::abort();
 }
 
 }  // namespace
@@ -369,9 +398,7 @@ void InstallRuntimeErrorHandler(const std::string& programFile, const std::vecto
                                 const RuntimeErrorServices& services) {
   RemoveRuntimeErrorHandler();
   // The saver set before the handler is installed stays unless one is given.
-  void (*const saver)() = gServices.saveUnsentWork;
   gServices = services;
-  if (gServices.saveUnsentWork == nullptr) gServices.saveUnsentWork = saver;
   gProgramFile = programFile;
   gRestartArguments = ParametersWithoutPassword(arguments, 1);
   gRestartArguments.insert(gRestartArguments.begin(), arguments.empty() ? programFile : arguments[0]);
@@ -407,13 +434,15 @@ void InstallRuntimeErrorHandler(const std::string& programFile, const std::vecto
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kFaultSignals.size(); ++i) ::sigaction(kFaultSignals[i], &action, &gPrevious[i]);
+  gTerminating = false;
+  gPreviousTerminate = std::set_terminate(OnTerminate);
   gInstalled = true;
 }
 
 void RemoveRuntimeErrorHandler() { RestorePreviousHandlers(); }
 
-void SetUnsentWorkSaver(void (*saveUnsentWork)()) { gServices.saveUnsentWork = saveUnsentWork; }
-bool UnsentWorkSaverSet() { return gServices.saveUnsentWork != nullptr; }
+void SetUnsentWorkSaver(void (*saveUnsentWork)()) { gUnsentWorkSaver = saveUnsentWork; }
+bool UnsentWorkSaverSet() { return gUnsentWorkSaver != nullptr; }
 
 bool RuntimeErrorReportRequested() { return std::getenv(kReportVariable) != nullptr; }
 

@@ -12,6 +12,9 @@
 // No ends the program. Either way the handler is removed first, so a fault
 // during recovery is left to the system.
 //
+// Anything that reaches std::terminate (an exception nothing caught) ends the
+// program as before, but the texts not yet sent are written first.
+//
 // The handler catches SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP on an
 // alternative stack (a stack overflow of the window thread is caught too).
 // The message is shown by a fresh copy of the program, started only to show
@@ -47,7 +50,7 @@ inline constexpr int kListedInstructions = 10;
 struct RuntimeErrorServices {
   // Shows the message; true for Yes.
   bool (*ask)(const char* title, const char* text) = nullptr;
-  // Writes the texts not yet sent (set once there are any).
+  // Writes the texts not yet sent; empty: the saver SetUnsentWorkSaver set.
   void (*saveUnsentWork)() = nullptr;
   // Starts the program again; does not return.
   void (*restart)() = nullptr;
@@ -61,7 +64,9 @@ void InstallRuntimeErrorHandler(const std::string& programFile, const std::vecto
                                 const RuntimeErrorServices& services = {});
 // Puts the handlers that were there before back.
 void RemoveRuntimeErrorHandler();
-// The procedure that writes the unsent texts (the main window sets it).
+// The procedure that writes the unsent texts after a fault and before the end
+// through std::terminate (the program's composition sets it); it outlives
+// installing and removing the handler.
 void SetUnsentWorkSaver(void (*saveUnsentWork)());
 bool UnsentWorkSaverSet();
 

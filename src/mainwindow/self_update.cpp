@@ -15,6 +15,7 @@
 #include "mainwindow/data_folder_choice.h"
 #include "platform/requester.h"
 #include "platform/system.h"
+#include "server/update_check.h"
 
 namespace fs = std::filesystem;
 
@@ -22,20 +23,33 @@ namespace mainwindow {
 
 namespace {
 
-// The installed program as the target names it: an existing regular file
-// (after links) of at least one byte, executable by its owner, with a
-// brand's name. Gives the file to replace, or an empty path.
+// The installed program as the target names it: the file itself, never
+// what a link names; a regular file of at least one byte, owned by this user
+// and executable by its owner, whose own name is a brand's name, in the
+// folder the target names. Gives the file to replace, or an empty path.
 fs::path ProgramFileToReplace(const fs::path& target) {
   std::error_code ec;
-  const ProgramMode mode = ModeForTitle(ProgramTitleFromPath(target.string()));
+  if (!target.has_filename()) return {};
+  const ProgramMode mode = ModeForTitle(ProgramTitleFromPath(target.filename().string()));
   if (mode != ProgramMode::kMainBrand && mode != ProgramMode::kSecondBrand) return {};
-  const fs::path real = fs::canonical(target, ec);
-  if (ec || !fs::is_regular_file(real, ec)) return {};
-  const auto size = fs::file_size(real, ec);
-  if (ec || size < 1) return {};
-  const auto perms = fs::status(real, ec).permissions();
-  if (ec || (perms & fs::perms::owner_exec) == fs::perms::none) return {};
-  return real;
+  const fs::path folder = fs::canonical(fs::absolute(target, ec).parent_path(), ec);
+  if (ec) return {};
+  const fs::path file = folder / target.filename();
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 1 || (st.st_mode & S_IXUSR) == 0 ||
+      st.st_uid != ::geteuid()) {
+    return {};
+  }
+  return file;
+}
+
+// Removes the private folder the download of the update made, once this
+// program (the file in it) has done its work; any other folder stays.
+void RemoveDownloadFolder(const fs::path& ownFile) {
+  const fs::path folder = ownFile.parent_path();
+  if (!folder.filename().string().starts_with(server::kUpdateFolderPrefix)) return;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
 }
 
 // Writes the bytes as `file` through a new private file in the same folder
@@ -43,7 +57,7 @@ fs::path ProgramFileToReplace(const fs::path& target) {
 bool ReplaceFileWith(const fs::path& file, const std::vector<char>& bytes) {
   mode_t mode = 0755;
   struct stat old {};
-  if (::stat(file.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
   std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
@@ -62,22 +76,8 @@ bool ReplaceFileWith(const fs::path& file, const std::vector<char>& bytes) {
   return ok;
 }
 
-}  // namespace
-
-SelfUpdateServices DefaultSelfUpdateServices() {
-  SelfUpdateServices services;
-  services.wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-  services.askFolder = [](std::string_view title, std::string_view start) {
-    return plat::PathRequester(title, start);
-  };
-  services.startProgram = [](const fs::path& program, const std::vector<std::string>& arguments) {
-    return plat::RunProgram(program.string(), arguments);
-  };
-  return services;
-}
-
-SelfUpdateResult RunSelfUpdate(const fs::path& ownFile, const std::vector<std::string>& parameters,
-                               const SelfUpdateServices& services) {
+SelfUpdateResult ReplaceAndStart(const fs::path& ownFile, const std::vector<std::string>& parameters,
+                                 const SelfUpdateServices& services) {
   SelfUpdateResult result;
   const std::vector<std::string> passed = ParametersWithoutPassword(parameters, 1);
   const fs::path target = parameters.empty() ? fs::path() : fs::path(parameters[0]);
@@ -135,6 +135,27 @@ SelfUpdateResult RunSelfUpdate(const fs::path& ownFile, const std::vector<std::s
     return result;
   }
   result.started = true;
+  return result;
+}
+
+}  // namespace
+
+SelfUpdateServices DefaultSelfUpdateServices() {
+  SelfUpdateServices services;
+  services.wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  services.askFolder = [](std::string_view title, std::string_view start) {
+    return plat::PathRequester(title, start);
+  };
+  services.startProgram = [](const fs::path& program, const std::vector<std::string>& arguments) {
+    return plat::RunProgram(program.string(), arguments);
+  };
+  return services;
+}
+
+SelfUpdateResult RunSelfUpdate(const fs::path& ownFile, const std::vector<std::string>& parameters,
+                               const SelfUpdateServices& services) {
+  SelfUpdateResult result = ReplaceAndStart(ownFile, parameters, services);
+  RemoveDownloadFolder(ownFile);
   return result;
 }
 

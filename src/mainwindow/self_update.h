@@ -5,11 +5,13 @@
 //
 // Parameter 1 names the installed program; parameters 2 and later are passed
 // on to it when it starts. Only the program's own file is replaced: the
-// target must be an existing executable whose name is one of the brands'
-// (a link is followed and the file it names replaced, so the link keeps
-// working). The new file is written beside it under a private name and then
-// renamed over it, so a failed write never leaves half a program, and a
-// password among the parameters is never passed on (the user logs in again).
+// target must be an existing regular executable of this user whose own name
+// is one of the brands' (a link is never followed: a link named like the
+// program is refused, whatever it names). The new file is written beside it
+// under a private name and then renamed over it, so a failed write never
+// leaves half a program, and a password among the parameters is never
+// passed on (the user logs in again). When done, successful or not, the
+// temporary folder the update was downloaded into is removed.
 
 #include <filesystem>
 #include <functional>

@@ -169,10 +169,13 @@ void HandOverToUpdate() {
     const std::filesystem::path update = server::DownloadUpdateProgram(server::kWaitWindowStatusBar);
     if (!update.empty()) {
       if (plat::RunProgram(update.string(),
-                           UpdateProgramArguments(program.string(), core::AccountCode, core::LoginUsername)))
+                           UpdateProgramArguments(program.string(), core::AccountCode, core::LoginUsername))) {
         core::LastServerError.clear();
-      else
+      } else {
         core::LastServerError = "Cannot start update system.";
+        std::error_code ignored;
+        std::filesystem::remove_all(update.parent_path(), ignored);
+      }
     }
   }
   if (core::LastServerError.empty()) return;

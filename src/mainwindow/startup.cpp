@@ -7,6 +7,7 @@
 
 #include "core/connection_settings.h"
 #include "core/data_folders.h"
+#include "core/file_util.h"
 #include "core/message_text.h"
 #include "core/message_window.h"
 #include "core/personal_settings.h"
@@ -88,6 +89,8 @@ bool ChooseDataFolder(const StartUpOptions& options) {
   std::error_code ec;
   fs::current_path(*folder, ec);
   core::SetServerDataFolder(*folder);
+  // What writes cut short by an earlier run left behind (their old files stand).
+  core::RemoveInterruptedWrites(*folder);
   return true;
 }
 
@@ -189,6 +192,7 @@ int ProgramMain(int argc, char** argv) {
   StartUpOptions options;
   options.programPath = StartedProgramPath(argc > 0 ? argv[0] : "veltrano");
   options.parameters = plat::ProgramArguments();
+  WipePasswordArguments(argc, argv);
   return RunProgram(options);
 }
 

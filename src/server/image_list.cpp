@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/checksum.h"
+#include "core/file_util.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
 #include "platform/image.h"
@@ -131,8 +132,7 @@ int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* docum
   }
 
   if (picture != 0 && fromServer && !badStatus) {
-    std::error_code ec;
-    std::filesystem::create_directories(ImagesFolder, ec);
+    core::CreatePrivateFolder(ImagesFolder);
     SaveJsonCopy(ImageCopyPath(imageId), *document);
   }
   return picture;

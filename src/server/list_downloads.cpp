@@ -4,6 +4,7 @@
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
+#include "core/json_values.h"
 #include "core/prefs_file.h"
 #include "core/records.h"
 #include "core/report_selection.h"
@@ -163,7 +164,7 @@ std::optional<Json> LoadJsonFile(const std::filesystem::path& path) {
   }
   const std::optional<std::string> text = core::ReadWholeFile(path);
   if (!text) return std::nullopt;
-  Json document = Json::parse(*text, nullptr, false);
+  Json document = core::ParseJsonText(*text);
   if (document.is_discarded()) return std::nullopt;
   return document;
 }

@@ -228,8 +228,7 @@ void DownloadSchoolLists() {
 
 // Keeps the answer of a successful validation for the offline log-in.
 void KeepLastLogin(const nlohmann::json& reply, std::string_view login, std::string_view password) {
-  std::error_code ignored;
-  std::filesystem::create_directories(core::DataFolder, ignored);
+  core::CreatePrivateFolder(core::DataFolder);
   if (!core::WriteFileAtomically(LastLoginCacheFile(), reply.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))) {
     core::ReportFileFailure("The last log-in could not be kept for offline use. " + core::LastFileError());
     return;
@@ -258,7 +257,7 @@ CacheCheck LoadLastLogin(std::string_view login, std::string_view password, nloh
   }
   const auto text = core::ReadWholeFile(LastLoginCacheFile());
   if (!text) return CacheCheck::kUnreadable;
-  reply = nlohmann::json::parse(*text, nullptr, false);
+  reply = core::ParseJsonText(*text);
   return reply.is_discarded() ? CacheCheck::kUnreadable : CacheCheck::kLoaded;
 }
 
@@ -276,8 +275,10 @@ LoginSteps& LoginStepsInForce() {
 }
 
 std::filesystem::path SchoolFolderFor(std::string_view accountCode) {
-  // One folder per school whatever the letter case the code was typed in.
-  return core::ServerDataFolder / core::ToLowerText(core::KeepLettersAndDigits(accountCode));
+  // One folder per school whatever the letter case the code was typed in;
+  // an earlier version kept only the code's letters and digits.
+  const std::string code = core::ToLowerText(accountCode);
+  return core::FolderForName(core::ServerDataFolder, code, core::ToLowerText(core::KeepLettersAndDigits(code)));
 }
 
 std::filesystem::path LastLoginCacheFile() { return core::DataFolder / "last.json"; }

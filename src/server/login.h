@@ -77,8 +77,8 @@ LoginOutcome LogInAndDownloadAll(bool commandLineLogin = false);
 std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login, std::string_view password,
                            int statusBar);
 
-// The school folder of an account code (its letters and digits, in lower
-// case) and its files.
+// The school folder of an account code (core::FolderForName of the code in
+// lower case, so one folder per school whatever the letter case) and its files.
 std::filesystem::path SchoolFolderFor(std::string_view accountCode);
 std::filesystem::path LastLoginCacheFile();  // DataFolder + "last.json"
 

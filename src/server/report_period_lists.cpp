@@ -7,6 +7,7 @@
 
 #include "core/data_folders.h"
 #include "core/date_text.h"
+#include "core/file_util.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/student_array.h"
@@ -139,8 +140,7 @@ std::int32_t DownloadDocuments(std::string_view, std::string_view user, std::str
         LastServerError = std::string(kNotAnObjectText);
         ShowWarningMessage(kNotAnObjectText);
       } else {
-        std::error_code ec;
-        std::filesystem::create_directories(copyPath.parent_path(), ec);
+        core::CreatePrivateFolder(copyPath.parent_path());
         if (SaveJsonCopy(copyPath, *reply)) WriteSyncStamp(key, stamp, core::ReportNameById(reportId));
       }
     }

@@ -179,7 +179,7 @@ ServerReply ReadServerReply(const ServerRequestBlock& block) {
     result.failure = std::string(kNoReplyText);
     return result;
   }
-  result.document = nlohmann::json::parse(block.Reply, nullptr, false);
+  result.document = core::ParseJsonText(block.Reply);
   if (result.document.is_discarded()) {
     result.state = ReplyState::kNotJson;
     result.failure = std::string(kCannotOpenJsonText) + core::JsonErrorText(block.Reply);

@@ -8,6 +8,7 @@
 
 #include "core/data_folders.h"
 #include "core/date_text.h"
+#include "core/file_util.h"
 #include "core/prefs_file.h"
 #include "server/list_downloads.h"
 #include "server/server_globals.h"
@@ -100,8 +101,7 @@ std::int32_t ReadPackageList(const Json& root) {
 }
 
 std::int32_t DownloadPackages(int statusBar) {
-  std::error_code ec;
-  std::filesystem::create_directories(core::PackagesFolder, ec);
+  core::CreatePrivateFolder(core::PackagesFolder);
   LoadPackageRegister();
   const std::optional<Json> reply =
       RequestReplyObject("getpackages", RequestMembers::object(), statusBar, FailureDisplay::kShow);

@@ -1,7 +1,13 @@
 #include "server/transport.h"
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/connection_settings.h"
@@ -58,15 +64,6 @@ std::string AddressWithoutScheme(std::string_view address) {
   return std::string(address);
 }
 
-// The host of "host:port/path" (an IPv6 address without its brackets).
-std::string HostOfAddress(std::string_view address) {
-  if (address.starts_with('[')) {
-    const size_t close = address.find(']');
-    return std::string(address.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-  }
-  return std::string(address.substr(0, address.find_first_of(":/")));
-}
-
 int ApplyConnectionMode(int choice, int mode) {
   switch (mode) {
     case kConnectionDirect: return choice & 1;
@@ -101,6 +98,19 @@ std::string_view SkipLeadingBlanks(std::string_view reply) {
     reply.remove_prefix(1);
   }
   return reply;
+}
+
+struct UrlHandleDeleter {
+  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+
+// One part of a parsed address; none when the address has no such part.
+std::optional<std::string> UrlPart(CURLU* handle, CURLUPart part) {
+  char* value = nullptr;
+  if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
+  std::string text(value);
+  curl_free(value);
+  return text;
 }
 
 bool IsWebPage(std::string_view reply) {
@@ -140,8 +150,13 @@ TransportSettings TransportSettingsInForce() {
 }
 
 bool IsLoopbackHost(std::string_view host) {
-  const std::string lower = LowerAscii(host);
-  return lower == "localhost" || lower == "::1" || lower == "[::1]" || lower.starts_with("127.");
+  std::string lower = LowerAscii(host);
+  if (lower == "localhost") return true;
+  if (lower.size() >= 2 && lower.front() == '[' && lower.back() == ']') lower = lower.substr(1, lower.size() - 2);
+  in_addr v4{};
+  if (::inet_pton(AF_INET, lower.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return ::inet_pton(AF_INET6, lower.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 std::string BuildServerBaseUrl(std::int32_t serverChoice, std::int32_t allowSecure, std::string_view command,
@@ -154,7 +169,8 @@ std::string BuildServerBaseUrl(std::int32_t serverChoice, std::int32_t allowSecu
         settings.SecondBrandActive != 0 && command != "version" ? kSecondBrandSites : kMainBrandSites;
     address = std::string((serverChoice & 1) == 0 ? sites.firstHost : sites.secondHost);
   }
-  const bool plain = (settings.ServerSslEnabled != 1 || allowSecure == 0) && IsLoopbackHost(HostOfAddress(address));
+  const auto parts = detail::SplitUrl("https://" + address);
+  const bool plain = (settings.ServerSslEnabled != 1 || allowSecure == 0) && parts && IsLoopbackHost(parts->host);
   return (plain ? "http://" : "https://") + address + "/live/";
 }
 
@@ -185,44 +201,42 @@ int ProbeUrlReachable(std::string_view address) {
 namespace detail {
 
 std::optional<UrlParts> SplitUrl(std::string_view url) {
-  const size_t scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos || scheme_end == 0) return std::nullopt;
-  UrlParts parts;
-  parts.scheme = LowerAscii(url.substr(0, scheme_end));
-  std::string_view rest = url.substr(scheme_end + 3);
-  const size_t authority_end = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, authority_end);
-  rest = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
-
-  std::string_view port;
-  if (authority.starts_with('[')) {
-    const size_t close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    parts.host = std::string(authority.substr(1, close - 1));
-    if (close + 1 < authority.size() && authority[close + 1] == ':') port = authority.substr(close + 2);
-  } else {
-    const size_t colon = authority.rfind(':');
-    parts.host = std::string(authority.substr(0, colon));
-    if (colon != std::string_view::npos) port = authority.substr(colon + 1);
+  if (url.find("://") == std::string_view::npos) return std::nullopt;
+  std::unique_ptr<CURLU, UrlHandleDeleter> handle(curl_url());
+  if (!handle) return std::nullopt;
+  CURLU* h = handle.get();
+  const std::string text(url);
+  if (curl_url_set(h, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+    return std::nullopt;
   }
-  if (parts.host.empty()) return std::nullopt;
+  // A user name, password or login options in the address would send the
+  // request to another host than the one before the "@" seems to name.
+  for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    if (UrlPart(h, part)) return std::nullopt;
+  }
+  UrlParts parts;
+  parts.scheme = LowerAscii(UrlPart(h, CURLUPART_SCHEME).value_or(""));
+  parts.host = UrlPart(h, CURLUPART_HOST).value_or("");
+  if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']') {
+    parts.host = parts.host.substr(1, parts.host.size() - 2);
+  }
+  if (parts.scheme.empty() || parts.host.empty()) return std::nullopt;
   parts.port = parts.scheme == "https" ? 443 : 80;
-  if (!port.empty() && port != "80") {
+  if (const auto port = UrlPart(h, CURLUPART_PORT); port && *port != "80") {
     int value = 0;
-    for (char c : port) {
+    for (char c : *port) {
       if (c < '0' || c > '9' || value > 65535) return std::nullopt;
       value = value * 10 + (c - '0');
     }
     if (value <= 0 || value > 65535) return std::nullopt;
     parts.port = value;
-    parts.portText = ":" + std::string(port);
+    parts.portText = ":" + *port;
   }
-  if (rest.starts_with('/')) rest.remove_prefix(1);
-  const size_t fragment = rest.find('#');
-  rest = rest.substr(0, fragment);
-  const size_t query = rest.find('?');
-  parts.path = std::string(rest.substr(0, query));
-  if (query != std::string_view::npos) parts.query = std::string(rest.substr(query + 1));
+  parts.path = UrlPart(h, CURLUPART_PATH).value_or("");
+  if (!parts.path.empty() && parts.path.front() == '/') parts.path.erase(0, 1);
+  parts.query = UrlPart(h, CURLUPART_QUERY).value_or("");
+  curl_url_set(h, CURLUPART_FRAGMENT, nullptr, 0);
+  parts.url = UrlPart(h, CURLUPART_URL).value_or(text);
   return parts;
 }
 
@@ -248,7 +262,9 @@ AttemptResult RunHttpClientAttempt(const Attempt& attempt) {
   const TransportSettings& s = *attempt.settings;
   plat::HttpRequest request;
   request.method = attempt.method;
-  request.url = attempt.url;
+  // The address as the URL parser read it, so that both transports go to the
+  // same host whatever the two make of an unusual address.
+  request.url = attempt.parts.url.empty() ? attempt.url : attempt.parts.url;
   request.body = attempt.body;
   request.headers.emplace_back("User-Agent", std::string(kBrowserAgent));
   if (!attempt.binary) request.headers.emplace_back("Content-Type", std::string(kJsonContentType));

@@ -130,7 +130,9 @@ std::string UpdateSiteUrl(const TransportSettings& settings);
 // "downloaddocument", and a full URL fetched without a body.
 bool RequestOnlyReads(std::string_view command, std::string_view body);
 
-// True for "localhost", 127.x.x.x and ::1.
+// True for "localhost", an IPv4 address literal in 127.0.0.0/8 and the IPv6
+// loopback address (with or without brackets): the only hosts a request may
+// reach over plain HTTP. A name such as "127.example.org" is no loopback host.
 bool IsLoopbackHost(std::string_view host);
 
 // Performs the request of a block on a request thread: up to 11 attempts for

@@ -12,9 +12,11 @@
 
 namespace server::detail {
 
-// An address split into its parts; port 443 for "https", else 80, unless
-// the address names another.
+// An address split into its parts by libcurl's URL parser; port 443 for
+// "https", else 80, unless the address names another. None for an address
+// the parser refuses and for one with a user name or password part.
 struct UrlParts {
+  std::string url;     // the whole address as the parser reads it, without a fragment
   std::string scheme;  // lower case
   std::string host;    // without brackets
   int port = 0;

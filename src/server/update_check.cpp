@@ -357,7 +357,8 @@ std::filesystem::path DownloadUpdateProgram(int statusBar) {
 
   // A new folder only this user may enter, and in it a new file.
   std::error_code ignored;
-  std::string pattern = (std::filesystem::temp_directory_path(ignored) / "veltrano-update-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path(ignored) / (std::string(kUpdateFolderPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     LastServerError = "Cannot create update system.";
     return {};

@@ -62,9 +62,12 @@ std::string SubscribeToUpdateNews(std::string_view fullName, std::string_view em
 std::string UpdateDownloadAddress();
 
 // Downloads the new program over a verified HTTPS connection into a new
-// file of a new folder that only this user can read (in the temporary
-// folder), under the progress text "Downloading update". Returns its path,
-// or an empty path with the reason in LastServerError.
+// file "update" of a new folder that only this user can read (in the
+// temporary folder, its name beginning with kUpdateFolderPrefix), under the
+// progress text "Downloading update". Returns its path, or an empty path
+// with the reason in LastServerError. The started update program removes
+// the folder when it has done its work.
+inline constexpr std::string_view kUpdateFolderPrefix = "veltrano-update-";
 std::filesystem::path DownloadUpdateProgram(int statusBar);
 
 }  // namespace server

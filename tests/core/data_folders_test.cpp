@@ -1,9 +1,12 @@
 #include "core/data_folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "core/records.h"
 #include "core/server_value.h"
@@ -60,6 +63,59 @@ TEST(DataFolders, LoginNamesCannotLeaveTheDataFolder) {
   }
   EXPECT_FALSE(fs::exists(data / "evil"));
   EXPECT_FALSE(fs::exists(data / "b"));
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+TEST(DataFolders, NamesThatOnceSharedAFolderGetOneEachAndAllArePrivate) {
+  TempFolder data;
+  core::SetServerDataFolder(data.path());
+  std::set<fs::path> folders;
+  const char* names[] = {"jsmith", "j.smith", "bj\xC3\xB6rn", "bj\xC3\xB8rn", "", "..", "."};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    core::SetUpAccountFolders("SCHOOL1", name);
+    EXPECT_EQ(core::AccountFolder.parent_path(), data.path());
+    for (const fs::path& folder : {core::AccountFolder, core::BackupsFolder, core::StatementsFolder}) {
+      EXPECT_TRUE(fs::is_directory(folder)) << folder;
+      EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+    }
+    folders.insert(core::AccountFolder);
+  }
+  EXPECT_EQ(folders.size(), std::size(names));
+}
+
+// After the update a teacher finds the texts and settings the earlier
+// version kept: the folder of the earlier name is copied, and stays for the
+// name that owns it now.
+TEST(DataFolders, AnEarlierFolderOfTheNameIsCarriedOver) {
+  TempFolder data;
+  core::SetServerDataFolder(data.path());
+  fs::create_directories(data / "jsmith" / "backups" / "12");
+  WriteBytes(data / "jsmith" / "istack.txt", "unsent texts");
+  WriteBytes(data / "jsmith" / "backups" / "12" / "78.000", "restore copy");
+  WriteBytes(data / "jsmith" / ".istack.txt.tmp-1-1", "left by a killed write");
+
+  core::SetUpAccountFolders("SCHOOL1", "j.smith");
+  EXPECT_EQ(core::AccountFolder, data / "j%2Esmith");
+  EXPECT_EQ(core_test::ReadBytes(core::AccountFolder / "istack.txt"), "unsent texts");
+  EXPECT_EQ(core_test::ReadBytes(core::BackupsFolder / "12" / "78.000"), "restore copy");
+  EXPECT_EQ(ModeOf(core::AccountFolder / "istack.txt"), 0600u);
+  EXPECT_EQ(ModeOf(core::BackupsFolder / "12"), 0700u);
+  EXPECT_FALSE(fs::exists(core::AccountFolder / ".istack.txt.tmp-1-1"));
+  EXPECT_EQ(core_test::ReadBytes(data / "jsmith" / "istack.txt"), "unsent texts");
+
+  // Once the new folder exists it is the teacher's own: no second copy.
+  WriteBytes(data / "jsmith" / "istack.txt", "jsmith's own texts");
+  core::SetUpAccountFolders("SCHOOL1", "j.smith");
+  EXPECT_EQ(core_test::ReadBytes(core::AccountFolder / "istack.txt"), "unsent texts");
+  // A plain name keeps its folder as it was.
+  core::SetUpAccountFolders("SCHOOL1", "jsmith");
+  EXPECT_EQ(core::AccountFolder, data / "jsmith");
 }
 
 TEST(DataFolders, OfflineFoldersOnePerReportPeriod) {

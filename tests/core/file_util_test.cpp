@@ -1,7 +1,14 @@
 #include "core/file_util.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/temp_folder.h"
 
@@ -27,17 +34,70 @@ std::size_t FileCount(const fs::path& folder) {
 TEST(FileUtil, AtomicWriteReplacesAndSetsPermissions) {
   TempFolder folder;
   const fs::path file = folder / "proxy.txt";
+  const mode_t umask = ::umask(0);  // whatever the umask, a new file is its owner's alone
   ASSERT_TRUE(core::WriteFileAtomically(file, "first"));
+  ::umask(umask);
   EXPECT_EQ(ReadBytes(file), "first");
-
-  ASSERT_TRUE(core::WriteFileAtomically(file, "secret", fs::perms::owner_read | fs::perms::owner_write));
-  EXPECT_EQ(ReadBytes(file), "secret");
   EXPECT_EQ(ModeOf(file), 0600u);
 
-  // Without explicit permissions a replaced file keeps those it had.
+  ASSERT_TRUE(core::WriteFileAtomically(file, "shared", fs::perms::owner_read | fs::perms::owner_write |
+                                                            fs::perms::group_read));
+  EXPECT_EQ(ReadBytes(file), "shared");
+  EXPECT_EQ(ModeOf(file), 0640u);
+
+  // A file an earlier version left readable by others loses that with its next write.
   ASSERT_TRUE(core::WriteFileAtomically(file, "again"));
   EXPECT_EQ(ModeOf(file), 0600u);
   EXPECT_EQ(FileCount(folder.path()), 1u);
+}
+
+TEST(FileUtil, PrivateFoldersAreTheirOwnersAlone) {
+  TempFolder folder;
+  const fs::path deep = folder / "a" / "b" / "c";
+  ASSERT_TRUE(core::CreatePrivateFolder(deep));
+  for (const fs::path& level : {folder / "a", folder / "a" / "b", deep}) EXPECT_EQ(ModeOf(level), 0700u) << level;
+  // An existing folder of an earlier version is closed to others; a file is no folder.
+  fs::create_directory(folder / "old");
+  fs::permissions(folder / "old", fs::perms(0755));
+  ASSERT_TRUE(core::CreatePrivateFolder(folder / "old"));
+  EXPECT_EQ(ModeOf(folder / "old"), 0700u);
+  WriteBytes(folder / "file", "x");
+  EXPECT_FALSE(core::CreatePrivateFolder(folder / "file"));
+  EXPECT_FALSE(core::CreatePrivateFolder(folder / "file" / "below"));
+}
+
+TEST(FileUtil, InterruptedWritesOfEndedProcessesAreRemoved) {
+  TempFolder folder;
+  fs::create_directory(folder / "backups");
+  // A process that has ended, this one, and one that still runs.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const auto temporary = [](const std::string& file, pid_t pid) {
+    return "." + file + ".tmp-" + std::to_string(pid) + "-7";
+  };
+  WriteBytes(folder / "istack.txt", "whole");
+  WriteBytes(folder / temporary("istack.txt", ended), "cut");
+  WriteBytes(folder / "backups" / temporary("78.000", ended), "cut");
+  WriteBytes(folder / temporary("personal.txt", ::getpid()), "being written");
+  WriteBytes(folder / temporary("undo.txt", running), "being written");
+  WriteBytes(folder / ".hidden", "not ours");
+  fs::create_directory_symlink(folder / "backups", folder / "link");
+
+  EXPECT_EQ(core::RemoveInterruptedWrites(folder.path()), 2);
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+  EXPECT_FALSE(fs::exists(folder / temporary("istack.txt", ended)));
+  EXPECT_FALSE(fs::exists(folder / "backups" / temporary("78.000", ended)));
+  EXPECT_TRUE(fs::exists(folder / temporary("personal.txt", ::getpid())));
+  EXPECT_TRUE(fs::exists(folder / temporary("undo.txt", running)));
+  EXPECT_TRUE(fs::exists(folder / ".hidden"));
+  EXPECT_EQ(ReadBytes(folder / "istack.txt"), "whole");
 }
 
 TEST(FileUtil, FailedWriteLeavesTheOldFileAndNoTemporary) {
@@ -83,20 +143,56 @@ TEST(FileUtil, FailureReportGoesToTheHandler) {
   EXPECT_EQ(seen, "Cannot write");
 }
 
-TEST(FileUtil, SafeFolderNames) {
+TEST(FileUtil, SafeFolderNamesAreOneToOne) {
   struct Case {
-    const char* text;
-    const char* expected;
+    std::string text;
+    std::string expected;
   };
   const Case cases[] = {
-      {"JSMITH", "JSMITH"},        {"j.smith", "jsmith"},  {"..", "x2e2e"},
-      {"../../etc", "etc"},        {"a/b\\c:d", "abcd"},   {"mary_ann-2", "mary_ann-2"},
-      {"", ""},                    {"\xC3\xA9", "xc3a9"},  {"  ", "x2020"},
+      {"JSMITH", "JSMITH"},
+      {"mary_ann-2", "mary_ann-2"},
+      {"jsmith", "jsmith"},
+      {"j.smith", "j%2Esmith"},
+      {"bj\xC3\xB6rn", "bj%C3%B6rn"},
+      {"bj\xC3\xB8rn", "bj%C3%B8rn"},
+      {"..", "%2E%2E"},
+      {".", "%2E"},
+      {"", "%"},
+      {"../../etc", "%2E%2E%2F%2E%2E%2Fetc"},
+      {"a/b\\c:d", "a%2Fb%5Cc%3Ad"},
+      {"%41", "%2541"},  // a "%" of the text is encoded too
+      {"  ", "%20%20"},
+      {std::string(255, 'a'), std::string(255, 'a')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(core::SafeFolderName(c.text), c.expected);
   }
+  // Too long for a file name: a digest, told from every other name by "%%".
+  const std::string long_plain(256, 'a');
+  const std::string long_other(100, '.');
+  for (const std::string& text : {long_plain, long_other}) {
+    const std::string name = core::SafeFolderName(text);
+    EXPECT_EQ(name.size(), 66u);
+    EXPECT_TRUE(name.starts_with("%%"));
+  }
+  EXPECT_NE(core::SafeFolderName(long_plain), core::SafeFolderName(long_plain + "a"));
+
+  // No two of these texts share a folder.
+  std::set<std::string> names;
+  std::vector<std::string> texts = {"jsmith", "j.smith", "j_smith", "j-smith", "JSMITH", "bj\xC3\xB6rn",
+                                    "bj\xC3\xB8rn", "bjrn", "x2e2e", "..", "%2E%2E", "", "%", "%%", long_plain,
+                                    long_plain + "a", long_other};
+  for (const std::string& text : texts) names.insert(core::SafeFolderName(text));
+  EXPECT_EQ(names.size(), texts.size());
+}
+
+TEST(FileUtil, EarlierFolderNamesAreFoundAsTheyWere) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"JSMITH", "JSMITH"}, {"j.smith", "jsmith"}, {"..", "x2e2e"}, {"../../etc", "etc"},
+      {"", ""},             {"\xC3\xA9", "xc3a9"}, {"  ", "x2020"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(core::EarlierFolderName(text), expected) << text;
 }
 
 }  // namespace

@@ -79,4 +79,52 @@ TEST(JsonErrorText, FirstLineHasNoLineBeforeAndLongLinesAreCut) {
   EXPECT_EQ(core::JsonErrorText("{\"ok\": 1}"), "");
 }
 
+
+std::string Nested(std::size_t depth, const std::string& inner = "1") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(ParseJsonText, RefusesWhatBreaksTheLimitsWithoutThrowing) {
+  struct Case {
+    std::string text;
+    bool parses;
+    const char* reason;  // part of JsonErrorText when refused
+  };
+  const Case cases[] = {
+      {R"({"status":"ok","id":12})", true, ""},
+      {"[1e400]", false, "number overflow"},
+      {"[-1e400]", false, "number overflow"},
+      {R"({"id":1e309})", false, "number overflow"},
+      {Nested(core::kMaxJsonDepth), true, ""},
+      {Nested(core::kMaxJsonDepth + 1), false, "nests deeper than 64 levels"},
+      {Nested(10000), false, "nests deeper"},
+      // Brackets inside strings are text, not nesting; an escaped quote does not end the string.
+      {"[\"" + std::string(500, '[') + "\\\"" + std::string(500, '{') + "\"]", true, ""},
+      {"{\"a\": tru}", false, "syntax error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const json value = core::ParseJsonText(c.text);
+    EXPECT_EQ(!value.is_discarded(), c.parses);
+    const std::string error = core::JsonErrorText(c.text);
+    if (c.parses) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+      EXPECT_NE(error.find(" at line 1, position "), std::string::npos) << error;
+      EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+    }
+  }
+  // The place of a nesting error is the bracket one level too deep.
+  EXPECT_NE(core::JsonErrorText(Nested(100)).find("position 65."), std::string::npos);
+}
+
+TEST(ParseJsonText, AParsedValueCopiesComparesAndIndentsAtTheDepthLimit) {
+  const json value = core::ParseJsonText(Nested(core::kMaxJsonDepth));
+  ASSERT_FALSE(value.is_discarded());
+  const json copy = value;
+  EXPECT_EQ(copy, value);
+  EXPECT_LT(value.dump(2).size(), 10000u);
+}
+
 }  // namespace

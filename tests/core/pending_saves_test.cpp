@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/checksum.h"
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -53,10 +55,19 @@ TEST_F(PendingSavesTest, StoresTheExactStackAndReadsItBack) {
       "checksum = 891568578\r\ndate = 1724773680\r\nstatus = 0\r\n"
       "updated = 2024-08-27 15:48:00\r\ninvalid = 0\r\n";
   const std::string bytes = ReadBytes(Stack());
-  ASSERT_EQ(bytes.substr(0, 5), "\xEF\xBB\xBF\r\n");
-  EXPECT_EQ(bytes.substr(5, first_group.size()), first_group);
+  const std::string head = "\xEF\xBB\xBF\r\nversion = 2\r\n";
+  ASSERT_EQ(bytes.substr(0, head.size()), head);
+  EXPECT_EQ(bytes.substr(head.size(), first_group.size()), first_group);
   // An empty line before the second group.
-  EXPECT_EQ(bytes.substr(5 + first_group.size(), 7), "\r\n[2]\r\n");
+  EXPECT_EQ(bytes.substr(head.size() + first_group.size(), 7), "\r\n[2]\r\n");
+  // The end line: the number of groups and the CRC-32 of everything before it.
+  const std::size_t end = bytes.rfind("end = 2 ");
+  ASSERT_NE(end, std::string::npos);
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x",
+                static_cast<unsigned>(core::BufferChecksum(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()), end})));
+  EXPECT_EQ(bytes.substr(end), "end = 2 " + std::string(crc) + "\r\n");
 
   core::PendingSaveList.Clear();
   core::LoadPendingSaves();
@@ -96,9 +107,11 @@ TEST_F(PendingSavesTest, EntriesWithoutUserOrAlreadySavedAreLeftOut) {
   EXPECT_EQ(ReadBytes(Stack()).find("[2]"), std::string::npos);
 }
 
-TEST_F(PendingSavesTest, EmptyListStoresBomAndEmptyLineAndLoadsAsEmpty) {
+TEST_F(PendingSavesTest, EmptyListStoresAnEmptyStackAndLoadsAsEmpty) {
   EXPECT_EQ(core::StorePendingSaves(), 0);
-  EXPECT_EQ(ReadBytes(Stack()), "\xEF\xBB\xBF\r\n");
+  const std::string bytes = ReadBytes(Stack());
+  EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF\r\nversion = 2\r\nend = 0 ")) << bytes;
+  EXPECT_EQ(bytes.find('['), std::string::npos);
   core::PendingSaveList.Add(Entry(1, "stale"));
   core::LoadPendingSaves();
   EXPECT_TRUE(core::PendingSaveList.empty());
@@ -208,6 +221,77 @@ TEST_F(PendingSavesTest, EntryWithUndecodableTextIsNotLoaded) {
   EXPECT_EQ(core::PendingSaveList[0].text, "abc");
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("1 unsent report text"), std::string::npos);
+}
+
+// A stack as the reader finds it, for the tables below.
+core::PendingSavesFile::State StateOf(std::string_view bytes) { return core::ReadPendingSavesFile(bytes).state; }
+
+TEST_F(PendingSavesTest, EveryCutOfAStackIsToldFromTheWholeStack) {
+  core::PendingSaveList.Add(Entry(1, "The first text of the stack."));
+  core::PendingSaveList.Add(Entry(2, "The second text, which the cut may shorten."));
+  core::StorePendingSaves();
+  const std::string bytes = ReadBytes(Stack());
+  ASSERT_EQ(StateOf(bytes), core::PendingSavesFile::State::kWhole);
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    // Only the byte-order mark and a line end left: the empty stack of an earlier version.
+    if (size == 4 || size == 5) continue;
+    const core::PendingSavesFile cut = core::ReadPendingSavesFile(bytes.substr(0, size));
+    ASSERT_NE(cut.state, core::PendingSavesFile::State::kWhole) << size;
+    for (const core::PendingSaveRecord& e : cut.entries) {
+      EXPECT_EQ(e.text, core::PendingSaveList[static_cast<std::size_t>(e.student - 1)].text) << size;
+    }
+  }
+  std::string flipped = bytes;
+  flipped[bytes.find("text = ") + 9] ^= 1;
+  EXPECT_EQ(StateOf(flipped), core::PendingSavesFile::State::kDamaged);
+}
+
+TEST_F(PendingSavesTest, StacksOfAnEarlierVersionAreReadWhenTheirLastLineIsWhole) {
+  using State = core::PendingSavesFile::State;
+  const std::string group = "[1]\r\nuser = 7\r\ntext = YWJj\r\n";
+  const std::pair<std::string, State> cases[] = {
+      {"\xEF\xBB\xBF\r\n" + group, State::kWhole},
+      {"\xEF\xBB\xBF\r\n" + group + "\r\n[2]\r\nuser = 7\r\ntext = ZGVm\r\n", State::kWhole},
+      {"\xEF\xBB\xBF\r\n", State::kWhole},
+      {"\xEF\xBB\xBF\r\n" + group.substr(0, group.size() - 2), State::kCut},  // the text's line cut
+      {"\xEF\xBB\xBF\r\nversion = 2\r\n" + group, State::kCut},               // this version's, without its end
+      {"", State::kDamaged},
+      {std::string(40, '\0'), State::kDamaged},
+  };
+  for (const auto& [bytes, state] : cases) EXPECT_EQ(StateOf(bytes), state) << bytes;
+  WriteBytes(Stack(), cases[1].first);
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 2u);
+  EXPECT_EQ(core::PendingSaveList[1].text, "def");
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(PendingSavesTest, ACutStackKeepsItsWholeEntriesTakesTheRestFromTheBackupAndNeverReplacesIt) {
+  core::PendingSaveList.Add(Entry(3, "Third, as stored before."));
+  core::StorePendingSaves();
+  core::PendingSaveList.Clear();
+  core::PendingSaveList.Add(Entry(1, "First, complete."));
+  core::PendingSaveList.Add(Entry(2, "Second, complete."));
+  core::PendingSaveList.Add(Entry(3, "Third, changed since and cut by a crash."));
+  core::StorePendingSaves();
+  const std::string backup = ReadBytes(Backup());
+
+  // Cut on a four-character boundary of the last text: its start still decodes.
+  const std::string bytes = ReadBytes(Stack());
+  const std::size_t third = bytes.rfind("text = ") + 7;
+  WriteBytes(Stack(), bytes.substr(0, third + 8));
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 3u);
+  EXPECT_EQ(core::PendingSaveList[0].text, "First, complete.");
+  EXPECT_EQ(core::PendingSaveList[1].text, "Second, complete.");
+  EXPECT_EQ(core::PendingSaveList[2].text, "Third, as stored before.");
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find("is damaged"), std::string::npos) << reports_[0];
+
+  core::StorePendingSaves();
+  EXPECT_EQ(ReadBytes(Backup()), backup);
+  EXPECT_EQ(StateOf(ReadBytes(Stack())), core::PendingSavesFile::State::kWhole);
 }
 
 }  // namespace

@@ -204,6 +204,18 @@ TEST(ResourceStore, DamagedBlocksAreRefused) {
        [](DamageFixture& f) { f.store[f.packed_start + f.packed_size / 2] ^= 0x55; }},
       {"header size larger than the block", "texts/class.txt",
        [](DamageFixture& f) { core::pack::WriteU32(&f.store[f.packed_start + 8], 0x7FFFFFFF); }},
+      // A few damaged bytes must not make the reader allocate gigabytes.
+      {"trailer and header claiming 4 GB", "texts/class.txt",
+       [](DamageFixture& f) {
+         const std::size_t size_at = f.packed_start + f.packed_size + std::string_view("texts/class.txt").size() + 1;
+         core::pack::WriteU32(&f.store[size_at], 0xF0000000);
+         core::pack::WriteU32(&f.store[f.packed_start + 4], 0xF0000000);
+       }},
+      {"trailer size other than the header's", "texts/class.txt",
+       [](DamageFixture& f) {
+         const std::size_t size_at = f.packed_start + f.packed_size + std::string_view("texts/class.txt").size() + 1;
+         core::pack::WriteU32(&f.store[size_at], core::pack::ReadU32(&f.store[size_at]) + 1);
+       }},
       {"zero-filled raw block", "raw.bin",
        [](DamageFixture& f) {
          std::fill_n(f.store.begin() + static_cast<std::ptrdiff_t>(f.raw_start), f.raw_size, 0);

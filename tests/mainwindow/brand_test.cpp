@@ -112,19 +112,53 @@ TEST(SelfUpdateTest, CopiesItselfOverTheProgramAndStartsItWithoutThePassword) {
   EXPECT_EQ(files, 1);
 }
 
-TEST(SelfUpdateTest, ALinkKeepsPointingAtTheReplacedProgram) {
+// A link named like the program may point anywhere: it is never followed,
+// and what it names stays as it was.
+TEST(SelfUpdateTest, ALinkNamedLikeTheProgramIsNeverFollowed) {
   TempFolder folder;
-  const auto installed = folder / "veltrano";
-  MakeProgram(installed, "old");
+  std::filesystem::create_directories(folder / "scripts");
+  std::filesystem::create_directories(folder / "bin");
+  MakeProgram(folder / "scripts/backup.sh", "#!/bin/sh\necho backup\n");
+  MakeProgram(folder / "bin/veltrano", "old");
   MakeProgram(folder / "updateVeltrano", "new");
-  std::filesystem::create_symlink("veltrano", folder / "corvinel");
+  std::filesystem::create_symlink(folder / "scripts/backup.sh", folder / "veltrano");
+  std::filesystem::create_symlink("veltrano", folder / "bin/corvinel");
+  for (const auto& link : {folder / "veltrano", folder / "bin/corvinel"}) {
+    SCOPED_TRACE(link);
+    UpdateRun run;
+    const auto result = mainwindow::RunSelfUpdate(folder / "updateVeltrano", {link.string()}, run.Services());
+    EXPECT_FALSE(result.started);
+    EXPECT_EQ(result.failure, std::string(mainwindow::kUpdateTargetMissing) + link.string());
+    EXPECT_TRUE(run.started.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  EXPECT_EQ(ReadBytes(folder / "scripts/backup.sh"), "#!/bin/sh\necho backup\n");
+  EXPECT_EQ(ReadBytes(folder / "bin/veltrano"), "old");
+}
+
+// The folder the update was downloaded into goes once the update has run,
+// whether it worked or not; an update program anywhere else leaves its folder.
+TEST(SelfUpdateTest, TheDownloadFolderIsRemovedWhenDone) {
+  TempFolder folder;
+  MakeProgram(folder / "veltrano", "old");
+  for (const bool works : {true, false}) {
+    SCOPED_TRACE(works);
+    const auto download = folder / "veltrano-update-a1B2c3";
+    std::filesystem::create_directories(download);
+    MakeProgram(download / "update", "new");
+    UpdateRun run;
+    run.startWorks = works;
+    const auto result = mainwindow::RunSelfUpdate(download / "update", {(folder / "veltrano").string()}, run.Services());
+    EXPECT_EQ(result.started, works);
+    EXPECT_FALSE(std::filesystem::exists(download));
+  }
+  EXPECT_EQ(ReadBytes(folder / "veltrano"), "new");
+  std::filesystem::create_directories(folder / "Downloads");
+  MakeProgram(folder / "Downloads/updateVeltrano", "newer");
   UpdateRun run;
-  const auto result =
-      mainwindow::RunSelfUpdate(folder / "updateVeltrano", {(folder / "corvinel").string()}, run.Services());
-  ASSERT_TRUE(result.started) << result.failure;
-  EXPECT_TRUE(std::filesystem::is_symlink(folder / "corvinel"));
-  EXPECT_EQ(ReadBytes(installed), "new");
-  EXPECT_EQ(run.started.front(), (folder / "corvinel").string());  // started under the brand's name
+  EXPECT_TRUE(mainwindow::RunSelfUpdate(folder / "Downloads/updateVeltrano", {(folder / "veltrano").string()},
+                                        run.Services()).started);
+  EXPECT_TRUE(std::filesystem::exists(folder / "Downloads/updateVeltrano"));
 }
 
 TEST(SelfUpdateTest, Failures) {

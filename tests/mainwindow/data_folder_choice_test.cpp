@@ -2,6 +2,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,12 +164,28 @@ TEST(CommandLineTest, Switches) {
             (Args{"-licence", "abc", "-temp"}));
 }
 
+// The arguments as the system lays them out: one block of zero-terminated
+// texts, which is what the process list shows.
+TEST(CommandLineTest, ThePasswordIsWipedFromTheArgumentMemory) {
+  char block[] = "veltrano\0-licence\0ABC\0-PASSWORD\0s3cret pass\0-username\0JOE\0-password";
+  std::vector<char*> argv;
+  for (char* at = block; at < block + sizeof block; at += std::strlen(at) + 1) argv.push_back(at);
+  const std::string before(block, sizeof block);
+  mainwindow::WipePasswordArguments(static_cast<int>(argv.size()), argv.data());
+  const std::string after(block, sizeof block);
+  EXPECT_EQ(after.find("s3cret"), std::string::npos);
+  EXPECT_EQ(after, std::string("veltrano\0-licence\0ABC\0-PASSWORD\0\0\0\0\0\0\0\0\0\0\0\0\0-username\0JOE\0-password",
+                               sizeof block));
+  EXPECT_EQ(after.size(), before.size());
+}
+
 TEST(DataFolderTest, CompletedWithTheTitleAndCreated) {
   TempFolder root;
   const auto folder = mainwindow::CompleteDataFolder(root / "new/base", "corvinel");
   ASSERT_TRUE(folder);
   EXPECT_EQ(*folder, root / "new/base/corvinel");
   EXPECT_TRUE(fs::is_directory(*folder));
+  EXPECT_EQ(fs::status(*folder).permissions() & fs::perms::all, fs::perms::owner_all);
   WriteBytes(root / "file", "x");
   EXPECT_FALSE(mainwindow::CompleteDataFolder(root / "file", "veltrano"));
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,13 +124,19 @@ void Restart() {
 // the child before the processor faults).
 #define REAL_FAULT __attribute__((noinline, no_sanitize("address", "undefined")))
 
+// The compiler must keep both faults whatever the build type: the pointer
+// and the divisor are read from volatile objects, so it cannot know they are
+// null and zero (a null dereference it can see is undefined behaviour, which
+// an optimised build turns into a trap or drops), and the store and the
+// quotient go to volatile objects, which no build may leave out.
 REAL_FAULT void FaultWithNullPointer() {
-  volatile int* nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 7;
 }
-REAL_FAULT int DivideByZero(int zero) {
+REAL_FAULT void DivideByZero(int zero) {
   volatile int divisor = zero;
-  return 100 / divisor;
+  volatile int quotient = 100 / divisor;
+  (void)quotient;
 }
 
 struct ChildRun {
@@ -192,6 +200,36 @@ TEST(RuntimeErrorHandlerTest, ASecondFaultIsNotCaught) {
       << "status " << run.status;
   EXPECT_NE(run.report.find("saving\n"), std::string::npos);
   EXPECT_EQ(run.report.find("\nrestart\n"), std::string::npos);
+}
+
+// Whatever reaches std::terminate writes the unsent texts first, with the
+// saver the program set, and then ends as it would have. (The throw leaves
+// a function that may not throw: the test's own handlers never see it.)
+[[gnu::noinline]] void Throw() { throw std::runtime_error("nobody catches this"); }
+void ThrowNothingCatches() noexcept { Throw(); }
+
+TEST(RuntimeErrorHandlerTest, TerminateWritesTheUnsentWorkFirst) {
+  mainwindow::SetUnsentWorkSaver(SaveWork);
+  const ChildRun thrown = RunChild({}, [] { ThrowNothingCatches(); });
+  const ChildRun called = RunChild({}, [] { std::terminate(); });
+  mainwindow::SetUnsentWorkSaver(nullptr);
+  for (const ChildRun& run : {thrown, called}) {
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGABRT);
+    EXPECT_EQ(run.report, "saved\n");
+  }
+}
+
+TEST(RuntimeErrorHandlerTest, AFailingSaverAtTerminateEndsTheProgram) {
+  mainwindow::RuntimeErrorServices services;
+  services.saveUnsentWork = [] {
+    Report("saving\n");
+    throw std::runtime_error("the saver fails too");
+  };
+  const ChildRun run = RunChild(services, [] { ThrowNothingCatches(); });
+  ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+  EXPECT_EQ(WTERMSIG(run.status), SIGABRT);
+  EXPECT_EQ(run.report, "saving\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // (online, offline as the last user, refused), the fatal failures of the
 // start-up.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -35,6 +37,14 @@ class SignInTest : public mainwindow_test::StartUpTest {};
 
 TEST_F(SignInTest, SearchesTheAccountAndSignsInAsVeltrano) {
   PointAtLocalServer("veltrano");
+  // A write of an earlier run, killed before its rename, left this behind.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const fs::path leftover =
+      DataFolder("veltrano") / "brookfield" / "dokafor" / (".istack.txt.tmp-" + std::to_string(ended) + "-3");
+  fs::create_directories(leftover.parent_path());
+  WriteBytes(leftover, "unsent texts of a write that never finished");
   UserScript script;
   script.Then(LoginWindowIdle, [] { plat::test::TypeText(ids::kAccountCombo, "brook-field"); })
       .Then(LoginWindowIdle, [] { plat::test::ClickGadget(ids::kAccountSearchButton); });
@@ -53,6 +63,10 @@ TEST_F(SignInTest, SearchesTheAccountAndSignsInAsVeltrano) {
   EXPECT_FALSE(plat::IsWindow(ids::kTeacherLoginWindow));  // freed after the log-in
   EXPECT_NE(ReadBytes(DataFolder("veltrano") / "licenses.txt").find("[brookfield]"), std::string::npos);
   EXPECT_TRUE(fs::exists(DataFolder("veltrano") / "brookfield" / "last.json"));
+  EXPECT_FALSE(fs::exists(leftover));
+  for (const fs::path& folder : {DataFolder("veltrano"), DataFolder("veltrano") / "brookfield", core::AccountFolder}) {
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+  }
   ASSERT_EQ(server_->RequestsFor("validate").size(), 1u);
   EXPECT_EQ(server_->RequestsFor("validate")[0].body["username"], "dokafor");
 }

@@ -2,6 +2,7 @@
 // report server.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -77,6 +78,12 @@ TEST_F(ListsTest, AFirstLogInDownloadsEveryListInOrderAndKeepsItsCopyAndStamp) {
   ExpectEveryListOfTheSampleSchool();
   EXPECT_EQ(layoutCombosFilled_, 1);
   EXPECT_EQ(server::ImagesFolder, SchoolFolder() / "images");
+  // The copies (pupils' dates of birth among them) are their user's alone.
+  for (const char* copy : {"getdetails.json", "getusers.json", "getstudents.json", "local.txt"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((SchoolFolder() / copy).c_str(), &st), 0) << copy;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << copy;
+  }
 
   for (const char* list : {"details", "users", "forms", "profiles", "students", "subjects", "reports", "images"}) {
     EXPECT_EQ(SyncStamp(list), server_.Stamp(list)) << list;
@@ -210,6 +217,46 @@ TEST_F(ListsTest, AFailedDownloadKeepsTheListItsCopyAndItsStamp) {
   ASSERT_EQ(server::DownloadForms(kAccount, kTutor, kTutorPassword, 0, 0), 5);
   EXPECT_EQ(core::FormNameById(2), "7B changed");
   EXPECT_EQ(SyncStamp("forms"), server_.Stamp("forms"));
+}
+
+// Replies that once ended the program or exhausted its memory: numbers out
+// of range, and 20 KB of nested arrays (which the copy, the comparison and
+// the indented local copy would have followed to the end).
+TEST_F(ListsTest, HostileRepliesAreRefusedAndChangeNothing) {
+  LogInAs(kTutor, kTutorPassword);
+  core::Connection.ConnectionMode = server::kConnectionDirect;
+  const std::string formsCopy = core_test::ReadBytes(SchoolFolder() / "getforms.json");
+  const std::string detailsCopy = core_test::ReadBytes(SchoolFolder() / "getdetails.json");
+  const std::string nested = std::string(10000, '[') + std::string(10000, ']');
+  struct Case {
+    const char* command;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"getforms", R"({"status":"ok","forms":[{"id":1e400,"name":"7Z"}]})"},
+      {"getforms", R"({"status":"ok","forms":[{"id":-1e400}],"year":1e309})"},
+      {"getforms", "{\"status\":\"ok\",\"forms\":[" + nested + "]}"},
+      {"getdetails", R"({"status":"ok","name":"eA","sessions":-1e400})"},
+      {"getdetails", "{\"status\":\"ok\",\"name\":" + nested + "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.substr(0, 60));
+    ui_.warnings.clear();
+    server_.ClearFaults();
+    server_.AddFault(c.command, reportserver::Fault::Reply(c.reply).Always());
+    if (std::string_view(c.command) == "getforms") {
+      EXPECT_EQ(server::DownloadForms(kAccount, kTutor, kTutorPassword, 0, 1), 0);
+    } else {
+      EXPECT_EQ(server::DownloadSchoolDetails(kAccount, kTutor, kTutorPassword, 0, 1), 0);
+    }
+    ASSERT_EQ(ui_.warnings.size(), 1u);
+    EXPECT_TRUE(ui_.warnings[0].starts_with("Cannot open JSON data.\r\r")) << ui_.warnings[0];
+    EXPECT_EQ(core::FormList.size(), 5u);
+    EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
+    EXPECT_EQ(core_test::ReadBytes(SchoolFolder() / "getforms.json"), formsCopy);
+    EXPECT_EQ(core_test::ReadBytes(SchoolFolder() / "getdetails.json"), detailsCopy);
+  }
+  server_.ClearFaults();
 }
 
 TEST_F(ListsTest, AReportPeriodWithoutADocumentsStampLosesOnlyItsDocuments) {

@@ -1,6 +1,7 @@
 // Log-in and offline mode against the local server.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/file_util.h"
 #include "core/prefs_file.h"
@@ -103,6 +104,14 @@ TEST_F(LoginTest, ALogInSucceedsDownloadsTheListsInOrderAndIsKept) {
   EXPECT_EQ(local.Text("Last", "Username"), server::ComputeLastLoginCheck("DOkafor"));
   EXPECT_TRUE(local.Text("Last", "Password").starts_with("pbkdf2-sha512$"));
   EXPECT_TRUE(server::OfflinePasswordMatches(local.Text("Last", "Password"), kDeputyPassword));
+  // Another user of the computer reads none of it.
+  struct stat st {};
+  for (const char* file : {"last.json", "local.txt"}) {
+    ASSERT_EQ(::stat((SchoolFolder() / file).c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+  ASSERT_EQ(::stat(SchoolFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Remembered on this computer, and the working server choice stored.
   const core::PrefsFile accounts = core::PrefsFile::Load(data_ / "licenses.txt");
   EXPECT_FALSE(accounts.Text(kAccount, "LastUsed").empty());
@@ -311,6 +320,20 @@ TEST_F(LoginTest, FailedSchoolListsLeaveTheLogInIncomplete) {
   ASSERT_EQ(ui_.warnings.size(), 1u);
   EXPECT_TRUE(ui_.warnings[0].starts_with("School data could not be downloaded and saved, please try again later."));
   EXPECT_EQ(server::LoginAttemptCount, 0);
+}
+
+// One folder per school: the letter case of the code does not count, other
+// characters do, and no code makes the data folder itself the school's.
+TEST(SchoolFolder, OnePerAccountCodeAndNeverTheDataFolderItself) {
+  core_test::TempFolder data;
+  core::SetServerDataFolder(data.path());
+  EXPECT_EQ(server::SchoolFolderFor("BrookField"), data / "brookfield");
+  EXPECT_NE(server::SchoolFolderFor("ab.12"), server::SchoolFolderFor("ab12"));
+  for (const char* code : {"...", "", "..", "/"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(server::SchoolFolderFor(code).parent_path(), data.path());
+    EXPECT_NE(server::SchoolFolderFor(code).filename(), "..");
+  }
 }
 
 }  // namespace

@@ -130,6 +130,75 @@ TEST(BaseAddress, ByBrandHostChoiceAndSecurity) {
   EXPECT_EQ(server::UpdateSiteUrl(settings), "https://reports.example.org:9000/");
 }
 
+TEST(PlainHttp, OnlyLoopbackAddressLiteralsAndLocalhostAreLoopbackHosts) {
+  const std::pair<const char*, bool> cases[] = {
+      {"localhost", true},         {"LocalHost", true},           {"127.0.0.1", true},
+      {"127.255.1.2", true},       {"::1", true},                 {"[::1]", true},
+      {"0:0:0:0:0:0:0:1", true},   {"127.evil.example", false},   {"127.0.0.1.evil.example", false},
+      {"127.0.0.1@evil.example", false}, {"128.0.0.1", false},    {"evil.example", false},
+      {"", false},                 {"::2", false},                {"localhost.evil.example", false},
+  };
+  for (const auto& [host, loopback] : cases) EXPECT_EQ(server::IsLoopbackHost(host), loopback) << host;
+
+  // With "ServerSSL" off the address is read by the URL parser: a host that
+  // only begins like a loopback address gets HTTPS.
+  server::TransportSettings settings;
+  settings.ServerSslEnabled = 0;
+  const std::pair<const char*, const char*> addresses[] = {
+      {"127.evil.example:8080", "https://127.evil.example:8080/live/"},
+      {"127.0.0.1@evil.example:8080", "https://127.0.0.1@evil.example:8080/live/"},
+      {"http://127.0.0.1.evil.example", "https://127.0.0.1.evil.example/live/"},
+      {"http://127.0.0.1:8443", "http://127.0.0.1:8443/live/"},
+      {"[::1]:8443", "http://[::1]:8443/live/"},
+      {"localhost", "http://localhost/live/"},
+  };
+  for (const auto& [address, base] : addresses) {
+    settings.ServerAddress = address;
+    EXPECT_EQ(server::BuildServerBaseUrl(0, 1, "getforms", settings), base) << address;
+  }
+}
+
+// "127.0.0.1@evil.example" names the host evil.example with the user name
+// "127.0.0.1": such an address is refused before any transport connects.
+TEST(PlainHttp, AnAddressWithAUserPartIsNeverRequested) {
+  for (const int mode : {server::kConnectionDirect, server::kConnectionCurl, server::kConnectionSystem}) {
+    for (const char* address : {"http://127.0.0.1@evil.example:8080/", "https://user:secret@reports.example.org/"}) {
+      SCOPED_TRACE(address);
+      server::ServerRequestBlock block;
+      block.Settings.ServerSslEnabled = 0;
+      block.Settings.ConnectionMode = mode;
+      block.Settings.ServerAddress = address;
+      EXPECT_EQ(server::PerformHttpRequest("validate", "{\"password\":\"digest\"}", block, 0), "");
+      EXPECT_NE(block.Error.find("is not valid"), std::string::npos) << block.Error;
+      EXPECT_TRUE(block.NeverReachedServer);
+      block.Error.clear();
+      EXPECT_EQ(server::PerformHttpRequest(std::string(address) + "live/x", "{}", block, 0), "");
+      EXPECT_NE(block.Error.find("is not valid"), std::string::npos) << block.Error;
+    }
+  }
+}
+
+TEST(Replies, AHostileReplyIsRefusedWithAReasonAndNeverEndsTheProgram) {
+  struct Case {
+    std::string reply;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"status":"ok","id":1e400})", "number overflow"},
+      {R"({"status":"ok","id":-1e400})", "number overflow"},
+      {R"({"status":"ok","id":1e309})", "number overflow"},
+      {"{\"status\":\"ok\",\"forms\":" + std::string(10000, '[') + std::string(10000, ']') + "}", "nests deeper"},
+  };
+  for (const Case& c : cases) {
+    server::ServerRequestBlock block;
+    block.Reply = c.reply;
+    const server::ServerReply reply = server::ReadServerReply(block);
+    EXPECT_EQ(reply.state, server::ReplyState::kNotJson);
+    EXPECT_TRUE(reply.failure.starts_with(server::kCannotOpenJsonText)) << reply.failure;
+    EXPECT_NE(reply.failure.find(c.reason), std::string::npos) << reply.failure;
+  }
+}
+
 TEST(RequestKinds, OnlyReadingRequestsMayBeRepeated) {
   for (const char* command : {"getforms", "getusernames", "getstatus", "validate", "version", "downloadimage",
                               "downloaddocument"}) {

@@ -68,6 +68,7 @@ std::string FaultName(const Fault& fault) {
     case Fault::Kind::Delay: return "delay";
     case Fault::Kind::Drop: return "drop";
     case Fault::Kind::Padded: return "padded";
+    case Fault::Kind::Body: return "body";
   }
   return "fault";
 }
@@ -184,6 +185,9 @@ struct ReportServer::State {
           return;
         case Fault::Kind::Drop:
           DropConnection(request.local_port, request.remote_port);
+          return;
+        case Fault::Kind::Body:
+          SetBody(response, fault->body, kJsonType);
           return;
         case Fault::Kind::Delay:
           Sleep(fault->value);

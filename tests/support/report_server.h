@@ -35,17 +35,30 @@ struct Fault {
     Delay,       // wait this many milliseconds, then answer normally
     Drop,        // close the connection without answering
     Padded,      // answer normally, but behind a byte-order mark and line breaks, with LF line ends
+    Body,        // status 200 with exactly these bytes as JSON (a hostile or broken reply)
   };
   Kind kind = Kind::HttpStatus;
   int value = 0;      // the status code, or the delay in milliseconds
   int times = 1;      // how many requests it answers; 0 or less: every request
+  std::string body;   // the bytes of a Body answer
 
-  static Fault Status(int code) { return {Kind::HttpStatus, code}; }
-  static Fault Html() { return {Kind::HtmlPage, 0}; }
-  static Fault NotJson() { return {Kind::NotJson, 0}; }
-  static Fault Delay(int milliseconds) { return {Kind::Delay, milliseconds}; }
-  static Fault Drop() { return {Kind::Drop, 0}; }
-  static Fault Padded() { return {Kind::Padded, 0}; }
+  static Fault Status(int code) { return Make(Kind::HttpStatus, code); }
+  static Fault Html() { return Make(Kind::HtmlPage, 0); }
+  static Fault NotJson() { return Make(Kind::NotJson, 0); }
+  static Fault Delay(int milliseconds) { return Make(Kind::Delay, milliseconds); }
+  static Fault Drop() { return Make(Kind::Drop, 0); }
+  static Fault Padded() { return Make(Kind::Padded, 0); }
+  static Fault Reply(std::string bytes) {
+    Fault fault = Make(Kind::Body, 0);
+    fault.body = std::move(bytes);
+    return fault;
+  }
+  static Fault Make(Kind kind, int value) {
+    Fault fault;
+    fault.kind = kind;
+    fault.value = value;
+    return fault;
+  }
   Fault& Times(int n) {
     times = n;
     return *this;
@@ -60,7 +73,7 @@ struct LoggedRequest {
   std::string raw_body;
   std::multimap<std::string, std::string> headers;
   std::chrono::system_clock::time_point time;
-  std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop", "padded"
+  std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop", "padded", "body"
 };
 
 struct ServerOptions {
