@@ -18,14 +18,21 @@
 
 namespace {
 
-std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    const std::filesystem::path made =
-        std::filesystem::temp_directory_path() / ("paragraph_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(made / "data" / "3" / "7");
-    return made;
-  }();
-  return folder;
+// A folder of its own for the offline files, removed when the program ends
+// (the replay's end; libFuzzer may end the process without it).
+struct ScratchFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("paragraph_fuzz_" + std::to_string(::getpid()));
+  ScratchFolder() { std::filesystem::create_directories(path / "data" / "3" / "7"); }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::filesystem::path& Folder() {
+  static const ScratchFolder folder;
+  return folder.path;
 }
 
 }  // namespace
