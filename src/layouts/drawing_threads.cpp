@@ -202,13 +202,15 @@ void DrawWriterBoxesThreaded() {
   std::int32_t started = 0;
   for (std::size_t i = 0; i < writing::WriterBoxList.size() && counted < limit; ++i) {
     WriterBox& box = writing::WriterBoxList[i];
+    // A box a thread still draws (one left past the drawing time-out) is
+    // not read here at all: its thread writes its drawn flag.
+    if (box.busy.load() != 0) continue;
     if (box.canvas == 0 || box.drawn != 0) continue;
     if (box.type == writing::BoxPageGap) {
       box.drawn = 1;
       continue;
     }
     if (threaded) {
-      if (box.busy.load() != 0) continue;
       if (!StartJob(writing::WriterBoxList.WeakRef(i).lock(), options)) break;
       ++started;
     } else {

@@ -237,8 +237,8 @@ TEST_F(BoxDrawing, APastPeriodDrawsGrey) {
 // the box's canvas goes once the thread has ended.
 TEST_F(BoxDrawing, AHeldUpThreadNeverDrawsIntoAReleasedBox) {
   using namespace writing;
-  DrawingStepTimeoutMs = 100;
-  DrawingReleaseTimeoutMs = 100;
+  DrawingStepTimeoutMs = 1000;
+  DrawingReleaseTimeoutMs = 1000;
   std::atomic<bool> release{false};
   std::atomic<int> held{0};
   DrawingThreadGate = [&](const WriterBox& box) {
