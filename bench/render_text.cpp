@@ -22,6 +22,7 @@
 #include "platform/font.h"
 #include "platform/gui_application.h"
 #include "platform/image.h"
+#include "qt_text_reference.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -151,27 +152,7 @@ void BM_QtTextLayoutOneThread(benchmark::State& state) {
   font.setPixelSize(static_cast<int>(std::lround(layouts::ScaledFontSize(layouts::kReportFontSlot, 0) * kScale)));
   const double width = (kRight - kLeft) * kScale;
   for (auto _ : state) {
-    for (const Paragraph& p : Paragraphs()) {
-      QTextLayout layout(QString::fromStdString(p.plain), font);
-      QTextOption option;
-      option.setWrapMode(QTextOption::WordWrap);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      double y = 0;
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-      }
-      layout.endLayout();
-      QImage image(kPageWidthDots, static_cast<int>(std::ceil(y)) + 1, QImage::Format_RGB32);
-      image.fill(Qt::white);
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::Antialiasing);
-      layout.draw(&painter, QPointF(kLeft * kScale, 0));
-      painter.end();
-      benchmark::DoNotOptimize(image.pixel(200, 20));
-    }
+    for (const Paragraph& p : Paragraphs()) bench::DrawWithQtTextLayout(p.plain, font, width, kPageWidthDots, kLeft * kScale);
   }
   state.SetItemsProcessed(state.iterations() * kParagraphs);
 }

@@ -20,7 +20,7 @@ PACKAGES=(
   # fonts metric-compatible with the school's faces, and a display for the demo
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-urw-base35
-  xvfb xauth
+  xvfb xauth openbox xdotool scrot
   # locale sources: a test makes a comma-decimal locale with localedef
   locales
 )

@@ -10,6 +10,7 @@
 #include "core/personal_settings.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
+#include "core/section_list.h"
 #include "core/selection_services.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
@@ -136,28 +137,20 @@ std::vector<std::int32_t> LayoutSectionSubjects(const LayoutRecord& layout,
     sections = SelectionHooks.expandLayoutSectionList(layout.sectionlist);
   }
   std::vector<std::int32_t> out;
-  std::string_view rest = sections;
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view section = TrimBlanks(rest.substr(0, colon));
-    if (!section.empty() && section.front() != '*') {
-      const std::int32_t type = ReadWholeNumber(GetTextField(section, 1, ","));
-      if (type == kReportTextSection || type == kGridSection) {
-        const std::int32_t subjectId = ReadWholeNumber(GetTextField(section, 3, ","));
-        bool counts = subjects.contains(subjectId);
-        if (!counts) {
-          const SubjectRecord* subject =
-              SubjectList.FindKeep([subjectId](const SubjectRecord& s) { return s.id == subjectId; });
-          if (subject) {
-            subjects.emplace(subjectId, subject->name);
-            counts = true;
-          }
-        }
-        if (counts) out.push_back(subjectId);
+  for (std::string_view section : ActiveSections(sections)) {
+    const std::int32_t type = SectionNumber(section, 1);
+    if (type != kReportTextSection && type != kGridSection) continue;
+    const std::int32_t subjectId = SectionNumber(section, 3);
+    bool counts = subjects.contains(subjectId);
+    if (!counts) {
+      const SubjectRecord* subject =
+          SubjectList.FindKeep([subjectId](const SubjectRecord& s) { return s.id == subjectId; });
+      if (subject) {
+        subjects.emplace(subjectId, subject->name);
+        counts = true;
       }
     }
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
+    if (counts) out.push_back(subjectId);
   }
   return out;
 }

@@ -10,8 +10,20 @@ inline constexpr int kTickImageFirst = 87;     // "tick1.ico" to "tick4.ico": 87
 inline constexpr int kCrossImageFirst = 91;    // "cross1.ico" to "cross4.ico": 91 to 94
 inline constexpr int kBulletImageFirst = 174;  // "bullet0.ico" to "bullet15.ico": 174 to 189
 inline constexpr int kPortraitBackgroundImage = 107;  // "portrait.png", behind portrait boxes
-inline constexpr int kSecondBrandLogoImage = 123;     // fallback logo of the second brand
+inline constexpr int kClassLogoImage = 108;           // "classlogo.jpg", a missing form photo
+inline constexpr int kDemoImage = 123;                // "demo.ico", a picture the school does not have
+inline constexpr int kSecondBrandLogoImage = kDemoImage;  // fallback logo of the second brand
+inline constexpr int kMaleImage = 209;                // "male.ico": missing portraits by gender
+inline constexpr int kFemaleImage = 210;              // "female.ico"
+inline constexpr int kMaleFemaleImage = 211;          // "malefemale.ico"
 inline constexpr int kMainBrandLogoImage = 144;       // "importvt.ico", fallback logo of the main brand
+
+// The report editor's tool icons, made at start-up from the icon list: the
+// "ai" and "copy" icons at 25 x 25, "art_up" and "art_down" at 12 x 12.
+inline constexpr int kToolAiImage = 275;
+inline constexpr int kToolCopyImage = 276;
+inline constexpr int kToolArtUpImage = 277;
+inline constexpr int kToolArtDownImage = 278;
 
 // The portrait read from the school's portraits folder (one at a time).
 inline constexpr int kPortraitFileImage = 279;

@@ -16,7 +16,6 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-inline constexpr std::string_view kReportEditorWork = "issue 18: the report editor shows a student's report";
 inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
 inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
@@ -39,7 +38,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
     {"server::ListHooks().fillLayoutCombos", kLayoutsWork},
     {"server::ListHooks().refreshSubjectCombos", kLayoutsWork},
-    {"server::ListHooks().refreshWriterBoxTexts", kReportEditorWork},
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
@@ -47,18 +45,18 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"server::ListHooks().fillImagesList", kImagesWork},
     {"server::ListHooks().fillReportsListGadget", kAdministrationWork},
     {"server::ListHooks().fillDocumentsList", kAdministrationWork},
-    {"server::ListHooks().reloadStudentDocument", kReportEditorWork},
     // The core's selection services and the tutorial player.
-    {"core::SelectionHooks.loadStudentDocument", kReportEditorWork},
     {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
     {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},
-    {"core::SelectionHooks.expandLayoutSectionList", kReportEditorWork},
     {"core::TutorialPlayerServices.showToolbarClue", kTutorialWork},
     {"core::TutorialPlayerServices.stopTutorial", kTutorialWork},
     {"core::TutorialPlayerServices.playingChanged", kTutorialWork},
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
+    // The report editor's scroll to the current subject and its statement list.
+    {"writing::EditorHooks().scrollToSubject", kSavingWork},
+    {"writing::EditorHooks().drawStatementList", kBanksWork},
     // The statement panel.
     {"writing::PanelHooks().layoutStatementPanel", kBanksWork},
     {"writing::PanelHooks().rememberSearch", kBanksWork},
@@ -67,7 +65,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
     {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
     {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
-    {"mainwindow::Services().layoutReportEditor", kReportEditorWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
     {"mainwindow::Services().writeUndoJournal", kSavingWork},
     {"mainwindow::Services().writeRedoJournal", kSavingWork},
@@ -75,13 +72,8 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
     {"mainwindow::Services().restoreBackupCopy", kSavingWork},
-    {"mainwindow::Services().writerBoxes", kReportEditorWork},
-    {"mainwindow::Services().drawWriterBoxesStep", kReportEditorWork},
-    {"mainwindow::Services().editorScrollRequest", kReportEditorWork},
     {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
-    {"mainwindow::Services().clearReportBoxDrawnFlags", kReportEditorWork},
-    {"mainwindow::Services().clearAllDrawnFlags", kReportEditorWork},
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},

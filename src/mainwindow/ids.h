@@ -5,6 +5,7 @@
 // comes from a pop-up menu, a keyboard shortcut or a toolbar button.
 
 #include "core/ids.h"
+#include "layouts/ids.h"
 
 namespace mainwindow::ids {
 
@@ -486,10 +487,10 @@ inline constexpr int kImageUsb = 103;
 
 inline constexpr int kIconListSize = 268;       // images 0 to 267
 inline constexpr int kImageOnePixel = 268;      // 1 x 1, 24 bits
-inline constexpr int kImageAiSmall = 275;       // "ai" at 25 x 25
-inline constexpr int kImageCopySmall = 276;     // "copy" at 25 x 25
-inline constexpr int kImageArtUpSmall = 277;    // 12 x 12
-inline constexpr int kImageArtDownSmall = 278;  // 12 x 12
+inline constexpr int kImageAiSmall = layouts::kToolAiImage;          // "ai" at 25 x 25
+inline constexpr int kImageCopySmall = layouts::kToolCopyImage;      // "copy" at 25 x 25
+inline constexpr int kImageArtUpSmall = layouts::kToolArtUpImage;    // 12 x 12
+inline constexpr int kImageArtDownSmall = layouts::kToolArtDownImage;  // 12 x 12
 
 
 // ===========================================================================

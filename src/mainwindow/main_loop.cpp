@@ -12,6 +12,8 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/student_list.h"
+#include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
@@ -169,7 +171,15 @@ void HandleWindowSize(int window) {
     it->second();
   } else {
     switch (window) {
-      case kMainWindow: HandleMainWindowSize(); break;
+      case kMainWindow:
+        HandleMainWindowSize();
+        // The splitters gave their parts the new size: what the parts hold
+        // is laid out again, as after a move of a splitter.
+        HandleToolbarAreaResize();
+        LayoutStudentPanel(DrawStudentList);
+        LayoutStatementSearchPanel();
+        if (Services().layoutReportEditor) Services().layoutReportEditor(0);
+        break;
       case kImagesWindow: FillBelowBanner(kImagesList, w, h); break;
       case kImageEditWindow:
         ListWithButtons(kImageEditArea, kImageEditButtonLeft, kImageEditButtonRight, w, h - 172, w);

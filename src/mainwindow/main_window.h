@@ -143,7 +143,4 @@ struct WordCounts {
 void BlinkUpdateButton(const VersionTexts& versions);
 inline std::int32_t UpdateBlinkPhase = 0;
 
-// 1 while writer boxes are drawn for the editor on screen.
-inline std::int32_t EditorScreenMode = 0;
-
 }  // namespace mainwindow

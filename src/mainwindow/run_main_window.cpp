@@ -20,6 +20,7 @@
 #include "core/unicode_text.h"
 #include "core/window_banner.h"
 #include "layouts/fonts.h"
+#include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
@@ -229,7 +230,7 @@ bool FinishMainWindowStartUp() {
     OpenSlateWindow(0, kMainWindow);
     OpenSlateWindow(1, kMainWindow);
   }
-  EditorScreenMode = 1;
+  layouts::EditorDrawingMode = 1;
   ChooseStartingSubject();
   if (Services().showStatementsForSubject) Services().showStatementsForSubject(core::Settings.LastBankText);
   ScheduleAutoSave();

@@ -23,12 +23,17 @@
 #include "core/selection_services.h"
 #include "core/system_info.h"
 #include "core/terminology.h"
+#include "layouts/ids.h"
+#include "layouts/image_processing.h"
 #include "layouts/image_store.h"
+#include "layouts/layout_sections.h"
+#include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/report_editor.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
@@ -43,9 +48,14 @@
 #include "server/login.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
+#include "writing/editor_hooks.h"
 #include "writing/favourites.h"
+#include "writing/placeholders.h"
 #include "writing/spelling.h"
 #include "writing/statement_banks.h"
+#include "writing/student_document.h"
+#include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
 
 namespace mainwindow {
 
@@ -115,6 +125,14 @@ void WireProgram() {
   lists.refreshGroupButtons = [] { RefreshGroupButtons(-1, 1); };
   lists.updateWizardMenuItem = [] { UpdateWizardMenuItem(core::CountVisibleReports()); };
   lists.imageFromBase64 = [](std::string_view base64) { return layouts::ImageFromBase64(-1, base64); };
+  // The report editor: the open report's texts after a download of the
+  // subjects or the school details, the report reopened after a refresh of
+  // every list, and the review markers taken out of downloaded texts.
+  lists.refreshWriterBoxTexts = writing::RefreshWriterBoxTexts;
+  lists.reloadStudentDocument = [](std::string_view user, std::string_view password) {
+    writing::LoadStudentDocument(std::string(user), std::string(password), 1, 1);
+  };
+  lists.stripReviewMarkers = writing::StripReviewMarkers;
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;
@@ -125,6 +143,27 @@ void WireProgram() {
   selection.setScrollBarMaximum = SetScrollBarMaximum;
   selection.drawStudentList = DrawStudentList;
   selection.studentManagerOpen = StudentManagerOpen;
+  // Choosing a pupil opens the pupil's report; a normal layout's lettered
+  // sections are expanded for the school's subjects.
+  selection.loadStudentDocument = [](const std::string& user, const std::string& password, int reload, int flag) {
+    writing::LoadStudentDocument(user, password, reload, flag);
+  };
+  selection.expandLayoutSectionList = layouts::ExpandLayoutSectionList;
+
+  // --- Report writing -------------------------------------------------------------
+  // The report's boxes are drawn and released by the layouts subsystem and
+  // laid out in the main window's editor area.
+  writing::ReportEditorHooks& editor = writing::EditorHooks();
+  editor = writing::ReportEditorHooks{};
+  editor.waitForDrawingThreads = layouts::WaitForDrawingThreads;
+  editor.fetchImageById = [](const std::string& user, const std::string& password, std::int32_t imageId) {
+    return layouts::FetchImageById(user, password, imageId, 0, 1);
+  };
+  editor.loadPortraitFile = [](std::string_view upn) {
+    return layouts::LoadImageFile(upn) != 0 ? layouts::kPortraitFileImage : 0;
+  };
+  editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
+  editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
 
   // Timers and size events taken by the message and text input windows' own
   // loops still reach the main window.
@@ -160,6 +199,18 @@ void WireProgram() {
   loop = LoopServices{};
   loop.dictionaryReady = writing::DictionaryReady;
   loop.addUserWords = writing::AddUserWords;
+  // The report editor: its layout, its boxes, the drawing timer's step and
+  // its scroll to the caret, and the redrawing asked for by the view options.
+  loop.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  loop.writerBoxes = [] {
+    std::vector<const writing::WriterBox*> boxes;
+    for (const writing::WriterBox& box : writing::WriterBoxList) boxes.push_back(&box);
+    return boxes;
+  };
+  loop.drawWriterBoxesStep = layouts::DrawWriterBoxesThreaded;
+  loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
+  loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
+  loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -220,6 +271,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "server::ListHooks().fillReportsListGadget", bool(l.fillReportsListGadget));
     add(h, "server::ListHooks().fillDocumentsList", bool(l.fillDocumentsList));
     add(h, "server::ListHooks().reloadStudentDocument", bool(l.reloadStudentDocument));
+    add(h, "server::ListHooks().stripReviewMarkers", bool(l.stripReviewMarkers));
     add(h, "server::ListHooks().imageFromBase64", bool(l.imageFromBase64));
   }
 
@@ -338,6 +390,19 @@ std::vector<HookState> ProgramHooks() {
     add(h, "mainwindow::Services().handleDrop", bool(s.handleDrop));
     add(h, "mainwindow::Services().fieldHints", bool(s.fieldHints));
   }
+  {
+    constexpr std::string_view h = "src/writing/editor_hooks.h";
+    const writing::ReportEditorHooks& e = writing::EditorHooks();
+    add(h, "writing::EditorHooks().waitForDrawingThreads", bool(e.waitForDrawingThreads));
+    add(h, "writing::EditorHooks().fetchImageById", bool(e.fetchImageById));
+    add(h, "writing::EditorHooks().loadPortraitFile", bool(e.loadPortraitFile));
+    add(h, "writing::EditorHooks().fetchLayoutArtImages", bool(e.fetchLayoutArtImages));
+    add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
+    add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
+    add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
+  }
+  // Empty in the program: the tests hold a drawing thread there.
+  add("src/layouts/writer_box_drawing.h", "layouts::DrawingThreadGate", bool(layouts::DrawingThreadGate), true);
   {
     constexpr std::string_view h = "src/writing/statement_banks.h";
     const writing::StatementPanelHooks& p = writing::PanelHooks();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <string_view>
 
@@ -46,6 +47,9 @@ struct ServerListHooks {
   // Reopens the current student's report (LoadStudentDocument(user,
   // password, 1, 1)).
   std::function<void(std::string_view user, std::string_view password)> reloadStudentDocument;
+  // A paragraph's text as received, without its short review markers
+  // (StripReviewMarkers). Without it the text is kept as it came.
+  std::function<std::string(std::string_view text)> stripReviewMarkers;
   // A picture made from a Base64 graphic (ImageFromBase64): an image number,
   // 0 when none could be made. Without it no picture is made.
   std::function<int(std::string_view base64)> imageFromBase64;

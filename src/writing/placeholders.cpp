@@ -345,4 +345,26 @@ std::string DecodeImportedPlaceholders(std::string_view text) {
   return out;
 }
 
+std::string StripReviewMarkers(std::string_view text) {
+  constexpr std::size_t kShortMarker = 25;  // characters from "[" to "]", exclusive
+  std::u32string out = core::ToUtf32(text);
+  for (std::u32string_view marker : {std::u32string_view(U"[?"), std::u32string_view(U"[!")}) {
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t open = out.find(marker, pos);
+      if (open == std::u32string::npos) break;
+      const std::size_t close = out.find(U']', open + 2);
+      if (close == std::u32string::npos) break;
+      if (close - open < kShortMarker) {
+        const std::u32string inner = out.substr(open + 2, close - open - 2);
+        out.replace(open, close - open + 1, inner);
+        pos = open + inner.size();
+      } else {
+        pos = open + 2;
+      }
+    }
+  }
+  return core::FromUtf32(out);
+}
+
 }  // namespace writing

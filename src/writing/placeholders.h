@@ -146,4 +146,14 @@ std::int32_t HasNoAlternativeGroups(std::string_view text);
 // codes it does not list stay.
 std::string DecodeImportedPlaceholders(std::string_view text);
 
+// ---- Texts from the server ------------------------------------------------------
+
+// The text with its short review markers reduced to their inner text: a
+// group that begins with "[?" (first pass) or "[!" (second pass) and whose
+// "]" lies fewer than 25 characters after its "[" becomes the text between
+// the two-character opening and the "]" ("[?check this]" gives "check
+// this"); a longer marker stays whole and the search goes on behind its
+// opening. A marker without a later "]" ends the pass.
+std::string StripReviewMarkers(std::string_view text);
+
 }  // namespace writing

@@ -9,10 +9,30 @@
 // the line height, the rest text, the final style state and the word count.
 // A drawing thread only ever writes the box it draws.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "core/record_list.h"
+
 namespace writing {
+
+// A 32-bit value that a drawing thread writes while the window thread reads
+// it (the busy flag of a box). Copying a box copies the value.
+class SharedFlag {
+ public:
+  SharedFlag() = default;
+  SharedFlag(const SharedFlag& other) : value_(other.load()) {}
+  SharedFlag& operator=(const SharedFlag& other) {
+    store(other.load());
+    return *this;
+  }
+  std::int32_t load() const { return value_.load(std::memory_order_acquire); }
+  void store(std::int32_t value) { value_.store(value, std::memory_order_release); }
+
+ private:
+  std::atomic<std::int32_t> value_{0};
+};
 
 // Box types: the layout section types, plus the continuation of a report
 // text that pagination split across pages.
@@ -37,15 +57,22 @@ struct WriterBox {
   std::int32_t type = 0;          // Box... above
   std::int32_t canvas = 0;        // the box's canvas gadget in the editor, 0 when none
 
-  // Geometry.
-  std::int32_t editor_y = 0;       // y of the canvas in the editor
+  // Geometry: the editor's canvas (pixels), the box on its page and along
+  // the editor's strip of pages (layout units).
+  std::int32_t canvas_width = 0;   // the size last given to the canvas
+  std::int32_t canvas_height = 0;
+  std::int32_t canvas_y = 0;       // the canvas's y in the editor's scroll area
+  std::int32_t editor_y = 0;       // y along the whole strip: (canvas_y - 25) / scale
   std::int32_t box_image = 0;      // images that drawing keeps for the box, 0 when none
   std::int32_t second_image = 0;
   std::int32_t page_y = 0;         // y on its page, layout units
-  std::int32_t overflow_line = 0;  // where the editor marks the overflow
-  std::int32_t page = 0;           // page number, set by pagination
+  // When the box runs past its page's bottom margin: the room that was left
+  // above the margin, which is where the drawing's overflow band starts;
+  // -1 when the box fits.
+  std::int32_t page_room = -1;
+  std::int32_t page = 0;           // page number (0 the front page)
 
-  std::int32_t measured = 0;  // extent measured by the last drawing
+  std::int32_t measured = 0;  // the height the last drawing or measuring returned
   std::int32_t height = 0;    // layout units (tenths of a millimetre)
   std::int32_t min_height = 0;  // negative: lines of line_height; 0: no limit
   std::int32_t max_height = 0;
@@ -86,6 +113,11 @@ struct WriterBox {
   std::int32_t drawn = 0;   // 1 while the box image is up to date
   std::int32_t border = 0;  // subject box style: 0 none, 1 square, 2 round
   double scale = 1;         // editor canvas pixels per layout unit
+  // 1 while a drawing thread draws the box: the window thread sets it before
+  // the thread starts, the thread clears it as its last step. While it is
+  // set the window thread neither changes nor frees the box.
+  SharedFlag busy;
+  std::int32_t drawing_open = 0;  // 1 while a drawing of the box is open
   std::int32_t reveal_caret = 0;  // asks the next drawing to scroll the caret into view
 
   // Pagination.
@@ -105,6 +137,11 @@ struct WriterBox {
   std::int32_t scaler = 0;  // extra font size of the paragraph
   std::int32_t saved_scaler = 0;
 };
+
+// The boxes of the current student's report in display and page order. The
+// list keeps each box at its address (a drawing thread holds on to the box
+// it draws) and has a current element.
+inline core::RecordList<WriterBox> WriterBoxList;
 
 // Page size of the current layout in tenths of a millimetre (swapped for
 // landscape), set when the boxes are built. Drawing threads only read it.

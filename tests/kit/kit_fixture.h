@@ -82,6 +82,15 @@ inline void WhenShown(int window, std::function<void()> action, int attempts = 4
   });
 }
 
+// Runs `action` once `ready` holds, looking every 5 ms (about 2 s in all):
+// a busy machine can deliver a window's timer later than any fixed delay.
+inline void WhenTrue(std::function<bool()> ready, std::function<void()> action, int attempts = 400) {
+  plat::test::RunLater(5, [ready = std::move(ready), action = std::move(action), attempts]() mutable {
+    if (ready() || attempts <= 0) action();
+    else WhenTrue(std::move(ready), std::move(action), attempts - 1);
+  });
+}
+
 // The colour of a pixel without its alpha byte.
 inline plat::Colour Rgb(plat::Colour c) { return c & 0xFFFFFFu; }
 

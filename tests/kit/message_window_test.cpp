@@ -199,7 +199,7 @@ TEST_F(MessageWindowTest, TickedBoxOutlivesAMessageShownMeanwhile) {
     plat::SetActiveGadget(MessageCheckBoxGadget());
     EXPECT_TRUE(plat::test::PressKey(ids::kRequesterWindow, plat::Key::kSpace));
     plat::AddWindowTimer(ids::kMainWindow, 2, 10);
-    plat::test::RunLater(100, [&] {
+    kit_test::WhenTrue([&] { return innerAnswer != -1; }, [&] {
       EXPECT_TRUE(shown);
       ASSERT_NE(MessageCheckBoxGadget(), 0);
       EXPECT_EQ(plat::GetGadgetState(MessageCheckBoxGadget()), 1);
@@ -313,7 +313,7 @@ TEST_F(MessageWindowTest, AMessageShownWhileAnotherWaitsGivesItBack) {
   });
   plat::AddWindowTimer(ids::kMainWindow, 2, 10);
   const std::int32_t outer = Answer(Titled("Sure?", "Delete the layout?"), 4, [&] {
-    plat::test::RunLater(100, [&] {
+    kit_test::WhenTrue([&] { return innerAnswer != -1; }, [&] {
       EXPECT_TRUE(done);
       EXPECT_EQ(WindowBannerTable[ids::kRequesterWindow].caption, "Sure?");
       EXPECT_FALSE(plat::IsWindowHidden(ids::kRequesterWindow));

@@ -37,62 +37,15 @@
 #include "layouts/fonts.h"
 #include "platform/image.h"
 #include "server/list_fixture.h"
+#include "signed_in_fixture.h"
 
 namespace {
 
 using namespace mainwindow;
 using namespace mainwindow::ids;
 
-class MainWindowRunTest : public server_test::ListsTest {
+class MainWindowRunTest : public mainwindow_test::SignedInTest {
  protected:
-  void SetUp() override {
-    ListsTest::SetUp();
-    LogInAs(server_test::kTutor, server_test::kTutorPassword);
-    // The teacher's own folder in this test's data folder, as the start-up
-    // makes it (the unsent texts, the settings).
-    core::SetUpAccountFolders(server_test::kAccount, server_test::kTutor);
-    core::Settings.SeenTermsFlag = 1;
-    core::Settings.SeenNewsletterFlag = 1;
-    core::Settings.AutoSaveChoice = 2;
-    core::StatementsFolder = data_.path() / "statements";
-    std::filesystem::create_directories(core::StatementsFolder);
-    ClearLoopHandlers();
-    // The main window as the program builds it, with the program's services.
-    WireProgram();
-    QuitRequested = 0;
-    ExitWithoutSaving = 0;
-    ShownAutoSaveText.clear();
-    ShownConnectionState = -2;
-    AdminMessageShown = 0;
-    plat::test::ClearRequesterLog();
-    ToolbarPaintedWidth = ToolbarPaintedHeight = 0;
-  }
-  void TearDown() override {
-    ClearToolbars();
-    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 17, 19})
-      if (plat::IsMenu(m)) plat::FreeMenu(m);
-    for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
-    plat::test::TakeAllEvents();
-    plat::DiscardEvents();
-    plat::test::ClearRequesterAnswers();
-    ClearLoopHandlers();
-    Services() = {};
-    core::SelectionHooks = {};
-    core::StudentArrayCount = 0;
-    core::CurrentStudentId = 0;
-    ListsTest::TearDown();
-  }
-
-  void Start() {
-    ASSERT_TRUE(BuildMainWindowForUser());
-    ASSERT_TRUE(FinishMainWindowStartUp());
-  }
-
-  // One pass of the loop for every event that is waiting.
-  static void RunWaitingEvents() {
-    for (const plat::Event& e : plat::test::TakeAllEvents()) DispatchEvent(e);
-  }
-
   static std::vector<std::string> ListedNames() {
     std::vector<std::string> names;
     for (int i = 0; i < core::StudentArrayCount; ++i) names.push_back(core::StudentArray[std::size_t(i)].displayName);

@@ -36,6 +36,7 @@
 #include "startup_fixture.h"
 #include "writing/spelling.h"
 #include "writing/statement_banks.h"
+#include "writing/writer_box.h"
 
 namespace {
 
@@ -182,8 +183,60 @@ TEST_F(ProgramTest, AnImageTheServerHoldsBecomesAPictureWithALocalCopy) {
   EXPECT_NE(picture, 0);
   EXPECT_TRUE(plat::IsImage(picture));
   EXPECT_FALSE(core::FailedImageSet.contains("3"));
-  EXPECT_EQ(server_->RequestsFor("downloadimage").size(), 1u);
+  // Asked for once (the report opened at the start fetches the school's
+  // logo and the head's signature too).
+  std::size_t asked = 0;
+  for (const auto& request : server_->RequestsFor("downloadimage")) asked += request.body.value("image", "") == "3";
+  EXPECT_EQ(asked, 1u);
   EXPECT_TRUE(fs::exists(server::ImageCopyPath(3)));
+}
+
+// Choosing a pupil in the pupil list opens her report: her document is
+// asked for once in the run, her boxes are built from her form's layout and
+// the drawing timer draws every one of them.
+TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
+  const auto rowOf = [](std::int32_t studentId) {
+    for (int i = 0; i < core::StudentArrayCount; ++i)
+      if (core::StudentArray[static_cast<std::size_t>(i)].id == studentId) return i;
+    return -1;
+  };
+  const auto click = [&rowOf](std::int32_t studentId) {
+    const int header = plat::GadgetWidth(ids::kStudentListCanvas) < ids::kStudentNarrowWidth
+                           ? ids::kStudentHeaderHeightNarrow
+                           : ids::kStudentHeaderHeight;
+    const int y = header + ids::kStudentRowHeight * rowOf(studentId) + ids::kStudentRowHeight / 2;
+    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                        plat::test::MouseAction::kLeftUp})
+      plat::test::CanvasMouse(ids::kStudentListCanvas, action, 60, y);
+  };
+  const auto shown = [](std::int32_t studentId) {
+    if (!MainWindowIdle() || core::CurrentStudentId != studentId || writing::WriterBoxList.empty()) return false;
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.drawn == 0) return false;
+    return true;
+  };
+  std::vector<std::string> titles;
+  UserScript script;
+  script.Then(MainWindowIdle, [&] { click(1); })  // Amelia Hartley
+      .Then([&] { return shown(1); }, [&] { click(3); })
+      .Then([&] { return shown(3); }, [&] { click(1); })
+      .Then([&] { return shown(1); },
+            [&] {
+              for (const writing::WriterBox& box : writing::WriterBoxList)
+                if (box.type == writing::BoxTitle) titles.push_back(box.text);
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  std::size_t asked = 0;
+  for (const auto& request : server_->RequestsFor("downloaddocument")) asked += request.body.value("student", "") == "1";
+  EXPECT_EQ(asked, 1u);
+  ASSERT_GE(titles.size(), 3u);
+  EXPECT_EQ(titles[0], "English");
+  EXPECT_EQ(titles[1], "Science");
 }
 
 TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {

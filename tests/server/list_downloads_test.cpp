@@ -61,7 +61,7 @@ void ExpectEveryListOfTheSampleSchool() {
   EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School");
   EXPECT_EQ(core::UserList.size(), 5u);
   EXPECT_EQ(core::FormList.size(), 5u);
-  EXPECT_EQ(core::LayoutList.size(), 3u);
+  EXPECT_EQ(core::LayoutList.size(), 5u);
   EXPECT_EQ(core::StudentList.size(), 30u);
   EXPECT_EQ(core::ReportList.size(), 2u);
   EXPECT_GT(core::SubjectList.size(), 11u);
@@ -276,7 +276,7 @@ TEST_F(ListsTest, AReportPeriodWithoutADocumentsStampLosesOnlyItsDocuments) {
 TEST_F(ListsTest, ParagraphStatusesAreKeptPerReportPeriod) {
   LogInAs(kTutor, kTutorPassword);
   server_.ClearRequests();
-  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 0), 5);
+  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 0), 11);
   ASSERT_EQ(ListCommands(), Commands{"getstatus"});
   EXPECT_TRUE(server_.Requests()[0].raw_body.starts_with("{\"report\":\"2\",\"username\":")) << server_.Requests()[0].raw_body;
   EXPECT_GT(server::NextStatusRefreshTime, core::NowDateValue() + 29 * 60);
@@ -288,10 +288,10 @@ TEST_F(ListsTest, ParagraphStatusesAreKeptPerReportPeriod) {
 
   // Both copies are there now; without force nothing is sent.
   server_.ClearRequests();
-  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 0), 5);
-  EXPECT_EQ(core::ParagraphStatusList.size(), 5u);
+  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 0), 11);
+  EXPECT_EQ(core::ParagraphStatusList.size(), 11u);
   EXPECT_TRUE(ListCommands().empty());
-  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 1), 5);
+  EXPECT_EQ(server::DownloadReportStatus(kTutor, kTutorPassword, 2, 0, 1), 11);
   EXPECT_EQ(ListCommands().size(), 1u);
 }
 

@@ -22,6 +22,7 @@ constexpr CommandEntry kCommands[] = {
     {"getdocuments", Access::Teacher, HandleGetDocuments},
     {"getstatus", Access::Teacher, HandleGetStatus},
     {"getparagraphs", Access::Teacher, HandleGetParagraphs},
+    {"downloaddocument", Access::Teacher, HandleDownloadDocument},
     {"downloadimage", Access::Teacher, HandleDownloadImage},
     {"getpackages", Access::Open, HandleGetPackages},
     {"allowbackup", Access::Administrator, HandleAllowBackup},
@@ -91,6 +92,13 @@ bool CommandContext::Has(std::string_view key) const {
 void CommandContext::Refuse(std::string_view text) { reply = Refusal(text); }
 
 std::span<const CommandEntry> CommandTable() { return kCommands; }
+
+Json NewRecord(CommandContext& context, std::string_view list) {
+  std::string error;
+  Json record = WireRecord(list, Json{{"id", context.school.NextId(list)}}, &error).value_or(Json::object());
+  if (record.contains("customer_id")) record["customer_id"] = context.school.customer_id;
+  return record;
+}
 
 CommandResult RunCommand(std::string_view command, const Json& body, School& school,
                          const CommandSettings& settings) {

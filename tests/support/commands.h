@@ -53,6 +53,7 @@ inline constexpr std::string_view kRefusedLogin = "Incorrect username or passwor
 inline constexpr std::string_view kRefusedAccount = "Account code not found.";
 inline constexpr std::string_view kRefusedRights = "You do not have permission to do this.";
 inline constexpr std::string_view kRefusedUnknown = "Unknown command.";
+inline constexpr std::string_view kRefusedNotFound = "The record could not be found.";
 
 struct CommandContext {
   School& school;
@@ -74,6 +75,10 @@ struct CommandContext {
 };
 
 using CommandHandler = void (*)(CommandContext&);
+
+// A new record of a list in wire form: the next free id, every other member
+// at its default, the school's customer id.
+Json NewRecord(CommandContext& context, std::string_view list);
 
 struct CommandEntry {
   std::string_view command;
@@ -100,7 +105,7 @@ void HandleGetUsernames(CommandContext& context);
 void HandleVersion(CommandContext& context);
 void HandleSubscribe(CommandContext& context);
 
-// List downloads (commands_lists.cpp).
+// List downloads and report texts (commands_lists.cpp).
 void HandleGetDetails(CommandContext& context);
 void HandleGetUsers(CommandContext& context);
 void HandleGetForms(CommandContext& context);
@@ -112,6 +117,7 @@ void HandleGetImages(CommandContext& context);
 void HandleGetDocuments(CommandContext& context);
 void HandleGetStatus(CommandContext& context);
 void HandleGetParagraphs(CommandContext& context);
+void HandleDownloadDocument(CommandContext& context);
 void HandleDownloadImage(CommandContext& context);
 void HandleGetPackages(CommandContext& context);
 void HandleAllowBackup(CommandContext& context);

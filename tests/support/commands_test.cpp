@@ -100,8 +100,8 @@ TEST_F(CommandsTest, ListCommandsReturnTheSeededRecordsInWireForm) {
     const char* list;
     size_t count;
   };
-  for (const Case& c : {Case{"getusers", "users", 5}, Case{"getforms", "forms", 5}, Case{"getprofiles", "profiles", 3},
-                        Case{"getstudents", "students", 30}, Case{"getsubjects", "subjects", 11},
+  for (const Case& c : {Case{"getusers", "users", 5}, Case{"getforms", "forms", 5}, Case{"getprofiles", "profiles", 5},
+                        Case{"getstudents", "students", 30}, Case{"getsubjects", "subjects", 13},
                         Case{"getreports", "reports", 2}, Case{"getimages", "images", 3}}) {
     const Json reply = RunAs(kTutor, kTutorPassword, c.command);
     ASSERT_EQ(reply["status"], "ok") << c.command;
@@ -151,11 +151,14 @@ TEST_F(CommandsTest, PeriodCommandsAnswerForTheNamedReportPeriod) {
   EXPECT_EQ(RunAs(kTutor, kTutorPassword, "getdocuments")["status"], kRefusedBody);
 
   const Json stats = RunAs(kTutor, kTutorPassword, "getstatus", {{"report", "2"}})["stats"];
-  ASSERT_EQ(stats.size(), 5u);
+  ASSERT_EQ(stats.size(), 11u);
   EXPECT_EQ(Decoded(stats[0]["assesstext"]), "Above expected");
 
+  // The tutor of 7A and 7B reads the paragraphs of those forms only.
   const Json paragraphs = RunAs(kTutor, kTutorPassword, "getparagraphs", {{"report", "2"}})["paragraphs"];
-  ASSERT_EQ(paragraphs.size(), 5u);
+  ASSERT_EQ(paragraphs.size(), 10u);
+  EXPECT_EQ(RunAs("tbrennan", "history-is-now", "getparagraphs", {{"report", "2"}})["paragraphs"].size(), 1u);
+  EXPECT_EQ(RunAs("brookfield", "Brookfield#Office1", "getparagraphs", {{"report", "2"}})["paragraphs"].size(), 11u);
   const Json& french = paragraphs[2];
   const std::string body = Decoded(french["body"]);
   EXPECT_EQ(body, "Très bien! [forename] orders a café au lait with a perfect accent.");
@@ -164,6 +167,62 @@ TEST_F(CommandsTest, PeriodCommandsAnswerForTheNamedReportPeriod) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : french.items()) keys.push_back(key);
   EXPECT_LT(std::find(keys.begin(), keys.end(), "subject_id"), std::find(keys.begin(), keys.end(), "body"));
+}
+
+// A student's document with its paragraphs, for the teachers who may write
+// the reports of the student's form in that period.
+TEST_F(CommandsTest, DocumentDownloadsFollowTheTeachersForms) {
+  const auto download = [this](std::string_view login, std::string_view password, const Json& members) {
+    return RunAs(login, password, "downloaddocument", members);
+  };
+  const Json amelia = {{"student", "1"}, {"form", "1"}, {"report", "2"}, {"profile", "4"}, {"year", "0"}};
+  const Json reply = download(kTutor, kTutorPassword, amelia);
+  ASSERT_EQ(reply["status"], "ok");
+  EXPECT_EQ(reply["document"]["id"], 31);
+  EXPECT_EQ(reply["document"]["year_id"], 7);
+  EXPECT_FALSE(reply["document"].contains("year"));
+  EXPECT_EQ(reply["paragraphs"].size(), 7u);
+  EXPECT_FALSE(download(kTutor, kTutorPassword, WithMembers(amelia, {{"idonly", "1"}})).contains("paragraphs"));
+  EXPECT_EQ(download(kTutor, kTutorPassword, WithMembers(amelia, {{"document", "31"}}))["status"], "ok");
+  EXPECT_EQ(download(kTutor, kTutorPassword, WithMembers(amelia, {{"document", "32"}}))["status"], kRefusedNotFound);
+  EXPECT_EQ(download(kTutor, kTutorPassword, WithMembers(amelia, {{"student", "99"}}))["status"], kRefusedNotFound);
+  EXPECT_EQ(RunAs(kTutor, kTutorPassword, "downloaddocument", {{"report", "2"}})["status"], kRefusedBody);
+
+  struct Case {
+    const char* login;
+    const char* password;
+    const char* student;
+    const char* report;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"tbrennan", "history-is-now", "1", "2", false},  // 8B only
+      {"tbrennan", "history-is-now", "25", "2", true},
+      {"tbrennan", "history-is-now", "1", "1", false},  // past periods: 8B too
+      {kTutor, kTutorPassword, "25", "2", false},
+      {kTutor, kTutorPassword, "25", "1", true},        // past periods: every form
+      {"pmorgan", "Head-Teacher-24", "25", "2", true},  // the head
+      {"dokafor", "O'Kafor maths 7", "1", "2", true},   // the deputy
+  };
+  for (const Case& c : cases) {
+    const Json answer = download(c.login, c.password, {{"student", c.student}, {"report", c.report}});
+    EXPECT_EQ(answer["status"], c.allowed ? "ok" : kRefusedRights) << c.login << " " << c.student << " " << c.report;
+  }
+
+  // A student without a document in the period gets one.
+  std::erase_if(school.List("documents"), [](const Json& d) { return d["report_id"] == 2 && d["student_id"] == 2; });
+  const std::string stamp = school.FindRecord("reports", 2)->value("documents", "");
+  const CommandResult made = RunCommand(
+      "downloaddocument", WithMembers(Credentials(kTutor, kTutorPassword), {{"student", "2"}, {"report", "2"}, {"form", "1"}, {"profile", "4"}}),
+      school, settings);
+  ASSERT_EQ(made.reply["status"], "ok");
+  EXPECT_TRUE(made.changed);
+  EXPECT_EQ(made.reply["document"]["form_id"], 1);
+  EXPECT_EQ(made.reply["document"]["profile_id"], 4);
+  EXPECT_EQ(made.reply["document"]["user_id"], 4);
+  EXPECT_GT(made.reply["document"]["id"].get<int>(), 60);
+  EXPECT_EQ(made.reply["paragraphs"].size(), 1u);
+  EXPECT_NE(school.FindRecord("reports", 2)->value("documents", ""), stamp);
 }
 
 TEST_F(CommandsTest, DownloadImageSendsTheGraphicWithItsChecksum) {

@@ -14,7 +14,6 @@
 namespace reportserver {
 namespace {
 
-constexpr std::string_view kRefusedNotFound = "The record could not be found.";
 constexpr std::string_view kRefusedLoginInUse = "That username is already in use.";
 constexpr std::string_view kRefusedAdministratorDelete = "You cannot delete the Administrator teacher.";
 constexpr std::string_view kRefusedOfficialSubject = "Official subjects cannot be changed here.";
@@ -132,13 +131,6 @@ bool IsAdministrator(const CommandContext& context) { return context.school.IsAd
 long long StudentRights(const CommandContext& context) { return context.user->value("students", 0LL); }
 
 // A new record of a list at its defaults with the next id.
-Json NewRecord(CommandContext& context, std::string_view list) {
-  std::string error;
-  Json record = WireRecord(list, Json{{"id", context.school.NextId(list)}}, &error).value_or(Json::object());
-  if (record.contains("customer_id")) record["customer_id"] = context.school.customer_id;
-  return record;
-}
-
 // Adds a record, or changes the one 'old' names; fills its members.
 Json* UpsertRecord(CommandContext& context, std::string_view list, std::span<const MemberMap> members) {
   Json fresh;

@@ -297,7 +297,7 @@ TEST(ReportServerSaving, SavedFileReloads) {
   EXPECT_EQ(server.Record("users", 4)["weblogincount"], 1);
   const Reply paragraphs =
       Post(server, "getparagraphs", WithMembers(Credentials("hwright", "Blåbær-7A"), {{"report", "2"}}));
-  ASSERT_EQ(paragraphs.json["paragraphs"].size(), 5u);
+  ASSERT_EQ(paragraphs.json["paragraphs"].size(), 10u);
   EXPECT_EQ(Decoded(paragraphs.json["paragraphs"][3]["body"]), "[forename] now reads every evening.");
   EXPECT_EQ(paragraphs.json["paragraphs"][3]["checksum"], TextChecksum("[forename] now reads every evening."));
   // Stamps handed out after the reload are later than those saved.

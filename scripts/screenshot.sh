@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the report editor from the program as it
+# ships: starts the local report server with the sample school, starts the
+# program under a virtual display with a window manager, signed in from the
+# command line as the tutor of 7A, clicks the pupil Amelia Hartley in the
+# pupil list, scrolls the editor to the end of her front page and saves the
+# screen as docs/report-editor.png.
+#
+#   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
+#
+# Needs the release build (scripts/build.sh) and the packages openbox,
+# xdotool and scrot (scripts/install-deps.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD_DIR=${BUILD_DIR:-build/release}
+OUT=${1:-$ROOT/docs/report-editor.png}
+
+WORK=$(mktemp -d)
+PIDS=()
+finish() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap finish EXIT
+mkdir -p "$WORK/certs" "$WORK/data/veltrano/brookfield/hwright"
+
+"$BUILD_DIR/tests/support/report-server" --data "$ROOT/tests/data/school" --cert-dir "$WORK/certs" \
+  >"$WORK/server.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 1 100); do grep -q '^Certificate authority:' "$WORK/server.log" && break; sleep 0.1; done
+BASE=$(sed -n 's/^Base address: //p' "$WORK/server.log")
+CA=$(sed -n 's/^Certificate authority: //p' "$WORK/server.log")
+printf '\xEF\xBB\xBF\r\nServerAddress = %s\r\nCaFile = %s\r\n' "$BASE" "$CA" >"$WORK/data/veltrano/proxy.txt"
+# The teacher has accepted the terms and answered the update news before,
+# and shows the report at half size.
+printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\n' \
+  >"$WORK/data/veltrano/brookfield/hwright/personal.txt"
+
+openbox >"$WORK/wm.log" 2>&1 &
+PIDS+=($!)
+sleep 1
+"$BUILD_DIR/src/veltrano" -path "$WORK/data" -licence brookfield -username hwright -password 'Blåbær-7A' \
+  >"$WORK/program.log" 2>&1 &
+PIDS+=($!)
+
+WINDOW=""
+for _ in $(seq 1 150); do
+  WINDOW=$(xdotool search --name 'Logged in as' 2>/dev/null | head -1 || true)
+  [[ -n "$WINDOW" ]] && break
+  sleep 0.2
+done
+[[ -n "$WINDOW" ]] || { echo "the main window did not open" >&2; exit 1; }
+sleep 3
+
+# Amelia Hartley is the third pupil of 7A; the rows are 27 pixels high below
+# the list's header, at the window's left.
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+xdotool mousemove $((X + 80)) $((Y + 240)) click 1
+sleep 3
+# The end of her front page and the first page of subjects: a click on the
+# editor's scroll bar below its slider scrolls down a page.
+xdotool mousemove $((X + WIDTH - 8)) $((Y + HEIGHT - 300)) click 1
+sleep 3
+scrot -o "$OUT"
+echo "Saved $OUT"

@@ -1,0 +1,540 @@
+// Drawing and measuring one writer box.
+#include "layouts/writer_box_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/personal_settings.h"
+#include "core/program_values.h"
+#include "core/records.h"
+#include "core/unicode_text.h"
+#include "layouts/fonts.h"
+#include "layouts/grid_drawing.h"
+#include "layouts/ids.h"
+#include "layouts/image_processing.h"
+#include "platform/colour.h"
+#include "platform/draw.h"
+#include "platform/font.h"
+#include "platform/gadget.h"
+#include "platform/image.h"
+
+namespace layouts {
+
+namespace {
+
+using namespace writing;
+
+constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr std::int32_t kBlack = 0;
+constexpr std::int32_t kPastGrey = 0x404040;  // RGB 64,64,64
+constexpr std::int32_t kOverflowColour = 0xDCDCFF;  // RGB 255,220,220
+constexpr std::int32_t kBreakBandColour = 0x8020A0;  // RGB 160,32,128
+constexpr double kFontScale = 1.333;
+constexpr double kLabelFontSize = 21.328;
+constexpr int kStripWidth = 25;
+constexpr int kBandWidth = 25;
+
+std::int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
+plat::Colour Opaque(std::int32_t rgb) { return (static_cast<plat::Colour>(rgb) & 0xFFFFFFu) | 0xFF000000u; }
+std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+
+void FillBox(double x, double y, double w, double h, std::int32_t rgb) {
+  plat::AddPathBox(x, y, w, h);
+  plat::VectorSourceColour(Opaque(rgb));
+  plat::FillPath();
+}
+
+// A filled box outlined in black.
+void FillOutlinedBox(double x, double y, double w, double h, std::int32_t rgb, double outline) {
+  plat::AddPathBox(x, y, w, h);
+  plat::VectorSourceColour(Opaque(rgb));
+  plat::FillPath(true);
+  plat::VectorSourceColour(Opaque(kBlack));
+  plat::StrokePath(outline);
+}
+
+void StrokeLine(double x1, double y1, double x2, double y2, double width, std::int32_t rgb) {
+  plat::MovePathCursor(x1, y1);
+  plat::AddPathLine(x2, y2);
+  plat::VectorSourceColour(Opaque(rgb));
+  plat::StrokePath(width);
+}
+
+void FillCircle(double cx, double cy, double radius, std::int32_t rgb) {
+  plat::AddPathCircle(cx, cy, radius);
+  plat::VectorSourceColour(Opaque(rgb));
+  plat::FillPath();
+}
+
+void DrawText(double x, double y, std::string_view text, std::int32_t rgb) {
+  plat::VectorSourceColour(Opaque(rgb));
+  plat::MovePathCursor(x, y);
+  plat::DrawVectorText(text);
+  plat::ResetPath();
+}
+
+// The font family and the school font whose colour a box's text takes.
+struct BoxFont {
+  int slot;
+  int colourKey;
+};
+
+BoxFont FontOfBox(std::int32_t type) {
+  using namespace core::school_font;
+  switch (type) {
+    case BoxHeader: return {kHeaderFontSlot, headerf};
+    case BoxTitle: return {kTitleFontSlot, titlef};
+    case BoxSubHeading: return {kSubtitleFontSlot, subtitlef};
+    case BoxPreText: return {kPreTextFontSlot, pref};
+    case BoxReportText:
+    case BoxContinuation: return {kReportFontSlot, reportf};
+    case BoxPostText: return {kPostTextFontSlot, postf};
+    case BoxFooter: return {kFooterFontSlot, footerf};
+    case BoxCustomSurface: return {kCustomFontSlot, custom0f};
+    case BoxGrid: return {kGridTextFontSlot, gridtf};
+    default: return {kCommandFontSlot, commandf};
+  }
+}
+
+// Types that are drawn on the subject box's background.
+bool BackgroundType(std::int32_t type) {
+  switch (type) {
+    case BoxTitle: case BoxBlankLine: case BoxSubHeading: case BoxReportText: case BoxPreText:
+    case BoxPostText: case BoxCustomSurface: case BoxGrid: case BoxContinuation:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void VectorFontAt(int slot, double size) {
+  if (plat::IsFont(slot)) plat::VectorFont(slot, size);
+}
+
+// A text written down a strip, one character a line, centred on x.
+void WriteDownStrip(std::u32string_view characters, double centreX, double height) {
+  const double lineHeight = plat::VectorTextHeight("|");
+  double y = std::max((height - 4 - lineHeight * static_cast<double>(characters.size())) / 2, 6.0);
+  for (char32_t c : characters) {
+    if (y + lineHeight > height) break;
+    std::string one;
+    core::AppendUtf8(one, c);
+    DrawText(centreX - plat::VectorTextWidth(one) / 2, y, one, kBlack);
+    y += lineHeight;
+  }
+}
+
+class BoxDrawing {
+ public:
+  BoxDrawing(WriterBox& box, std::int32_t draw, std::int32_t recordAreas, std::int32_t printer,
+             const BoxDrawingOptions& options, RichTextContext& context)
+      : box_(box),
+        draw_(draw != 0),
+        recordAreas_(recordAreas),
+        printer_(printer != 0),
+        options_(options),
+        context_(context),
+        editor_(draw != 0 && options.editorDrawing == 1),
+        pageWidth_(writing::PageWidth),
+        school_(core::SchoolDetails) {}
+
+  std::int32_t Run() {
+    if (box_.skip != 0) {
+      box_.drawn = 1;
+      return 0;
+    }
+    Extent();
+    if (!Open()) return 0;
+    if (draw_ && box_.type != BoxPageGap && !printer_) {
+      plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::kWhite);
+    }
+    if (editor_) OverlaysBefore();
+    const bool shownPeriod = options_.currentPeriod || options_.editorDrawing == 0;
+    borderColour_ = shownPeriod ? school_.boxc : kPastGrey;
+    backgroundColour_ = shownPeriod ? school_.boxb : kWhite;
+    const std::int32_t textBackground = background_ ? backgroundColour_ : kWhite;
+    if (background_ && draw_) {
+      FillBox(school_.left, 0, pageWidth_ - school_.right - school_.left, box_.height, backgroundColour_);
+    }
+    if (draw_) PageBorder(shownPeriod);
+    if (draw_ && sideBorders_ != 0) SubjectBox();
+    const std::int32_t result = Content(textBackground);
+    box_.measured = result;
+    if (editor_) OverlaysAfter();
+    if (draw_) box_.drawn = 1;
+    Close();
+    return result;
+  }
+
+ private:
+  void Extent() {
+    left_ = school_.left;
+    right_ = pageWidth_ - school_.right;
+    switch (box_.type) {
+      case BoxHeader:
+        startY_ = options_.groupWriting != 0 ? 15 : box_.height - school_.header;
+        yIsTop_ = 0;
+        break;
+      case BoxFooter:
+        startY_ = options_.groupWriting != 0 ? 15 : box_.height - school_.bottom + school_.footer;
+        break;
+      case BoxSubjectStart:
+      case BoxSubjectEnd:
+        sideBorders_ = box_.border;
+        break;
+      default:
+        if (BackgroundType(box_.type)) {
+          background_ = box_.border != 0;
+          sideBorders_ = box_.border;
+        }
+        break;
+    }
+    if ((box_.type == BoxSubjectStart || box_.type == BoxSubjectEnd || BackgroundType(box_.type)) && box_.border != 0) {
+      left_ += school_.boxw + school_.boxm;
+      right_ -= school_.boxw + school_.boxm;
+    }
+    if (box_.height < 1) box_.height = 1;
+  }
+
+  bool Open() {
+    if (printer_) return true;
+    if (box_.drawing_open != 0) return false;
+    if (!draw_) {
+      measureImage_ = plat::CreateImage(plat::kNewImage, 1, 1, 24, plat::kWhite);
+      if (measureImage_ == plat::kNoImage || !plat::StartDrawing(plat::ImageOutput(measureImage_))) return false;
+    } else if (options_.editorDrawing == 0) {
+      const int width = options_.printablePageWidth;
+      const int height = Round(double(box_.height) * width / pageWidth_);
+      if (width < 1 || height < 1) return false;
+      if (box_.box_image != 0 && (plat::ImageWidth(box_.box_image) != width || plat::ImageHeight(box_.box_image) != height)) {
+        plat::FreeImage(box_.box_image);
+        box_.box_image = 0;
+      }
+      if (box_.box_image == 0 || !plat::IsImage(box_.box_image)) {
+        const int image = plat::CreateImage(plat::kNewImage, width, height, 24, plat::kWhite);
+        if (image == plat::kNoImage) return false;
+        box_.box_image = image;
+      }
+      if (!plat::StartDrawing(plat::ImageOutput(box_.box_image))) return false;
+      const double scale = double(width) / pageWidth_;
+      plat::ScaleCoordinates(scale, scale);
+    } else {
+      if (box_.canvas == 0 || box_.canvas_width <= 0) return false;
+      if (!plat::StartDrawing(plat::CanvasOutput(box_.canvas))) return false;
+      const double device = double(plat::OutputWidth()) / box_.canvas_width;
+      plat::ScaleCoordinates(device * box_.scale, device * box_.scale);
+    }
+    box_.drawing_open = 1;
+    return true;
+  }
+
+  void Close() {
+    if (!printer_ && box_.drawing_open != 0) {
+      plat::StopDrawing();
+      box_.drawing_open = 0;
+    }
+    if (measureImage_ != 0 && measureImage_ != plat::kNoImage) plat::FreeImage(measureImage_);
+  }
+
+  void OverlaysBefore() {
+    const std::int32_t type = box_.type;
+    const std::int32_t height = box_.height;
+    if (type != BoxPageGap && type != BoxHeader && type != BoxFooter && box_.page_room >= 0) {
+      FillBox(0, box_.page_room, pageWidth_, height - box_.page_room, kOverflowColour);
+    }
+    if (options_.showHorizontalRuler != 0 || options_.showVerticalRuler != 0) Rulers();
+    if (box_.auto_break != 0) {
+      FillOutlinedBox(0, 0, kBandWidth, height, kBreakBandColour, 2);
+      FillOutlinedBox(pageWidth_ - kBandWidth, 0, kBandWidth, height, kBreakBandColour, 2);
+    } else if (type == BoxReportText || type == BoxGrid) {
+      StateStrip();
+    }
+  }
+
+  void Rulers() {
+    const std::int32_t colour = options_.currentPeriod ? school_.fonts[core::school_font::rulerf].colour : kPastGrey;
+    VectorFontAt(kRulerFontSlot, LoadedFontTable[kRulerFontSlot].load() * kFontScale);
+    const double labelHeight = plat::VectorTextHeight("|");
+    const std::int32_t height = box_.height;
+    if (options_.showHorizontalRuler != 0 && (box_.type == BoxHeader || box_.type == BoxFooter)) {
+      const bool header = box_.type == BoxHeader;
+      for (std::int32_t x = 0; x <= pageWidth_; x += 10) {
+        if (options_.showVerticalRuler != 0 && (x < left_ || x > right_)) continue;
+        const std::int32_t length = x % 100 == 0 ? 60 : 30;
+        FillBox(x - 1, header ? 0 : height - length, 3, length, colour);
+        if (x % 100 != 0 || x == 0) continue;
+        const std::string label = std::to_string(x / 10);
+        const double w = plat::VectorTextWidth(label);
+        DrawText(x - w / 2, header ? length + 10 : height - length - 10 - labelHeight, label, colour);
+      }
+    }
+    if (options_.showVerticalRuler != 0) {
+      const std::int32_t first = box_.page_y;
+      for (std::int32_t y = (first + 9) / 10 * 10; y <= first + height; y += 10) {
+        const std::int32_t k = y - first;
+        const std::int32_t length = y % 100 == 0 ? 60 : 30;
+        FillBox(0, k - 1, length, 3, colour);
+        FillBox(pageWidth_ - length, k - 1, length, 3, colour);
+        if (y % 100 != 0 || y == 0) continue;
+        const std::string label = std::to_string(y / 10);
+        const double w = plat::VectorTextWidth(label);
+        DrawText(length + 10, k - labelHeight / 2, label, colour);
+        DrawText(pageWidth_ - length - 10 - w, k - labelHeight / 2, label, colour);
+      }
+    }
+  }
+
+  void StateStrip() {
+    if (box_.state != 3) box_.state = (box_.text.empty() || box_.text == box_.default_copy) ? 1 : 2;
+    std::int32_t stateColour = 0;
+    switch (box_.state) {
+      case 1: stateColour = Rgb(255, 128, 128); break;
+      case 2: stateColour = Rgb(255, 208, 112); break;
+      case 3: stateColour = Rgb(64, 160, 64); break;
+      default: return;
+    }
+    const double height = box_.height - 4;
+    if (box_.min_words == 0 && box_.max_words == 0) {
+      FillOutlinedBox(1, 2, kStripWidth, height, stateColour, 3);
+    } else {
+      std::int32_t wordColour = Rgb(64, 160, 64);
+      if (box_.words < box_.min_words) wordColour = Rgb(255, 208, 112);
+      else if (box_.max_words != 0 && box_.words >= box_.max_words) wordColour = Rgb(255, 128, 128);
+      plat::LinearGradient gradient{1, 2, 25, box_.height - 4.0,
+                                    {{0, Opaque(stateColour)}, {0.5, Opaque(stateColour)},
+                                     {0.51, Opaque(wordColour)}, {1, Opaque(wordColour)}}};
+      plat::AddPathBox(1, 2, kStripWidth, height);
+      plat::VectorSourceGradient(gradient);
+      plat::FillPath(true);
+      plat::VectorSourceColour(Opaque(kBlack));
+      plat::StrokePath(3);
+    }
+    if (options_.showSubjectWordCount != 0 && box_.type == BoxReportText && box_.words > 0) {
+      VectorFontAt(kLargeFontSlot, kLabelFontSize);
+      const std::string digits = std::to_string(box_.words);
+      WriteDownStrip(std::u32string(digits.begin(), digits.end()), 13.5, box_.height);
+    }
+  }
+
+  void PageBorder(bool shownPeriod) {
+    const bool onPage = (school_.border0 == 1 && box_.page == 0) || (school_.border1 == 1 && box_.page > 0);
+    if (!onPage || box_.type == BoxPageGap) return;
+    const std::int32_t colour = shownPeriod ? school_.borderc : kPastGrey;
+    const double d = school_.borderd;
+    const double w = school_.borderw;
+    const double h = box_.height;
+    const double pw = pageWidth_;
+    if (box_.type == BoxHeader) {
+      FillBox(d, d, pw - 2 * d, w, colour);
+      FillBox(d, d, w, h - d, colour);
+      FillBox(pw - d - w, d, w, h - d, colour);
+    } else if (box_.type == BoxFooter) {
+      FillBox(d, h - d - w, pw - 2 * d, w, colour);
+      FillBox(d, 0, w, h - d, colour);
+      FillBox(pw - d - w, 0, w, h - d, colour);
+    } else {
+      FillBox(d, 0, w, h, colour);
+      FillBox(pw - d - w, 0, w, h, colour);
+    }
+  }
+
+  void SubjectBox() {
+    const double L = school_.left;
+    const double R = school_.right;
+    const double bw = school_.boxw;
+    const double bm = school_.boxm;
+    const double W = pageWidth_ - R - L;
+    const double h = box_.height;
+    const double pw = pageWidth_;
+    const std::int32_t bc = borderColour_;
+    const std::int32_t bg = backgroundColour_;
+    if (BackgroundType(box_.type)) {
+      FillBox(L, 0, bw, h, bc);
+      FillBox(pw - R - bw, 0, bw, h, bc);
+      return;
+    }
+    const bool start = box_.type == BoxSubjectStart;
+    if (sideBorders_ == 1) {
+      if (start) {
+        FillBox(L, h - bw - bm, W, bw + bm, bc);
+        FillBox(L + bw, h - bm, W - 2 * bw, bm, bg);
+      } else {
+        FillBox(L, 0, W, bw + bm, bc);
+        FillBox(L + bw, 0, W - 2 * bw, bm, bg);
+      }
+      return;
+    }
+    if (sideBorders_ != 2) return;
+    const double cy = start ? h : 0;
+    const double leftX = L + bw + bm;
+    const double rightX = pw - R - bw - bm - 1;
+    plat::SaveVectorState();
+    plat::AddPathBox(0, 0, pw, start ? h : h - 1);
+    plat::ClipPath();
+    FillCircle(leftX, cy, bw + bm, bc);
+    FillCircle(rightX, cy, bw + bm, bc);
+    FillBox(leftX, start ? h - bw - bm : bm + 1, W - 2 * bw - 2 * bm, bw, bc);
+    FillCircle(leftX, cy, bm, bg);
+    FillCircle(rightX, cy, bm, bg);
+    FillBox(leftX, start ? h - bm : 0, W - 2 * bw - 2 * bm, start ? bm : bm + 1, bg);
+    plat::RestoreVectorState();
+  }
+
+  std::int32_t Content(std::int32_t textBackground) {
+    if (box_.type == BoxCustomSurface) {
+      if (draw_) DrawCustomSurfaceArt(0, box_.text, 0.0, 0.0, 0, 1, options_.art);
+      return box_.height;
+    }
+    if (box_.type == BoxGrid) {
+      return DrawGridItem(left_, right_, box_.height, box_.grid_spec, box_.text, draw_ ? -1 : 0, -1,
+                          options_.text.SecondBrandActive != 0);
+    }
+    const BoxFont font = FontOfBox(box_.type);
+    std::int32_t colour = school_.fonts[static_cast<std::size_t>(font.colourKey)].colour;
+    if (options_.editorDrawing == 1 && !options_.currentPeriod) colour = ColourToGrey(colour);
+    return DrawRichText(box_, draw_ ? 1 : 0, box_.text, startY_, left_, right_, font.slot, colour, textBackground,
+                        yIsTop_, 0, recordAreas_, context_);
+  }
+
+  void OverlaysAfter() {
+    const std::int32_t type = box_.type;
+    const double h = box_.height;
+    const double pw = pageWidth_;
+    if ((type == BoxReportText || type == BoxGrid) && box_.auto_break == 0) {
+      if (school_.assessment == 0) {
+        ToolIcons();
+      } else if (type == BoxReportText) {
+        AssessmentLabel();
+      }
+    }
+    if (type == BoxPageGap) return;
+    StrokeLine(0, 0, 0, h, 2, kBlack);
+    StrokeLine(pw - 1, 0, pw - 1, h, 2, kBlack);
+    if (type == BoxHeader) StrokeLine(0, 0, pw - 1, 0, 2, kBlack);
+    if (type == BoxFooter) StrokeLine(0, h - 1, pw - 1, h - 1, 2, kBlack);
+  }
+
+  static void Icon(int image, double x, double y, double size) {
+    if (!plat::IsImage(image)) return;
+    plat::MovePathCursor(x, y);
+    plat::DrawVectorImage(image, 255, size, size);
+    plat::ResetPath();
+  }
+
+  void ToolIcons() {
+    const double x = pageWidth_ - 29;
+    if (box_.type == BoxGrid) {
+      Icon(kToolCopyImage, x, (box_.height - 25) / 2.0, 25);
+      return;
+    }
+    const double y = Round((box_.height - 37.5) / 2);
+    if (options_.mainBrand != 0) Icon(kToolAiImage, x - 25, y, 25);
+    Icon(kToolCopyImage, x, y, 25);
+    Icon(kToolArtUpImage, x, y + 25, 12);
+    Icon(kToolArtDownImage, x + 12.5, y + 25, 12);
+  }
+
+  void AssessmentLabel() {
+    static constexpr const char* kLabels[] = {"BELOW", "AT", "ABOVE"};
+    const bool schoolColours = school_.assessment == 1;
+    const std::int32_t colours[2][3] = {{Rgb(255, 128, 128), Rgb(255, 208, 112), Rgb(64, 160, 64)},
+                                        {Rgb(242, 33, 33), Rgb(254, 170, 0), Rgb(116, 170, 1)}};
+    std::string label;
+    std::int32_t colour = kWhite;
+    if (box_.assessment >= 1 && box_.assessment <= 3) {
+      label = kLabels[box_.assessment - 1];
+      colour = colours[schoolColours ? 1 : 0][box_.assessment - 1];
+    }
+    if (!box_.assesstext.empty()) label = box_.assesstext;
+    VectorFontAt(kLargeFontSlot, kLabelFontSize);
+    const double w = label.empty() ? 0 : plat::VectorTextWidth("  " + label + "  ");
+    const double pw = pageWidth_;
+    if (w == 0 || w > school_.right) {
+      FillOutlinedBox(pw - 26, 2, kStripWidth, box_.height - 4, colour, 3);
+      WriteDownStrip(core::ToUtf32(label), pw - 13.5, box_.height);
+      return;
+    }
+    FillOutlinedBox(pw - w - 1, 2, w, 25, colour, 3);
+    DrawText(pw - w - 1, (25 - plat::VectorTextHeight("|")) / 2 + 2, "  " + label, kBlack);
+  }
+
+  WriterBox& box_;
+  const bool draw_;
+  const std::int32_t recordAreas_;
+  const bool printer_;
+  const BoxDrawingOptions& options_;
+  RichTextContext& context_;
+  const bool editor_;
+  const std::int32_t pageWidth_;
+  const core::SchoolDetailsRecord& school_;
+
+  std::int32_t left_ = 0;
+  std::int32_t right_ = 0;
+  double startY_ = 0;
+  std::int32_t yIsTop_ = 1;
+  bool background_ = false;
+  std::int32_t sideBorders_ = 0;
+  std::int32_t borderColour_ = 0;
+  std::int32_t backgroundColour_ = kWhite;
+  int measureImage_ = 0;
+};
+
+}  // namespace
+
+BoxDrawingOptions BoxDrawingOptionsInForce() {
+  const core::PersonalSettings& s = core::Settings;
+  BoxDrawingOptions options;
+  options.editorDrawing = EditorDrawingMode;
+  options.printablePageWidth = PrintablePageWidth;
+  options.showHorizontalRuler = s.ShowHorizontalRuler;
+  options.showVerticalRuler = s.ShowVerticalRuler;
+  options.showSubjectWordCount = s.ShowSubjectWordCount;
+  options.groupWriting = core::GroupWritingMode;
+  options.mainBrand = core::MainBrandActive;
+  options.currentPeriod = core::CurrentReportId == core::SchoolDetails.report;
+  options.art.editorDrawing = EditorDrawingMode;
+  options.art.showMissingPortraits = s.ShowMissingPortraits;
+  options.art.showImageBorder = s.ShowImageBorder;
+  options.art.secondBrand = core::SecondBrandActive;
+  RichTextContext& text = options.text;
+  text.EditorDrawingMode = EditorDrawingMode;
+  text.ShowCommands = s.ShowCommands;
+  text.ShowPronouns = s.ShowPronouns;
+  text.ShowQuickReplace = s.ShowQuickReplace;
+  text.ShowSpellingErrors = s.ShowSpellingErrors;
+  text.ShowImageBorder = s.ShowImageBorder;
+  text.CurrentUserCensor = core::CurrentUserCensor;
+  text.SecondBrandActive = core::SecondBrandActive;
+  text.SortStudents = s.StudentSortMode;
+  return options;
+}
+
+RichTextContext EditorContextOf(const writing::WriterBox& box, const BoxDrawingOptions& options) {
+  RichTextContext context = options.text;
+  if (box.active != 0 && EditorScrollAreaGadget != 0 && plat::IsGadget(EditorScrollAreaGadget)) {
+    context.scrollArea = EditorScrollArea{
+        double(box.canvas_y),
+        double(plat::GetGadgetAttribute(EditorScrollAreaGadget, plat::GadgetAttribute::kVisibleHeight)),
+        double(plat::GetGadgetAttribute(EditorScrollAreaGadget, plat::GadgetAttribute::kScrollY))};
+  }
+  return context;
+}
+
+std::int32_t DrawWriterBox(writing::WriterBox& box, std::int32_t draw, std::int32_t recordAreas, std::int32_t printer,
+                           const BoxDrawingOptions& options, RichTextContext& context) {
+  BoxDrawing drawing(box, draw, recordAreas, printer, options, context);
+  return drawing.Run();
+}
+
+std::int32_t DrawWriterBox(writing::WriterBox& box, std::int32_t draw, std::int32_t recordAreas,
+                           std::int32_t printer) {
+  const BoxDrawingOptions options = BoxDrawingOptionsInForce();
+  RichTextContext context = EditorContextOf(box, options);
+  context.areas = &DrawnWordAreaList;
+  const std::int32_t result = DrawWriterBox(box, draw, recordAreas, printer, options, context);
+  if (context.EditorScrollTarget) EditorScrollRequest = *context.EditorScrollTarget;
+  return result;
+}
+
+}  // namespace layouts

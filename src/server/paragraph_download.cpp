@@ -1,0 +1,278 @@
+#include "server/paragraph_download.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "core/checksum.h"
+#include "core/data_folders.h"
+#include "core/date_text.h"
+#include "core/json_values.h"
+#include "core/offline_cache.h"
+#include "core/prefs_file.h"
+#include "core/record_lookups.h"
+#include "core/records.h"
+#include "core/server_value.h"
+#include "core/unicode_text.h"
+#include "core/whole_number.h"
+#include "server/list_hooks.h"
+#include "server/list_readers.h"
+#include "server/request.h"
+#include "server/server_globals.h"
+
+namespace server {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Ordered = nlohmann::ordered_json;
+
+// An offline paragraph file larger than this is no file of ours.
+constexpr std::uintmax_t kLargestParagraphFile = 8u * 1024 * 1024;
+
+// A value of the ordered reply as the readers' JSON value (scalars copied,
+// arrays and objects through their text, which the readers only name).
+Json AsJson(const Ordered& value) {
+  switch (value.type()) {
+    case Ordered::value_t::null: return nullptr;
+    case Ordered::value_t::string: return value.get_ref<const std::string&>();
+    case Ordered::value_t::boolean: return value.get<bool>();
+    case Ordered::value_t::number_integer: return value.get<std::int64_t>();
+    case Ordered::value_t::number_unsigned: return value.get<std::uint64_t>();
+    case Ordered::value_t::number_float: return value.get<double>();
+    default: return Json::parse(value.dump(), nullptr, false);
+  }
+}
+
+std::int32_t Number(const Ordered& value) { return ReplyInt32(AsJson(value)); }
+std::string Text(const Ordered& value) { return ReplyText(AsJson(value)); }
+
+std::string StripMarkers(std::string_view text) {
+  const auto& strip = ListHooks().stripReviewMarkers;
+  return strip ? strip(text) : std::string(text);
+}
+
+// The member of an ordered object found by its key in lower case.
+const Ordered* Member(const Ordered& object, std::string_view lowerKey) {
+  const Ordered* found = nullptr;
+  for (const auto& [key, value] : object.items()) {
+    if (core::ToLowerText(key) == lowerKey) found = &value;
+  }
+  return found;
+}
+
+// Applies the members of one reply paragraph to its record, in the reply's
+// order: a body is filled with the name of the subject read so far.
+void ApplyParagraphMembers(const Ordered& element, core::ParagraphRecord& p) {
+  for (const auto& [name, value] : element.items()) {
+    const std::string key = core::ToLowerText(name);
+    if (key == "report_id") p.report_id = Number(value);
+    else if (key == "student_id") p.student_id = Number(value);
+    else if (key == "subject_id") p.subject_id = Number(value);
+    else if (key == "document_id") p.document_id = Number(value);
+    else if (key == "checksum") p.checksum = Number(value);
+    else if (key == "state_id") p.state_id = Number(value);
+    else if (key == "assessment_id") p.assessment_id = Number(value);
+    else if (key == "words") p.words = Number(value);
+    else if (key == "user_id") p.user_id = Number(value);
+    else if (key == "body") {
+      p.original = StripMarkers(core::DecodeServerValue(Text(value)));
+      // The subject's name as a report shows it, without the mark that
+      // the lists give the school's own subjects.
+      p.body = core::FillSubjectPlaceholder(p.original, core::SubjectNameByIdMarkOptional(p.subject_id, true));
+    } else if (key == "grade") {
+      p.ograde = p.grade = core::DecodeServerValue(Text(value));
+    } else if (key == "assesstext") {
+      p.assesstext = core::DecodeServerValue(Text(value));
+    } else if (key == "created_on") p.created_on = Text(value);
+    else if (key == "updated_on") p.updated_on = Text(value);
+    else if (key == "locked") p.locked = Text(value);
+    else if (key == "scaler") p.scaler = p.oscaler = Number(value);
+  }
+  p.cached = 0;
+}
+
+// The server's status of the paragraph's subject takes its values.
+void UpdateStatus(const core::ParagraphRecord& p) {
+  core::ParagraphStatusRecord* status = core::ParagraphStatusList.FindKeep([&p](const core::ParagraphStatusRecord& s) {
+    return s.report_id == p.report_id && s.student_id == p.student_id && s.subject_id == p.subject_id;
+  });
+  if (status == nullptr) return;
+  status->state_id = p.state_id;
+  status->assessment_id = p.assessment_id;
+  status->assesstext = p.assesstext;
+  status->words = p.words;
+}
+
+void ReadDocumentObject(const Ordered& object) {
+  const Ordered* report = Member(object, "report_id");
+  const Ordered* student = Member(object, "student_id");
+  if (report == nullptr || student == nullptr) return;
+  const std::string reportText = Text(*report);
+  const std::string studentText = Text(*student);
+  if (reportText.empty() || studentText.empty()) return;
+  core::DocumentRecord& document = core::DocumentMap[reportText + "_" + studentText];
+  const Json members = AsJson(object);
+  ReadDocumentMembers(members, document);
+  if (const Json* year = FindMember(members, "year_id")) document.year = ReplyInt32(*year);
+}
+
+// The id a file name stands for ("123.txt"); nullopt unless it is a whole
+// number above 0.
+std::optional<std::int64_t> ParagraphFileId(const fs::path& file) {
+  const std::string name = file.filename().string();
+  if (name.size() <= 4) return std::nullopt;
+  const std::string_view digits(name.data(), name.size() - 4);
+  std::int64_t id = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (error != std::errc() || end != digits.data() + digits.size() || id <= 0) return std::nullopt;
+  return id;
+}
+
+void ReadParagraphFile(const core::PrefsFile& file, core::ParagraphRecord& p) {
+  const auto number = [&file](std::string_view key) { return file.Number("", key, 0); };
+  const auto decoded = [&file](std::string_view key) { return core::DecodeServerValue(file.Text("", key)); };
+  p.report_id = number("Report");
+  p.document_id = number("Document");
+  p.student_id = number("Student");
+  p.subject_id = number("Subject");
+  p.state_id = number("State");
+  p.assessment_id = number("Assessment");
+  p.words = number("Words");
+  p.user_id = number("User");
+  p.scaler = number("Scaler");
+  p.oscaler = number("OScaler");
+  p.assesstext = decoded("Assesstext");
+  p.body = decoded("Body");
+  p.grade = decoded("Grade");
+  p.original = decoded("Original");
+  p.ograde = decoded("OGrade");
+  p.created_on = file.Text("", "Created");
+  p.updated_on = file.Text("", "Updated");
+  p.locked = file.Text("", "Locked");
+  const std::optional<std::string> checksum = file.Value("", "Checksum");
+  p.checksum = checksum ? core::ReadWholeNumber(*checksum) : core::TextChecksum(p.original);
+  p.cached = 1;
+}
+
+}  // namespace
+
+ParagraphReplyRead ReadParagraphReply(std::string_view replyText, bool stampDocuments) {
+  ParagraphReplyRead result;
+  const Ordered root = Ordered::parse(replyText, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) return result;
+  result.object = true;
+  for (const auto& [name, value] : root.items()) {
+    const std::string key = core::ToLowerText(name);
+    if (key == "paragraphs" && value.is_array()) {
+      std::string lastDocumentKey;
+      for (const Ordered& element : value) {
+        if (!element.is_object()) continue;
+        const Ordered* id = Member(element, "id");
+        if (id == nullptr) continue;
+        const std::string idText = Text(*id);
+        if (idText.empty()) continue;
+        core::ParagraphRecord& paragraph = core::ParagraphMap[idText];
+        ApplyParagraphMembers(element, paragraph);
+        UpdateStatus(paragraph);
+        ++result.paragraphs;
+        if (!stampDocuments) continue;
+        const std::string documentKey = core::DocumentKey(paragraph.report_id, paragraph.student_id);
+        if (documentKey == lastDocumentKey) continue;
+        lastDocumentKey = documentKey;
+        if (const auto document = core::DocumentMap.find(documentKey); document != core::DocumentMap.end()) {
+          document->second.downloadStamp = core::NowDateValue();
+        }
+      }
+    } else if (key == "document" && value.is_object() && !stampDocuments) {
+      ReadDocumentObject(value);
+    }
+  }
+  return result;
+}
+
+std::int32_t ReadOfflineParagraphFiles(std::int32_t reportId) {
+  std::error_code ec;
+  const fs::path folder = core::OfflineDataFolder / std::to_string(reportId);
+  if (reportId <= 0 || !fs::is_directory(folder, ec)) return 0;
+  std::int32_t count = 0;
+  for (const fs::directory_entry& student : fs::directory_iterator(folder, ec)) {
+    std::error_code entryError;
+    if (!student.is_directory(entryError)) continue;
+    for (const fs::directory_entry& file : fs::directory_iterator(student.path(), entryError)) {
+      std::error_code fileError;
+      if (!file.is_regular_file(fileError) || file.path().extension() != ".txt") continue;
+      const std::uintmax_t size = file.file_size(fileError);
+      if (fileError || size == 0 || size > kLargestParagraphFile) continue;
+      const std::optional<std::int64_t> id = ParagraphFileId(file.path());
+      if (!id) continue;
+      const std::string key = std::to_string(*id);
+      if (core::ParagraphMap.contains(key)) continue;
+      core::PrefsFile::Status status = core::PrefsFile::Status::kMissing;
+      const core::PrefsFile contents = core::PrefsFile::Load(file.path(), &status);
+      if (status != core::PrefsFile::Status::kLoaded) continue;
+      ReadParagraphFile(contents, core::ParagraphMap[key]);
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::int32_t DownloadDocument(std::string_view user, std::string_view password, std::int32_t idsOnly,
+                              std::int32_t documentId, std::int32_t studentId, std::int32_t formId,
+                              std::int32_t reportId, std::int32_t layoutId, std::int32_t yearId, int statusBar) {
+  std::int32_t count = 0;
+  if (core::OfflineMode.load() == 0) {
+    LastServerError.clear();
+    RequestMembers members = RequestMembers::object();
+    if (documentId != 0) members["document"] = NumberText(documentId);
+    if (idsOnly == 1) members["idonly"] = "1";
+    members["student"] = NumberText(studentId);
+    members["form"] = NumberText(formId);
+    members["report"] = NumberText(reportId);
+    members["profile"] = NumberText(layoutId);
+    members["year"] = NumberText(yearId);
+    ServerRequestBlock block;
+    block.Command = "downloaddocument";
+    block.Body = RequestBodyText(CredentialBody(user, password, members));
+    if (!RunRequestAndWait(block, kGeneralChannel, statusBar)) {
+      LastServerError = std::string(kThreadFailedText) + std::string(kOfflineNotice);
+      core::ServerUnreachable.store(1);
+    } else {
+      const ServerReply reply = ReadServerReply(block);
+      switch (reply.state) {
+        case ReplyState::kTransportError:
+        case ReplyState::kNoReply:
+          LastServerError = reply.failure + std::string(kOfflineNotice);
+          core::ServerUnreachable.store(1);
+          break;
+        case ReplyState::kNotJson:
+        case ReplyState::kNotObject:
+          LastServerError = reply.failure;
+          break;
+        case ReplyState::kObject: {
+          // A refusal reads nothing and leaves its reason, so that the last
+          // known texts are read from the offline files instead.
+          std::string refusal;
+          if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
+            count = ReadParagraphReply(block.Reply, false).paragraphs;
+          } else {
+            LastServerError = refusal;
+          }
+          break;
+        }
+      }
+    }
+  }
+  if (!LastServerError.empty() || core::OfflineMode.load() != 0) {
+    ReadOfflineParagraphFiles(core::CurrentReportId);
+  } else {
+    core::SaveOfflineParagraphCache();
+  }
+  return count;
+}
+
+}  // namespace server

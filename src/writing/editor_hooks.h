@@ -1,0 +1,41 @@
+#pragma once
+// What the report editor's document loading and box building ask of the
+// subsystems above report writing: the drawing threads and images of the
+// layouts subsystem, and the main window's editor area and statement panel.
+// The composition root plugs the procedures in at start-up
+// (EditorHooks().layoutReportEditor = ...); a hook left empty does nothing
+// (or, for one that gives a picture, gives none). Window thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace writing {
+
+struct ReportEditorHooks {
+  // Waits until no writer box is being drawn, releases every box's canvas
+  // and images, and empties WriterBoxList (WaitForDrawingThreads). Without
+  // it the list is only emptied.
+  std::function<void()> waitForDrawingThreads;
+  // The picture of one of the school's images by its id, fetched when
+  // needed (FetchImageById); 0 when there is none.
+  std::function<int(const std::string& user, const std::string& password, std::int32_t imageId)> fetchImageById;
+  // The picture of the portrait file that a UPN names in the school's
+  // portraits folder (LoadImageFile); 0 when there is none.
+  std::function<int(std::string_view upn)> loadPortraitFile;
+  // Fetches the images that a layout's custom surfaces show
+  // (FetchLayoutArtImages), moving the progress bar of a status bar.
+  std::function<void(const std::string& user, const std::string& password, std::int32_t layoutId, int statusBar)>
+      fetchLayoutArtImages;
+  // Lays the report editor out (LayoutReportEditor).
+  std::function<void(int force)> layoutReportEditor;
+  // Brings the first box of a subject into view (ScrollToSubject).
+  std::function<void(const std::string& subjectName)> scrollToSubject;
+  // Redraws the statement list (DrawStatementList).
+  std::function<void()> drawStatementList;
+};
+
+ReportEditorHooks& EditorHooks();
+
+}  // namespace writing

@@ -1,0 +1,179 @@
+#include "writing/student_document.h"
+
+#include <string>
+
+#include "core/date_text.h"
+#include "core/ids.h"
+#include "core/record_lookups.h"
+#include "core/records.h"
+#include "core/selection_services.h"
+#include "core/student_array.h"
+#include "core/unicode_text.h"
+#include "server/paragraph_download.h"
+#include "server/request.h"
+#include "server/server_globals.h"
+#include "server/ui_hooks.h"
+#include "writing/editor_hooks.h"
+#include "writing/placeholders.h"
+#include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
+
+namespace writing {
+
+namespace {
+
+constexpr std::string_view kLoadingDocumentText = "Loading document from the Internet.";
+
+int FetchPicture(const std::string& user, const std::string& password, std::int32_t imageId) {
+  const auto& fetch = EditorHooks().fetchImageById;
+  return imageId > 0 && fetch ? fetch(user, password, imageId) : 0;
+}
+
+// The class teachers' signatures: the form's tutors, then the teachers
+// whose access list names the form with a leading "*".
+std::string TeacherSignatures(const std::string& user, const std::string& password, std::int32_t formId) {
+  std::string list;
+  const auto add = [&](std::int32_t imageId) {
+    if (const int picture = FetchPicture(user, password, imageId); picture != 0) {
+      list += std::to_string(picture) + "|";
+    }
+  };
+  for (const core::UserRecord& u : core::UserList) {
+    if (u.image_id > 0 && u.form_id != 0 && u.form_id == formId) add(u.image_id);
+  }
+  const std::string key = "*" + core::ToLowerText(core::TrimBlanks(core::FormNameById(formId)));
+  for (const core::UserRecord& u : core::UserList) {
+    std::string_view access = core::TrimBlanks(u.access);
+    if (access.empty()) continue;
+    for (;;) {
+      const std::size_t comma = access.find(',');
+      const std::string entry = core::ToLowerText(core::TrimBlanks(access.substr(0, comma)));
+      if (entry != "*" && entry == key) {
+        add(u.image_id);
+        break;
+      }
+      if (comma == std::string_view::npos) break;
+      access.remove_prefix(comma + 1);
+    }
+  }
+  return list;
+}
+
+void LoadPictures(const std::string& user, const std::string& password, const core::StudentRecord& student) {
+  FetchPicture(user, password, core::SchoolDetails.image);
+  HeadSignatureImage = FetchPicture(user, password, core::UserImageIdById(core::SchoolDetails.headteacher));
+  DeputySignatureImage = FetchPicture(user, password, core::UserImageIdById(core::SchoolDetails.deputyhead));
+  StudentPortraitImage = FetchPicture(user, password, student.image_id);
+  if (StudentPortraitImage == 0 && EditorHooks().loadPortraitFile) {
+    StudentPortraitImage = EditorHooks().loadPortraitFile(student.upn);
+  }
+  FormImage = FetchPicture(user, password, core::FormImageIdById(student.form_id));
+  TeacherSignatureList = TeacherSignatures(user, password, student.form_id);
+}
+
+std::int32_t StudentLayoutId(const core::StudentRecord& student) {
+  if (student.profile_id != 0 || student.form_id == 0) return student.profile_id;
+  const std::int32_t formId = student.form_id;
+  const core::FormRecord* form = core::FormList.FindKeep([formId](const core::FormRecord& f) { return f.id == formId; });
+  return form ? core::FormLayoutIdForSeason(*form, core::CurrentReportLayoutId) : 0;
+}
+
+const core::StudentRecord* ArrayEntry(std::int32_t studentId) {
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i) {
+    const core::StudentRecord& entry = core::StudentArray[static_cast<std::size_t>(i)];
+    if (entry.id == studentId) return &entry;
+  }
+  return nullptr;
+}
+
+core::DocumentRecord* CurrentDocument(std::int32_t studentId) {
+  const auto it = core::DocumentMap.find(core::DocumentKey(core::CurrentReportId, studentId));
+  return it == core::DocumentMap.end() ? nullptr : &it->second;
+}
+
+void DownloadStudentDocument(const std::string& user, const std::string& password,
+                             const core::StudentRecord& student, std::int32_t layoutId) {
+  const bool schoolPeriod = core::CurrentReportId == core::SchoolDetails.report;
+  core::DocumentRecord* known = CurrentDocument(student.id);
+  if (known != nullptr) {
+    core::CurrentDocumentId = known->id;
+    known->downloadStamp = core::NowDateValue();
+  }
+  server::ShowProgressStep(kLoadingDocumentText, 1);
+  server::DownloadDocument(user, password, 0, schoolPeriod ? core::CurrentDocumentId : -1, student.id,
+                           student.form_id, core::CurrentReportId, layoutId, student.year_id,
+                           core::ids::kInternetAccessStatusBar);
+  server::ShowProgressStep("", 0);
+  if (known != nullptr) return;
+  if (core::DocumentRecord* brought = CurrentDocument(student.id)) {
+    core::CurrentDocumentId = brought->id;
+    brought->downloadStamp = core::NowDateValue();
+    core::LinkStudentsToDocuments();
+  } else if (!server::LastServerError.empty() && schoolPeriod) {
+    server::ShowHttpStatusMessage(server::LastServerError);
+  }
+  core::BuildStudentArray(user, password);
+  if (const core::StudentRecord* entry = ArrayEntry(student.id)) core::CurrentDocumentId = entry->documentId;
+}
+
+void RedrawLists() {
+  if (EditorHooks().drawStatementList) EditorHooks().drawStatementList();
+  core::LinkStudentsToDocuments();
+  if (core::SelectionHooks.drawStudentList) core::SelectionHooks.drawStudentList();
+}
+
+}  // namespace
+
+std::int32_t LoadStudentDocument(const std::string& user, const std::string& password, std::int32_t force,
+                                 std::int32_t) {
+  const core::StudentRecord* entry = ArrayEntry(core::CurrentStudentId);
+  if (entry == nullptr) {
+    if (core::StudentArrayCount > 0) {
+      entry = &core::StudentArray[0];
+      core::CurrentStudentId = entry->id;
+    } else {
+      if (EditorHooks().waitForDrawingThreads) EditorHooks().waitForDrawingThreads();
+      WriterBoxList.Clear();
+      core::CurrentStudentId = 0;
+      LastLoadedStudentId = -1;
+      RedrawLists();
+      return -1;
+    }
+  }
+  if (entry->id == LastLoadedStudentId && force == 0) {
+    RedrawLists();
+    return -1;
+  }
+  // The entry is copied: rebuilding the array below replaces it.
+  const core::StudentRecord student = *entry;
+  LastLoadedStudentId = student.id;
+
+  LoadPictures(user, password, student);
+
+  core::CurrentDocumentId = 0;
+  core::DateValue stamp = 0;
+  if (const core::DocumentRecord* document = CurrentDocument(student.id)) {
+    core::CurrentDocumentId = document->id;
+    stamp = document->downloadStamp;
+  }
+
+  const std::int32_t layoutId = StudentLayoutId(student);
+  if (EditorHooks().fetchLayoutArtImages) {
+    EditorHooks().fetchLayoutArtImages(user, password, layoutId, core::ids::kInternetAccessStatusBar);
+  }
+  if (stamp == 0 && core::OfflineMode.load() == 0) {
+    DownloadStudentDocument(user, password, student, layoutId);
+  } else if (stamp == 0) {
+    // Offline the last known texts come from the offline paragraph files.
+    server::ReadOfflineParagraphFiles(core::CurrentReportId);
+    if (core::DocumentRecord* document = CurrentDocument(student.id)) document->downloadStamp = core::NowDateValue();
+  }
+
+  BuildWriterBoxes();
+  if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
+  if (EditorHooks().scrollToSubject) EditorHooks().scrollToSubject(core::CurrentSubjectName);
+  RedrawLists();
+  return student.id;
+}
+
+}  // namespace writing

@@ -1,0 +1,27 @@
+#pragma once
+// Opening a student's report in the editor: the pictures the layout may show
+// (the school's logo, the head's, deputy's and class teachers' signatures,
+// the student's portrait, the form's photo), the student's document and
+// paragraphs (from memory, or downloaded once per run), then the writer
+// boxes and the editor's layout. Window thread only.
+
+#include <cstdint>
+#include <string>
+
+namespace writing {
+
+// The student whose document was loaded last; -1 when none.
+inline std::int32_t LastLoadedStudentId = -1;
+
+// Opens the current student's report (the first student of StudentArray
+// when the current one is not there). force 1 reloads the student shown;
+// without it, choosing the shown student again only redraws the student
+// list. The document is downloaded when it was not fetched in this run
+// (never offline); a failed download leaves the boxes to the paragraphs in
+// memory and the offline copies, and its error is shown only for the
+// school's current report period. The student's id, or -1 when nothing was
+// loaded. The fourth argument is not read.
+std::int32_t LoadStudentDocument(const std::string& user, const std::string& password, std::int32_t force,
+                                 std::int32_t unused = 0);
+
+}  // namespace writing
