@@ -18,7 +18,6 @@ struct StillEmptyHook {
 
 inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
-inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
 inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
 inline constexpr std::string_view kLayoutsWork = "issue 24: layouts and the layout editors";
@@ -68,7 +67,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
     {"mainwindow::Services().writeUndoJournal", kSavingWork},
     {"mainwindow::Services().writeRedoJournal", kSavingWork},
-    {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
     {"mainwindow::Services().restoreBackupCopy", kSavingWork},
@@ -80,7 +78,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().rebuildStatementBankList", kBanksWork},
     {"mainwindow::Services().selectSubjectInPickLists", kBanksWork},
     {"mainwindow::Services().showStatementsForSubject", kBanksWork},
-    {"mainwindow::Services().cancelPrinting", kOutputWork},
     {"mainwindow::Services().handleDrop", kLayoutsWork},
     {"mainwindow::Services().fieldHints", kFieldHintsWork},
 };

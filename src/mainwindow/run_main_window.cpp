@@ -23,6 +23,8 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/email_commands.h"
+#include "mainwindow/output_commands.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
@@ -151,6 +153,8 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectOutputCommands();
+  ConnectEmailCommands();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });

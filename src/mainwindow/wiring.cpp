@@ -26,13 +26,17 @@
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
+#include "layouts/email_documents.h"
 #include "layouts/layout_sections.h"
+#include "layouts/page_output.h"
+#include "layouts/pagination.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/output_commands.h"
 #include "mainwindow/report_editor.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
@@ -46,6 +50,7 @@
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/login.h"
+#include "server/request.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
 #include "writing/editor_hooks.h"
@@ -211,6 +216,12 @@ void WireProgram() {
   loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
   loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
   loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
+  // Output: the Printing window's Cancel; the pages of an output are laid
+  // out in the editor, and the window's events are taken between pages.
+  loop.cancelPrinting = CancelPrinting;
+  loop.fillEmailRecipientsList = layouts::FillEmailRecipientsList;
+  layouts::LayoutEditorForOutput = LayoutReportEditor;
+  layouts::PumpOutputEvents = [](int milliseconds) { server::PumpRequestEvents(milliseconds); };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -401,6 +412,8 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
   }
+  add("src/layouts/pagination.h", "layouts::LayoutEditorForOutput", bool(layouts::LayoutEditorForOutput));
+  add("src/layouts/page_output.h", "layouts::PumpOutputEvents", bool(layouts::PumpOutputEvents));
   // Empty in the program: the tests hold a drawing thread there.
   add("src/layouts/writer_box_drawing.h", "layouts::DrawingThreadGate", bool(layouts::DrawingThreadGate), true);
   {
