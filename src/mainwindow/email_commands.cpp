@@ -37,6 +37,21 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// A text with every line end (CR LF, CR or LF) as LF: the body editor
+// gives its own line ends back.
+std::string LineEndsAsLf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 template <class T>
 void TakeOver(T& stored, const T& typed, std::int32_t& changes) {
   if (stored == typed) return;
@@ -53,7 +68,8 @@ std::int32_t TakeOverSettings() {
   TakeOver(s.smtpuser, Trimmed(plat::GetGadgetText(kEmailUserField)), changes);
   TakeOver(s.smtpfrom, Trimmed(plat::GetGadgetText(kEmailFromField)), changes);
   TakeOver(s.smtpsubject, Trimmed(plat::GetGadgetText(kEmailSubjectField)), changes);
-  TakeOver(s.smtpcomment, plat::GetGadgetText(kEmailBodyEditor), changes);
+  const std::string body = plat::GetGadgetText(kEmailBodyEditor);
+  if (LineEndsAsLf(body) != LineEndsAsLf(s.smtpcomment)) TakeOver(s.smtpcomment, body, changes);
   TakeOver(s.smtpport, core::ReadWholeNumber(Trimmed(plat::GetGadgetText(kEmailPortField))), changes);
   TakeOver(s.smtpemailhq, plat::GetGadgetState(kEmailHighQualityBox) != 0 ? 1 : 0, changes);
   TakeOver(s.smtpssl, plat::GetGadgetState(kEmailEncryptionCombo), changes);
