@@ -54,9 +54,9 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The report editor's scroll to the current subject and its statement list.
-    {"writing::EditorHooks().scrollToSubject", kSavingWork},
+    // The report editor's statement list and the undo snapshots of its edits.
     {"writing::EditorHooks().drawStatementList", kBanksWork},
+    {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The statement panel.
     {"writing::PanelHooks().layoutStatementPanel", kBanksWork},
     {"writing::PanelHooks().rememberSearch", kBanksWork},

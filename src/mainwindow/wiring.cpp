@@ -27,9 +27,11 @@
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
 #include "layouts/layout_sections.h"
+#include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
@@ -48,6 +50,7 @@
 #include "server/login.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
+#include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/favourites.h"
 #include "writing/placeholders.h"
@@ -164,6 +167,16 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  // The editing commands redraw the edited box with its word areas, scroll
+  // the editor area and bring a subject into view.
+  editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
+  editor.redrawEditedBox = [](writing::WriterBox& box) {
+    layouts::DrawnWordAreaList.clear();
+    layouts::DrawWriterBox(box, 1, 1);
+  };
+  editor.scrollEditorTo = [](std::int32_t y) {
+    if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
+  };
 
   // Timers and size events taken by the message and text input windows' own
   // loops still reach the main window.
@@ -400,6 +413,9 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
+    add(h, "writing::EditorHooks().redrawEditedBox", bool(e.redrawEditedBox));
+    add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
+    add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
   }
   // Empty in the program: the tests hold a drawing thread there.
   add("src/layouts/writer_box_drawing.h", "layouts::DrawingThreadGate", bool(layouts::DrawingThreadGate), true);
