@@ -61,11 +61,6 @@ void RedrawBox(WriterBox& box) {
   if (EditorHooks().redrawEditedBox) EditorHooks().redrawEditedBox(box);
 }
 
-void LayOutEditorAgain() {
-  if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
-  ClearAllDrawnFlags();
-}
-
 void ScrollEditorTo(std::int32_t y) {
   if (EditorHooks().scrollEditorTo) EditorHooks().scrollEditorTo(y);
 }
