@@ -125,6 +125,7 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
   std::int32_t noSubjects = 0;
   std::int32_t border = 0;  // the settings' Border, then the pending section's
   bool subjectsMatched = false;
+  bool settingsDone = false;
   std::vector<LayoutFileSubject> table(50);
   PendingSection pending;
   std::string list;
@@ -170,9 +171,14 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
       continue;
     }
     if (group != handled) {
-      if (handled == Group::kSettings && result.advanced == 0) list = Decimal(border).substr(0, 1);
       if (handled == Group::kSubject) matchSubjects();
       handled = group;
+    }
+    // The settings are complete at the first line of another group: a
+    // normal layout's list starts with its border digit.
+    if (!settingsDone && group != Group::kSettings && group != Group::kNone) {
+      settingsDone = true;
+      if (result.advanced == 0) list = Decimal(border).substr(0, 1);
     }
     if (line.front() == ';' || line.front() == ' ' || line.front() == '\t') continue;
     const std::size_t equals = line.find('=');

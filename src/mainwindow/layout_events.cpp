@@ -606,7 +606,8 @@ void ConnectLayoutWindows() {
     layouts::DesignerPageHeight = landscape ? 2100 : 2970;
   });
   Handle(kLayoutEditSections, [] {
-    if (LeftClick()) ApplySectionTicks(kLayoutEditSections);
+    // A tick box clicked (a change when the toolkit reports it as one).
+    if (LeftClick() || EventIs(plat::GadgetEventType::kChange)) ApplySectionTicks(kLayoutEditSections);
     else if (DoubleClick()) EditCurrentSection();
   });
   Handle(kLayoutEditSubjects, [] {
