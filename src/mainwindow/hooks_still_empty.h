@@ -36,8 +36,6 @@ inline constexpr std::string_view kFieldHintsWork = "main window: the field hint
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
-    {"server::ListHooks().fillLayoutCombos", kLayoutsWork},
-    {"server::ListHooks().refreshSubjectCombos", kLayoutsWork},
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
@@ -81,7 +79,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().selectSubjectInPickLists", kBanksWork},
     {"mainwindow::Services().showStatementsForSubject", kBanksWork},
     {"mainwindow::Services().cancelPrinting", kOutputWork},
-    {"mainwindow::Services().handleDrop", kLayoutsWork},
     {"mainwindow::Services().fieldHints", kFieldHintsWork},
 };
 

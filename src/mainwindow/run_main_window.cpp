@@ -23,6 +23,7 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
@@ -151,6 +152,7 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectLayoutWindows();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });

@@ -26,12 +26,14 @@
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
+#include "layouts/layout_lists.h"
 #include "layouts/layout_sections.h"
 #include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
@@ -136,6 +138,10 @@ void WireProgram() {
     writing::LoadStudentDocument(std::string(user), std::string(password), 1, 1);
   };
   lists.stripReviewMarkers = writing::StripReviewMarkers;
+  // The layout pickers of the form and student editors, and the subject
+  // pickers of the layout dialogs and the grid editor.
+  lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
+  lists.refreshSubjectCombos = [] { layouts::RefreshSubjectCombos(0, -1, false); };
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;
@@ -224,6 +230,24 @@ void WireProgram() {
   loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
   loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
   loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
+  // Subjects and section types dragged onto the layout editors' lists.
+  loop.handleDrop = HandleDrop;
+
+  // --- Layouts and output -----------------------------------------------------------
+  // The Layouts window queues the open report's changes before layouts
+  // change; the subject pickers' refresh rebuilds the statement banks and the
+  // main window's pick lists.
+  layouts::LayoutListServices& layoutLists = layouts::LayoutListHooks();
+  layoutLists = layouts::LayoutListServices{};
+  layoutLists.queueChangedParagraphs = [] {
+    if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+  };
+  layoutLists.rebuildStatementBankList = [] {
+    if (Services().rebuildStatementBankList) Services().rebuildStatementBankList();
+  };
+  layoutLists.selectSubjectInPickLists = [] {
+    if (Services().selectSubjectInPickLists) Services().selectSubjectInPickLists("", -1);
+  };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -416,6 +440,13 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().redrawEditedBox", bool(e.redrawEditedBox));
     add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
     add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
+  }
+  {
+    constexpr std::string_view h = "src/layouts/layout_lists.h";
+    const layouts::LayoutListServices& l = layouts::LayoutListHooks();
+    add(h, "layouts::LayoutListHooks().queueChangedParagraphs", bool(l.queueChangedParagraphs));
+    add(h, "layouts::LayoutListHooks().rebuildStatementBankList", bool(l.rebuildStatementBankList));
+    add(h, "layouts::LayoutListHooks().selectSubjectInPickLists", bool(l.selectSubjectInPickLists));
   }
   // Empty in the program: the tests hold a drawing thread there.
   add("src/layouts/writer_box_drawing.h", "layouts::DrawingThreadGate", bool(layouts::DrawingThreadGate), true);
