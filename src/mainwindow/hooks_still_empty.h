@@ -54,14 +54,9 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The report editor's scroll to the current subject and its statement list.
+    // The report editor's scroll to the current subject.
     {"writing::EditorHooks().scrollToSubject", kSavingWork},
-    {"writing::EditorHooks().drawStatementList", kBanksWork},
-    // The statement panel.
-    {"writing::PanelHooks().layoutStatementPanel", kBanksWork},
-    {"writing::PanelHooks().rememberSearch", kBanksWork},
     // The main window and its event loop.
-    {"mainwindow::MainWindowHooks().statementListScrolled", kBanksWork},
     {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
     {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
     {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
@@ -77,9 +72,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
-    {"mainwindow::Services().rebuildStatementBankList", kBanksWork},
-    {"mainwindow::Services().selectSubjectInPickLists", kBanksWork},
-    {"mainwindow::Services().showStatementsForSubject", kBanksWork},
     {"mainwindow::Services().cancelPrinting", kOutputWork},
     {"mainwindow::Services().handleDrop", kLayoutsWork},
     {"mainwindow::Services().fieldHints", kFieldHintsWork},

@@ -24,6 +24,8 @@
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
+#include "mainwindow/spellchecker.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/shutdown.h"
@@ -151,6 +153,8 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  InstallStatementPanelHandlers();
+  InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });
