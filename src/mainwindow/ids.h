@@ -21,6 +21,7 @@ inline constexpr int kMainWindowHeight = 700;
 
 // ---------------------------------------------------------------------------
 // Gadgets of the main window.
+inline constexpr int kSplitterPlaceholder = 1;     // held by a splitter while its parts change places
 inline constexpr int kToolbarSplitter = 2;        // toolbar strip over the rest
 inline constexpr int kToolbarStrip = 3;           // container of the main toolbar
 inline constexpr int kMainToolbar = 4;            // canvas
@@ -231,6 +232,8 @@ inline constexpr int kMenuFirstSpellingReplacement = 370;  // 370 to 411 (pop-up
 inline constexpr int kMenuLastSpellingReplacement = 411;
 // Statement search history and the statement list's pop-up menu.
 inline constexpr int kMenuSearchStatements = 3;  // Return in the search field
+inline constexpr int kMenuOpenSlate = 111;
+inline constexpr int kMenuSwapPanels = 112;
 inline constexpr int kMenuDeletePastSearch = 412;
 inline constexpr int kMenuDeleteAllPastSearches = 413;
 inline constexpr int kMenuFirstStatementFavourite = 420;  // 420 to 425: General ... Targets

@@ -237,6 +237,7 @@ bool FinishMainWindowStartUp() {
   layouts::EditorDrawingMode = 1;
   ChooseStartingSubject();
   if (Services().showStatementsForSubject) Services().showStatementsForSubject(core::Settings.LastBankText);
+  SelectStartingStatementSource();
   ScheduleAutoSave();
   plat::EnableGadgetFileDrop(kEditorSide, true);
   InactivityDeadline = MillisecondClock() + kInactivityMs;

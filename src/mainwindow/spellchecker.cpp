@@ -12,6 +12,7 @@
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/report_selection.h"
+#include "core/selection_services.h"
 #include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
@@ -29,7 +30,6 @@
 #include "platform/window.h"
 #include "writing/spelling.h"
 #include "writing/statement_text.h"
-#include "writing/student_document.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -133,7 +133,8 @@ void LoadStudent(std::int32_t studentId) {
   SetProgress(SpellcheckStudentIndex + 1, static_cast<int>(SpellcheckStudentList.size()) + 1);
   if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
   core::CurrentStudentId = studentId;
-  writing::LoadStudentDocument(core::LoginUsername, core::LoginPassword, 1, 0);
+  if (core::SelectionHooks.loadStudentDocument)
+    core::SelectionHooks.loadStudentDocument(core::LoginUsername, core::LoginPassword, 1, 0);
 }
 
 // The boxes of the loaded document after SpellcheckBoxIndex (from it with

@@ -21,6 +21,8 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/student_list.h"
+#include "mainwindow/toolbars.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"
@@ -29,6 +31,7 @@
 #include "platform/requester.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
+#include "writing/editor_hooks.h"
 #include "writing/favourites.h"
 #include "writing/imported_banks.h"
 #include "writing/statement_banks.h"
@@ -95,7 +98,11 @@ std::size_t WrapPoint(std::string_view text, int width) {
   }
   const std::size_t space = text.substr(0, fits).rfind(' ');
   if (space != std::string_view::npos) return space + 1;
-  return std::max<std::size_t>(fits, std::min<std::size_t>(1, text.size()));
+  if (fits > 0) return fits;
+  // Not even one character fits: the first one goes on the line whole.
+  std::size_t first = 0;
+  core::NextCodePoint(text, first);
+  return std::max<std::size_t>(first, 1);
 }
 
 // The current subject's language and country, from its report-text box.
@@ -458,7 +465,10 @@ int LayoutStatementFolderTabs(int top, int width) {
     plat::ResizeGadget(button, x, y, w, h);
     x += w + 6;
     lastHeight = h;
-    if (core::ToLowerText(name) == remembered) selected = j;
+    // The level is remembered by its button's caption, so a level with a
+    // tooltip is found by its label as well as by its whole text.
+    if (core::ToLowerText(name) == remembered || core::ToLowerText(core::GetTextField(name, 1, "|")) == remembered)
+      selected = j;
   }
   if (row == nullptr) {
     plat::ResizeGadget(kChoiceButtons, kKeep, top, width, 0);
@@ -636,6 +646,45 @@ void ShowStatementsForSubjectBank(const std::string& bank) {
   MirrorPanelState();
 }
 
+void SelectStartingStatementSource() {
+  if (!plat::IsGadget(kStatementsCanvas)) return;
+  ReadPanelState();
+  core::Settings.StatementSelectOption = writing::SelectStatementSource(core::Settings.StatementSelectOption, 1);
+  MirrorPanelState();
+}
+
+void SwapStudentAndStatementPanels() {
+  // A placeholder first, so that no gadget is ever held by two splitters.
+  if (!plat::IsGadget(kSplitterPlaceholder)) {
+    const plat::GadgetList previous = plat::UseGadgetList(kMainWindow);
+    plat::ContainerGadget(kSplitterPlaceholder, 0, 0, 0, 0, plat::GadgetFlag::kFlat);
+    plat::HideGadget(kSplitterPlaceholder, true);
+    plat::UseGadgetList(previous);
+  }
+  plat::SetGadgetAttribute(kBankSplitter, plat::GadgetAttribute::kSecondGadget, kSplitterPlaceholder);
+  if (PanelsSwapped == 1) {
+    plat::SetGadgetAttribute(kSidesSplitter, plat::GadgetAttribute::kFirstGadget, kStudentSide);
+    plat::SetGadgetAttribute(kBankSplitter, plat::GadgetAttribute::kSecondGadget, kBankPanel);
+    PanelsSwapped = 0;
+  } else {
+    plat::SetGadgetAttribute(kSidesSplitter, plat::GadgetAttribute::kFirstGadget, kBankPanel);
+    plat::SetGadgetAttribute(kBankSplitter, plat::GadgetAttribute::kSecondGadget, kStudentSide);
+    PanelsSwapped = 1;
+  }
+}
+
+void ToggleFullPageEditor() {
+  int p = plat::GetGadgetState(kPanelsSplitter);
+  const int limit = plat::WindowHeight(kMainWindow) - kBankPanelsHeight;
+  p = p > limit ? limit : plat::GadgetHeight(kPanelsSplitter);
+  plat::SetGadgetState(kPanelsSplitter, p);
+  LayoutStudentPanel(DrawStudentList);
+  if (Services().layoutReportEditor) Services().layoutReportEditor(1);
+  if (writing::EditorHooks().scrollToSubject) writing::EditorHooks().scrollToSubject(core::CurrentSubjectName);
+  LayoutStatementSearchPanel();
+  LayoutStatementPanel();
+}
+
 // --- The teacher's bank files ------------------------------------------------------------
 
 void DeleteAllCustomStatementBanks() {
@@ -736,6 +785,13 @@ void InstallStatementPanelHandlers() {
   SetGadgetHandler(kStatementsScrollBar, StatementListScrolled);
 
   SetMenuHandler(kMenuSearchStatements, SearchCommand);
+  SetMenuHandler(kMenuOpenSlate, [] { OpenSlateWindow(1, kMainWindow); });
+  SetMenuHandler(kMenuSwapPanels, SwapStudentAndStatementPanels);
+  SetMenuHandler(kMenuEnableAdvanced, [] {
+    AdvancedButtonEnabled = 1 - AdvancedButtonEnabled;
+    SetMainToolbarButtonState("Advanced", AdvancedButtonEnabled);
+  });
+  SetMenuHandler(kMenuFullPage, ToggleFullPageEditor);
   SetMenuHandler(kMenuDeletePastSearch, DeletePastSearch);
   SetMenuHandler(kMenuDeleteAllPastSearches, DeleteAllPastSearches);
   SetMenuHandler(kMenuNewGeneralFavourite, kMenuNewTargetFavourite, [] {

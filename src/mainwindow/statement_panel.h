@@ -45,6 +45,21 @@ void SelectSubjectInPickLists(const std::string& bank, int onlyGadget);
 // Points the panel at a subject's bank (in Favourites mode, its favourites).
 void ShowStatementsForSubjectBank(const std::string& bank);
 
+// 1 while the student panel and the statement panel have changed places.
+inline std::int32_t PanelsSwapped = 0;
+// 1 while the main toolbar's Advanced button is enabled.
+inline std::int32_t AdvancedButtonEnabled = 0;
+
+// Puts the statement panel beside the editor and the student panel under
+// the search panel, or back.
+void SwapStudentAndStatementPanels();
+// The full page command: the statement area collapsed, or the separator at
+// the window's inner height less 290.
+void ToggleFullPageEditor();
+
+// Presses the source the teacher chose last ("StatementSelect") and shows it.
+void SelectStartingStatementSource();
+
 // The gadget handlers of the panel and the menu commands of searching,
 // favourites and the teacher's bank files.
 void InstallStatementPanelHandlers();
