@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/data_folders.h"
+#include "core/file_util.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "mainwindow/ids.h"
@@ -188,6 +189,7 @@ TEST_F(StatementPanelTest, HeadingAndLevelCodeColours) {
   const int second = YOfRow(2);
   ASSERT_GT(first, heading);
   ASSERT_GT(second, first);
+  DrawStatementList(0, 0);  // no hover bar over the rows looked at
   EXPECT_TRUE(CanvasShows(plat::RGB(255, 255, 0), heading, first - 1));  // "Average"
   EXPECT_TRUE(CanvasShows(plat::RGB(32, 112, 48), first, second - 1));   // "E1 "
   EXPECT_FALSE(CanvasShows(plat::RGB(32, 112, 48), second, second + 20));
@@ -262,6 +264,7 @@ TEST_F(StatementPanelTest, DoubleClickInsertsOnlyInTheCurrentPeriod) {
   const int y = YOfRow(1);
   ASSERT_GE(y, 0);
   writing::CaretInEmptyText = 1;
+  core::SchoolDetails.twospaces = 0;
   core::CurrentReportId = 4;  // a past period
   plat::test::CanvasMouse(kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick, 40, y);
   Dispatch();
@@ -343,10 +346,14 @@ TEST_F(StatementPanelTest, RightClickMenusAndFavouritesCommands) {
   Menu(kMenuExportFavourites);
   EXPECT_TRUE(LogHas("Invalid location!"));
   plat::test::ClearRequesterLog();
+  std::vector<std::string> failures;
+  core::SetFileFailureHandler([&](const std::string& m) { failures.push_back(m); });
   plat::test::AnswerNextPath((folder_ / "missing" / "deeper").string());
   Menu(kMenuExportFavourites);
+  core::SetFileFailureHandler(nullptr);
   EXPECT_FALSE(LogHas("Favourites exported."));
-  EXPECT_TRUE(LogHas("Unable to export favourites"));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("Unable to export favourites"), std::string::npos);
 }
 
 TEST_F(StatementPanelTest, SearchCommandsAndHistory) {
