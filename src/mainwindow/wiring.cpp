@@ -42,7 +42,9 @@
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/spellchecker.h"
 #include "mainwindow/startup_state.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "pdf/pdf_writer.h"
 #include "platform/gadget.h"
@@ -183,6 +185,13 @@ void WireProgram() {
   editor.scrollEditorTo = [](std::int32_t y) {
     if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
   };
+  editor.drawStatementList = [] { DrawStatementList(0, 0); };
+  // The statement search lays out the main window's statement panel and
+  // keeps its search history.
+  writing::StatementPanelHooks& panel = writing::PanelHooks();
+  panel = writing::StatementPanelHooks{};
+  panel.layoutStatementPanel = LayoutStatementPanel;
+  panel.rememberSearch = RememberStatementSearch;
 
   // Timers and size events taken by the message and text input windows' own
   // loops still reach the main window.
@@ -213,6 +222,7 @@ void WireProgram() {
   window.prepareStudentPanel = PrepareStudentPanel;
   window.layoutStatementPanels = LayoutStatementSearchPanel;
   window.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
+  window.statementListScrolled = [](const plat::Event&) { StatementListScrolled(); };
 
   LoopServices& loop = Services();
   loop = LoopServices{};
@@ -248,6 +258,11 @@ void WireProgram() {
   layoutLists.selectSubjectInPickLists = [] {
     if (Services().selectSubjectInPickLists) Services().selectSubjectInPickLists("", -1);
   };
+  // The statement panel: the banks the school uses, the bank combos and the
+  // statements of the current subject.
+  loop.rebuildStatementBankList = writing::RebuildStatementBankList;
+  loop.selectSubjectInPickLists = SelectSubjectInPickLists;
+  loop.showStatementsForSubject = ShowStatementsForSubjectBank;
 }
 
 std::vector<HookState> ProgramHooks() {
