@@ -12,8 +12,9 @@
 // Typing into a report box: 200 characters typed into the middle of a
 // 600-word report text, each key as the editor handles it: the typed word
 // converted when a word break is typed, the character inserted at the
-// caret, the box measured and drawn again with its word areas recorded
-// (and the editor laid out again when the box grew a line). "ms_per_key"
+// caret, the box measured with its word areas recorded (and the editor
+// laid out again when the box grew a line), then the drawing step that
+// draws the box again. "ms_per_key"
 // stands beside the 16 ms of the drawing timer's step ("frame_ms"); the
 // reference lays out and draws the same plain text with QTextLayout once
 // per key.
@@ -284,16 +285,18 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     writing::RefreshEditedBox(*box, 1);
     while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
   };
-  // The time of the box's drawing and of the editor's layout within a key.
+  // Where a key's time goes: the box measured with its word areas, the
+  // editor laid out again, the drawing step that draws the box.
   writing::ReportEditorHooks& hooks = writing::EditorHooks();
-  const auto redraw = hooks.redrawEditedBox;
+  const auto measure = hooks.measureEditedBox;
   const auto layOut = hooks.layoutReportEditor;
-  double drawMs = 0;
+  double measureMs = 0;
   double layoutMs = 0;
-  hooks.redrawEditedBox = [&](writing::WriterBox& b) {
+  double stepMs = 0;
+  hooks.measureEditedBox = [&](writing::WriterBox& b) {
     const Clock::time_point start = Clock::now();
-    redraw(b);
-    drawMs += Milliseconds(start);
+    measure(b);
+    measureMs += Milliseconds(start);
   };
   hooks.layoutReportEditor = [&](int force) {
     const Clock::time_point start = Clock::now();
@@ -302,24 +305,30 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
   };
   double typingMs = 0;
   double referenceMs = 0;
-  double drawTotalMs = 0;
+  double measureTotalMs = 0;
   double layoutTotalMs = 0;
+  double stepTotalMs = 0;
   std::int64_t keys = 0;
   for (auto _ : state) {
     state.PauseTiming();
     reset();
-    drawMs = layoutMs = 0;
+    measureMs = layoutMs = stepMs = 0;
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     for (const char c : TypedText()) {
       if (c == ' ' || c == '.') writing::ConvertWordAtCursor();
       writing::InsertTextAtCaret(std::string(1, c), 0, 0, 1);
+      // The drawing timer's next step draws what the key changed.
+      const Clock::time_point step = Clock::now();
+      while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
+      stepMs += Milliseconds(step);
       ++keys;
     }
     typingMs += Milliseconds(start);
     state.PauseTiming();
-    drawTotalMs += drawMs;
+    measureTotalMs += measureMs;
     layoutTotalMs += layoutMs;
+    stepTotalMs += stepMs;
     const Clock::time_point qtStart = Clock::now();
     std::string typedPlain = plain;
     for (const char c : TypedText()) {
@@ -334,13 +343,14 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     state.SkipWithError("the typed text was not inserted and converted");
   }
   box->active = 0;
-  hooks.redrawEditedBox = redraw;
+  hooks.measureEditedBox = measure;
   hooks.layoutReportEditor = layOut;
   const auto perKey = [keys](double ms) { return ms / static_cast<double>(keys); };
   state.counters["ms_per_key"] = perKey(typingMs);
-  state.counters["draw_ms_per_key"] = perKey(drawTotalMs);
+  state.counters["measure_ms_per_key"] = perKey(measureTotalMs);
   state.counters["layout_ms_per_key"] = perKey(layoutTotalMs);
-  state.counters["edit_ms_per_key"] = perKey(typingMs - drawTotalMs - layoutTotalMs);
+  state.counters["draw_step_ms_per_key"] = perKey(stepTotalMs);
+  state.counters["edit_ms_per_key"] = perKey(typingMs - measureTotalMs - layoutTotalMs - stepTotalMs);
   state.counters["frame_ms"] = 16;
   state.counters["qt_ms_per_key"] = perKey(referenceMs);
   state.counters["ratio"] = typingMs / referenceMs;

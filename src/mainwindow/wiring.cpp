@@ -175,12 +175,13 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
-  // The editing commands redraw the edited box with its word areas, scroll
-  // the editor area and bring a subject into view.
+  // The editing commands measure the edited box with its word areas (the
+  // drawing timer's next step draws it), scroll the editor area and bring a
+  // subject into view.
   editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
-  editor.redrawEditedBox = [](writing::WriterBox& box) {
+  editor.measureEditedBox = [](writing::WriterBox& box) {
     layouts::DrawnWordAreaList.clear();
-    layouts::DrawWriterBox(box, 1, 1);
+    layouts::DrawWriterBox(box, 0, 1);
   };
   editor.scrollEditorTo = [](std::int32_t y) {
     if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
@@ -452,7 +453,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
-    add(h, "writing::EditorHooks().redrawEditedBox", bool(e.redrawEditedBox));
+    add(h, "writing::EditorHooks().measureEditedBox", bool(e.measureEditedBox));
     add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
     add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
   }
