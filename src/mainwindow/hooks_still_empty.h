@@ -62,7 +62,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"writing::PanelHooks().rememberSearch", kBanksWork},
     // The main window and its event loop.
     {"mainwindow::MainWindowHooks().statementListScrolled", kBanksWork},
-    {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
     {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
     {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},

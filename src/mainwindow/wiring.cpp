@@ -36,6 +36,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/report_editor.h"
+#include "mainwindow/report_editor_events.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
@@ -224,6 +225,9 @@ void WireProgram() {
   loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
   loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
   loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
+  // The report editor's canvases are made at run time: their events come
+  // to the main loop's default branch.
+  SetDefaultGadgetHandler(HandleEditorGadgetEvent);
 }
 
 std::vector<HookState> ProgramHooks() {
