@@ -94,7 +94,10 @@ std::string EditGridCellText(std::string_view cellText, std::int32_t column, std
   std::vector<std::string> lines = Split(text, '\r');
   if (row < 1 || static_cast<std::size_t>(row) > lines.size()) return Join(lines, '\r');
   std::vector<std::string> cells = Split(lines[std::size_t(row - 1)], '\t');
-  if (column < 1 || static_cast<std::size_t>(column) > cells.size()) return Join(lines, '\r');
+  if (column < 1 || static_cast<std::size_t>(column) > cells.size()) {
+    lines[std::size_t(row - 1)] = Join(cells, '\t');
+    return Join(lines, '\r');
+  }
   const CellParts target = TakeApart(cells[std::size_t(column - 1)]);
   const bool targetHasAlternatives = target.body.find('/') != std::string::npos;
   bool keep = false;

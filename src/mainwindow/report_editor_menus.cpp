@@ -121,22 +121,9 @@ bool AddWordItems() {
     bool added = false;
     if (prefixed) Item(kMenuPronounAuto, "Auto");
     if (StartsWith(selection, "[=")) {
-      std::string word;
-      std::size_t field = 0;
-      std::size_t from = 0;
-      const auto wanted = static_cast<std::size_t>(core::NormaliseGenderCode(core::CurrentStudentGender));
-      while (true) {
-        const std::size_t slash = selection.find('/', from);
-        if (field == wanted) {
-          word = selection.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-          break;
-        }
-        if (slash == std::string::npos) break;
-        from = slash + 1;
-        ++field;
-      }
-      if (word.empty()) word = writing::NeutralPronoun(selection, core::CurrentStudentGender);
-      std::erase_if(word, [](char c) { return c == '[' || c == ']' || c == '=' || c == '*'; });
+      std::string pair = selection;
+      std::erase_if(pair, [](char c) { return c == '[' || c == ']' || c == '=' || c == '*'; });
+      const std::string word = writing::GenderGroupWord(pair, core::CurrentStudentGender);
       Item(kMenuPronounForce, "Force '" + word + "'");
       added = true;
     }
