@@ -38,6 +38,10 @@ std::string Utf8(const Text& text, std::int32_t from, std::int32_t to) {
 
 bool TagsHidden() { return core::Settings.ShowCommands == 0; }
 
+// Text changes go to the box holding the caret: a key that reaches another
+// box's canvas (the focus moved without a click) changes nothing.
+bool HoldsCaret(const WriterBox& box) { return writing::ActiveReportBox() == &box; }
+
 // The size limit: a box cut at its maximum height takes nothing more while
 // the school forces the limits.
 bool OverSizeLimit(const WriterBox& box) {
@@ -114,7 +118,7 @@ bool ResolveTagAround(WriterBox& box, std::int32_t scanFrom, std::int32_t s) {
 }
 
 void Backspace(WriterBox& box) {
-  if (!BoxEditable(box)) return;
+  if (!BoxEditable(box) || !HoldsCaret(box)) return;
   ClampPositions(box);
   std::string replacement;
   if (box.selection_start == box.selection_end) {
@@ -140,7 +144,7 @@ void Backspace(WriterBox& box) {
 }
 
 void Delete(WriterBox& box) {
-  if (!BoxEditable(box)) return;
+  if (!BoxEditable(box) || !HoldsCaret(box)) return;
   ClampPositions(box);
   std::string replacement;
   std::int32_t place = -1;
@@ -313,7 +317,7 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
   ClampPositions(box);
   switch (key) {
     case Key::kReturn:
-      if (!editable) break;
+      if (!editable || !HoldsCaret(box)) break;
       if (OverSizeLimit(box)) {
         core::PlayBeep(kLimitBeepHz, kBeepMs);
         break;
@@ -355,7 +359,7 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
 }
 
 void HandleEditorCharacter(WriterBox& box, char32_t ch) {
-  if (!BoxEditable(box)) return;
+  if (!BoxEditable(box) || !HoldsCaret(box)) return;
   if (OverSizeLimit(box)) {
     core::PlayBeep(kLimitBeepHz, kBeepMs);
     return;
