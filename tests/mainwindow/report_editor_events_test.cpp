@@ -442,6 +442,30 @@ TEST_F(ReportEditorEvents, ATypedPronounBecomesItsPlaceholderAndEachWordEndIsAnU
   EXPECT_EQ(texts, (std::vector<std::string>{"", "he", "[=He/She] reads"}));
 }
 
+// A character typed inside a hidden tag replaces the tag by the words it
+// shows first; leaving the box converts the typed word but keeps the
+// selection.
+TEST_F(ReportEditorEvents, TypingInsideAHiddenTagAndLeavingTheBox) {
+  Report("So [=he/she] is");
+  Place(5);  // inside the tag
+  Type("x");
+  EXPECT_EQ(Box().text.find('['), std::string::npos) << Box().text;
+  EXPECT_NE(Box().text.find('x'), std::string::npos) << Box().text;
+
+  layouts::WaitForDrawingThreads();
+  Report("Well he is");
+  Place(7);
+  Box().selection_start = 5;
+  CurrentEvent = plat::Event{};
+  CurrentEvent.kind = plat::EventKind::kGadget;
+  CurrentEvent.gadget = Box().canvas;
+  CurrentEvent.type = plat::GadgetEventType::kLostFocus;
+  HandleEditorGadgetEvent();
+  EXPECT_EQ(Box().text, "Well [=he/she] is");
+  EXPECT_EQ(Box().selection_start, 5);
+  EXPECT_EQ(Box().selection_end, 7);
+}
+
 TEST_F(ReportEditorEvents, ShiftWithTheArrowsMovesTheOneEndEachKeyOwns) {
   Report("abcdef");
   Place(2);
@@ -585,6 +609,37 @@ TEST_F(MarginControls, TheCopyButtonCopiesTheTextAsItReadsWithCrLf) {
   ClickAt(box, writing::PageWidth - 10, ButtonRow(box));
   EXPECT_EQ(plat::GetClipboardText(), "he reads.\r\nWell done.");
   EXPECT_EQ(plat::test::BeepLog(), (std::vector<std::pair<int, int>>{{2000, 100}}));
+}
+
+TEST_F(MarginControls, TheAiButtonOffersTheSchoolsActionsOrNextStepsAndBeepsWhenThereAreNone) {
+  WriterBox& box = Report("Reads well.");
+  core::SchoolDetails.openaikey = "key";
+  core::AiActionTable = {};
+  core::AiActionTable[0] = {1, "Shorter"};
+  core::AiActionTable[2] = {1, "Kinder"};
+  core::AiActionTable[15] = {1, "Formal"};
+  AiResultText = "old result";
+  ClickAt(box, writing::PageWidth - 40, ButtonRow(box));
+  std::vector<std::pair<int, std::string>> items;
+  for (const auto& item : plat::test::MenuItems(kAiActionsMenu)) items.emplace_back(item.item, item.text);
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{557, "Shorter"}, {558, "Kinder"}, {559, "Formal"}}));
+  EXPECT_EQ(writing::SelectedText, "Reads well.");
+  EXPECT_EQ(AiResultText, "");
+
+  // An empty text: the next-steps words of the enabled entries below 11.
+  Box().text.clear();
+  ClickAt(Box(), writing::PageWidth - 40, ButtonRow(Box()));
+  items.clear();
+  for (const auto& item : plat::test::MenuItems(kAiActionsMenu)) items.emplace_back(item.item, item.text);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].first, 580);
+  EXPECT_EQ(items[1].first, 581);
+
+  core::AiActionTable = {};
+  plat::test::ClearBeepLog();
+  ClickAt(Box(), writing::PageWidth - 40, ButtonRow(Box()));
+  EXPECT_EQ(plat::test::BeepLog(), (std::vector<std::pair<int, int>>{{2000, 100}}));
+  core::SchoolDetails.openaikey.clear();
 }
 
 TEST_F(MarginControls, AHeadingClickActivatesItsReportTextWithTheCaretAtTheEnd) {
