@@ -3,10 +3,13 @@
 # ships: starts the local report server with the sample school, starts the
 # program under a virtual display with a window manager, signed in from the
 # command line as the tutor of 7A, clicks the pupil Amelia Hartley in the
-# pupil list, scrolls the editor to the end of her front page and saves the
-# screen as docs/report-editor.png. With SCENE=selection it then selects
-# words of her English report and right-clicks the selection, and saves the
-# screen with the context menu open as docs/report-editor-menu.png.
+# pupil list and saves the screen with the pointer over the statement list
+# (the Curriculum statements of her first subject, read for her) as
+# docs/statement-panel.png; then scrolls the editor to the end of her front
+# page and saves the screen as docs/report-editor.png. With SCENE=selection
+# it instead selects words of her English report and right-clicks the
+# selection, and saves the screen with the context menu open as
+# docs/report-editor-menu.png.
 #
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
@@ -28,6 +31,7 @@ if [[ "$SCENE" == selection ]]; then
 else
   OUT=${1:-$ROOT/docs/report-editor.png}
 fi
+PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -46,8 +50,8 @@ BASE=$(sed -n 's/^Base address: //p' "$WORK/server.log")
 CA=$(sed -n 's/^Certificate authority: //p' "$WORK/server.log")
 printf '\xEF\xBB\xBF\r\nServerAddress = %s\r\nCaFile = %s\r\n' "$BASE" "$CA" >"$WORK/data/veltrano/proxy.txt"
 # The teacher has accepted the terms and answered the update news before,
-# and shows the report at half size.
-printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\n' \
+# shows the report at half size and chose the Curriculum statements.
+printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\nStatementSelect = 1\r\n' \
   >"$WORK/data/veltrano/brookfield/hwright/personal.txt"
 
 openbox >"$WORK/wm.log" 2>&1 &
@@ -72,6 +76,14 @@ eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove $((X + 80)) $((Y + 240)) click 1
 # A slower build (SETTLE seconds) draws her report before the scrolling.
 sleep "${SETTLE:-3}"
+if [[ "$SCENE" != selection ]]; then
+  # The statement list is the lower right part of the window: the pointer
+  # over its first statements shows the hover bar.
+  xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 160))
+  sleep 2
+  scrot -o "$PANEL_OUT"
+  echo "Saved $PANEL_OUT"
+fi
 # The end of her front page and the first page of subjects: a click on the
 # editor's scroll bar below its slider scrolls down a page.
 xdotool mousemove $((X + WIDTH - 8)) $((Y + HEIGHT - 300)) click 1

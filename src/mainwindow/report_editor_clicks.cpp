@@ -116,21 +116,21 @@ void OpenAiMenu(WriterBox& box) {
         ids::kImageAi);
     return;
   }
-  plat::CreatePopupMenu(kAiActionsMenu);
+  plat::CreatePopupMenu(ids::kAiActionsMenu);
   int items = 0;
   if (box.text.empty()) {
     for (std::size_t i = 0; i < core::NextStepsSeedTable.size(); ++i) {
       if (core::AiActionTable[i].enabled == 0) continue;
       AddMenuItemWithIcon(ids::kMenuFirstNextSteps + items, core::NextStepsSeedTable[i].word, 0, kItemPlain,
-                          kAiActionsMenu);
+                          ids::kAiActionsMenu);
       ++items;
     }
   } else {
-    writing::SelectedText = box.text;
+    writing::ActiveSelectionText = box.text;
     AiResultText.clear();
     for (const core::AiActionRecord& action : core::AiActionTable) {
       if (action.enabled == 0) continue;
-      AddMenuItemWithIcon(ids::kMenuFirstAiAction + items, action.name, 0, kItemPlain, kAiActionsMenu);
+      AddMenuItemWithIcon(ids::kMenuFirstAiAction + items, action.name, 0, kItemPlain, ids::kAiActionsMenu);
       ++items;
     }
   }
@@ -138,7 +138,7 @@ void OpenAiMenu(WriterBox& box) {
     core::PlayBeep(kLimitBeepHz, kBeepMs);
     return;
   }
-  plat::ShowPopupMenu(kAiActionsMenu, ids::kMainWindow);
+  plat::ShowPopupMenu(ids::kAiActionsMenu, ids::kMainWindow);
 }
 
 // The box's text as it reads for the student, with CR LF line breaks.

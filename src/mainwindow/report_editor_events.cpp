@@ -176,7 +176,7 @@ void HandleReportTextMouse(WriterBox& box, int type, int x, int y) {
       std::int32_t hi = std::clamp(std::max(box.selection_start, box.selection_end), 0, length);
       if (rightClick && (p < lo || p > hi)) lo = hi = p;
       WidenOverHiddenTags(text, lo, hi);
-      writing::SelectedText = lo == hi ? std::string() : TextBetween(text, lo, hi);
+      writing::ActiveSelectionText = lo == hi ? std::string() : TextBetween(text, lo, hi);
       box.selection_start = forward ? lo : hi;
       box.selection_end = forward ? hi : lo;
     }
@@ -185,9 +185,9 @@ void HandleReportTextMouse(WriterBox& box, int type, int x, int y) {
   }
   if (kind == GadgetEventType::kLeftButtonUp) {
     EditorMouseDragging = 0;
-    if (writing::SelectedText.size() >= 2 && writing::SelectedText.front() == '[' && writing::SelectedText.back() == ']') {
+    if (writing::ActiveSelectionText.size() >= 2 && writing::ActiveSelectionText.front() == '[' && writing::ActiveSelectionText.back() == ']') {
       box.selection_start = box.selection_end = box.caret;
-      writing::SelectedText.clear();
+      writing::ActiveSelectionText.clear();
       layouts::DrawWriterBox(box, 1);
     }
   }

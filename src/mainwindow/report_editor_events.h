@@ -29,7 +29,7 @@ inline std::int64_t ActiveWriterBoxId = 0;
 // 1 from a left press in a report-text box until its release.
 inline std::int32_t EditorMouseDragging = 0;
 // The selected text of the active box and the flag of a caret at the start
-// of its text are the editing commands' (writing::SelectedText,
+// of its text are the editing commands' (writing::ActiveSelectionText,
 // writing::CaretInEmptyText).
 
 // The statement panel's subject as the clicks last pointed it.
@@ -84,10 +84,6 @@ inline constexpr int kLimitBeepHz = 2000;
 inline constexpr int kBeepMs = 100;
 
 // --- Pop-up menus --------------------------------------------------------------
-// The menu shown at the pointer for a right click: pop-up menu 9.
-inline constexpr int kEditorPopupMenu = 9;
-// The margin's AI actions menu.
-inline constexpr int kAiActionsMenu = 14;
 void ShowReportTextMenu(writing::WriterBox& box);
 void ShowGridMenu(writing::WriterBox& box);
 void ShowGradesMenu();

@@ -114,7 +114,7 @@ bool StartsWith(std::string_view text, std::string_view head) { return text.subs
 // words of an alternatives group, or spelling suggestions. True when an
 // item that wants a separator after it was added.
 bool AddWordItems() {
-  const std::string& selection = writing::SelectedText;
+  const std::string& selection = writing::ActiveSelectionText;
   const std::string lower = core::ToLowerText(selection);
   const bool prefixed = StartsWith(selection, "[=") || StartsWith(selection, "[*");
   if (lower == "[he/she]" || lower == "[his/her]" || lower == "[his/hers]" || prefixed) {
@@ -160,16 +160,16 @@ bool AddWordItems() {
   bool added = false;
   if (writing::BuildSpellingSuggestions(word) > 0) {
     OpenSubMenuWithIcon("Suggestions", kImageSpellcheck);
-    int item = kMenuFirstSuggestion;
+    int item = kMenuFirstSpellingReplacement;
     for (const writing::SpellingSuggestion& suggestion : writing::SpellingSuggestionList) {
-      if (item >= kMenuFirstSuggestion + kMostListItems) break;
+      if (item >= kMenuFirstSpellingReplacement + kMostListItems) break;
       Item(item++, suggestion.text);
     }
     plat::CloseSubMenu();
     added = true;
   }
-  writing::SelectedText = word;
-  Item(kMenuAddToDictionary, "Add to dictionary", kImageSpellcheck);
+  writing::ActiveSelectionText = word;
+  Item(kMenuAddUserWord, "Add to dictionary", kImageSpellcheck);
   return added;
 }
 

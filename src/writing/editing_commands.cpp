@@ -61,11 +61,6 @@ void RedrawBox(WriterBox& box) {
   if (EditorHooks().redrawEditedBox) EditorHooks().redrawEditedBox(box);
 }
 
-void LayOutEditorAgain() {
-  if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
-  ClearAllDrawnFlags();
-}
-
 void ScrollEditorTo(std::int32_t y) {
   if (EditorHooks().scrollEditorTo) EditorHooks().scrollEditorTo(y);
 }
@@ -351,7 +346,7 @@ void ActivateBox(WriterBox& box) {
   CaretInEmptyText = box.text.empty() ? 1 : 0;
   RedrawBox(box);
   box.drawn = 0;
-  SelectedText.clear();
+  ActiveSelectionText.clear();
   box.active = 1;
   RedrawBox(box);
   ConvertWordAtCursor();

@@ -168,6 +168,11 @@ struct WriterBox {
 // it draws) and has a current element.
 inline core::RecordList<WriterBox> WriterBoxList;
 
+// The text selected in the active report-text box, empty when nothing is
+// selected: the editor's mouse handling and context menu set it, the
+// commands read it; activating a box empties it. Window thread only.
+inline std::string ActiveSelectionText;
+
 // Page size of the current layout in tenths of a millimetre (swapped for
 // landscape), set when the boxes are built. Drawing threads only read it.
 inline std::int32_t PageWidth = 2100;

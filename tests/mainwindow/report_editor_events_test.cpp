@@ -75,7 +75,7 @@ class ReportEditorEvents : public testing::Test {
     writing::PageWidth = 2100;
     writing::PageHeight = 2970;
     writing::WriterBoxList.Clear();
-    writing::SelectedText.clear();
+    writing::ActiveSelectionText.clear();
     EditorMouseDragging = 0;
     ClearLoopHandlers();
     WireProgram();
@@ -222,7 +222,7 @@ class ReportEditorEvents : public testing::Test {
   // The texts of the menu's items: sub-menus as "<title>", separators as "-".
   static std::vector<std::string> MenuTexts(int depth = 0) {
     std::vector<std::string> texts;
-    for (const plat::test::MenuItemInfo& item : plat::test::MenuItems(kEditorPopupMenu)) {
+    for (const plat::test::MenuItemInfo& item : plat::test::MenuItems(ids::kEditorPopupMenu)) {
       if (item.depth > depth) continue;
       if (item.item < 0 && item.text.empty()) texts.push_back("-");
       else if (item.item < 0) texts.push_back("<" + item.text + ">");
@@ -243,7 +243,7 @@ TEST_F(ReportEditorEvents, APressInsideAHiddenTagSelectsItUntilTheRelease) {
   Report("Today [=he/she] read well.");  // the tag covers 6..15
   Mouse(MouseAction::kLeftDown, 7);     // inside the word the tag shows
   EXPECT_EQ(Selected(), "[=he/she]");
-  EXPECT_EQ(writing::SelectedText, "[=he/she]");
+  EXPECT_EQ(writing::ActiveSelectionText, "[=he/she]");
   EXPECT_EQ(EditorMouseDragging, 1);
   EXPECT_EQ(Box().active, 1);
   Mouse(MouseAction::kLeftUp, 7);
@@ -264,7 +264,7 @@ TEST_F(ReportEditorEvents, ABackwardDragKeepsThePressAsTheAnchor) {
   EXPECT_EQ(Box().selection_start, 13);
   EXPECT_EQ(Box().selection_end, 4);
   EXPECT_EQ(Box().caret, 4);
-  EXPECT_EQ(writing::SelectedText, "two three");
+  EXPECT_EQ(writing::ActiveSelectionText, "two three");
 }
 
 TEST_F(ReportEditorEvents, ARightClickKeepsASelectionItFallsInAndOtherwiseSelectsTheTag) {
@@ -274,7 +274,7 @@ TEST_F(ReportEditorEvents, ARightClickKeepsASelectionItFallsInAndOtherwiseSelect
   EXPECT_EQ(Selected(), "Today");
   EXPECT_EQ(MenuTexts().front(), "Copy");  // a word without alternatives, no dictionary yet
   RightClick(7);
-  EXPECT_EQ(writing::SelectedText, "[=he/she]");
+  EXPECT_EQ(writing::ActiveSelectionText, "[=he/she]");
   const std::vector<std::string> menu = MenuTexts();
   ASSERT_GE(menu.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + 4),
@@ -289,7 +289,7 @@ TEST_F(ReportEditorEvents, ACensorGetsNoCaretInALockedBoxAndOthersCannotChangeIt
   EXPECT_EQ(Box().active, 0);
   EXPECT_EQ(Selected(), "");
   RightClick(2);
-  EXPECT_FALSE(plat::IsMenu(kEditorPopupMenu));
+  EXPECT_FALSE(plat::IsMenu(ids::kEditorPopupMenu));
 
   core::CurrentUserCensor = 0;
   Drag(0, 6);
@@ -621,16 +621,16 @@ TEST_F(MarginControls, TheAiButtonOffersTheSchoolsActionsOrNextStepsAndBeepsWhen
   AiResultText = "old result";
   ClickAt(box, writing::PageWidth - 40, ButtonRow(box));
   std::vector<std::pair<int, std::string>> items;
-  for (const auto& item : plat::test::MenuItems(kAiActionsMenu)) items.emplace_back(item.item, item.text);
+  for (const auto& item : plat::test::MenuItems(ids::kAiActionsMenu)) items.emplace_back(item.item, item.text);
   EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{557, "Shorter"}, {558, "Kinder"}, {559, "Formal"}}));
-  EXPECT_EQ(writing::SelectedText, "Reads well.");
+  EXPECT_EQ(writing::ActiveSelectionText, "Reads well.");
   EXPECT_EQ(AiResultText, "");
 
   // An empty text: the next-steps words of the enabled entries below 11.
   Box().text.clear();
   ClickAt(Box(), writing::PageWidth - 40, ButtonRow(Box()));
   items.clear();
-  for (const auto& item : plat::test::MenuItems(kAiActionsMenu)) items.emplace_back(item.item, item.text);
+  for (const auto& item : plat::test::MenuItems(ids::kAiActionsMenu)) items.emplace_back(item.item, item.text);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].first, 580);
   EXPECT_EQ(items[1].first, 581);
@@ -740,15 +740,15 @@ TEST_F(ReportEditorEvents, TheContextMenuOfAnEditableBoxInOrder) {
                                                   "Reset"}));
   // The items carry their numbers; the special characters run from 211.
   std::vector<int> numbers;
-  for (const auto& item : plat::test::MenuItems(kEditorPopupMenu))
+  for (const auto& item : plat::test::MenuItems(ids::kEditorPopupMenu))
     if (item.item >= 0) numbers.push_back(item.item);
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), kMenuFirstCharacter), numbers.end());
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), kMenuLastCharacter), numbers.end());
-  EXPECT_EQ(plat::GetMenuItemText(kEditorPopupMenu, kMenuFirstCharacter), "\u00C0");
-  EXPECT_EQ(plat::GetMenuItemText(kEditorPopupMenu, kMenuLastCharacter), "\u00B6");
-  EXPECT_EQ(plat::GetMenuItemText(kEditorPopupMenu, kMenuFirstGrade + 1), "A");
-  EXPECT_EQ(plat::GetMenuItemText(kEditorPopupMenu, kMenuFirstGrade + 3), "C");
-  EXPECT_EQ(plat::GetMenuItemText(kEditorPopupMenu, kMenuFirstGrade + 4), "Comment");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstCharacter), "\u00C0");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuLastCharacter), "\u00B6");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 1), "A");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 3), "C");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 4), "Comment");
   core::GradeScaleTable = {};
 }
 
@@ -764,8 +764,8 @@ TEST_F(ReportEditorEvents, LocalBackupsAreMarkedLatestAndOldest) {
   auto captions = [] {
     std::vector<std::string> texts;
     for (int item = kMenuFirstLocalBackup; item < kMenuFirstLocalBackup + 21; ++item)
-      if (plat::IsMenu(kEditorPopupMenu) && !plat::GetMenuItemText(kEditorPopupMenu, item).empty())
-        texts.push_back(plat::GetMenuItemText(kEditorPopupMenu, item));
+      if (plat::IsMenu(ids::kEditorPopupMenu) && !plat::GetMenuItemText(ids::kEditorPopupMenu, item).empty())
+        texts.push_back(plat::GetMenuItemText(ids::kEditorPopupMenu, item));
     return texts;
   };
   Report("Text.");
