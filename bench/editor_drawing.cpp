@@ -48,6 +48,7 @@
 #include "platform/window.h"
 #include "qt_text_reference.h"
 #include "writing/editing_commands.h"
+#include "writing/editor_hooks.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -255,7 +256,7 @@ std::string LongReportText(std::string* plain) {
 const std::string& TypedText() {
   static const std::string typed = [] {
     std::string t;
-    while (t.size() < 200) t += " she has made good progress and her reading is much better than before.";
+    while (t.size() < 200) t += " he has made good progress and his reading is much better than before.";
     return t.substr(0, 200);
   }();
   return typed;
@@ -269,6 +270,7 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     if (box == nullptr && b.type == writing::BoxReportText && b.canvas != 0) box = &b;
   }
   if (box == nullptr) std::abort();
+  box->locked = 0;
   std::string plain;
   const std::string text = LongReportText(&plain);
   const auto middle = static_cast<std::int32_t>(text.find(' ', text.size() / 2));
@@ -282,12 +284,31 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     writing::RefreshEditedBox(*box, 1);
     while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
   };
+  // The time of the box's drawing and of the editor's layout within a key.
+  writing::ReportEditorHooks& hooks = writing::EditorHooks();
+  const auto redraw = hooks.redrawEditedBox;
+  const auto layOut = hooks.layoutReportEditor;
+  double drawMs = 0;
+  double layoutMs = 0;
+  hooks.redrawEditedBox = [&](writing::WriterBox& b) {
+    const Clock::time_point start = Clock::now();
+    redraw(b);
+    drawMs += Milliseconds(start);
+  };
+  hooks.layoutReportEditor = [&](int force) {
+    const Clock::time_point start = Clock::now();
+    layOut(force);
+    layoutMs += Milliseconds(start);
+  };
   double typingMs = 0;
   double referenceMs = 0;
+  double drawTotalMs = 0;
+  double layoutTotalMs = 0;
   std::int64_t keys = 0;
   for (auto _ : state) {
     state.PauseTiming();
     reset();
+    drawMs = layoutMs = 0;
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     for (const char c : TypedText()) {
@@ -297,6 +318,8 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     }
     typingMs += Milliseconds(start);
     state.PauseTiming();
+    drawTotalMs += drawMs;
+    layoutTotalMs += layoutMs;
     const Clock::time_point qtStart = Clock::now();
     std::string typedPlain = plain;
     for (const char c : TypedText()) {
@@ -307,11 +330,19 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     referenceMs += Milliseconds(qtStart);
     state.ResumeTiming();
   }
-  if (box->text.find("[=he/she]") == std::string::npos) state.SkipWithError("the typed pronoun was not converted");
+  if (box->text.size() < text.size() + TypedText().size() || box->text.find("[=he/she]") == std::string::npos) {
+    state.SkipWithError("the typed text was not inserted and converted");
+  }
   box->active = 0;
-  state.counters["ms_per_key"] = typingMs / static_cast<double>(keys);
+  hooks.redrawEditedBox = redraw;
+  hooks.layoutReportEditor = layOut;
+  const auto perKey = [keys](double ms) { return ms / static_cast<double>(keys); };
+  state.counters["ms_per_key"] = perKey(typingMs);
+  state.counters["draw_ms_per_key"] = perKey(drawTotalMs);
+  state.counters["layout_ms_per_key"] = perKey(layoutTotalMs);
+  state.counters["edit_ms_per_key"] = perKey(typingMs - drawTotalMs - layoutTotalMs);
   state.counters["frame_ms"] = 16;
-  state.counters["qt_ms_per_key"] = referenceMs / static_cast<double>(keys);
+  state.counters["qt_ms_per_key"] = perKey(referenceMs);
   state.counters["ratio"] = typingMs / referenceMs;
 }
 BENCHMARK(BM_TypingIntoAReportBox)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

@@ -253,7 +253,7 @@ void AddWord() {
   FillUserWordList();
   Inform("Word added to user dictionary.");
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(w, {.allowEmpty = true});
+    writing::InsertTextAtCaret(w, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
     BuildSpellcheckBoxView();
@@ -263,11 +263,24 @@ void AddWord() {
   ShowSpellcheckerPrompt();
 }
 
+// Deletes the highlighted word with the space before it, so that no double
+// space is left where the word stood.
+void DeleteSelectedWord() {
+  writing::WriterBox* box = writing::ActiveReportTextBox();
+  if (box == nullptr) return;
+  const std::u32string chars = core::ToUtf32(box->text);
+  const auto size = static_cast<std::int32_t>(chars.size());
+  std::int32_t& start = box->selection_start < box->selection_end ? box->selection_start : box->selection_end;
+  start = std::clamp(start, 0, size);
+  if (start > 0 && chars[static_cast<std::size_t>(start - 1)] == U' ') --start;
+  writing::InsertTextAtCaret("", 1);
+}
+
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
   if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
-  if (replace) writing::InsertTextAtCaret(typed, {.allowEmpty = true});
-  else writing::InsertTextAtCaret("", {.allowEmpty = true, .removeSpaceBefore = true});
+  if (replace) writing::InsertTextAtCaret(typed, 1);
+  else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
   BuildSpellcheckBoxView();
   writing::ActiveSelectionText.clear();
@@ -286,7 +299,7 @@ void ChooseFromList(int list) {
     return;
   }
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(text, {.allowEmpty = true});
+    writing::InsertTextAtCaret(text, 1);
     BuildSpellcheckBoxView();
     writing::ActiveSelectionText.clear();
   }

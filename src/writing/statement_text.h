@@ -45,20 +45,6 @@ std::string StatementForInsertion(std::string_view statement, bool twoSpaces, st
 // The active report-text box that is not locked; null when there is none.
 WriterBox* ActiveReportTextBox();
 
-struct CaretInsertion {
-  bool allowEmpty = false;         // an empty text replaces the selection too
-  bool removeSpaceBefore = false;  // a space just before the selection goes with it
-};
-
-// Replaces the selection of the box (characters, either order) by the text
-// and leaves the caret after it; the box is drawn again. False when nothing
-// was done (an empty text without allowEmpty).
-bool InsertTextIntoBox(WriterBox& box, std::string_view text, const CaretInsertion& options);
-
-// The same on the active report-text box, then the editor is laid out
-// again; false when there is no such box.
-bool InsertTextAtCaret(std::string_view text, const CaretInsertion& options);
-
 // The selected characters of a box.
 std::string SelectedBoxText(const WriterBox& box);
 
