@@ -55,7 +55,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The undo snapshots of the report editor's edits.
     {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The main window and its event loop.
-    {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
     {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
     {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},

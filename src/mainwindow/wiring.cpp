@@ -38,6 +38,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/report_editor.h"
+#include "mainwindow/report_editor_events.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
@@ -264,6 +265,9 @@ void WireProgram() {
   loop.rebuildStatementBankList = writing::RebuildStatementBankList;
   loop.selectSubjectInPickLists = SelectSubjectInPickLists;
   loop.showStatementsForSubject = ShowStatementsForSubjectBank;
+  // The report editor's canvases are made at run time: their events come
+  // to the main loop's default branch.
+  SetDefaultGadgetHandler(HandleEditorGadgetEvent);
 }
 
 std::vector<HookState> ProgramHooks() {

@@ -346,7 +346,7 @@ void ActivateBox(WriterBox& box) {
   CaretInEmptyText = box.text.empty() ? 1 : 0;
   MeasureBox(box);
   box.drawn = 0;
-  SelectedText.clear();
+  ActiveSelectionText.clear();
   box.active = 1;
   MeasureBox(box);
   ConvertWordAtCursor();

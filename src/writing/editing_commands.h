@@ -29,9 +29,6 @@ namespace writing {
 
 // ---- Editor state shared with the main window's editor ------------------------
 
-// The editor's copy of the text selected in the active box; activating a box
-// empties it.
-inline std::string SelectedText;
 // 1 when the active box was entered with an empty text, else 0; the editor's
 // key handling reads it and keeps it at 1 while the caret stands at 0.
 inline std::int32_t CaretInEmptyText = 0;

@@ -45,7 +45,7 @@ class EditingCommands : public ::testing::Test {
     core::CurrentStudentGender = core::GenderGirl;
     core::SchoolDetails.dumb = 0;
     core::Settings.ShowCommands = 0;
-    SelectedText = "old selection";
+    ActiveSelectionText = "old selection";
     CaretInEmptyText = 0;
 
     ReportEditorHooks& hooks = EditorHooks();
@@ -267,7 +267,7 @@ TEST_F(EditingCommands, ActivateNextReportBox) {
   EXPECT_EQ(Edited().selection_start, 9);
   EXPECT_EQ(Edited().selection_end, 9);
   EXPECT_EQ(core::CurrentSubjectId, 12);
-  EXPECT_EQ(SelectedText, "");
+  EXPECT_EQ(ActiveSelectionText, "");
   EXPECT_EQ(CaretInEmptyText, 0);
   EXPECT_EQ(scrolls, std::vector<std::int32_t>{100 - 30 - 30});
   // Measured as after an edit, then in its active state.
