@@ -28,9 +28,11 @@
 #include "layouts/image_store.h"
 #include "layouts/layout_lists.h"
 #include "layouts/layout_sections.h"
+#include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
@@ -40,7 +42,9 @@
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/spellchecker.h"
 #include "mainwindow/startup_state.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "pdf/pdf_writer.h"
 #include "platform/gadget.h"
@@ -50,6 +54,7 @@
 #include "server/login.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
+#include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/favourites.h"
 #include "writing/placeholders.h"
@@ -170,6 +175,23 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  // The editing commands redraw the edited box with its word areas, scroll
+  // the editor area and bring a subject into view.
+  editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
+  editor.redrawEditedBox = [](writing::WriterBox& box) {
+    layouts::DrawnWordAreaList.clear();
+    layouts::DrawWriterBox(box, 1, 1);
+  };
+  editor.scrollEditorTo = [](std::int32_t y) {
+    if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
+  };
+  editor.drawStatementList = [] { DrawStatementList(0, 0); };
+  // The statement search lays out the main window's statement panel and
+  // keeps its search history.
+  writing::StatementPanelHooks& panel = writing::PanelHooks();
+  panel = writing::StatementPanelHooks{};
+  panel.layoutStatementPanel = LayoutStatementPanel;
+  panel.rememberSearch = RememberStatementSearch;
 
   // Timers and size events taken by the message and text input windows' own
   // loops still reach the main window.
@@ -200,6 +222,7 @@ void WireProgram() {
   window.prepareStudentPanel = PrepareStudentPanel;
   window.layoutStatementPanels = LayoutStatementSearchPanel;
   window.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
+  window.statementListScrolled = [](const plat::Event&) { StatementListScrolled(); };
 
   LoopServices& loop = Services();
   loop = LoopServices{};
@@ -235,6 +258,11 @@ void WireProgram() {
   layoutLists.selectSubjectInPickLists = [] {
     if (Services().selectSubjectInPickLists) Services().selectSubjectInPickLists("", -1);
   };
+  // The statement panel: the banks the school uses, the bank combos and the
+  // statements of the current subject.
+  loop.rebuildStatementBankList = writing::RebuildStatementBankList;
+  loop.selectSubjectInPickLists = SelectSubjectInPickLists;
+  loop.showStatementsForSubject = ShowStatementsForSubjectBank;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -424,6 +452,9 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
+    add(h, "writing::EditorHooks().redrawEditedBox", bool(e.redrawEditedBox));
+    add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
+    add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
   }
   {
     constexpr std::string_view h = "src/layouts/layout_lists.h";
