@@ -313,6 +313,7 @@ TEST_F(LayoutWindows, CloneTidyHideUnhideAndDelete) {
   messages_.Answer(core::ids::kMessageYesButton);
   Click(kLayoutsDelete);
   EXPECT_TRUE(Sent("deleteprofile").empty());
+  EXPECT_TRUE(messages_.Saw("could not be asked whether documents use it"));
   // The hidden clone is deleted once the server answers.
   server_.ClearFaults();
   ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report clone"));
@@ -368,6 +369,29 @@ TEST_F(LayoutWindows, ConvertingToAdvancedKeepsTheOrientation) {
   EXPECT_FALSE(Shown(layouts::kSectionEditWindow));
   EXPECT_EQ(EditedSectionList, before + ":3,2:8");
   EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Title");
+
+  // While window 30 is open, window 29 cannot be opened from another window.
+  layouts::OpenLayoutEditWindow(core::LoginUsername, core::LoginPassword, -1, 0, mainwindow::ids::kMainWindow, 0);
+  EXPECT_TRUE(messages_.Saw("Cannot open window as it's already in use."));
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+}
+
+TEST_F(LayoutWindows, ATemplateReplacesATextOnlyWhenTheUserAgrees) {
+  Click(kLayoutsAdd);
+  Click(kLayoutEditPost);
+  ASSERT_TRUE(Shown(layouts::kSubjectSectionWindow));
+  Type(kSubjectSectionText, "Kept");
+  messages_.Answer(core::ids::kMessageNoButton);
+  ClickItem(kSubjectSectionTemplates, 1);
+  EXPECT_TRUE(messages_.Saw("load this template, it will replace what you have now."));
+  EXPECT_EQ(plat::GetGadgetText(kSubjectSectionText), "Kept");
+  EXPECT_EQ(plat::GetGadgetState(kSubjectSectionTemplates), 0);
+  messages_.Answer(core::ids::kMessageYesButton);
+  ClickItem(kSubjectSectionTemplates, 1);
+  EXPECT_NE(plat::GetGadgetText(kSubjectSectionText), "Kept");
+  EXPECT_FALSE(plat::GetGadgetText(kSubjectSectionText).empty());
+  Click(kSubjectSectionCancel);
+  EXPECT_EQ(EditedSectionList, std::string(layouts::kNewFrontPage));
 }
 
 TEST_F(LayoutWindows, ExportAndImportAFile) {
