@@ -184,9 +184,9 @@ int RunChild(int argc, char** argv) {
   return 1;
 }
 
-// "Version", "translate.txt", "dictionary.dat" (unpacked, its index started
-// and waited for as the start-up does, at most 500 ms), "names.dat" and the
-// built-in subjects.
+// "Version", "translate.txt", "dictionary.dat" (unpacked and its index
+// started, as the start-up does; the index is then waited for untimed before
+// the next round), "names.dat" and the built-in subjects.
 void BM_StartUpTextResources(benchmark::State& state) {
   for (auto _ : state) {
     if (mainwindow::LoadTextResources(core::ProgramResourceStore())) state.SkipWithError("resources missing");
@@ -198,9 +198,8 @@ void BM_StartUpTextResources(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpTextResources)->Unit(benchmark::kMillisecond);
 
-// The dictionary as the start-up sees it, without the 500 ms limit: the
-// packed entry unpacked, the worker started, and the wait until the whole
-// index is published.
+// The dictionary's own time: the packed entry unpacked, the worker started,
+// and the wait until the whole index is published.
 void BM_StartUpDictionaryUntilReady(benchmark::State& state) {
   for (auto _ : state) {
     auto block = core::LoadPackEntry(core::ProgramResourceStore(), "dictionary.dat");

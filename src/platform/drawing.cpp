@@ -284,7 +284,7 @@ void Plot(int x, int y, Colour colour) {
   if (s->image && s->mode == kDrawDefault) {
     QImage& picture = s->image->image;
     if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
-    const std::uint32_t pixel = detail::SwapRedBlue(WithAlpha(colour, 255));
+    const std::uint32_t pixel = detail::PixelOfColour(picture, WithAlpha(colour, 255));
     std::memcpy(picture.scanLine(y) + 4 * x, &pixel, 4);
     return;
   }
@@ -299,7 +299,7 @@ Colour Point(int x, int y) {
   if (s->image) {
     std::uint32_t pixel;
     std::memcpy(&pixel, picture->constScanLine(y) + 4 * x, 4);
-    return detail::SwapRedBlue(pixel);
+    return detail::ColourOfPixel(*picture, pixel);
   }
   const QColor c = picture->pixelColor(x, y);
   return RGBA(c.red(), c.green(), c.blue(), c.alpha());

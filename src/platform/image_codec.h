@@ -7,7 +7,7 @@
 // Format_RGBX8888 or Format_RGB32 (depth 24), or Format_RGBA8888 (depth 32,
 // straight alpha); the store makes it its own format. The PNG and BMP
 // encoders take R, G, B, A pictures (RGBX8888 or RGBA8888); the JPEG encoder
-// takes those and the stored formats too.
+// takes those and RGB32 too.
 #include <QImage>
 
 #include <cstdint>

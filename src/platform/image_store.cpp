@@ -34,7 +34,7 @@ constexpr int kDotsPerMeter96Dpi = 3780;
 }  // namespace
 
 QImage::Format FormatForDepth(int depth) {
-  return depth == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  return depth == 32 ? QImage::Format_RGBA8888 : QImage::Format_RGB32;
 }
 
 bool SizeAllowed(long long width, long long height) {
@@ -181,7 +181,7 @@ Colour ImagePixel(int image, int x, int y) {
   if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return 0;
   std::uint32_t pixel;
   std::memcpy(&pixel, picture.constScanLine(y) + 4 * x, 4);
-  return detail::SwapRedBlue(pixel);
+  return detail::ColourOfPixel(picture, pixel);
 }
 
 void SetImagePixel(int image, int x, int y, Colour colour) {
@@ -190,7 +190,7 @@ void SetImagePixel(int image, int x, int y, Colour colour) {
   QImage& picture = record->image;
   if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
   if (record->depth == 24) colour = WithAlpha(colour, 255);
-  const std::uint32_t pixel = detail::SwapRedBlue(colour);
+  const std::uint32_t pixel = detail::PixelOfColour(picture, colour);
   std::memcpy(picture.scanLine(y) + 4 * x, &pixel, 4);
 }
 
@@ -212,7 +212,7 @@ std::vector<std::uint8_t> ReadImagePixels(int image) {
     const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
     std::uint8_t* to = out.data() + row * y;
     for (int x = 0; x < picture.width(); ++x) {
-      const std::uint32_t pixel = detail::SwapRedBlue(from[x]);
+      const std::uint32_t pixel = detail::ColourOfPixel(picture, from[x]);
       std::memcpy(to + 4 * x, &pixel, 4);
     }
   }
@@ -232,7 +232,7 @@ bool WriteImagePixels(int image, const std::vector<std::uint8_t>& rgba) {
     for (int x = 0; x < picture.width(); ++x) {
       std::uint32_t colour;
       std::memcpy(&colour, from + 4 * x, 4);
-      line[x] = detail::SwapRedBlue(colour) | opaque;
+      line[x] = detail::PixelOfColour(picture, colour) | opaque;
     }
   }
   return true;
