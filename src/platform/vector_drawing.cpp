@@ -384,6 +384,10 @@ struct TextCache {
   // Words beyond this many start the cache afresh.
   static constexpr std::size_t kMaxWords = 8192;
   std::unordered_map<QString, Word> words;
+  // The font's line height and ascent at the reference size (negative until
+  // first asked for).
+  double height = -1;
+  double ascent = -1;
 };
 
 }  // namespace detail
@@ -438,6 +442,14 @@ ScaledFont VectorFontOf(DrawingSession& s) {
   return {s.vector.font, s.vector.font_scale, s.vector.text_cache.get()};
 }
 
+// The font's own metrics, measured once.
+void MeasureFont(const ScaledFont& f, const QPaintDevice* device) {
+  if (f.cache->height >= 0) return;
+  const QFontMetricsF metrics(f.font, device);
+  f.cache->height = metrics.height();
+  f.cache->ascent = metrics.ascent();
+}
+
 TextCache::Word& CachedWord(const ScaledFont& f, const QPaintDevice* device, const QString& text) {
   auto& words = f.cache->words;
   auto it = words.find(text);
@@ -463,7 +475,8 @@ const QList<QGlyphRun>& ShapedRuns(const ScaledFont& f, QPaintDevice* device, co
   layout.endLayout();
   if (line.isValid()) {
     word.runs = layout.glyphRuns();
-    const double shift = QFontMetricsF(f.font, device).ascent() - line.ascent();
+    MeasureFont(f, device);
+    const double shift = f.cache->ascent - line.ascent();
     if (shift != 0) {
       for (QGlyphRun& run : word.runs) {
         QList<QPointF> positions = run.positions();
@@ -503,7 +516,8 @@ double VectorTextHeight(std::string_view) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
   const ScaledFont f = VectorFontOf(*s);
-  return QFontMetricsF(f.font, s->device).height() * f.scale;
+  MeasureFont(f, s->device);
+  return f.cache->height * f.scale;
 }
 
 void DrawVectorText(std::string_view text) {
