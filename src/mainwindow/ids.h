@@ -21,6 +21,7 @@ inline constexpr int kMainWindowHeight = 700;
 
 // ---------------------------------------------------------------------------
 // Gadgets of the main window.
+inline constexpr int kSplitterPlaceholder = 1;     // held by a splitter while its parts change places
 inline constexpr int kToolbarSplitter = 2;        // toolbar strip over the rest
 inline constexpr int kToolbarStrip = 3;           // container of the main toolbar
 inline constexpr int kMainToolbar = 4;            // canvas
@@ -67,6 +68,7 @@ inline constexpr int kFirstStatementChoice = 53;  // 53 to 73
 inline constexpr int kStatementChoiceCount = 21;
 inline constexpr int kStatementsCanvas = 74;
 inline constexpr int kStatementsScrollBar = 75;
+inline constexpr int kFontStatementList = 106;
 
 inline constexpr int kToolbarHeight = 33;  // student and editor toolbars, group bars
 
@@ -82,6 +84,8 @@ inline constexpr int kAdvancedMenu = 7;
 inline constexpr int kEditorMoreMenu = 8;
 inline constexpr int kTextColourMenu = 10;
 inline constexpr int kFavouritesMenu = 17;
+inline constexpr int kStatementListMenu = 18;
+inline constexpr int kSpellingMenu = 9;
 inline constexpr int kCopyMenu = 19;
 
 // ---------------------------------------------------------------------------
@@ -223,6 +227,18 @@ inline constexpr int kMenuFirstCross = 347;  // 347 to 350
 inline constexpr int kMenuBulletDefault = 351;
 inline constexpr int kMenuFirstCustomBullet = 352;  // 352 to 367
 inline constexpr int kMenuSpellchecker = 368;
+inline constexpr int kMenuAddUserWord = 369;
+inline constexpr int kMenuFirstSpellingReplacement = 370;  // 370 to 411 (pop-up menu 9)
+inline constexpr int kMenuLastSpellingReplacement = 411;
+// Statement search history and the statement list's pop-up menu.
+inline constexpr int kMenuSearchStatements = 3;  // Return in the search field
+inline constexpr int kMenuOpenSlate = 111;
+inline constexpr int kMenuSwapPanels = 112;
+inline constexpr int kMenuDeletePastSearch = 412;
+inline constexpr int kMenuDeleteAllPastSearches = 413;
+inline constexpr int kMenuFirstStatementFavourite = 420;  // 420 to 425: General ... Targets
+inline constexpr int kMenuLastStatementFavourite = 425;
+inline constexpr int kMenuDeleteFavourite = 426;
 // Favourites.
 inline constexpr int kMenuNewGeneralFavourite = 414;
 inline constexpr int kMenuNewExcellentFavourite = 415;
@@ -365,7 +381,7 @@ inline constexpr int kImageStudents = 255;
 inline constexpr int kImageForms = 257;
 inline constexpr int kImageBanks = 258;
 inline constexpr int kImageSubjects = 259;
-inline constexpr int kImageProfiles = 260;
+inline constexpr int kImageProfiles = layouts::kImageProfiles;
 inline constexpr int kImageReports = 261;
 inline constexpr int kImageDocuments = 262;
 inline constexpr int kImageManagement = 263;
@@ -504,9 +520,9 @@ inline constexpr int kImagesWindow = 21;
 inline constexpr int kImageEditWindow = 22;
 inline constexpr int kTeachersWindow = 23;
 inline constexpr int kFormsWindow = 26;
-inline constexpr int kLayoutsWindow = 28;
-inline constexpr int kLayoutEditorWindow = 29;
-inline constexpr int kAdvancedLayoutEditorWindow = 30;
+inline constexpr int kLayoutsWindow = layouts::kLayoutsWindow;
+inline constexpr int kLayoutEditorWindow = layouts::kLayoutEditWindow;
+inline constexpr int kAdvancedLayoutEditorWindow = layouts::kAdvancedEditWindow;
 inline constexpr int kCustomSurfaceWindow = 32;
 inline constexpr int kGridLayoutWindow = 33;
 inline constexpr int kStudentsWindow = 37;
@@ -537,11 +553,18 @@ inline constexpr int kFormsList = 543;
 inline constexpr int kBanksList = 565;
 inline constexpr int kBanksButtonLeft = 573;
 inline constexpr int kBanksButtonRight = 574;
-inline constexpr int kLayoutsList = 582;
-inline constexpr int kLayoutEditorListA = 602;
-inline constexpr int kLayoutEditorListB = 603;
-inline constexpr int kAdvancedEditorListA = 624;
-inline constexpr int kAdvancedEditorListB = 626;
+inline constexpr int kBanksHelpButton = 566;
+inline constexpr int kBanksRefreshButton = 567;
+inline constexpr int kBanksDeleteButton = 568;
+inline constexpr int kBanksAddButton = 569;
+inline constexpr int kBanksCombineButton = 570;  // hidden
+inline constexpr int kBanksIncludedList = 571;
+inline constexpr int kBanksAvailableList = 572;
+inline constexpr int kLayoutsList = layouts::kLayoutsList;
+inline constexpr int kLayoutEditorListA = layouts::kLayoutEditSections;
+inline constexpr int kLayoutEditorListB = layouts::kLayoutEditSubjects;
+inline constexpr int kAdvancedEditorListA = layouts::kAdvancedEditTypes;
+inline constexpr int kAdvancedEditorListB = layouts::kAdvancedEditSections;
 inline constexpr int kStudentsList = 748;
 inline constexpr int kStudentWizardList = 758;
 inline constexpr int kStudentWizardButtonLeft = 768;
