@@ -16,7 +16,6 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
 inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
