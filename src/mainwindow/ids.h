@@ -83,6 +83,7 @@ inline constexpr int kEditorMoreMenu = 8;
 inline constexpr int kTextColourMenu = 10;
 inline constexpr int kFavouritesMenu = 17;
 inline constexpr int kCopyMenu = 19;
+inline constexpr int kSaveListMenu = 12;  // the Save list's right-click menu
 
 // ---------------------------------------------------------------------------
 // Menu item ids (menu events of window 7).
@@ -202,6 +203,7 @@ inline constexpr int kMenuRawPasteRight = 192;
 inline constexpr int kMenuTextSmaller = 193;
 inline constexpr int kMenuTextLarger = 194;
 inline constexpr int kMenuFullPage = 200;
+inline constexpr int kMenuDeleteSaveListItems = 201;
 inline constexpr int kMenuUndo = 202;
 inline constexpr int kMenuRedo = 203;
 inline constexpr int kMenuBold = 204;
@@ -340,6 +342,7 @@ inline constexpr int kImageView = 161;
 inline constexpr int kImageManual = 163;
 inline constexpr int kImageDebug = 164;
 inline constexpr int kImageStack = 165;
+inline constexpr int kImageClock = 128;
 inline constexpr int kImageFacebook = 168;
 inline constexpr int kImageFacebookLike = 169;
 inline constexpr int kImageTwitter = 170;
