@@ -16,6 +16,8 @@
 #include "core/server_value.h"
 #include "core/student_array.h"
 #include "core/text_util.h"
+#include "core/unicode_text.h"
+#include "core/whole_number.h"
 #include "platform/status_bar.h"
 #include "server/list_hooks.h"
 #include "server/paragraph_download.h"
@@ -80,6 +82,18 @@ void UpdateParagraphStatus(const core::PendingSaveRecord& entry) {
   core::ParagraphStatusList.Add(std::move(status));
 }
 
+// A paragraph in memory takes an entry's values, with `text` as its text.
+void TakeEntryValues(core::ParagraphRecord& record, const core::PendingSaveRecord& entry, const std::string& text) {
+  record.state_id = entry.state;
+  record.assessment_id = entry.assessment;
+  record.assesstext = entry.assesstext;
+  record.words = entry.words;
+  record.body = text;
+  record.grade = entry.grade;
+  record.scaler = entry.scaler;
+  record.cached = 0;
+}
+
 // The server now holds `text` for the entry's paragraph, written by `user`.
 void ApplyServerCopy(const core::PendingSaveRecord& entry, const std::string& text, std::int32_t checksum,
                      std::int32_t user) {
@@ -87,23 +101,16 @@ void ApplyServerCopy(const core::PendingSaveRecord& entry, const std::string& te
   if (record == nullptr && entry.id != 0) record = &core::ParagraphMap[Number(entry.id)];
   if (record == nullptr) record = FindParagraphOf(entry.report, entry.student, entry.subject, nullptr);
   if (record != nullptr) {
+    TakeEntryValues(*record, entry, text);
     record->report_id = entry.report;
     record->student_id = entry.student;
     record->subject_id = entry.subject;
     record->document_id = entry.document;
-    record->state_id = entry.state;
-    record->assessment_id = entry.assessment;
-    record->assesstext = entry.assesstext;
-    record->words = entry.words;
-    record->body = text;
     record->original = text;
-    record->grade = entry.grade;
     record->ograde = entry.grade;
     record->checksum = checksum;
-    record->scaler = entry.scaler;
     record->oscaler = entry.scaler;
     record->user_id = user;
-    record->cached = 0;
   }
   UpdateParagraphStatus(entry);
 }
@@ -329,14 +336,7 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
   entry->date = core::NowDateValue();
   entry->status = 0;
   if (record != nullptr) {
-    record->state_id = change.state;
-    record->assessment_id = change.assessment;
-    record->assesstext = change.assesstext;
-    record->words = change.words;
-    record->body = change.text;
-    record->grade = change.grade;
-    record->scaler = change.scaler;
-    record->cached = 0;
+    TakeEntryValues(*record, *entry, entry->text);
     if (fresh) {
       entry->oscaler = record->oscaler;
       entry->original = record->original;
@@ -401,7 +401,9 @@ SaveParagraphReply ReadSaveParagraphReply(const nlohmann::json& object) {
       read.textDecoded = false;
     }
   }
-  read.saved = ReplyStatusOk(object);
+  // "ok" in any letter case, blanks around it allowed.
+  if (const nlohmann::json* status = FindMember(object, "status"); status != nullptr && status->is_string())
+    read.saved = core::ToLowerText(core::TrimBlanks(status->get<std::string>())) == "ok";
   return read;
 }
 

@@ -36,6 +36,7 @@
 #include "server/paragraph_saving.h"
 #include "signed_in_fixture.h"
 #include "support/protocol_values.h"
+#include "support/test_requests.h"
 #include "writing/editor_hooks.h"
 #include "writing/student_document.h"
 #include "writing/text_journals.h"
@@ -121,13 +122,11 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
   }
 
   void OtherTeacherWrites(long long id, const std::string& text) {
+    bool stored = false;
     server_.Mutate([&](reportserver::School& school) {
-      reportserver::Json* record = school.FindRecord("paragraphs", id);
-      ASSERT_NE(record, nullptr);
-      (*record)["body"] = reportserver::EncodeServerValue(text);
-      (*record)["checksum"] = reportserver::TextChecksum(text);
-      (*record)["user_id"] = kDeputyId;
+      stored = reportserver::testing::StoreParagraphText(school, id, text, kDeputyId);
     });
+    ASSERT_TRUE(stored);
   }
 
   static fs::path RestorePoint(std::int32_t student, std::int32_t subject, const char* number) {
@@ -169,10 +168,22 @@ TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce)
     EXPECT_TRUE(core::PendingSaveList.empty());
     EXPECT_TRUE(fs::exists(RestorePoint(kAmelia, kEnglish, "001")));
   }
-  // Previous from the first listed student wraps to the last.
-  Menu(kMenuPreviousStudent);
-  Menu(kMenuPreviousStudent);
-  EXPECT_EQ(core::CurrentStudentId, core::StudentArray[std::size_t(core::StudentArrayCount - 1)].id);
+  // The list wraps in both directions; a student no longer listed goes on
+  // to the first (Next) or the last (Previous).
+  const std::int32_t first = core::StudentArray[0].id;
+  const std::int32_t last = core::StudentArray[std::size_t(core::StudentArrayCount - 1)].id;
+  struct Step {
+    std::int32_t from;
+    int menu;
+    std::int32_t to;
+  };
+  for (const Step& step : {Step{first, kMenuPreviousStudent, last}, Step{last, kMenuNextStudent, first},
+                           Step{999, kMenuNextStudent, first}, Step{999, kMenuPreviousStudent, last}}) {
+    core::CurrentStudentId = step.from;
+    Menu(step.menu);
+    EXPECT_EQ(core::CurrentStudentId, step.to) << step.from << " " << step.menu;
+  }
+  EXPECT_EQ(Saves(), 3u);
 }
 
 TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTheEditor) {

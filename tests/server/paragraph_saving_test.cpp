@@ -20,6 +20,7 @@
 #include "server/paragraph_download.h"
 #include "server/server_globals.h"
 #include "support/protocol_values.h"
+#include "support/test_requests.h"
 
 namespace server_test {
 namespace {
@@ -62,11 +63,13 @@ class ParagraphSaving : public ListsTest {
     ListsTest::TearDown();
   }
 
-  static bool Queue(std::int32_t subject, const std::string& text, std::int32_t paragraph = 0) {
+  static bool Queue(std::int32_t subject, const std::string& text, std::int32_t paragraph = 0,
+                    const std::string& grade = "") {
     server::ChangedParagraph change;
     change.paragraph_id = paragraph;
     change.subject = subject;
     change.text = text;
+    change.grade = grade;
     change.state = 2;
     change.words = 3;
     change.onlyTextOrGrade = true;
@@ -86,13 +89,11 @@ class ParagraphSaving : public ListsTest {
 
   // Another teacher (the deputy) saves a text to a paragraph on the server.
   void OtherTeacherWrites(long long id, const std::string& text) {
+    bool stored = false;
     server_.Mutate([&](reportserver::School& school) {
-      reportserver::Json* record = school.FindRecord("paragraphs", id);
-      ASSERT_NE(record, nullptr);
-      (*record)["body"] = reportserver::EncodeServerValue(text);
-      (*record)["checksum"] = reportserver::TextChecksum(text);
-      (*record)["user_id"] = kDeputyId;
+      stored = reportserver::testing::StoreParagraphText(school, id, text, kDeputyId);
     });
+    ASSERT_TRUE(stored);
   }
 
   fs::path RestorePoint(std::int32_t subject, const char* number) const {
@@ -147,19 +148,26 @@ TEST_F(ParagraphSaving, AChangedAndANewParagraphAreSentOnceEachAndLeaveTheQueue)
 
 TEST_F(ParagraphSaving, QueueingFollowsTheServersCopyAndTheEntriesState) {
   const std::string server = core::ParagraphMap.at("1").original;
-  EXPECT_FALSE(Queue(kEnglish, server, 1));  // typed back to the server's text: nothing
+  const std::string grade = core::ParagraphMap.at("1").ograde;
+  EXPECT_FALSE(Queue(kEnglish, server, 1, grade));  // typed back to the server's text: nothing
   EXPECT_TRUE(core::PendingSaveList.empty());
   ASSERT_TRUE(Queue(kEnglish, "Changed once.", 1));
   ASSERT_TRUE(Queue(kEnglish, "Changed twice.", 1));  // the same entry takes it
   ASSERT_EQ(core::PendingSaveList.size(), 1u);
   EXPECT_EQ(core::PendingSaveList[0].text, "Changed twice.");
   EXPECT_EQ(core::PendingSaveList[0].original, server);
-  // An entry that was sent and failed is replaced by a new one.
+  // A paragraph's entry that failed takes the new change and is sent again.
   core::PendingSaveList[0].status = 1;
   ASSERT_TRUE(Queue(kEnglish, "Changed three times.", 1));
-  ASSERT_EQ(core::PendingSaveList.size(), 2u);
-  EXPECT_EQ(core::PendingSaveList[0].invalid, 1);
-  EXPECT_EQ(core::PendingSaveList[1].text, "Changed three times.");
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].status, 0);
+  // A new paragraph's entry that was sent is replaced by a new one.
+  ASSERT_TRUE(Queue(kMusic, "Music once."));
+  core::PendingSaveList[1].status = 1;
+  ASSERT_TRUE(Queue(kMusic, "Music twice."));
+  ASSERT_EQ(core::PendingSaveList.size(), 3u);
+  EXPECT_EQ(core::PendingSaveList[1].invalid, 1);
+  EXPECT_EQ(core::PendingSaveList[2].text, "Music twice.");
 
   // Nothing of this teacher waiting: "Nothing to save." on the Save command only.
   core::PendingSaveList.Clear();
@@ -267,6 +275,7 @@ TEST_F(ParagraphSaving, OfflineTheTextsStayQueuedWithTheirRestoreCopies) {
   core::OfflineMode.store(0);
   EXPECT_TRUE(server_.RequestsFor("saveparagraph").empty());
   EXPECT_EQ(core::PendingSaveList.size(), 2u);
+  EXPECT_EQ(core::StorePendingSaves(), 2);  // the count the shutdown reports
   EXPECT_TRUE(fs::exists(RestorePoint(kEnglish, "000")));
   EXPECT_TRUE(fs::exists(RestorePoint(kMusic, "000")));
 }
