@@ -16,6 +16,7 @@
 #include "core/ids.h"
 #include "core/pending_saves.h"
 #include "core/records.h"
+#include "core/local_backups.h"
 #include "core/save_list_window.h"
 #include "icon_mapping.h"
 #include "layouts/fonts.h"
@@ -233,6 +234,44 @@ TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTh
     EXPECT_FALSE(plat::IsWindowDisabled(kMainWindow));
   }
   EXPECT_TRUE(pictured);
+}
+
+TEST_F(SavingRunTest, ARestoreCopyFromTheLocalRestoreWindowGoesBackIntoItsBox) {
+  Start();
+  Choose(kAmelia);
+  Type(kEnglish, "Version one.");
+  Menu(kMenuSave);
+  Type(kEnglish, "Version two.");
+  Menu(kMenuSave);
+  ASSERT_EQ(Saves(), 2u);
+
+  Menu(kMenuLocalRestore);
+  const int tree = core::ids::kLocalRestoreTree;
+  ASSERT_TRUE(plat::IsGadget(tree));
+  // The row of the older copy ("001") of English.
+  int row = -1;
+  for (int item = 0; item < plat::CountGadgetItems(tree); ++item) {
+    const auto entry = plat::GetGadgetItemData(tree, item);
+    if (entry >= 0 && static_cast<std::size_t>(entry) < core::LocalBackupEntryList.size() &&
+        core::LocalBackupEntryList[std::size_t(entry)].ends_with(RestorePoint(kAmelia, kEnglish, "001").string()))
+      row = item;
+  }
+  ASSERT_GE(row, 0);
+  plat::SetGadgetState(tree, row);
+  AnswerMessageWith(core::ids::kMessageYesButton);  // "Sure?"
+  ASSERT_TRUE(plat::test::ClickGadget(core::ids::kLocalRestoreButton));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  ASSERT_NE(BoxOf(kEnglish), nullptr);
+  EXPECT_EQ(BoxOf(kEnglish)->text, "Version one.");
+  // The restored text counts as a change: the next save sends it. (Other
+  // boxes whose drawing meanwhile moved their writing state go too.)
+  Menu(kMenuSave);
+  std::size_t english = 0;
+  for (const auto& request : server_.RequestsFor("saveparagraph"))
+    english += request.body.value("subject", "") == "1" ? 1 : 0;
+  EXPECT_EQ(english, 3u);
+  EXPECT_EQ(ServerText(1), "Version one.");
 }
 
 TEST_F(SavingRunTest, DeleteInTheSaveListRemovesTheSelectedRowsByPlace) {
