@@ -8,6 +8,15 @@
 // For comparison the same words are laid out and drawn with Qt's own
 // QTextLayout into images of the same sizes on one thread; "ratio" is the
 // report's time over that reference's, measured in the same run.
+//
+// Typing into a report box: 200 characters typed into the middle of a
+// 600-word report text, each key as the editor handles it: the typed word
+// converted when a word break is typed, the character inserted at the
+// caret, the box measured and drawn again with its word areas recorded
+// (and the editor laid out again when the box grew a line). "ms_per_key"
+// stands beside the 16 ms of the drawing timer's step ("frame_ms"); the
+// reference lays out and draws the same plain text with QTextLayout once
+// per key.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -38,6 +47,7 @@
 #include "platform/application.h"
 #include "platform/window.h"
 #include "qt_text_reference.h"
+#include "writing/editing_commands.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -223,6 +233,88 @@ void BM_EachBoxOnTheWindowThread(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EachBoxOnTheWindowThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// A report text of 600 words, with a few style tags and placeholders, and
+// the same words as plain text for the reference.
+std::string LongReportText(std::string* plain) {
+  std::mt19937 random(600);
+  std::string text = "[forename]";
+  *plain = "Sam";
+  for (int w = 1; w < 600; ++w) {
+    const std::string word = kWords[random() % std::size(kWords)];
+    const unsigned kind = random() % 40;
+    text += " " + (kind == 0 ? "[b]" + word + "[/b]" : kind == 1 ? std::string("[he/she]") : word);
+    *plain += " " + (kind == 1 ? std::string("he") : word);
+  }
+  text += ".";
+  *plain += ".";
+  return text;
+}
+
+// 200 characters as a teacher types them, pronouns included.
+const std::string& TypedText() {
+  static const std::string typed = [] {
+    std::string t;
+    while (t.size() < 200) t += " she has made good progress and her reading is much better than before.";
+    return t.substr(0, 200);
+  }();
+  return typed;
+}
+
+void BM_TypingIntoAReportBox(benchmark::State& state) {
+  OpenReport();
+  writing::WriterBox* box = nullptr;
+  for (writing::WriterBox& b : writing::WriterBoxList) {
+    b.active = 0;
+    if (box == nullptr && b.type == writing::BoxReportText && b.canvas != 0) box = &b;
+  }
+  if (box == nullptr) std::abort();
+  std::string plain;
+  const std::string text = LongReportText(&plain);
+  const auto middle = static_cast<std::int32_t>(text.find(' ', text.size() / 2));
+  const double scale = box->scale;
+  QFont font(QString::fromStdString(plat::FamilyForFace("Arial")));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(layouts::ScaledFontSize(layouts::kReportFontSlot, 0) * scale))));
+  const auto reset = [&] {
+    box->text = text;
+    box->active = 1;
+    box->caret = box->selection_start = box->selection_end = middle;
+    writing::RefreshEditedBox(*box, 1);
+    while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
+  };
+  double typingMs = 0;
+  double referenceMs = 0;
+  std::int64_t keys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset();
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    for (const char c : TypedText()) {
+      if (c == ' ' || c == '.') writing::ConvertWordAtCursor();
+      writing::InsertTextAtCaret(std::string(1, c), 0, 0, 1);
+      ++keys;
+    }
+    typingMs += Milliseconds(start);
+    state.PauseTiming();
+    const Clock::time_point qtStart = Clock::now();
+    std::string typedPlain = plain;
+    for (const char c : TypedText()) {
+      typedPlain.insert(typedPlain.size() / 2, 1, c);
+      bench::DrawWithQtTextLayout(typedPlain, font, 1900 * scale, static_cast<int>(std::lround(2100 * scale)),
+                                  100 * scale);
+    }
+    referenceMs += Milliseconds(qtStart);
+    state.ResumeTiming();
+  }
+  if (box->text.find("[=he/she]") == std::string::npos) state.SkipWithError("the typed pronoun was not converted");
+  box->active = 0;
+  state.counters["ms_per_key"] = typingMs / static_cast<double>(keys);
+  state.counters["frame_ms"] = 16;
+  state.counters["qt_ms_per_key"] = referenceMs / static_cast<double>(keys);
+  state.counters["ratio"] = typingMs / referenceMs;
+}
+BENCHMARK(BM_TypingIntoAReportBox)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_QtTextLayoutSameWords(benchmark::State& state) {
   const Report& report = OpenReport();

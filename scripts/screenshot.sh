@@ -3,8 +3,10 @@
 # ships: starts the local report server with the sample school, starts the
 # program under a virtual display with a window manager, signed in from the
 # command line as the tutor of 7A, clicks the pupil Amelia Hartley in the
-# pupil list, scrolls the editor to the end of her front page and saves the
-# screen as docs/report-editor.png.
+# pupil list and saves the screen with the pointer over the statement list
+# (the Curriculum statements of her first subject, read for her) as
+# docs/statement-panel.png; then scrolls the editor to the end of her front
+# page and saves the screen as docs/report-editor.png.
 #
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #
@@ -15,6 +17,7 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build/release}
 OUT=${1:-$ROOT/docs/report-editor.png}
+PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -33,8 +36,8 @@ BASE=$(sed -n 's/^Base address: //p' "$WORK/server.log")
 CA=$(sed -n 's/^Certificate authority: //p' "$WORK/server.log")
 printf '\xEF\xBB\xBF\r\nServerAddress = %s\r\nCaFile = %s\r\n' "$BASE" "$CA" >"$WORK/data/veltrano/proxy.txt"
 # The teacher has accepted the terms and answered the update news before,
-# and shows the report at half size.
-printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\n' \
+# shows the report at half size and chose the Curriculum statements.
+printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\nStatementSelect = 1\r\n' \
   >"$WORK/data/veltrano/brookfield/hwright/personal.txt"
 
 openbox >"$WORK/wm.log" 2>&1 &
@@ -58,6 +61,12 @@ sleep 3
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove $((X + 80)) $((Y + 240)) click 1
 sleep 3
+# The statement list is the lower right part of the window: the pointer
+# over its first statements shows the hover bar.
+xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 160))
+sleep 2
+scrot -o "$PANEL_OUT"
+echo "Saved $PANEL_OUT"
 # The end of her front page and the first page of subjects: a click on the
 # editor's scroll bar below its slider scrolls down a page.
 xdotool mousemove $((X + WIDTH - 8)) $((Y + HEIGHT - 300)) click 1

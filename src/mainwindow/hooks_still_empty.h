@@ -36,8 +36,6 @@ inline constexpr std::string_view kFieldHintsWork = "main window: the field hint
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
-    {"server::ListHooks().fillLayoutCombos", kLayoutsWork},
-    {"server::ListHooks().refreshSubjectCombos", kLayoutsWork},
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
@@ -54,14 +52,8 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The report editor's scroll to the current subject and its statement list.
-    {"writing::EditorHooks().scrollToSubject", kSavingWork},
-    {"writing::EditorHooks().drawStatementList", kBanksWork},
-    // The statement panel.
-    {"writing::PanelHooks().layoutStatementPanel", kBanksWork},
-    {"writing::PanelHooks().rememberSearch", kBanksWork},
+    // The undo snapshots of the report editor's edits.
     // The main window and its event loop.
-    {"mainwindow::MainWindowHooks().statementListScrolled", kBanksWork},
     {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
@@ -72,11 +64,7 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
-    {"mainwindow::Services().rebuildStatementBankList", kBanksWork},
-    {"mainwindow::Services().selectSubjectInPickLists", kBanksWork},
-    {"mainwindow::Services().showStatementsForSubject", kBanksWork},
     {"mainwindow::Services().cancelPrinting", kOutputWork},
-    {"mainwindow::Services().handleDrop", kLayoutsWork},
     {"mainwindow::Services().fieldHints", kFieldHintsWork},
 };
 

@@ -24,7 +24,10 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
+#include "mainwindow/spellchecker.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/shutdown.h"
@@ -154,6 +157,9 @@ void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
   ConnectSaveCommands();
+  ConnectLayoutWindows();
+  InstallStatementPanelHandlers();
+  InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });
@@ -239,6 +245,7 @@ bool FinishMainWindowStartUp() {
   layouts::EditorDrawingMode = 1;
   ChooseStartingSubject();
   if (Services().showStatementsForSubject) Services().showStatementsForSubject(core::Settings.LastBankText);
+  SelectStartingStatementSource();
   ScheduleAutoSave();
   plat::EnableGadgetFileDrop(kEditorSide, true);
   InactivityDeadline = MillisecondClock() + kInactivityMs;

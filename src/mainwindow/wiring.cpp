@@ -26,11 +26,14 @@
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
+#include "layouts/layout_lists.h"
 #include "layouts/layout_sections.h"
 #include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
@@ -39,7 +42,9 @@
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/spellchecker.h"
 #include "mainwindow/startup_state.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "pdf/pdf_writer.h"
 #include "platform/gadget.h"
@@ -50,6 +55,7 @@
 #include "server/paragraph_saving.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
+#include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/favourites.h"
 #include "writing/paragraph_queue.h"
@@ -142,6 +148,10 @@ void WireProgram() {
   server::ParagraphSavingHooks& saving = server::SavingHooks();
   saving = server::ParagraphSavingHooks{};
   saving.queueChangedParagraphs = writing::QueueChangedParagraphs;
+  // The layout pickers of the form and student editors, and the subject
+  // pickers of the layout dialogs and the grid editor.
+  lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
+  lists.refreshSubjectCombos = [] { layouts::RefreshSubjectCombos(0, -1, false); };
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;
@@ -173,6 +183,28 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  // Every editing command records the box's text before it changes it.
+  editor.pushUndoSnapshot = [](std::int32_t student, std::int32_t subject, const std::string& text,
+                               std::int32_t cursor, std::int32_t clearRedo) {
+    writing::PushUndoSnapshot(student, subject, text, cursor, clearRedo != 0);
+  };
+  // The editing commands redraw the edited box with its word areas, scroll
+  // the editor area and bring a subject into view.
+  editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
+  editor.redrawEditedBox = [](writing::WriterBox& box) {
+    layouts::DrawnWordAreaList.clear();
+    layouts::DrawWriterBox(box, 1, 1);
+  };
+  editor.scrollEditorTo = [](std::int32_t y) {
+    if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
+  };
+  editor.drawStatementList = [] { DrawStatementList(0, 0); };
+  // The statement search lays out the main window's statement panel and
+  // keeps its search history.
+  writing::StatementPanelHooks& panel = writing::PanelHooks();
+  panel = writing::StatementPanelHooks{};
+  panel.layoutStatementPanel = LayoutStatementPanel;
+  panel.rememberSearch = RememberStatementSearch;
 
   // Timers and size events taken by the message and text input windows' own
   // loops still reach the main window.
@@ -203,6 +235,7 @@ void WireProgram() {
   window.prepareStudentPanel = PrepareStudentPanel;
   window.layoutStatementPanels = LayoutStatementSearchPanel;
   window.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
+  window.statementListScrolled = [](const plat::Event&) { StatementListScrolled(); };
 
   LoopServices& loop = Services();
   loop = LoopServices{};
@@ -240,6 +273,29 @@ void WireProgram() {
     LayoutReportEditor(1);
     writing::ClearAllDrawnFlags();
   };
+  // Subjects and section types dragged onto the layout editors' lists.
+  loop.handleDrop = HandleDrop;
+
+  // --- Layouts and output -----------------------------------------------------------
+  // The Layouts window queues the open report's changes before layouts
+  // change; the subject pickers' refresh rebuilds the statement banks and the
+  // main window's pick lists.
+  layouts::LayoutListServices& layoutLists = layouts::LayoutListHooks();
+  layoutLists = layouts::LayoutListServices{};
+  layoutLists.queueChangedParagraphs = [] {
+    if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+  };
+  layoutLists.rebuildStatementBankList = [] {
+    if (Services().rebuildStatementBankList) Services().rebuildStatementBankList();
+  };
+  layoutLists.selectSubjectInPickLists = [] {
+    if (Services().selectSubjectInPickLists) Services().selectSubjectInPickLists("", -1);
+  };
+  // The statement panel: the banks the school uses, the bank combos and the
+  // statements of the current subject.
+  loop.rebuildStatementBankList = writing::RebuildStatementBankList;
+  loop.selectSubjectInPickLists = SelectSubjectInPickLists;
+  loop.showStatementsForSubject = ShowStatementsForSubjectBank;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -436,6 +492,16 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
+    add(h, "writing::EditorHooks().redrawEditedBox", bool(e.redrawEditedBox));
+    add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
+    add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
+  }
+  {
+    constexpr std::string_view h = "src/layouts/layout_lists.h";
+    const layouts::LayoutListServices& l = layouts::LayoutListHooks();
+    add(h, "layouts::LayoutListHooks().queueChangedParagraphs", bool(l.queueChangedParagraphs));
+    add(h, "layouts::LayoutListHooks().rebuildStatementBankList", bool(l.rebuildStatementBankList));
+    add(h, "layouts::LayoutListHooks().selectSubjectInPickLists", bool(l.selectSubjectInPickLists));
   }
   // Empty in the program: the tests hold a drawing thread there.
   add("src/layouts/writer_box_drawing.h", "layouts::DrawingThreadGate", bool(layouts::DrawingThreadGate), true);

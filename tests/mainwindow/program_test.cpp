@@ -20,6 +20,7 @@
 #include "core/prefs_file.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/unicode_text.h"
 #include "core/window_banner.h"
 #include "layouts/image_store.h"
 #include "mainwindow/ids.h"
@@ -364,6 +365,58 @@ TEST_F(ProgramTest, AFileThatCannotBeWrittenIsShownToTheTeacher) {
     core::ReportFileFailure("The settings could not be saved. No space left.");
   });
   EXPECT_EQ(shown, "Warning");
+}
+
+// The statement panel through the program's composition: the school's banks
+// in the bank combo, the starting subject's bank shown under the source the
+// teacher chose last, and a search of every bank put into the history.
+TEST_F(ProgramTest, TheStatementPanelShowsTheSubjectsBankAndSearchesEveryBank) {
+  WriteBytes(AccountFolder() / "personal.txt",
+             "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nStatementSelect = 1\r\n");
+  std::vector<std::string> combo;
+  std::vector<std::string> history;
+  std::int32_t browsed = 0;
+  int tabs = 0;
+  int curriculum = 0;
+  std::vector<std::string> found;
+  UserScript script;
+  script
+      .Then(MainWindowIdle,
+            [&] {
+              combo = plat::test::GadgetItems(ids::kBankCombo);
+              browsed = writing::FoundStatements.count;
+              tabs = plat::CountGadgetItems(ids::kBankTabs);
+              curriculum = plat::GetGadgetState(ids::kCurriculumToggle);
+              plat::SetGadgetText(ids::kSearchField, "carefully");
+              plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSearchStatements);
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i)
+                found.push_back(writing::FoundStatements.rows[static_cast<std::size_t>(i)].text);
+              history = plat::test::GadgetItems(ids::kSearchHistoryList);
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  ASSERT_FALSE(combo.empty());
+  EXPECT_EQ(combo.front(), "- - -");
+  for (const char* bank : {"English", "Science", "Art", "General", "Pastoral"})
+    EXPECT_NE(std::find(combo.begin(), combo.end(), bank), combo.end()) << bank;
+  EXPECT_EQ(curriculum, 1);
+  EXPECT_GT(browsed, 0);
+  EXPECT_GT(tabs, 0);
+  EXPECT_GE(found.size(), 10u);
+  for (const std::string& row : found) EXPECT_NE(row.find("carefully"), std::string::npos) << row;
+  // In alphabetical order without regard to case.
+  EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return core::ToLowerText(a) < core::ToLowerText(b);
+  }));
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.front(), "carefully");
 }
 
 }  // namespace
