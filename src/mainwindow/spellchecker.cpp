@@ -336,6 +336,7 @@ void BuildSpellcheckerWindow(int parent) {
   plat::ListViewGadget(kSpellSuggestions, 662, 81, 133, 228);
   plat::ListViewGadget(kSpellUserWords, 799, 81, 141, 228);
   plat::ScrollAreaGadget(kSpellBoxArea, 4, 81, 654, 228, kSpellViewWidth, 100, 10);
+  plat::OpenGadgetList(kSpellBoxArea);
   for (int i = 0; i < 4; ++i) plat::CanvasGadget(kSpellFirstCanvas + i, 0, 0, kSpellViewWidth, 100);
   plat::CloseGadgetList();
   constexpr std::int32_t kTypes[] = {writing::BoxSubjectStart, writing::BoxTitle, writing::BoxReportText,
