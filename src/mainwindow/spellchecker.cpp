@@ -30,6 +30,7 @@
 #include "platform/window.h"
 #include "writing/spelling.h"
 #include "writing/statement_text.h"
+#include "writing/text_tags.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -517,9 +518,13 @@ void OpenSpellcheckerWindow(int parent) {
   }
   SpellcheckerLastParent = parent;
   plat::SetWindowData(kSpellcheckerWindow, parent);
-  const writing::WriterBox* active = writing::ActiveReportTextBox();
+  writing::WriterBox* active = writing::ActiveReportTextBox();
   const std::string w(core::TrimBlanks(active != nullptr ? writing::SelectedBoxText(*active) : std::string()));
   if (!w.empty()) {
+    // The word chosen in the editor is kept; its selection never cuts a tag.
+    if (writing::ExpandSelectionToTags(
+            {active->text, active->caret, active->selection_start, active->selection_end, active->locked}))
+      active->drawn = 0;
     ActiveSelectionText = w;
     plat::SetGadgetText(kSpellWord, w);
     FillUserWordList();
@@ -571,7 +576,7 @@ void InstallSpellcheckerHandlers() {
   SetMenuHandler(kMenuAddUserWord, [] {
     const writing::WriterBox* box = writing::ActiveReportTextBox();
     if (box != nullptr) writing::AddOrRemoveUserWord(writing::SelectedBoxText(*box), false);
-    UserWordsAdded = 1;
+    // Also when nothing was added: the boxes' spelling marks are drawn again.
     SpellingRedrawRequested = 1;
   });
   SetMenuHandler(kMenuFirstSpellingReplacement, kMenuLastSpellingReplacement, [] {

@@ -328,4 +328,16 @@ TEST_F(SpellcheckerTest, RendersWithAWordOnDisplay) {
   if (docs == nullptr) std::filesystem::remove(path);
 }
 
+TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {
+  writing::WriterBox& box = writing::WriterBoxList.Add(ReportBox("Thiss reed [he/she] now"));
+  box.active = 1;
+  box.selection_start = 6;
+  box.selection_end = 14;  // "reed [he"
+  OpenSpellcheckerWindow(kMainWindow);
+  EXPECT_EQ(Word(), "reed [he");
+  EXPECT_EQ(ActiveSelectionText, "reed [he");
+  EXPECT_EQ(box.selection_start, 6);
+  EXPECT_EQ(box.selection_end, 19);  // the whole "[he/she]"
+}
+
 }  // namespace
