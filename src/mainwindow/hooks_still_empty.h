@@ -21,7 +21,6 @@ inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo
 inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
 inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
-inline constexpr std::string_view kLayoutsWork = "issue 24: layouts and the layout editors";
 inline constexpr std::string_view kAdvancedLayoutsWork = "issue 25: the advanced layout editor, custom surfaces and grids";
 // Work that no open issue names yet.
 inline constexpr std::string_view kAdministrationWork =
@@ -36,8 +35,6 @@ inline constexpr std::string_view kFieldHintsWork = "main window: the field hint
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
-    {"server::ListHooks().fillLayoutCombos", kLayoutsWork},
-    {"server::ListHooks().refreshSubjectCombos", kLayoutsWork},
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
@@ -54,10 +51,9 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The report editor's scroll to the current subject.
-    {"writing::EditorHooks().scrollToSubject", kSavingWork},
+    // The undo snapshots of the report editor's edits.
+    {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The main window and its event loop.
-    {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
     {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
     {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
@@ -73,7 +69,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
     {"mainwindow::Services().cancelPrinting", kOutputWork},
-    {"mainwindow::Services().handleDrop", kLayoutsWork},
     {"mainwindow::Services().fieldHints", kFieldHintsWork},
 };
 

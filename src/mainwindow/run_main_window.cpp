@@ -23,6 +23,7 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
 #include "mainwindow/statement_panel.h"
@@ -153,6 +154,7 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectLayoutWindows();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);

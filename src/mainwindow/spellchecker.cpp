@@ -29,6 +29,7 @@
 #include "platform/status_bar.h"
 #include "platform/window.h"
 #include "writing/spelling.h"
+#include "writing/editing_commands.h"
 #include "writing/statement_text.h"
 #include "writing/text_tags.h"
 #include "writing/writer_box.h"
@@ -252,25 +253,38 @@ void AddWord() {
   if (!writing::AddOrRemoveUserWord(w, false)) return Warn("Unable to add word to user dictionary.");
   FillUserWordList();
   Inform("Word added to user dictionary.");
-  if (!ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(w, {.allowEmpty = true});
+  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+    writing::InsertTextAtCaret(w, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
     BuildSpellcheckBoxView();
-    ActiveSelectionText.clear();
+    writing::ActiveSelectionText.clear();
   }
   AdvanceToNextWord();
   ShowSpellcheckerPrompt();
 }
 
+// Deletes the highlighted word with the space before it, so that no double
+// space is left where the word stood.
+void DeleteSelectedWord() {
+  writing::WriterBox* box = writing::ActiveReportTextBox();
+  if (box == nullptr) return;
+  const std::u32string chars = core::ToUtf32(box->text);
+  const auto size = static_cast<std::int32_t>(chars.size());
+  std::int32_t& start = box->selection_start < box->selection_end ? box->selection_start : box->selection_end;
+  start = std::clamp(start, 0, size);
+  if (start > 0 && chars[static_cast<std::size_t>(start - 1)] == U' ') --start;
+  writing::InsertTextAtCaret("", 1);
+}
+
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
-  if (ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
-  if (replace) writing::InsertTextAtCaret(typed, {.allowEmpty = true});
-  else writing::InsertTextAtCaret("", {.allowEmpty = true, .removeSpaceBefore = true});
+  if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
+  if (replace) writing::InsertTextAtCaret(typed, 1);
+  else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
   BuildSpellcheckBoxView();
-  ActiveSelectionText.clear();
+  writing::ActiveSelectionText.clear();
   AdvanceToNextWord();
   ShowSpellcheckerPrompt();
 }
@@ -285,10 +299,10 @@ void ChooseFromList(int list) {
     ShowSpellcheckerPrompt();
     return;
   }
-  if (!ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(text, {.allowEmpty = true});
+  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+    writing::InsertTextAtCaret(text, 1);
     BuildSpellcheckBoxView();
-    ActiveSelectionText.clear();
+    writing::ActiveSelectionText.clear();
   }
   plat::SetGadgetText(kSpellWord, text);
   CheckTypedWord(false);
@@ -383,7 +397,7 @@ bool FindNextMisspeltBox(bool fromStart) {
     box.selection_start = writing::MisspeltWordStart;
     box.selection_end = writing::MisspeltWordEnd;
     box.caret = box.selection_start + (box.selection_end - box.selection_start) / 2;
-    ActiveSelectionText = writing::SelectedBoxText(box);
+    writing::ActiveSelectionText = writing::SelectedBoxText(box);
     box.drawn = 0;
     return true;
   }
@@ -423,7 +437,7 @@ void FillUserWordList() {
 }
 
 void RefreshUserWordList() {
-  if (plat::IsGadget(kSpellWord)) plat::SetGadgetText(kSpellWord, ActiveSelectionText);
+  if (plat::IsGadget(kSpellWord)) plat::SetGadgetText(kSpellWord, writing::ActiveSelectionText);
   FillUserWordList();
 }
 
@@ -525,7 +539,7 @@ void OpenSpellcheckerWindow(int parent) {
     if (writing::ExpandSelectionToTags(
             {active->text, active->caret, active->selection_start, active->selection_end, active->locked}))
       active->drawn = 0;
-    ActiveSelectionText = w;
+    writing::ActiveSelectionText = w;
     plat::SetGadgetText(kSpellWord, w);
     FillUserWordList();
   } else if (FindNextMisspeltBox(true) || FindNextMisspeltBox(false)) {
@@ -575,13 +589,13 @@ void InstallSpellcheckerHandlers() {
   });
   SetMenuHandler(kMenuAddUserWord, [] {
     const writing::WriterBox* box = writing::ActiveReportTextBox();
-    if (box != nullptr) writing::AddOrRemoveUserWord(writing::SelectedBoxText(*box), false);
+    if (box != nullptr) writing::AddOrRemoveUserWord(writing::ActiveSelectionText, false);
     // Also when nothing was added: the boxes' spelling marks are drawn again.
     SpellingRedrawRequested = 1;
   });
   SetMenuHandler(kMenuFirstSpellingReplacement, kMenuLastSpellingReplacement, [] {
-    if (!plat::IsMenu(kSpellingMenu)) return;
-    writing::ReplaceWordAtCaret(plat::GetMenuItemText(kSpellingMenu, CurrentEventMenu));
+    if (!plat::IsMenu(kEditorPopupMenu)) return;
+    writing::ReplaceWordAtCaret(plat::GetMenuItemText(kEditorPopupMenu, CurrentEventMenu));
   });
 }
 

@@ -26,14 +26,19 @@
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
+#include "layouts/layout_lists.h"
 #include "layouts/layout_sections.h"
+#include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/report_editor.h"
+#include "mainwindow/report_editor_events.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
@@ -50,6 +55,7 @@
 #include "server/login.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
+#include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/favourites.h"
 #include "writing/placeholders.h"
@@ -135,6 +141,10 @@ void WireProgram() {
     writing::LoadStudentDocument(std::string(user), std::string(password), 1, 1);
   };
   lists.stripReviewMarkers = writing::StripReviewMarkers;
+  // The layout pickers of the form and student editors, and the subject
+  // pickers of the layout dialogs and the grid editor.
+  lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
+  lists.refreshSubjectCombos = [] { layouts::RefreshSubjectCombos(0, -1, false); };
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;
@@ -166,6 +176,17 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  // The editing commands measure the edited box with its word areas (the
+  // drawing timer's next step draws it), scroll the editor area and bring a
+  // subject into view.
+  editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
+  editor.measureEditedBox = [](writing::WriterBox& box) {
+    layouts::DrawnWordAreaList.clear();
+    layouts::DrawWriterBox(box, 0, 1);
+  };
+  editor.scrollEditorTo = [](std::int32_t y) {
+    if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
+  };
   editor.drawStatementList = [] { DrawStatementList(0, 0); };
   // The statement search lays out the main window's statement panel and
   // keeps its search history.
@@ -224,11 +245,32 @@ void WireProgram() {
   loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
   loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
   loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
+  // Subjects and section types dragged onto the layout editors' lists.
+  loop.handleDrop = HandleDrop;
+
+  // --- Layouts and output -----------------------------------------------------------
+  // The Layouts window queues the open report's changes before layouts
+  // change; the subject pickers' refresh rebuilds the statement banks and the
+  // main window's pick lists.
+  layouts::LayoutListServices& layoutLists = layouts::LayoutListHooks();
+  layoutLists = layouts::LayoutListServices{};
+  layoutLists.queueChangedParagraphs = [] {
+    if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+  };
+  layoutLists.rebuildStatementBankList = [] {
+    if (Services().rebuildStatementBankList) Services().rebuildStatementBankList();
+  };
+  layoutLists.selectSubjectInPickLists = [] {
+    if (Services().selectSubjectInPickLists) Services().selectSubjectInPickLists("", -1);
+  };
   // The statement panel: the banks the school uses, the bank combos and the
   // statements of the current subject.
   loop.rebuildStatementBankList = writing::RebuildStatementBankList;
   loop.selectSubjectInPickLists = SelectSubjectInPickLists;
   loop.showStatementsForSubject = ShowStatementsForSubjectBank;
+  // The report editor's canvases are made at run time: their events come
+  // to the main loop's default branch.
+  SetDefaultGadgetHandler(HandleEditorGadgetEvent);
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -418,6 +460,16 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
+    add(h, "writing::EditorHooks().measureEditedBox", bool(e.measureEditedBox));
+    add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
+    add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
+  }
+  {
+    constexpr std::string_view h = "src/layouts/layout_lists.h";
+    const layouts::LayoutListServices& l = layouts::LayoutListHooks();
+    add(h, "layouts::LayoutListHooks().queueChangedParagraphs", bool(l.queueChangedParagraphs));
+    add(h, "layouts::LayoutListHooks().rebuildStatementBankList", bool(l.rebuildStatementBankList));
+    add(h, "layouts::LayoutListHooks().selectSubjectInPickLists", bool(l.selectSubjectInPickLists));
   }
   // Empty in the program: the tests hold a drawing thread there.
   add("src/layouts/writer_box_drawing.h", "layouts::DrawingThreadGate", bool(layouts::DrawingThreadGate), true);

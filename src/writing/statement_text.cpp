@@ -79,45 +79,4 @@ std::string SelectedBoxText(const WriterBox& box) {
   return core::FromUtf32(std::u32string_view(text).substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
 }
 
-bool InsertTextIntoBox(WriterBox& box, std::string_view text, const CaretInsertion& options) {
-  if (text.empty() && !options.allowEmpty) return false;
-  std::u32string chars = core::ToUtf32(box.text);
-  const auto size = static_cast<std::int32_t>(chars.size());
-  std::int32_t a = std::clamp(std::min(box.selection_start, box.selection_end), 0, size);
-  std::int32_t end = std::clamp(std::max(box.selection_start, box.selection_end), 0, size);
-  if (a == end) a = end = std::clamp(box.caret, 0, size);
-  if (options.removeSpaceBefore && a > 0 && chars[static_cast<std::size_t>(a - 1)] == U' ') --a;
-  const std::u32string inserted = core::ToUtf32(text);
-  chars.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(end - a), inserted);
-  box.text = core::FromUtf32(chars);
-  box.caret = a + static_cast<std::int32_t>(inserted.size());
-  box.selection_start = box.selection_end = box.caret;
-  box.drawn = 0;
-  return true;
-}
-
-bool InsertTextAtCaret(std::string_view text, const CaretInsertion& options) {
-  WriterBox* box = ActiveReportTextBox();
-  if (box == nullptr || box->busy.load() != 0) return false;
-  if (!InsertTextIntoBox(*box, text, options)) return false;
-  if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
-  return true;
-}
-
-bool ReplaceWordAtCaret(std::string_view word) {
-  WriterBox* box = ActiveReportTextBox();
-  if (box == nullptr || box->busy.load() != 0) return false;
-  const std::u32string chars = core::ToUtf32(box->text);
-  const auto inWord = [](char32_t c) {
-    return c == U'\'' || c == U'\u2019' || (c >= U'0' && c <= U'9') || core::ToLowerCodePoint(c) != core::ToUpperCodePoint(c);
-  };
-  auto a = static_cast<std::size_t>(std::clamp<std::int32_t>(box->caret, 0, static_cast<std::int32_t>(chars.size())));
-  std::size_t b = a;
-  while (a > 0 && inWord(chars[a - 1])) --a;
-  while (b < chars.size() && inWord(chars[b])) ++b;
-  box->selection_start = static_cast<std::int32_t>(a);
-  box->selection_end = static_cast<std::int32_t>(b);
-  return InsertTextAtCaret(word, {.allowEmpty = true});
-}
-
 }  // namespace writing

@@ -15,10 +15,6 @@
 
 namespace writing {
 
-// 1 while the active report-text box was entered with an empty text (its
-// caret at the start): the statement list then reads as at a text start.
-inline std::int32_t CaretInEmptyText = 0;
-
 // Who a statement is shown for, and with which names.
 struct StatementReader {
   std::int32_t gender = 1;          // 0 boy, 1 girl, 2 non-binary
@@ -48,24 +44,6 @@ std::string StatementForInsertion(std::string_view statement, bool twoSpaces, st
 
 // The active report-text box that is not locked; null when there is none.
 WriterBox* ActiveReportTextBox();
-
-struct CaretInsertion {
-  bool allowEmpty = false;         // an empty text replaces the selection too
-  bool removeSpaceBefore = false;  // a space just before the selection goes with it
-};
-
-// Replaces the selection of the box (characters, either order) by the text
-// and leaves the caret after it; the box is drawn again. False when nothing
-// was done (an empty text without allowEmpty).
-bool InsertTextIntoBox(WriterBox& box, std::string_view text, const CaretInsertion& options);
-
-// The same on the active report-text box, then the editor is laid out
-// again; false when there is no such box.
-bool InsertTextAtCaret(std::string_view text, const CaretInsertion& options);
-
-// Replaces the word around the caret of the active report-text box (letters,
-// digits and apostrophes) by `word`; false when there is no such box.
-bool ReplaceWordAtCaret(std::string_view word);
 
 // The selected characters of a box.
 std::string SelectedBoxText(const WriterBox& box);

@@ -211,7 +211,7 @@ TEST_F(SpellcheckerTest, DeleteTakesTheSpaceBeforeReplaceKeepsItOnlyInTheCurrent
   box.selection_start = box.selection_end = 0;
   core::CurrentReportId = 4;
   ASSERT_TRUE(FindNextMisspeltBox(true));
-  ActiveSelectionText = "Bda";
+  writing::ActiveSelectionText = "Bda";
   plat::SetGadgetText(kWord, "Bad");
   Click(kReplace);
   Click(kDelete);
@@ -335,7 +335,7 @@ TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {
   box.selection_end = 14;  // "reed [he"
   OpenSpellcheckerWindow(kMainWindow);
   EXPECT_EQ(Word(), "reed [he");
-  EXPECT_EQ(ActiveSelectionText, "reed [he");
+  EXPECT_EQ(writing::ActiveSelectionText, "reed [he");
   EXPECT_EQ(box.selection_start, 6);
   EXPECT_EQ(box.selection_end, 19);  // the whole "[he/she]"
 }

@@ -30,6 +30,7 @@
 #include "platform/window.h"
 #include "temp_folder.h"
 #include "writing/statement_banks.h"
+#include "writing/editing_commands.h"
 #include "writing/statement_text.h"
 #include "writing/writer_box.h"
 

@@ -86,56 +86,9 @@ WriterBox Box(std::string text, std::int32_t start, std::int32_t end) {
   return box;
 }
 
-TEST(InsertTextIntoBox, ReplacesTheSelectionInCharacters) {
-  WriterBox box = Box("Café nicee day", 10, 5);  // either order
-  ASSERT_TRUE(InsertTextIntoBox(box, "nice", {}));
-  EXPECT_EQ(box.text, "Café nice day");
-  EXPECT_EQ(box.caret, 9);
-  EXPECT_EQ(box.selection_start, 9);
-  EXPECT_EQ(box.selection_end, 9);
-  EXPECT_EQ(box.drawn, 0);
-
-  // Without a selection the text goes in at the caret.
-  WriterBox at = Box("ab", 1, 1);
-  ASSERT_TRUE(InsertTextIntoBox(at, "X", {}));
-  EXPECT_EQ(at.text, "aXb");
-}
-
-TEST(InsertTextIntoBox, DeletingTakesTheSpaceBeforeReplacingKeepsIt) {
-  WriterBox deleted = Box("It is verry good.", 6, 11);
-  EXPECT_FALSE(InsertTextIntoBox(deleted, "", {}));  // an empty text needs allowEmpty
-  ASSERT_TRUE(InsertTextIntoBox(deleted, "", {.allowEmpty = true, .removeSpaceBefore = true}));
-  EXPECT_EQ(deleted.text, "It is good.");
-  EXPECT_EQ(deleted.caret, 5);
-
-  WriterBox replaced = Box("It is verry good.", 6, 11);
-  ASSERT_TRUE(InsertTextIntoBox(replaced, "very", {.allowEmpty = true}));
-  EXPECT_EQ(replaced.text, "It is very good.");
-
-  // A selection past the text's end is held to it.
-  WriterBox beyond = Box("abc", 2, 40);
-  ASSERT_TRUE(InsertTextIntoBox(beyond, "Z", {}));
-  EXPECT_EQ(beyond.text, "abZ");
-}
-
-class ActiveBoxTest : public testing::Test {
- protected:
-  void SetUp() override { WriterBoxList.Clear(); }
-  void TearDown() override { WriterBoxList.Clear(); }
-};
-
-TEST_F(ActiveBoxTest, ReplaceWordAtCaretOnlyInTheActiveUnlockedBox) {
-  WriterBox& locked = WriterBoxList.Add(Box("Teh locked text", 1, 1));
-  locked.active = 1;
-  locked.locked = 1;
-  EXPECT_FALSE(ReplaceWordAtCaret("The"));
-
-  WriterBoxList.Clear();
-  WriterBox& box = WriterBoxList.Add(Box("We recieve it.", 5, 5));
-  box.active = 1;
-  ASSERT_TRUE(ReplaceWordAtCaret("receive"));
-  EXPECT_EQ(box.text, "We receive it.");
+TEST(SelectedBoxText, TakesTheSelectionInEitherOrder) {
   EXPECT_EQ(SelectedBoxText(Box("one two", 4, 7)), "two");
+  EXPECT_EQ(SelectedBoxText(Box("Café nice", 9, 5)), "nice");
 }
 
 }  // namespace
