@@ -110,7 +110,9 @@ sleep "${SETTLE:-3}"
 if [[ "$SCENE" != selection ]]; then
   # The statement list is the lower right part of the window: the pointer
   # over its first statements shows the hover bar.
-  xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 160))
+  xdotool mousemove $((X + WIDTH - 320)) $((Y + HEIGHT - 100))
+  sleep 0.5
+  xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 90))
   sleep 2
   scrot -o "$PANEL_OUT"
   echo "Saved $PANEL_OUT"

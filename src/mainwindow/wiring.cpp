@@ -235,7 +235,10 @@ void WireProgram() {
   window = MainWindowServices{};
   window.imageButton = MainWindowImageButton;
   window.prepareStudentPanel = PrepareStudentPanel;
-  window.layoutStatementPanels = LayoutStatementSearchPanel;
+  window.layoutStatementPanels = [] {
+    LayoutStatementSearchPanel();
+    LayoutStatementPanel();
+  };
   window.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
   window.statementListScrolled = [](const plat::Event&) { StatementListScrolled(); };
 
