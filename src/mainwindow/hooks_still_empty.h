@@ -65,7 +65,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
     {"mainwindow::Services().restoreBackupCopy", kSavingWork},
-    {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},

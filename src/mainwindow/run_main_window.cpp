@@ -24,6 +24,7 @@
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
 #include "mainwindow/statement_panel.h"
@@ -155,6 +156,7 @@ void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
   ConnectLayoutWindows();
+  ConnectSurfaceEditor();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
