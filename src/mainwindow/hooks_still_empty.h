@@ -55,7 +55,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
-    {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},

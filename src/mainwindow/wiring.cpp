@@ -23,6 +23,7 @@
 #include "core/selection_services.h"
 #include "core/system_info.h"
 #include "core/terminology.h"
+#include "layouts/custom_surface_editor.h"
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
@@ -278,6 +279,8 @@ void WireProgram() {
     LayoutReportEditor(1);
     writing::ClearAllDrawnFlags();
   };
+  // The custom surface editor's preview follows its zoom.
+  loop.fitCustomSurfaceCanvas = layouts::FitCustomSurfaceCanvas;
   // Subjects and section types dragged onto the layout editors' lists.
   loop.handleDrop = HandleDrop;
 
