@@ -8,6 +8,16 @@
 // For comparison the same words are laid out and drawn with Qt's own
 // QTextLayout into images of the same sizes on one thread; "ratio" is the
 // report's time over that reference's, measured in the same run.
+//
+// Typing into a report box: 200 characters typed into the middle of a
+// 600-word report text, each key as the editor handles it: the typed word
+// converted when a word break is typed, the character inserted at the
+// caret, the box measured with its word areas recorded (and the editor
+// laid out again when the box grew a line), then the drawing step that
+// draws the box again. "ms_per_key"
+// stands beside the 16 ms of the drawing timer's step ("frame_ms"); the
+// reference lays out and draws the same plain text with QTextLayout once
+// per key.
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -38,6 +48,8 @@
 #include "platform/application.h"
 #include "platform/window.h"
 #include "qt_text_reference.h"
+#include "writing/editing_commands.h"
+#include "writing/editor_hooks.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -223,6 +235,127 @@ void BM_EachBoxOnTheWindowThread(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EachBoxOnTheWindowThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// A report text of 600 words, with a few style tags and placeholders, and
+// the same words as plain text for the reference.
+std::string LongReportText(std::string* plain) {
+  std::mt19937 random(600);
+  std::string text = "[forename]";
+  *plain = "Sam";
+  for (int w = 1; w < 600; ++w) {
+    const std::string word = kWords[random() % std::size(kWords)];
+    const unsigned kind = random() % 40;
+    text += " " + (kind == 0 ? "[b]" + word + "[/b]" : kind == 1 ? std::string("[he/she]") : word);
+    *plain += " " + (kind == 1 ? std::string("he") : word);
+  }
+  text += ".";
+  *plain += ".";
+  return text;
+}
+
+// 200 characters as a teacher types them, pronouns included.
+const std::string& TypedText() {
+  static const std::string typed = [] {
+    std::string t;
+    while (t.size() < 200) t += " he has made good progress and his reading is much better than before.";
+    return t.substr(0, 200);
+  }();
+  return typed;
+}
+
+void BM_TypingIntoAReportBox(benchmark::State& state) {
+  OpenReport();
+  writing::WriterBox* box = nullptr;
+  for (writing::WriterBox& b : writing::WriterBoxList) {
+    b.active = 0;
+    if (box == nullptr && b.type == writing::BoxReportText && b.canvas != 0) box = &b;
+  }
+  if (box == nullptr) std::abort();
+  box->locked = 0;
+  std::string plain;
+  const std::string text = LongReportText(&plain);
+  const auto middle = static_cast<std::int32_t>(text.find(' ', text.size() / 2));
+  const double scale = box->scale;
+  QFont font(QString::fromStdString(plat::FamilyForFace("Arial")));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(layouts::ScaledFontSize(layouts::kReportFontSlot, 0) * scale))));
+  const auto reset = [&] {
+    box->text = text;
+    box->active = 1;
+    box->caret = box->selection_start = box->selection_end = middle;
+    writing::RefreshEditedBox(*box, 1);
+    while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
+  };
+  // Where a key's time goes: the box measured with its word areas, the
+  // editor laid out again, the drawing step that draws the box.
+  writing::ReportEditorHooks& hooks = writing::EditorHooks();
+  const auto measure = hooks.measureEditedBox;
+  const auto layOut = hooks.layoutReportEditor;
+  double measureMs = 0;
+  double layoutMs = 0;
+  double stepMs = 0;
+  hooks.measureEditedBox = [&](writing::WriterBox& b) {
+    const Clock::time_point start = Clock::now();
+    measure(b);
+    measureMs += Milliseconds(start);
+  };
+  hooks.layoutReportEditor = [&](int force) {
+    const Clock::time_point start = Clock::now();
+    layOut(force);
+    layoutMs += Milliseconds(start);
+  };
+  double typingMs = 0;
+  double referenceMs = 0;
+  double measureTotalMs = 0;
+  double layoutTotalMs = 0;
+  double stepTotalMs = 0;
+  std::int64_t keys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset();
+    measureMs = layoutMs = stepMs = 0;
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    for (const char c : TypedText()) {
+      if (c == ' ' || c == '.') writing::ConvertWordAtCursor();
+      writing::InsertTextAtCaret(std::string(1, c), 0, 0, 1);
+      // The drawing timer's next step draws what the key changed.
+      const Clock::time_point step = Clock::now();
+      while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
+      stepMs += Milliseconds(step);
+      ++keys;
+    }
+    typingMs += Milliseconds(start);
+    state.PauseTiming();
+    measureTotalMs += measureMs;
+    layoutTotalMs += layoutMs;
+    stepTotalMs += stepMs;
+    const Clock::time_point qtStart = Clock::now();
+    std::string typedPlain = plain;
+    for (const char c : TypedText()) {
+      typedPlain.insert(typedPlain.size() / 2, 1, c);
+      bench::DrawWithQtTextLayout(typedPlain, font, 1900 * scale, static_cast<int>(std::lround(2100 * scale)),
+                                  100 * scale);
+    }
+    referenceMs += Milliseconds(qtStart);
+    state.ResumeTiming();
+  }
+  if (box->text.size() < text.size() + TypedText().size() || box->text.find("[=he/she]") == std::string::npos) {
+    state.SkipWithError("the typed text was not inserted and converted");
+  }
+  box->active = 0;
+  hooks.measureEditedBox = measure;
+  hooks.layoutReportEditor = layOut;
+  const auto perKey = [keys](double ms) { return ms / static_cast<double>(keys); };
+  state.counters["ms_per_key"] = perKey(typingMs);
+  state.counters["measure_ms_per_key"] = perKey(measureTotalMs);
+  state.counters["layout_ms_per_key"] = perKey(layoutTotalMs);
+  state.counters["draw_step_ms_per_key"] = perKey(stepTotalMs);
+  state.counters["edit_ms_per_key"] = perKey(typingMs - measureTotalMs - layoutTotalMs - stepTotalMs);
+  state.counters["frame_ms"] = 16;
+  state.counters["qt_ms_per_key"] = perKey(referenceMs);
+  state.counters["ratio"] = typingMs / referenceMs;
+}
+BENCHMARK(BM_TypingIntoAReportBox)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_QtTextLayoutSameWords(benchmark::State& state) {
   const Report& report = OpenReport();

@@ -1,9 +1,11 @@
 // libFuzzer target for the report-text operations: any bytes as the text of
 // the active report-text box, with the caret, selection, student and options
-// taken from the first bytes. The tag operations, the bold toggle and the
-// typed-word conversion must end without a crash and leave the caret and
-// both selection ends inside the text (a locked box unchanged); placeholder
-// expansion, plain-text resolution and templating must end without a crash.
+// taken from the first bytes. The tag operations, the bold toggle, the
+// typed-word conversion and the editing commands (insertion at the caret,
+// the word at the caret and its replacement, activating a box) must end
+// without a crash and leave the caret and both selection ends inside the
+// text (a locked box unchanged); placeholder expansion, plain-text
+// resolution and templating must end without a crash.
 //
 // The unit tests replay the committed corpus (fuzz/report_text_seeds)
 // through this same function.
@@ -18,9 +20,11 @@
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
+#include "writing/editing_commands.h"
 #include "writing/placeholders.h"
 #include "writing/pronoun_conversion.h"
 #include "writing/text_tags.h"
+#include "writing/writer_box.h"
 
 namespace {
 
@@ -133,6 +137,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string next = cut < characters.size() ? core::FromUtf32(characters.substr(cut, 1)) : std::string();
   writing::WordToPronounPlaceholder(word, next, core::CurrentStudentGender, static_cast<std::int32_t>(from));
   writing::LeadingWord(text);
+
+  // The editing commands on the same text as the active box of a report,
+  // inserting a piece of the text itself (tags and placeholders included).
+  writing::WriterBoxList.Clear();
+  writing::WriterBox& active = writing::WriterBoxList.Add();
+  active.type = writing::BoxReportText;
+  active.active = 1;
+  active.canvas = 9999;  // no such gadget: nothing is focused
+  active.locked = o[0] >> 6 & 1;
+  active.text = text;
+  active.caret = o[1] % (length + 1);
+  active.selection_start = o[2] % (length + 1);
+  active.selection_end = o[3] % (length + 1);
+  const auto edited = [&active](const char* name, auto&& command) {
+    Box before{active.text, active.caret, active.selection_start, active.selection_end, active.locked};
+    command();
+    Box after{active.text, active.caret, active.selection_start, active.selection_end, active.locked};
+    CheckInside(after, name);
+    if (active.locked != 0 && (after.text != before.text || after.caret != before.caret ||
+                               after.start != before.start || after.end != before.end)) {
+      Fail(name);
+    }
+  };
+  const std::int32_t flags = o[5];
+  edited("insert", [&] {
+    writing::InsertTextAtCaret(word, flags & 1, flags >> 1 & 1, flags >> 2 & 1, 0, flags >> 3 & 1, flags >> 4 & 1);
+  });
+  edited("insert tag", [&] { writing::InsertTextAtCaret(open, 0, 0, 0, 0, flags >> 5 & 1, 0); });
+  edited("word", [&] {
+    const std::string atCaret = writing::WordAtCaret();
+    if (active.locked != 0 && !atCaret.empty()) Fail("word of a locked box");
+    writing::ReplaceWordAtCaret(next + word);
+  });
+  edited("convert", [] { writing::ConvertWordAtCursor(); });
+  edited("tidy", [] {
+    writing::TidyFormattingTags();
+    writing::ExpandSelectionToTags();
+  });
+  edited("activate", [&] {
+    const std::int32_t from = o[6] % 3 - 1;
+    const std::int32_t index = writing::ActivateNextReportBox(from);
+    if (index != (active.locked != 0 || from > 0 ? -1 : 0)) Fail("activated box");
+  });
+  writing::WriterBoxList.Clear();
 
   const std::string replaced = writing::ReplacePlaceholders(text, o[4] & 1, secondBrand);
   const std::string plain = writing::ResolvePronounPlaceholders(text, nameMode, secondBrand);

@@ -12,7 +12,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl
-  qpdf poppler-utils tinyproxy libhpdf-dev clang python3-aiosmtpd
+  # the benchmark of the spelling look-up runs hunspell beside it
+  libhunspell-dev hunspell-en-gb
+  qpdf poppler-utils tinyproxy libhpdf-dev libturbojpeg0-dev clang python3-aiosmtpd
   # word list that the spelling dictionary is generated from
   wbritish
   # icon themes the program's icons are made from (tools/mkicons)

@@ -305,6 +305,8 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
 
 int MessageCheckBoxGadget() { return g_checkBox; }
 
+std::string MessageTextShown() { return g_calls.empty() ? std::string() : g_calls.back()->text; }
+
 std::int32_t ShowWarningMessage(std::string_view text, std::int32_t icon, std::int32_t flags) {
   return ShowMessageWindow(text, (flags & ~MessageFlags::kKindMask) | MessageFlags::kWarning, icon);
 }

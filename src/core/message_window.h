@@ -43,6 +43,9 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags = 0, st
 
 // The "Don't show me this again." box while a message shows one, else 0.
 int MessageCheckBoxGadget();
+// The text of the message on display (as shown, terminology applied); empty
+// while none waits.
+std::string MessageTextShown();
 
 // The text as a warning (flags with the Warning kind); the answer.
 std::int32_t ShowWarningMessage(std::string_view text, std::int32_t icon = 0, std::int32_t flags = 0);

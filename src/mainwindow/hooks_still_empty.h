@@ -16,11 +16,9 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
 inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
-inline constexpr std::string_view kLayoutsWork = "issue 24: layouts and the layout editors";
 inline constexpr std::string_view kAdvancedLayoutsWork = "issue 25: the advanced layout editor, custom surfaces and grids";
 // Work that no open issue names yet.
 inline constexpr std::string_view kAdministrationWork =
@@ -35,8 +33,6 @@ inline constexpr std::string_view kFieldHintsWork = "main window: the field hint
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
-    {"server::ListHooks().fillLayoutCombos", kLayoutsWork},
-    {"server::ListHooks().refreshSubjectCombos", kLayoutsWork},
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
@@ -53,32 +49,14 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The report editor's scroll to the current subject and its statement list.
-    {"writing::EditorHooks().scrollToSubject", kSavingWork},
-    {"writing::EditorHooks().drawStatementList", kBanksWork},
-    // The statement panel.
-    {"writing::PanelHooks().layoutStatementPanel", kBanksWork},
-    {"writing::PanelHooks().rememberSearch", kBanksWork},
     // The main window and its event loop.
-    {"mainwindow::MainWindowHooks().statementListScrolled", kBanksWork},
-    {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
-    {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
-    {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
-    {"mainwindow::Services().writeUndoJournal", kSavingWork},
-    {"mainwindow::Services().writeRedoJournal", kSavingWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
-    {"mainwindow::Services().restoreBackupCopy", kSavingWork},
-    {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
-    {"mainwindow::Services().rebuildStatementBankList", kBanksWork},
-    {"mainwindow::Services().selectSubjectInPickLists", kBanksWork},
-    {"mainwindow::Services().showStatementsForSubject", kBanksWork},
-    {"mainwindow::Services().handleDrop", kLayoutsWork},
     {"mainwindow::Services().fieldHints", kFieldHintsWork},
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/ids.h"
 #include "layouts/ids.h"
+#include "writing/ids.h"
 
 namespace mainwindow::ids {
 
@@ -21,6 +22,7 @@ inline constexpr int kMainWindowHeight = 700;
 
 // ---------------------------------------------------------------------------
 // Gadgets of the main window.
+inline constexpr int kSplitterPlaceholder = 1;     // held by a splitter while its parts change places
 inline constexpr int kToolbarSplitter = 2;        // toolbar strip over the rest
 inline constexpr int kToolbarStrip = 3;           // container of the main toolbar
 inline constexpr int kMainToolbar = 4;            // canvas
@@ -67,6 +69,7 @@ inline constexpr int kFirstStatementChoice = 53;  // 53 to 73
 inline constexpr int kStatementChoiceCount = 21;
 inline constexpr int kStatementsCanvas = 74;
 inline constexpr int kStatementsScrollBar = 75;
+inline constexpr int kFontStatementList = 106;
 
 inline constexpr int kToolbarHeight = 33;  // student and editor toolbars, group bars
 
@@ -82,7 +85,11 @@ inline constexpr int kAdvancedMenu = 7;
 inline constexpr int kEditorMoreMenu = 8;
 inline constexpr int kTextColourMenu = 10;
 inline constexpr int kFavouritesMenu = 17;
+inline constexpr int kStatementListMenu = 18;
+inline constexpr int kEditorPopupMenu = 9;  // a writer box's right click
+inline constexpr int kAiActionsMenu = 14;   // the report margin's AI button
 inline constexpr int kCopyMenu = 19;
+inline constexpr int kSaveListMenu = 12;  // the Save list's right-click menu
 
 // ---------------------------------------------------------------------------
 // Menu item ids (menu events of window 7).
@@ -202,6 +209,7 @@ inline constexpr int kMenuRawPasteRight = 192;
 inline constexpr int kMenuTextSmaller = 193;
 inline constexpr int kMenuTextLarger = 194;
 inline constexpr int kMenuFullPage = 200;
+inline constexpr int kMenuDeleteSaveListItems = 201;
 inline constexpr int kMenuUndo = 202;
 inline constexpr int kMenuRedo = 203;
 inline constexpr int kMenuBold = 204;
@@ -223,6 +231,32 @@ inline constexpr int kMenuFirstCross = 347;  // 347 to 350
 inline constexpr int kMenuBulletDefault = 351;
 inline constexpr int kMenuFirstCustomBullet = 352;  // 352 to 367
 inline constexpr int kMenuSpellchecker = 368;
+inline constexpr int kMenuAddUserWord = 369;
+inline constexpr int kMenuFirstSpellingReplacement = 370;  // 370 to 411 (pop-up menu 9)
+inline constexpr int kMenuLastSpellingReplacement = 411;
+// Statement search history and the statement list's pop-up menu.
+inline constexpr int kMenuSearchStatements = 3;  // Return in the search field
+inline constexpr int kMenuOpenSlate = 111;
+inline constexpr int kMenuSwapPanels = 112;
+inline constexpr int kMenuDeletePastSearch = 412;
+inline constexpr int kMenuDeleteAllPastSearches = 413;
+inline constexpr int kMenuFirstStatementFavourite = 420;  // 420 to 425: General ... Targets
+inline constexpr int kMenuLastStatementFavourite = 425;
+inline constexpr int kMenuDeleteFavourite = 426;
+// The report editor's pop-up menus.
+inline constexpr int kMenuRecover = 152;
+inline constexpr int kMenuDownloadRestore = 153;
+inline constexpr int kMenuFirstLocalBackup = 154;  // 154 to 174
+inline constexpr int kMenuReset = 175;
+inline constexpr int kMenuPronounAuto = 195;
+inline constexpr int kMenuPronounForce = 196;
+inline constexpr int kMenuPronounForceName = 197;
+inline constexpr int kMenuPronounToHers = 198;
+inline constexpr int kMenuPronounToHer = 199;
+inline constexpr int kMenuFirstAlternative = 391;  // 391 to 411
+inline constexpr int kMenuFirstGrade = 435;        // 435 to 555
+inline constexpr int kMenuFirstAiAction = 557;
+inline constexpr int kMenuFirstNextSteps = 580;
 // Favourites.
 inline constexpr int kMenuNewGeneralFavourite = 414;
 inline constexpr int kMenuNewExcellentFavourite = 415;
@@ -299,6 +333,7 @@ inline constexpr int kImageHelp = 64;
 inline constexpr int kImageGdprBackup = 73;
 inline constexpr int kImageMessenger = 77;
 inline constexpr int kImageWhatsApp = 78;
+inline constexpr int kImageDownloadRestore = 79;
 inline constexpr int kImageMessages = 80;
 inline constexpr int kImageFirstSmile = 82;  // 82 to 86
 inline constexpr int kImageFirstTick = 87;   // 87 to 90
@@ -340,6 +375,7 @@ inline constexpr int kImageView = 161;
 inline constexpr int kImageManual = 163;
 inline constexpr int kImageDebug = 164;
 inline constexpr int kImageStack = 165;
+inline constexpr int kImageClock = 128;
 inline constexpr int kImageFacebook = 168;
 inline constexpr int kImageFacebookLike = 169;
 inline constexpr int kImageTwitter = 170;
@@ -357,6 +393,7 @@ inline constexpr int kImageAi = 218;
 inline constexpr int kImageTutorial = 231;
 inline constexpr int kImageQuit = 236;
 inline constexpr int kImageDetails = 240;
+inline constexpr int kImageColour = 242;
 inline constexpr int kImageFontsColours = 243;
 inline constexpr int kImageMargins = 244;
 inline constexpr int kImagePast = 246;
@@ -365,7 +402,7 @@ inline constexpr int kImageStudents = 255;
 inline constexpr int kImageForms = 257;
 inline constexpr int kImageBanks = 258;
 inline constexpr int kImageSubjects = 259;
-inline constexpr int kImageProfiles = 260;
+inline constexpr int kImageProfiles = layouts::kImageProfiles;
 inline constexpr int kImageReports = 261;
 inline constexpr int kImageDocuments = 262;
 inline constexpr int kImageManagement = 263;
@@ -504,9 +541,9 @@ inline constexpr int kImagesWindow = 21;
 inline constexpr int kImageEditWindow = 22;
 inline constexpr int kTeachersWindow = 23;
 inline constexpr int kFormsWindow = 26;
-inline constexpr int kLayoutsWindow = 28;
-inline constexpr int kLayoutEditorWindow = 29;
-inline constexpr int kAdvancedLayoutEditorWindow = 30;
+inline constexpr int kLayoutsWindow = layouts::kLayoutsWindow;
+inline constexpr int kLayoutEditorWindow = layouts::kLayoutEditWindow;
+inline constexpr int kAdvancedLayoutEditorWindow = layouts::kAdvancedEditWindow;
 inline constexpr int kCustomSurfaceWindow = 32;
 inline constexpr int kGridLayoutWindow = 33;
 inline constexpr int kStudentsWindow = 37;
@@ -525,7 +562,8 @@ inline constexpr int kLegacyPastReportsWindow = 55;
 inline constexpr int kStudentManagerWindow = 56;
 inline constexpr int kAssessmentWindow = 57;
 inline constexpr int kStatementBanksWindow = 59;
-inline constexpr int kAttendanceWindow = 67;
+inline constexpr int kAttendanceWindow = 58;
+inline constexpr int kRawEditWindow = writing::ids::kRawEditWindow;
 inline constexpr int kLastBannerWindow = 67;  // windows 0 to 67 may have a title banner
 // Gadgets of other windows that the size handling moves.
 inline constexpr int kImagesList = 489;
@@ -537,11 +575,18 @@ inline constexpr int kFormsList = 543;
 inline constexpr int kBanksList = 565;
 inline constexpr int kBanksButtonLeft = 573;
 inline constexpr int kBanksButtonRight = 574;
-inline constexpr int kLayoutsList = 582;
-inline constexpr int kLayoutEditorListA = 602;
-inline constexpr int kLayoutEditorListB = 603;
-inline constexpr int kAdvancedEditorListA = 624;
-inline constexpr int kAdvancedEditorListB = 626;
+inline constexpr int kBanksHelpButton = 566;
+inline constexpr int kBanksRefreshButton = 567;
+inline constexpr int kBanksDeleteButton = 568;
+inline constexpr int kBanksAddButton = 569;
+inline constexpr int kBanksCombineButton = 570;  // hidden
+inline constexpr int kBanksIncludedList = 571;
+inline constexpr int kBanksAvailableList = 572;
+inline constexpr int kLayoutsList = layouts::kLayoutsList;
+inline constexpr int kLayoutEditorListA = layouts::kLayoutEditSections;
+inline constexpr int kLayoutEditorListB = layouts::kLayoutEditSubjects;
+inline constexpr int kAdvancedEditorListA = layouts::kAdvancedEditTypes;
+inline constexpr int kAdvancedEditorListB = layouts::kAdvancedEditSections;
 inline constexpr int kStudentsList = 748;
 inline constexpr int kStudentWizardList = 758;
 inline constexpr int kStudentWizardButtonLeft = 768;

@@ -1,4 +1,5 @@
 #include "mainwindow/run_main_window.h"
+#include "mainwindow/save_commands.h"
 
 #include <optional>
 
@@ -24,8 +25,12 @@
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/email_commands.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/output_commands.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
+#include "mainwindow/spellchecker.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/shutdown.h"
@@ -39,6 +44,7 @@
 #include "platform/window.h"
 #include "server/server_globals.h"
 #include "server/update_check.h"
+#include "writing/text_journals.h"
 #include "writing/writer_box.h"
 
 namespace mainwindow {
@@ -155,6 +161,11 @@ void ConnectStudentPanel() {
   ConnectToolWindows();
   ConnectOutputCommands();
   ConnectEmailCommands();
+  ConnectSaveCommands();
+  ConnectLayoutWindows();
+  ConnectSurfaceEditor();
+  InstallStatementPanelHandlers();
+  InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });
@@ -178,6 +189,9 @@ void PrepareStudentPanel() {
   core::LoadPendingSaves();
   PendingSavesLoaded.store(true);
   RememberPendingSavesAtStart();
+  // The undo and redo history of earlier runs.
+  writing::LoadUndoJournal();
+  writing::LoadRedoJournal();
   core::SelectCurrentReport(core::CurrentReportId > 0 ? core::CurrentReportId : -1, -1);
   RefreshFormCombos(ShowingCurrentReportPeriod() ? core::CurrentUserFormId : 0, kFormCombo);
 }
@@ -237,6 +251,7 @@ bool FinishMainWindowStartUp() {
   layouts::EditorDrawingMode = 1;
   ChooseStartingSubject();
   if (Services().showStatementsForSubject) Services().showStatementsForSubject(core::Settings.LastBankText);
+  SelectStartingStatementSource();
   ScheduleAutoSave();
   plat::EnableGadgetFileDrop(kEditorSide, true);
   InactivityDeadline = MillisecondClock() + kInactivityMs;

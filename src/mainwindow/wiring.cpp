@@ -23,26 +23,34 @@
 #include "core/selection_services.h"
 #include "core/system_info.h"
 #include "core/terminology.h"
+#include "layouts/custom_surface_editor.h"
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
 #include "layouts/email_documents.h"
+#include "layouts/layout_lists.h"
 #include "layouts/layout_sections.h"
 #include "layouts/page_output.h"
 #include "layouts/pagination.h"
+#include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/output_commands.h"
 #include "mainwindow/report_editor.h"
+#include "mainwindow/report_editor_events.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/spellchecker.h"
 #include "mainwindow/startup_state.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "pdf/pdf_writer.h"
 #include "platform/gadget.h"
@@ -50,15 +58,19 @@
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/login.h"
+#include "server/paragraph_saving.h"
 #include "server/request.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
+#include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/favourites.h"
+#include "writing/paragraph_queue.h"
 #include "writing/placeholders.h"
 #include "writing/spelling.h"
 #include "writing/statement_banks.h"
 #include "writing/student_document.h"
+#include "writing/text_journals.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -138,6 +150,15 @@ void WireProgram() {
     writing::LoadStudentDocument(std::string(user), std::string(password), 1, 1);
   };
   lists.stripReviewMarkers = writing::StripReviewMarkers;
+  // Saving report texts queues the editor's changed boxes first; a conflict
+  // is asked in the server client's own edit-conflict window.
+  server::ParagraphSavingHooks& saving = server::SavingHooks();
+  saving = server::ParagraphSavingHooks{};
+  saving.queueChangedParagraphs = writing::QueueChangedParagraphs;
+  // The layout pickers of the form and student editors, and the subject
+  // pickers of the layout dialogs and the grid editor.
+  lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
+  lists.refreshSubjectCombos = [] { layouts::RefreshSubjectCombos(0, -1, false); };
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;
@@ -169,6 +190,29 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  // Every editing command records the box's text before it changes it.
+  editor.pushUndoSnapshot = [](std::int32_t student, std::int32_t subject, const std::string& text,
+                               std::int32_t cursor, std::int32_t clearRedo) {
+    writing::PushUndoSnapshot(student, subject, text, cursor, clearRedo != 0);
+  };
+  // The editing commands measure the edited box with its word areas (the
+  // drawing timer's next step draws it), scroll the editor area and bring a
+  // subject into view.
+  editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
+  editor.measureEditedBox = [](writing::WriterBox& box) {
+    layouts::DrawnWordAreaList.clear();
+    layouts::DrawWriterBox(box, 0, 1);
+  };
+  editor.scrollEditorTo = [](std::int32_t y) {
+    if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
+  };
+  editor.drawStatementList = [] { DrawStatementList(0, 0); };
+  // The statement search lays out the main window's statement panel and
+  // keeps its search history.
+  writing::StatementPanelHooks& panel = writing::PanelHooks();
+  panel = writing::StatementPanelHooks{};
+  panel.layoutStatementPanel = LayoutStatementPanel;
+  panel.rememberSearch = RememberStatementSearch;
 
   // Timers and size events taken by the message and text input windows' own
   // loops still reach the main window.
@@ -197,8 +241,12 @@ void WireProgram() {
   window = MainWindowServices{};
   window.imageButton = MainWindowImageButton;
   window.prepareStudentPanel = PrepareStudentPanel;
-  window.layoutStatementPanels = LayoutStatementSearchPanel;
+  window.layoutStatementPanels = [] {
+    LayoutStatementSearchPanel();
+    LayoutStatementPanel();
+  };
   window.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
+  window.statementListScrolled = [](const plat::Event&) { StatementListScrolled(); };
 
   LoopServices& loop = Services();
   loop = LoopServices{};
@@ -216,6 +264,54 @@ void WireProgram() {
   loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
   loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
   loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
+  // Saving: the editor's changes are queued, the queue is sent with the
+  // signed-in teacher's log-in, and each save starts the auto-save
+  // countdown again. The undo and redo lists go to their journals at
+  // shutdown.
+  loop.queueChangedParagraphs = writing::QueueChangedParagraphs;
+  loop.saveParagraphsToServer = [](bool reportNothing) {
+    const bool saved = server::SaveParagraphsToServer(core::LoginUsername, core::LoginPassword, reportNothing);
+    if (saved) ScheduleAutoSave();
+    return saved;
+  };
+  loop.writeUndoJournal = [] { writing::WriteUndoJournal(); };
+  loop.writeRedoJournal = [] { writing::WriteRedoJournal(); };
+  // A restore copy from the Local restore window goes into its box, which
+  // is then laid out and drawn again like any edit.
+  loop.restoreBackupCopy = [](const core::LocalBackupCopy& copy) {
+    if (!writing::RestoreBackupCopy(copy)) return;
+    layouts::DrawnWordAreaList.clear();
+    LayoutReportEditor(1);
+    writing::ClearAllDrawnFlags();
+  };
+  // The custom surface editor's preview follows its zoom.
+  loop.fitCustomSurfaceCanvas = layouts::FitCustomSurfaceCanvas;
+  // Subjects and section types dragged onto the layout editors' lists.
+  loop.handleDrop = HandleDrop;
+
+  // --- Layouts and output -----------------------------------------------------------
+  // The Layouts window queues the open report's changes before layouts
+  // change; the subject pickers' refresh rebuilds the statement banks and the
+  // main window's pick lists.
+  layouts::LayoutListServices& layoutLists = layouts::LayoutListHooks();
+  layoutLists = layouts::LayoutListServices{};
+  layoutLists.queueChangedParagraphs = [] {
+    if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+  };
+  layoutLists.rebuildStatementBankList = [] {
+    if (Services().rebuildStatementBankList) Services().rebuildStatementBankList();
+  };
+  layoutLists.selectSubjectInPickLists = [] {
+    if (Services().selectSubjectInPickLists) Services().selectSubjectInPickLists("", -1);
+  };
+  // The statement panel: the banks the school uses, the bank combos and the
+  // statements of the current subject.
+  loop.rebuildStatementBankList = writing::RebuildStatementBankList;
+  loop.selectSubjectInPickLists = SelectSubjectInPickLists;
+  loop.showStatementsForSubject = ShowStatementsForSubjectBank;
+  // The report editor's canvases are made at run time: their events come
+  // to the main loop's default branch.
+  SetDefaultGadgetHandler(HandleEditorGadgetEvent);
   // Output: the Printing window's Cancel; the pages of an output are laid
   // out in the editor, and the window's events are taken between pages.
   loop.cancelPrinting = CancelPrinting;
@@ -246,6 +342,13 @@ std::vector<HookState> ProgramHooks() {
     add(h, "server::UiHooks().askYesNo", bool(u.askYesNo), true);
     add(h, "server::UiHooks().askContactDetails", bool(u.askContactDetails), true);
     add(h, "server::UiHooks().openUrlWithFallback", bool(u.openUrlWithFallback), true);
+  }
+  {
+    constexpr std::string_view h = "src/server/paragraph_saving.h";
+    const server::ParagraphSavingHooks& p = server::SavingHooks();
+    add(h, "server::SavingHooks().queueChangedParagraphs", bool(p.queueChangedParagraphs));
+    // Empty: the edit-conflict window (tests answer for it).
+    add(h, "server::SavingHooks().askParagraphConflict", bool(p.askParagraphConflict), true);
   }
   {
     constexpr std::string_view h = "src/server/login.h";
@@ -411,6 +514,16 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
+    add(h, "writing::EditorHooks().measureEditedBox", bool(e.measureEditedBox));
+    add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
+    add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
+  }
+  {
+    constexpr std::string_view h = "src/layouts/layout_lists.h";
+    const layouts::LayoutListServices& l = layouts::LayoutListHooks();
+    add(h, "layouts::LayoutListHooks().queueChangedParagraphs", bool(l.queueChangedParagraphs));
+    add(h, "layouts::LayoutListHooks().rebuildStatementBankList", bool(l.rebuildStatementBankList));
+    add(h, "layouts::LayoutListHooks().selectSubjectInPickLists", bool(l.selectSubjectInPickLists));
   }
   add("src/layouts/pagination.h", "layouts::LayoutEditorForOutput", bool(layouts::LayoutEditorForOutput));
   add("src/layouts/page_output.h", "layouts::PumpOutputEvents", bool(layouts::PumpOutputEvents));

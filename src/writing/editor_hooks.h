@@ -13,6 +13,8 @@
 
 namespace writing {
 
+struct WriterBox;
+
 struct ReportEditorHooks {
   // Waits until no writer box is being drawn, releases every box's canvas
   // and images, and empties WriterBoxList (WaitForDrawingThreads). Without
@@ -34,6 +36,18 @@ struct ReportEditorHooks {
   std::function<void(const std::string& subjectName)> scrollToSubject;
   // Redraws the statement list (DrawStatementList).
   std::function<void()> drawStatementList;
+
+  // The editing commands (editing_commands.h):
+  // Measures a box of the editor again after its text changed, its word
+  // areas recorded afresh (DrawWriterBox in measuring mode after emptying
+  // DrawnWordAreaList); the next drawing step draws it.
+  std::function<void(WriterBox& box)> measureEditedBox;
+  // Sets the vertical position of the editor's scroll area, pixels.
+  std::function<void(std::int32_t y)> scrollEditorTo;
+  // Records a box's text before a change, for Undo (PushUndoSnapshot).
+  std::function<void(std::int32_t student, std::int32_t subject, const std::string& text, std::int32_t cursor,
+                     std::int32_t clearRedo)>
+      pushUndoSnapshot;
 };
 
 ReportEditorHooks& EditorHooks();

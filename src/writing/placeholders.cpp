@@ -79,25 +79,15 @@ std::string AgeWords(core::DateValue dateOfBirth) {
 }
 
 std::string PronounWord(std::int32_t genderCode) {
-  switch (core::NormaliseGenderCode(genderCode)) {
-    case core::GenderBoy:
-      return "He";
-    case core::GenderNonBinary:
-      return "They";
-    default:
-      return "She";
-  }
+  if (genderCode == core::GenderGirl) return "She";
+  if (genderCode == core::GenderNonBinary) return "They";
+  return "He";
 }
 
 std::string GenderNoun(std::int32_t genderCode) {
-  switch (core::NormaliseGenderCode(genderCode)) {
-    case core::GenderBoy:
-      return "boy";
-    case core::GenderNonBinary:
-      return "non-binary student";
-    default:
-      return "girl";
-  }
+  if (genderCode == core::GenderGirl) return "girl";
+  if (genderCode == core::GenderNonBinary) return "non-binary student";
+  return "boy";
 }
 
 std::string GenderGroupWord(std::string_view pair, std::int32_t genderCode) {

@@ -69,8 +69,8 @@ AttendanceFigures AttendanceFromCounts(std::int32_t attended, std::int32_t late,
 // an unknown pair; "" for any other gender code.
 std::string NeutralPronoun(std::string_view pair, std::int32_t genderCode);
 
-// "He", "She" or "They"; "girl", "boy" or "non-binary student" for a gender
-// code (a code outside 0 to 2 reads as 1).
+// "She" for gender code 1, "They" for 2, "He" for any other code; "girl",
+// "non-binary student" and "boy" likewise.
 std::string PronounWord(std::int32_t genderCode);
 std::string GenderNoun(std::int32_t genderCode);
 

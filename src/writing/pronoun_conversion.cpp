@@ -67,7 +67,7 @@ std::string WordToPronounPlaceholder(std::string_view word, std::string_view nex
 
   const bool space = nextChar == " ";
   const std::string_view w = word;
-  switch (core::NormaliseGenderCode(genderCode)) {
+  switch (genderCode) {
     case core::GenderGirl:
       if (w == "she") return cap ? "[=He/She]" : "[=he/she]";
       if (w == "She") return "[=He/She]";

@@ -37,8 +37,9 @@ std::string LeadingWord(std::string_view text);
 // ("[*His/Her]" at 0), ks or fs -> "[*his/hers]", k -> "[*he/she]" ("[*He/She]"
 // at 0), f -> "[forename]"; then the pronouns and nouns of the given gender,
 // exactly as written ("she" -> "[=he/she]", "her " -> "[=his/her]", "her."
-// -> "[=him/her]", "themself" -> "[=himself/herself]" ...). A gender code
-// outside 0 to 2 reads as 1. Nothing is converted while "dumb" is set.
+// -> "[=him/her]", "themself" -> "[=himself/herself]" ...); a code other
+// than 1 and 2 converts a boy's words. Nothing is converted while "dumb" is
+// set.
 std::string WordToPronounPlaceholder(std::string_view word, std::string_view nextChar, std::int32_t genderCode,
                                      std::int32_t wordStart);
 

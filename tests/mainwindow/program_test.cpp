@@ -20,11 +20,14 @@
 #include "core/prefs_file.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/unicode_text.h"
 #include "core/window_banner.h"
 #include "layouts/image_store.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/report_editor_events.h"
+#include "mainwindow/spellchecker.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -142,9 +145,12 @@ class ProgramTest : public mainwindow_test::StartUpTest {
 };
 
 TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
-  // The first run queues a change that cannot be sent (nothing saves yet).
+  // The first run queues a change that cannot be sent: the connection drops
+  // at every save. The shutdown shows the network failure, then the count
+  // of unsent texts.
+  server_->AddFault("saveparagraph", reportserver::Fault::Drop().Always());
   RunSignedIn([] { core::PendingSaveList.Add(UnsentChange()); });
-  ASSERT_EQ(shutdownWarnings_.size(), 1u);
+  ASSERT_EQ(shutdownWarnings_.size(), 2u);
   ForgetRun();
 
   // Two more starts: each reads the stack at start-up and keeps it; the
@@ -237,6 +243,56 @@ TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
   ASSERT_GE(titles.size(), 3u);
   EXPECT_EQ(titles[0], "English");
   EXPECT_EQ(titles[1], "Science");
+}
+
+// The teacher writes in a report: a click on a subject's title puts the
+// caret at the end of its text, and what is typed lands there, the typed
+// pronoun turned into the pupil's placeholder.
+TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
+  const auto opened = [] {
+    if (!MainWindowIdle() || core::CurrentStudentId == 0 || writing::WriterBoxList.empty()) return false;
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.drawn == 0) return false;
+    return true;
+  };
+  // The first title followed by a report text the tutor may change.
+  const auto title = []() -> writing::WriterBox* {
+    writing::WriterBox* heading = nullptr;
+    for (writing::WriterBox& box : writing::WriterBoxList) {
+      if (box.type == writing::BoxTitle) heading = &box;
+      if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
+      if (box.type == writing::BoxSubjectEnd) heading = nullptr;
+    }
+    return nullptr;
+  };
+  std::string before;
+  std::string after;
+  std::int32_t gender = -1;
+  UserScript script;
+  script.Then(opened,
+              [&] {
+                writing::WriterBox* heading = title();
+                ASSERT_NE(heading, nullptr);
+                ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
+              })
+      .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+            [&] {
+              before = mainwindow::ActiveWriterBox()->text;
+              gender = core::CurrentStudentGender;
+              ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas,
+                                               gender == core::GenderGirl ? " Then she reads." : " Then he reads."));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) after = box->text;
+              plat::test::CloseWindowBox(ids::kMainWindow);
+            });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_EQ(after, before + " Then [=he/she] reads.") << "gender " << gender;
 }
 
 TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {
@@ -361,6 +417,121 @@ TEST_F(ProgramTest, AFileThatCannotBeWrittenIsShownToTheTeacher) {
     core::ReportFileFailure("The settings could not be saved. No space left.");
   });
   EXPECT_EQ(shown, "Warning");
+}
+
+// The statement panel through the program's composition: the school's banks
+// in the bank combo, the starting subject's bank shown under the source the
+// teacher chose last, and a search of every bank put into the history.
+TEST_F(ProgramTest, TheStatementPanelShowsTheSubjectsBankAndSearchesEveryBank) {
+  WriteBytes(AccountFolder() / "personal.txt",
+             "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nStatementSelect = 1\r\n");
+  std::vector<std::string> combo;
+  std::vector<std::string> history;
+  std::int32_t browsed = 0;
+  int tabs = 0;
+  int curriculum = 0;
+  std::vector<std::string> found;
+  UserScript script;
+  script
+      .Then(MainWindowIdle,
+            [&] {
+              combo = plat::test::GadgetItems(ids::kBankCombo);
+              browsed = writing::FoundStatements.count;
+              tabs = plat::CountGadgetItems(ids::kBankTabs);
+              curriculum = plat::GetGadgetState(ids::kCurriculumToggle);
+              plat::SetGadgetText(ids::kSearchField, "carefully");
+              plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSearchStatements);
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i)
+                found.push_back(writing::FoundStatements.rows[static_cast<std::size_t>(i)].text);
+              history = plat::test::GadgetItems(ids::kSearchHistoryList);
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  ASSERT_FALSE(combo.empty());
+  EXPECT_EQ(combo.front(), "- - -");
+  for (const char* bank : {"English", "Science", "Art", "General", "Pastoral"})
+    EXPECT_NE(std::find(combo.begin(), combo.end(), bank), combo.end()) << bank;
+  EXPECT_EQ(curriculum, 1);
+  EXPECT_GT(browsed, 0);
+  EXPECT_GT(tabs, 0);
+  EXPECT_GE(found.size(), 10u);
+  for (const std::string& row : found) EXPECT_NE(row.find("carefully"), std::string::npos) << row;
+  // In alphabetical order without regard to case.
+  EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return core::ToLowerText(a) < core::ToLowerText(b);
+  }));
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.front(), "carefully");
+}
+
+// The spellchecker through the program's composition: opened from its menu
+// command, "Check all listed" opens each pupil's report in list order and
+// walks its misspelt words until the closing message.
+TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
+  constexpr int kSpellWord = 843;
+  constexpr int kSpellSkip = 855;
+  constexpr int kSpellCheckAll = 860;
+  std::vector<std::string> words;
+  int listed = 0;
+  bool ended = false;
+  bool closingMessage = false;
+  std::int32_t lastStudent = 0;
+  const auto walk = [&] {
+    if (MessageShown()) {
+      // The check ends with its one information message; no question is expected.
+      const bool information = MessageCaption() == "Information";
+      closingMessage |= information;
+      if (information) lastStudent = core::CurrentStudentId;
+      ClickMessageButton(information ? core::ids::kMessageOkButton : core::ids::kMessageNoButton);
+      return false;
+    }
+    if (closingMessage) return ended = true;
+    if (plat::PendingEventCount() == 0 && words.size() < 200) {
+      const std::string word = plat::GetGadgetText(kSpellWord);
+      if (!word.empty() && (words.empty() || words.back() != word + "@" + std::to_string(core::CurrentStudentId)))
+        words.push_back(word + "@" + std::to_string(core::CurrentStudentId));
+      plat::test::ClickGadget(kSpellSkip);
+    }
+    return false;
+  };
+  UserScript script;
+  script.Then(MainWindowIdle, [] { plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSpellchecker); })
+      .Then([] { return plat::IsWindow(ids::kSpellcheckerWindow) && !plat::IsWindowHidden(ids::kSpellcheckerWindow); },
+            [&] {
+              listed = core::StudentArrayCount;
+              plat::test::ClickGadget(kSpellCheckAll);
+            })
+      .Then(walk, [] { plat::test::CloseWindowBox(ids::kSpellcheckerWindow); })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_TRUE(ended);
+  ASSERT_GT(listed, 1);
+  EXPECT_EQ(mainwindow::SpellcheckMode, 0);
+  EXPECT_EQ(mainwindow::SpellcheckStudentList.size(), static_cast<std::size_t>(listed));
+  // The walk ended on the last listed pupil, whose report is the one open.
+  EXPECT_EQ(lastStudent, mainwindow::SpellcheckStudentList.back());
+  // The words came pupil by pupil in list order, and some pupil had one.
+  ASSERT_FALSE(words.empty());
+  ASSERT_LT(words.size(), 200u);
+  std::size_t position = 0;
+  for (const std::string& word : words) {
+    const std::int32_t id = std::stoi(word.substr(word.rfind('@') + 1));
+    const auto& list = mainwindow::SpellcheckStudentList;
+    const auto at = static_cast<std::size_t>(std::find(list.begin(), list.end(), id) - list.begin());
+    EXPECT_GE(at, position) << word;
+    position = std::max(position, at);
+  }
 }
 
 }  // namespace

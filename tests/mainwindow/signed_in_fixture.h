@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "core/data_folders.h"
 #include "core/personal_settings.h"
@@ -29,10 +30,10 @@ class SignedInTest : public server_test::ListsTest {
  protected:
   void SetUp() override {
     ListsTest::SetUp();
-    LogInAs(server_test::kTutor, server_test::kTutorPassword);
+    LogInAs(login_, password_);
     // The teacher's own folder in this test's data folder, as the start-up
     // makes it (the unsent texts, the settings).
-    core::SetUpAccountFolders(server_test::kAccount, server_test::kTutor);
+    core::SetUpAccountFolders(server_test::kAccount, login_);
     core::Settings.SeenTermsFlag = 1;
     core::Settings.SeenNewsletterFlag = 1;
     core::Settings.AutoSaveChoice = 2;
@@ -64,6 +65,10 @@ class SignedInTest : public server_test::ListsTest {
     core::CurrentStudentId = 0;
     ListsTest::TearDown();
   }
+
+  // The teacher signed in: the form tutor unless a fixture names another.
+  std::string login_ = server_test::kTutor;
+  std::string password_ = server_test::kTutorPassword;
 
   void Start() {
     ASSERT_TRUE(mainwindow::BuildMainWindowForUser());

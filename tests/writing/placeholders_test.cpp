@@ -178,11 +178,43 @@ TEST_F(Placeholders, ResolvePronounPlaceholders) {
   EXPECT_EQ(ResolvePronounPlaceholders("[$,Student] [$,form]", 0, true), "Pupil class");
 }
 
+TEST_F(Placeholders, PlainTextForEachGender) {
+  const core::DateFields today = core::SplitDate(core::NowDateValue());
+  CurrentStudentDateOfBirth = core::MakeDate(today.year - 11, 1, 1);
+  CurrentStudentAttendance = AttendanceFromCounts(180, 4, 6, 196);
+  const char* text =
+      "[he/she] is [age] ([age,text]), born on [dob,d] [dob,month]. [*His/Her] attendance is [attended%]% "
+      "([attended] of [total] [sessions]). [=He/She] enjoys [his/her] work; [*his/hers] is neat.";
+  struct Case {
+    std::int32_t gender;
+    std::int32_t nameMode;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {0, 1, "Tom is 11 (Eleven), born on 1 January. Tom's attendance is 91.8% (180 of 196 sessions). "
+             "He enjoys his work; Toms is neat."},
+      {1, 1, "Tom is 11 (Eleven), born on 1 January. Tom's attendance is 91.8% (180 of 196 sessions). "
+             "She enjoys her work; Toms is neat."},
+      {2, 1, "Tom is 11 (Eleven), born on 1 January. Tom's attendance is 91.8% (180 of 196 sessions). "
+             "They enjoys their work; Toms is neat."},
+      {1, 0, "she is 11 (Eleven), born on 1 January. Tom's attendance is 91.8% (180 of 196 sessions). "
+             "She enjoys her work; Toms is neat."},
+      {2, 0, "they is 11 (Eleven), born on 1 January. Tom's attendance is 91.8% (180 of 196 sessions). "
+             "They enjoys their work; Toms is neat."},
+  };
+  for (const Case& c : cases) {
+    core::CurrentStudentGender = c.gender;
+    EXPECT_EQ(ResolvePronounPlaceholders(text, c.nameMode, false), c.plain) << c.gender << " " << c.nameMode;
+  }
+}
+
 TEST_F(Placeholders, WordsOfAGender) {
   EXPECT_EQ(PronounWord(0), "He");
   EXPECT_EQ(PronounWord(1), "She");
   EXPECT_EQ(PronounWord(2), "They");
-  EXPECT_EQ(PronounWord(3), "She");
+  EXPECT_EQ(PronounWord(3), "He");
+  EXPECT_EQ(PronounWord(-1), "He");
+  EXPECT_EQ(GenderNoun(7), "boy");
   EXPECT_EQ(GenderNoun(0), "boy");
   EXPECT_EQ(GenderNoun(1), "girl");
   EXPECT_EQ(GenderNoun(2), "non-binary student");

@@ -59,7 +59,8 @@ TEST_F(PronounConversion, TypedWords) {
       {1, "she", "1", 4, "she"},  // not followed by a word break
       {1, "she", "[", 4, "she"},
       {1, "Sam", "é", 4, "Sam"},
-      {9, "she", "\"", 4, "[=he/she]"},  // a code outside 0 to 2 reads as a girl
+      {9, "she", "\"", 4, "she"},  // a code other than 1 and 2 converts a boy's words
+      {9, "he", "\"", 4, "[=he/she]"},
       // A non-binary student.
       {2, "their", " ", 4, "[=his/her]"},
       {2, "their", " ", 0, "[=His/Her]"},

@@ -1,0 +1,59 @@
+#pragma once
+// The events of the layout windows: the Layouts window (add, clone, edit,
+// hide, tidy, delete, import, export), the normal layout editor (its section
+// list editing, border, conversion and Ok), the section dialogs' Ok and
+// Cancel, and the drops of subjects and section types on the editors' lists.
+//
+// Window thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mainwindow {
+
+// 0 edit an existing layout, 1 add a new one, 2 clone one: set before a
+// layout editor opens, read by its Ok.
+inline std::int32_t LayoutEditMode = 0;
+// The section dialogs' contract with the layout editors: add (1) at or
+// replace (0) the section at EditedSectionIndex.
+inline std::int32_t SectionEditAdding = 0;
+inline std::int32_t EditedSectionIndex = 0;
+// Sections copied in the normal layout editor, kept for the whole run.
+inline std::string NormalSectionClipboard;
+// Sections copied in the advanced layout editor, kept apart from the normal
+// editor's.
+inline std::string AdvancedSectionClipboard;
+
+// Installs the handlers of the layout windows' gadgets and of the Layouts
+// menu item.
+void ConnectLayoutWindows();
+
+// The drop events (the main loop's handleDrop): a subject dragged onto the
+// normal editor's list, a section type onto the advanced editor's. Files
+// dropped on picture targets are the images handler's.
+void HandleDrop();
+
+// A section editor's Ok for the layout editor `owner` (29 or 30): inserts the
+// section at EditedSectionIndex when adding, else replaces that section; then
+// moves the advanced editor's palette to `nextType` (a palette line, -1 to
+// leave it) after an add, refills the owner's list and closes `dialog`.
+void StoreEditorSection(int dialog, int owner, const std::string& section, int nextType);
+// A section editor's Cancel: refills the owner's list and closes `dialog`.
+void CloseEditorSection(int dialog, int owner);
+
+// Downloads the layouts again and refills the lists that show them.
+void RefreshLayoutLists();
+
+// Whether a document of any report period uses the layout: the documents of
+// this run, then every period's documents asked of the server. nullopt when
+// that cannot be told (offline, or a period's documents did not come).
+std::optional<bool> LayoutUsedByDocuments(std::int32_t layoutId);
+
+// The check of a dialog's height and word fields before Ok: empty when they
+// are fine, else the message that refuses them.
+std::string CheckSectionLimits(std::string_view minHeight, std::string_view maxHeight, std::string_view minWords,
+                               std::string_view maxWords);
+
+}  // namespace mainwindow

@@ -1,0 +1,82 @@
+#include "writing/statement_text.h"
+
+#include <algorithm>
+
+#include "core/text_util.h"
+#include "core/unicode_text.h"
+#include "writing/editor_hooks.h"
+#include "writing/placeholders.h"
+
+namespace writing {
+
+namespace {
+
+bool StartsWithCode(std::string_view t) {
+  return t.size() >= 2 && (t[0] == 'M' || t[0] == 'L' || t[0] == 'E') && t[1] >= '0' && t[1] <= '9';
+}
+
+}  // namespace
+
+std::string StatementAsShown(std::string_view text, const StatementReader& reader) {
+  if (reader.showCommands) return std::string(text);
+  std::string out = core::ReplaceAllNoCase(text, "[school]", reader.school);
+  out = core::ReplaceAllNoCase(out, "[subject]", reader.subject);
+  out = core::ReplaceAllNoCase(out, "[language]", reader.language);
+  out = core::ReplaceAllNoCase(out, "[country]", reader.country);
+  bool firstGroupSeen = false;
+  std::size_t pos = 0;
+  while (pos < out.size()) {
+    const std::size_t open = out.find('[', pos);
+    if (open == std::string::npos) break;
+    const std::size_t close = out.find(']', open + 1);
+    if (close == std::string::npos) break;
+    const std::string_view content = std::string_view(out).substr(open + 1, close - open - 1);
+    if (content.find('/') == std::string_view::npos) {
+      pos = close + 1;
+      continue;
+    }
+    std::string word;
+    if (content.front() == '=') {
+      word = GenderGroupWord(content.substr(1), reader.gender);
+    } else if (content.front() == '*') {
+      word = reader.knownAs;
+    } else {
+      const bool first = !firstGroupSeen;
+      firstGroupSeen = true;
+      word = first && reader.caretInEmptyText ? reader.knownAs : GenderGroupWord(content, reader.gender);
+    }
+    out.replace(open, close - open + 1, word);
+    pos = open + word.size();
+  }
+  return out;
+}
+
+std::string StatementForInsertion(std::string_view statement, bool twoSpaces, std::string_view subjectName) {
+  std::string t(statement);
+  if (StartsWithCode(t)) {
+    if (const std::size_t space = t.find(' '); space != std::string::npos) t.erase(0, space + 1);
+  }
+  if (!t.empty() && t.front() == '*') {
+    std::string_view rest = std::string_view(t).substr(1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    t = "\n[bullet]" + std::string(rest);
+  }
+  if (!t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?')) t += twoSpaces ? "  " : " ";
+  return core::ReplaceAllNoCase(t, "[subject]", subjectName);
+}
+
+WriterBox* ActiveReportTextBox() {
+  for (WriterBox& box : WriterBoxList)
+    if (box.type == BoxReportText && box.active != 0 && box.locked == 0) return &box;
+  return nullptr;
+}
+
+std::string SelectedBoxText(const WriterBox& box) {
+  const std::u32string text = core::ToUtf32(box.text);
+  const auto size = static_cast<std::int32_t>(text.size());
+  const std::int32_t a = std::clamp(std::min(box.selection_start, box.selection_end), 0, size);
+  const std::int32_t b = std::clamp(std::max(box.selection_start, box.selection_end), 0, size);
+  return core::FromUtf32(std::u32string_view(text).substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
+}
+
+}  // namespace writing

@@ -1,0 +1,51 @@
+#pragma once
+// Statements between the bank and the report: how the statement list shows
+// a statement for the current student (placeholders of the school and the
+// subject, gender alternatives), the text a double-clicked statement puts at
+// the caret, and the small insertion at the caret of the active report-text
+// box that the statement panel and the spellchecker use.
+//
+// Window thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "writing/writer_box.h"
+
+namespace writing {
+
+// Who a statement is shown for, and with which names.
+struct StatementReader {
+  std::int32_t gender = 1;          // 0 boy, 1 girl, 2 non-binary
+  std::string knownAs;              // the student's known-as name
+  bool caretInEmptyText = false;    // the active box was entered empty: a text start
+  bool showCommands = false;        // placeholders and brackets as written
+  std::string school;
+  std::string subject;
+  std::string language;
+  std::string country;
+};
+
+// The statement as the list draws it. Unless commands are shown, "[school]",
+// "[subject]", "[language]" and "[country]" (any case) take their values and
+// every bracket holding "/" is resolved: "[=a/b/c]" gives the student's
+// field (the neutral word when it is empty), "[*...]" the known-as name, and
+// any other group its field, or the known-as name for the first such group
+// while the text starts empty. Brackets without "/" stay; an unclosed "["
+// ends the scan.
+std::string StatementAsShown(std::string_view text, const StatementReader& reader);
+
+// The text a double-clicked statement inserts: a leading curriculum code
+// ("M", "L" or "E" and a digit, up to the first space) dropped, a "*" bullet
+// turned into a new line and "[bullet]", one space (two with twoSpaces)
+// after a final ".", "!" or "?", and "[subject]" (any case) replaced.
+std::string StatementForInsertion(std::string_view statement, bool twoSpaces, std::string_view subjectName);
+
+// The active report-text box that is not locked; null when there is none.
+WriterBox* ActiveReportTextBox();
+
+// The selected characters of a box.
+std::string SelectedBoxText(const WriterBox& box);
+
+}  // namespace writing

@@ -1,0 +1,16 @@
+// The report writing tests; the raw edit window's tests drive a real window
+// on Qt's offscreen display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kit/kit_fixture.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing::InitGoogleTest(&argc, argv);
+  plat::Application app(argc, argv);
+  kit_test::LoadInterfaceFonts();
+  return RUN_ALL_TESTS();
+}
