@@ -85,7 +85,8 @@ std::string ParsePageRanges(std::string_view selection, std::int32_t lastPage) {
         b = std::min<std::int64_t>(b, lastPage);
         for (std::int64_t i = std::max<std::int64_t>(a, 0); i <= b; ++i) append(i);
       }
-    } else if (core::ReadWholeNumber(field) <= lastPage) {
+    } else if (const std::int32_t n = core::ReadWholeNumber(field); n >= 0 && n <= lastPage) {
+      // (A number below 0, written in hexadecimal or binary, is no page.)
       list += std::string(field) + ",";
     }
   }
