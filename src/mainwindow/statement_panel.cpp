@@ -276,7 +276,7 @@ void LevelButton() {
 void InsertClickedStatement(int row) {
   const std::string text = writing::StatementForInsertion(writing::FoundStatements.rows[static_cast<std::size_t>(row)].text,
                                                            core::SchoolDetails.twospaces != 0, core::CurrentSubjectName);
-  writing::InsertTextAtCaret(text, 0, 0, 1, 1);
+  writing::InsertTextAtCaret(text, 0, 1, 1, 1);
   if (writing::CaretInEmptyText != 0) {
     writing::CaretInEmptyText = 0;
     DrawStatementList(0, 0);

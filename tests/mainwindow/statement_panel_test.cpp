@@ -58,6 +58,7 @@ class StatementPanelTest : public testing::Test {
     core::FavouritesText.clear();
     core::SchoolDetails = core::SchoolDetailsRecord{};
     core::SchoolDetails.report = 5;
+    core::SubjectList.Clear();
     core::CurrentReportId = 5;
     core::CurrentSubjectName = "Art";
     core::CurrentStudentGender = 0;
