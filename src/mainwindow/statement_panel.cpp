@@ -730,7 +730,7 @@ int BuildGradesMenu(int menu) {
   auto add = [&](std::string_view text, std::int32_t scale, std::int32_t grade) {
     if (n >= kGradeMenuItemLimit) return;
     GradeMenuMap[n] = {scale, grade};
-    AddMenuItemWithIcon(kFirstGradeMenuItem + n, text, 0, kItemPlain, menu);
+    AddMenuItemWithIcon(kMenuFirstGrade + n, text, 0, kItemPlain, menu);
     ++n;
   };
   for (std::int32_t scale = 0; scale < core::GradeScaleCount && n < kGradeMenuItemLimit; ++scale) {

@@ -179,7 +179,9 @@ TEST_F(StatementPanelTest, ListDrawsPlaceholdersFilledForBoyGirlAndNonBinary) {
     EXPECT_EQ(filled, Png((folder_ / "plain.png").string())) << c.gender;
     writing::FoundStatements.rows[1].text = "E1 She draws from life.";
     DrawStatementList(0, 0);
-    if (c.gender != 1) EXPECT_NE(filled, Png((folder_ / "other.png").string())) << c.gender;
+    if (c.gender != 1) {
+      EXPECT_NE(filled, Png((folder_ / "other.png").string())) << c.gender;
+    }
   }
 }
 
