@@ -16,7 +16,6 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
 inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
@@ -51,19 +50,11 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The undo snapshots of the report editor's edits.
-    {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The main window and its event loop.
-    {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
-    {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
-    {"mainwindow::Services().writeUndoJournal", kSavingWork},
-    {"mainwindow::Services().writeRedoJournal", kSavingWork},
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
-    {"mainwindow::Services().restoreBackupCopy", kSavingWork},
-    {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},

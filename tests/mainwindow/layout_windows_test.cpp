@@ -18,13 +18,17 @@
 #include "core/message_window.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/text_util.h"
 #include "core/window_banner.h"
 #include "core/window_utils.h"
+#include "layouts/custom_surface_art.h"
+#include "layouts/custom_surface_editor.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_lists.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/startup_resources.h"
 #include "core/resource_store.h"
 #include "platform/colour.h"
@@ -450,6 +454,159 @@ TEST_F(LayoutWindows, ExportAndImportAFile) {
   plat::test::AnswerNextOpenFile((folder / "notes").string());
   Click(kLayoutsImport);
   EXPECT_TRUE(messages_.Saw("Problem importing layout.\r\rNot a valid layout file!"));
+}
+
+// The advanced layout editor on the sample school's "Landscape tracker":
+// whole subjects selected, borders set, sections added from the palette by
+// Add and by drag, a custom surface drawn with the mouse, and the layout
+// saved and reopened with the same sections.
+TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  const std::string original = "1:3,1:0,1,4:6,1,4,0,0,,0,0:7,1:3,1:0,1,5:6,1,5,0,0,,0,0:7,1:2";
+  ASSERT_EQ(EditedSectionList, original);
+  EXPECT_EQ(plat::GetGadgetState(kAdvancedEditTypes), -1);
+
+  // Subject on the second subject's title: its start to its end, no more.
+  Click(kAdvancedEditSubject);
+  EXPECT_TRUE(messages_.Saw("You should select part of a subject first."));
+  ClickItem(kAdvancedEditSections, 6);
+  Click(kAdvancedEditSubject);
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "     .... ");
+  // The round border on those four: only their second fields change.
+  Click(kAdvancedEditRoundBorder);
+  const std::string second = "3,2:0,2,5:6,2,5,0,0,,0,0:7,2";
+  EXPECT_EQ(EditedSectionList, "1:3,1:0,1,4:6,1,4,0,0,,0,0:7,1:" + second + ":2");
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "     .... ");
+  // The header keeps its bare type; a switched-off report text keeps its "*".
+  ASSERT_TRUE(plat::test::ToggleGadgetItemCheck(kAdvancedEditSections, 3));
+  RunWaitingEvents();
+  ClickItem(kAdvancedEditSections, 0);
+  ClickItem(kAdvancedEditSections, 3, true);
+  Click(kAdvancedEditNoBorder);
+  EXPECT_EQ(EditedSectionList, "1:3,1:0,1,4:*6,0,4,0,0,,0,0:7,1:" + second + ":2");
+  // On a line outside any subject it stops at the header and footer.
+  ClickItem(kAdvancedEditSections, 9);
+  Click(kAdvancedEditSubject);
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "         .");
+
+  // Add with no palette line: the nothing-selected warning, nothing added.
+  Click(kAdvancedEditAdd);
+  EXPECT_TRUE(messages_.Saw("Nothing selected!"));
+  EXPECT_EQ(plat::CountGadgetItems(kAdvancedEditSections), 10);
+  // A page gap by Add goes in after the current line (the footer).
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Page Gap"));
+  Click(kAdvancedEditAdd);
+  EXPECT_EQ(plat::CountGadgetItems(kAdvancedEditSections), 11);
+  // A header dragged onto the list goes in before the selected line.
+  ClickItem(kAdvancedEditSections, 10);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Header"));
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  const std::string body = "1:3,1:0,1,4:*6,0,4,0,0,,0,0:7,1:" + second + ":2";
+  EXPECT_EQ(EditedSectionList, body + ":1:8");
+
+  // A custom surface by Add at the very start: its editor opens for a new
+  // surface with the border and without the break.
+  ClickItem(kAdvancedEditSections, 0);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Custom Surface"));
+  Click(kAdvancedEditAdd);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Add Custom Surface");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kSurfaceBorder));
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSurfaceBreak));
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceHeight), "2500");
+  // At scale 1 a canvas dot is a layout unit.
+  plat::test::ChangeGadgetState(kSurfaceScale, 1);
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GadgetWidth(kSurfaceCanvas), layouts::DesignerPageWidth);
+  // Box, then a press on the preview: the box is line 1 and is dragged.
+  Click(kSurfaceBox);
+  ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 600, 400, 700, 450));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBox), 0);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 700,450,850,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  // Its right edge (x 700 + 425 = 1125) dragged 40 to the right.
+  ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 1120, 450, 1160, 450));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  plat::SetGadgetText(kSurfaceHeight, "900");
+  plat::SetGadgetState(kSurfaceBorder, 1);
+  Click(kSurfaceOk);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  const std::string surface = "11,1,900," + E("Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  EXPECT_EQ(EditedSectionList, "1:" + surface + body.substr(1) + ":1:8");
+  // The palette moves on to the footer.
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Footer");
+
+  // The picture of the two editors for the documentation.
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kAdvancedEditWindow, (folder / "advanced-layout-editor.png").string()));
+
+  // Copying here leaves the normal editor's clipboard alone.
+  mainwindow::NormalSectionClipboard = "B";
+  ClickItem(kAdvancedEditSections, 1);
+  Click(kAdvancedEditCopy);
+  EXPECT_EQ(mainwindow::AdvancedSectionClipboard, surface);
+  EXPECT_EQ(mainwindow::NormalSectionClipboard, "B");
+
+  // Ok sends the changes; the layout reopens with the same sections.
+  const std::string saved = EditedSectionList;
+  Click(kAdvancedEditOk);
+  EXPECT_FALSE(Shown(kAdvancedEditWindow));
+  ASSERT_EQ(Sent("uploadprofile").size(), 1u);
+  const core::LayoutRecord* layout = LayoutNamed("Landscape tracker");
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->sectionlist, saved);
+  EXPECT_EQ(layout->advanced, 1);
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_EQ(EditedSectionList, saved);
+  // The surface opens for editing with what was saved.
+  DoubleClickItem(kAdvancedEditSections, 1);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Edit Custom Surface");
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceHeight), "900");
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBorder), 1);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  Click(kSurfaceCancel);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  Click(kAdvancedEditCancel);
+  EXPECT_EQ(Sent("uploadprofile").size(), 1u);
+}
+
+// "Advanced" in the layout editor turns a normal layout into an advanced one
+// that keeps its id.
+TEST_F(LayoutWindows, AConvertedLayoutKeepsItsId) {
+  const std::string name = "Standard report";
+  const std::int32_t id = LayoutNamed(name)->id;
+  const auto layoutsBefore = core::LayoutList.size();
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, name));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutEditAdvanced);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+  const std::string converted = EditedSectionList;
+  EXPECT_NE(converted.find("11,"), std::string::npos);
+  Click(kAdvancedEditOk);
+  EXPECT_FALSE(Shown(kAdvancedEditWindow));
+  const core::LayoutRecord* layout = core::LayoutList.FindKeep([&](const core::LayoutRecord& l) { return l.id == id; });
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->advanced, 1);
+  EXPECT_EQ(layout->name, core::KeepFileNameCharacters(name));
+  EXPECT_EQ(layout->sectionlist, converted);
+  EXPECT_EQ(core::LayoutList.size(), layoutsBefore);
+}
+
+TEST(SurfaceHeight, IsCheckedBeforeOk) {
+  for (const char* good : {"1", "2500", "2970", " 900 "}) EXPECT_EQ(mainwindow::CheckSurfaceHeight(good), "") << good;
+  for (const char* bad : {"", "0", "2971", "-5", "12x", "abc", "99999999999"})
+    EXPECT_EQ(mainwindow::CheckSurfaceHeight(bad), "The height should be a whole number from 1 to 2970.") << bad;
 }
 
 TEST(SectionLimits, NumbersAreCheckedBeforeOk) {
