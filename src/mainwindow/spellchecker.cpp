@@ -59,6 +59,10 @@ constexpr int kSpellCheckAll = 860;
 constexpr int kSpellStatusBar = 7;
 constexpr int kSpellWidth = 944;
 constexpr int kSpellViewWidth = 603;
+constexpr int kSpellMinHeight = 371;
+constexpr int kSpellMaxHeight = 976;
+// The lists and the box view end this far above the window's bottom.
+constexpr int kSpellListsBottomGap = kSpellMinHeight - 81 - 228;
 
 constexpr plat::Colour kCorrectColour = plat::RGB(0, 160, 0);
 constexpr plat::Colour kIncorrectColour = plat::RGB(160, 0, 0);
@@ -324,7 +328,9 @@ void BuildSpellcheckerWindow(int parent) {
   using plat::WindowFlag;
   const unsigned flags = WindowFlag::kHidden | WindowFlag::kCentreOwner | WindowFlag::kSystemMenu |
                          WindowFlag::kCloseBox | WindowFlag::kSizeBox;
-  if (plat::OpenWindow(kSpellcheckerWindow, 0, 0, kSpellWidth, 371, core::ProgramTitle, flags, parent) < 0) return;
+  if (plat::OpenWindow(kSpellcheckerWindow, 0, 0, kSpellWidth, kSpellMinHeight, core::ProgramTitle, flags, parent) < 0)
+    return;
+  plat::SetWindowSizeBounds(kSpellcheckerWindow, kSpellWidth, kSpellMinHeight, kSpellWidth, kSpellMaxHeight);
   plat::CreateStatusBar(kSpellStatusBar, kSpellcheckerWindow);
   plat::AddStatusBarField(kSpellStatusBar, plat::kStatusFieldRest);
   core::WindowBannerEntry& banner = core::WindowBannerTable[kSpellcheckerWindow];
@@ -583,6 +589,13 @@ void InstallSpellcheckerHandlers() {
     ShowSpellcheckerPrompt();
   });
   for (int canvas = kSpellBoxArea; canvas <= kSpellFirstCanvas + 3; ++canvas) SetGadgetHandler(canvas, [] {});
+  // A taller window gives the box view and the two lists the height.
+  SetWindowSizeHandler(kSpellcheckerWindow, [] {
+    const int h = plat::WindowHeight(kSpellcheckerWindow) - 81 - kSpellListsBottomGap;
+    for (int gadget : {kSpellBoxArea, kSpellSuggestions, kSpellUserWords})
+      if (plat::IsGadget(gadget)) plat::ResizeGadget(gadget, plat::kLeaveUnchanged, plat::kLeaveUnchanged,
+                                                     plat::kLeaveUnchanged, std::max(h, 1));
+  });
 
   SetMenuHandler(kMenuSpellchecker, [] {
     if (InSchoolCurrentPeriod()) OpenSpellcheckerWindow(kMainWindow);
