@@ -12,6 +12,7 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
@@ -178,6 +179,7 @@ void HandleWindowSize(int window) {
         HandleToolbarAreaResize();
         LayoutStudentPanel(DrawStudentList);
         LayoutStatementSearchPanel();
+        LayoutStatementPanel();
         if (Services().layoutReportEditor) Services().layoutReportEditor(0);
         break;
       case kImagesWindow: FillBelowBanner(kImagesList, w, h); break;

@@ -25,6 +25,7 @@
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
 #include "mainwindow/statement_panel.h"
@@ -158,6 +159,7 @@ void ConnectStudentPanel() {
   ConnectToolWindows();
   ConnectSaveCommands();
   ConnectLayoutWindows();
+  ConnectSurfaceEditor();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);

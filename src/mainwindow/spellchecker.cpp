@@ -31,6 +31,7 @@
 #include "writing/spelling.h"
 #include "writing/editing_commands.h"
 #include "writing/statement_text.h"
+#include "writing/text_tags.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -252,12 +253,12 @@ void AddWord() {
   if (!writing::AddOrRemoveUserWord(w, false)) return Warn("Unable to add word to user dictionary.");
   FillUserWordList();
   Inform("Word added to user dictionary.");
-  if (!ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
     writing::InsertTextAtCaret(w, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
     BuildSpellcheckBoxView();
-    ActiveSelectionText.clear();
+    writing::ActiveSelectionText.clear();
   }
   AdvanceToNextWord();
   ShowSpellcheckerPrompt();
@@ -278,12 +279,12 @@ void DeleteSelectedWord() {
 
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
-  if (ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
+  if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
   if (replace) writing::InsertTextAtCaret(typed, 1);
   else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
   BuildSpellcheckBoxView();
-  ActiveSelectionText.clear();
+  writing::ActiveSelectionText.clear();
   AdvanceToNextWord();
   ShowSpellcheckerPrompt();
 }
@@ -298,10 +299,10 @@ void ChooseFromList(int list) {
     ShowSpellcheckerPrompt();
     return;
   }
-  if (!ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
     writing::InsertTextAtCaret(text, 1);
     BuildSpellcheckBoxView();
-    ActiveSelectionText.clear();
+    writing::ActiveSelectionText.clear();
   }
   plat::SetGadgetText(kSpellWord, text);
   CheckTypedWord(false);
@@ -350,6 +351,7 @@ void BuildSpellcheckerWindow(int parent) {
   plat::ListViewGadget(kSpellSuggestions, 662, 81, 133, 228);
   plat::ListViewGadget(kSpellUserWords, 799, 81, 141, 228);
   plat::ScrollAreaGadget(kSpellBoxArea, 4, 81, 654, 228, kSpellViewWidth, 100, 10);
+  plat::OpenGadgetList(kSpellBoxArea);
   for (int i = 0; i < 4; ++i) plat::CanvasGadget(kSpellFirstCanvas + i, 0, 0, kSpellViewWidth, 100);
   plat::CloseGadgetList();
   constexpr std::int32_t kTypes[] = {writing::BoxSubjectStart, writing::BoxTitle, writing::BoxReportText,
@@ -395,7 +397,7 @@ bool FindNextMisspeltBox(bool fromStart) {
     box.selection_start = writing::MisspeltWordStart;
     box.selection_end = writing::MisspeltWordEnd;
     box.caret = box.selection_start + (box.selection_end - box.selection_start) / 2;
-    ActiveSelectionText = writing::SelectedBoxText(box);
+    writing::ActiveSelectionText = writing::SelectedBoxText(box);
     box.drawn = 0;
     return true;
   }
@@ -435,7 +437,7 @@ void FillUserWordList() {
 }
 
 void RefreshUserWordList() {
-  if (plat::IsGadget(kSpellWord)) plat::SetGadgetText(kSpellWord, ActiveSelectionText);
+  if (plat::IsGadget(kSpellWord)) plat::SetGadgetText(kSpellWord, writing::ActiveSelectionText);
   FillUserWordList();
 }
 
@@ -530,10 +532,14 @@ void OpenSpellcheckerWindow(int parent) {
   }
   SpellcheckerLastParent = parent;
   plat::SetWindowData(kSpellcheckerWindow, parent);
-  const writing::WriterBox* active = writing::ActiveReportTextBox();
+  writing::WriterBox* active = writing::ActiveReportTextBox();
   const std::string w(core::TrimBlanks(active != nullptr ? writing::SelectedBoxText(*active) : std::string()));
   if (!w.empty()) {
-    ActiveSelectionText = w;
+    // The word chosen in the editor is kept; its selection never cuts a tag.
+    if (writing::ExpandSelectionToTags(
+            {active->text, active->caret, active->selection_start, active->selection_end, active->locked}))
+      active->drawn = 0;
+    writing::ActiveSelectionText = w;
     plat::SetGadgetText(kSpellWord, w);
     FillUserWordList();
   } else if (FindNextMisspeltBox(true) || FindNextMisspeltBox(false)) {
@@ -583,13 +589,13 @@ void InstallSpellcheckerHandlers() {
   });
   SetMenuHandler(kMenuAddUserWord, [] {
     const writing::WriterBox* box = writing::ActiveReportTextBox();
-    if (box != nullptr) writing::AddOrRemoveUserWord(writing::SelectedBoxText(*box), false);
-    UserWordsAdded = 1;
+    if (box != nullptr) writing::AddOrRemoveUserWord(writing::ActiveSelectionText, false);
+    // Also when nothing was added: the boxes' spelling marks are drawn again.
     SpellingRedrawRequested = 1;
   });
   SetMenuHandler(kMenuFirstSpellingReplacement, kMenuLastSpellingReplacement, [] {
-    if (!plat::IsMenu(kSpellingMenu)) return;
-    writing::ReplaceWordAtCaret(plat::GetMenuItemText(kSpellingMenu, CurrentEventMenu));
+    if (!plat::IsMenu(kEditorPopupMenu)) return;
+    writing::ReplaceWordAtCaret(plat::GetMenuItemText(kEditorPopupMenu, CurrentEventMenu));
   });
 }
 

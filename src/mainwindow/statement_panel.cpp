@@ -764,6 +764,13 @@ void InstallStatementPanelHandlers() {
     LayoutStatementSearchPanel();
     LayoutStatementPanel();
   });
+  // The separator between the editor and the statement panels.
+  SetGadgetHandler(kPanelsSplitter, [] {
+    LayoutStudentPanel(DrawStudentList);
+    if (Services().layoutReportEditor) Services().layoutReportEditor(0);
+    LayoutStatementSearchPanel();
+    LayoutStatementPanel();
+  });
   SetGadgetHandler(kBankCombo, [] {
     if (CurrentEventType == static_cast<int>(plat::GadgetEventType::kChange)) ShowStatementsForSubjectBank(BankComboChoice());
   });

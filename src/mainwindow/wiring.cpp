@@ -23,6 +23,7 @@
 #include "core/selection_services.h"
 #include "core/system_info.h"
 #include "core/terminology.h"
+#include "layouts/custom_surface_editor.h"
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
@@ -38,6 +39,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/report_editor.h"
+#include "mainwindow/report_editor_events.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
@@ -188,12 +190,13 @@ void WireProgram() {
                                std::int32_t cursor, std::int32_t clearRedo) {
     writing::PushUndoSnapshot(student, subject, text, cursor, clearRedo != 0);
   };
-  // The editing commands redraw the edited box with its word areas, scroll
-  // the editor area and bring a subject into view.
+  // The editing commands measure the edited box with its word areas (the
+  // drawing timer's next step draws it), scroll the editor area and bring a
+  // subject into view.
   editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
-  editor.redrawEditedBox = [](writing::WriterBox& box) {
+  editor.measureEditedBox = [](writing::WriterBox& box) {
     layouts::DrawnWordAreaList.clear();
-    layouts::DrawWriterBox(box, 1, 1);
+    layouts::DrawWriterBox(box, 0, 1);
   };
   editor.scrollEditorTo = [](std::int32_t y) {
     if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
@@ -233,7 +236,10 @@ void WireProgram() {
   window = MainWindowServices{};
   window.imageButton = MainWindowImageButton;
   window.prepareStudentPanel = PrepareStudentPanel;
-  window.layoutStatementPanels = LayoutStatementSearchPanel;
+  window.layoutStatementPanels = [] {
+    LayoutStatementSearchPanel();
+    LayoutStatementPanel();
+  };
   window.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
   window.statementListScrolled = [](const plat::Event&) { StatementListScrolled(); };
 
@@ -273,6 +279,8 @@ void WireProgram() {
     LayoutReportEditor(1);
     writing::ClearAllDrawnFlags();
   };
+  // The custom surface editor's preview follows its zoom.
+  loop.fitCustomSurfaceCanvas = layouts::FitCustomSurfaceCanvas;
   // Subjects and section types dragged onto the layout editors' lists.
   loop.handleDrop = HandleDrop;
 
@@ -296,6 +304,9 @@ void WireProgram() {
   loop.rebuildStatementBankList = writing::RebuildStatementBankList;
   loop.selectSubjectInPickLists = SelectSubjectInPickLists;
   loop.showStatementsForSubject = ShowStatementsForSubjectBank;
+  // The report editor's canvases are made at run time: their events come
+  // to the main loop's default branch.
+  SetDefaultGadgetHandler(HandleEditorGadgetEvent);
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -492,7 +503,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
-    add(h, "writing::EditorHooks().redrawEditedBox", bool(e.redrawEditedBox));
+    add(h, "writing::EditorHooks().measureEditedBox", bool(e.measureEditedBox));
     add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
     add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
   }

@@ -18,13 +18,17 @@
 #include "core/message_window.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/text_util.h"
 #include "core/window_banner.h"
 #include "core/window_utils.h"
+#include "layouts/custom_surface_art.h"
+#include "layouts/custom_surface_editor.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_lists.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/startup_resources.h"
 #include "core/resource_store.h"
 #include "platform/colour.h"
@@ -255,7 +259,7 @@ TEST_F(LayoutWindows, ANormalLayoutIsMadeInTheEditorAndSent) {
   EXPECT_TRUE(Listed("Year 9 new"));
 }
 
-TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
+TEST_F(LayoutWindows, CloneTidyHideUnhideAndDelete) {
   ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report"));
   Click(kLayoutsClone);
   ASSERT_TRUE(Shown(kLayoutEditWindow));
@@ -269,11 +273,13 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   EXPECT_EQ(clone->sectionlist, LayoutNamed("Standard report")->sectionlist);
   const std::int32_t cloneId = clone->id;
 
-  // Delete, answered "hide instead": the clone is renamed with "!".
-  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report clone"));
+  // Tidy hides the layouts no visible form and no pupil uses: only the
+  // clone, as every other layout is some form's.
+  const std::size_t uploads = Sent("uploadprofile").size();
   messages_.Answer(core::ids::kMessageYesButton);
-  Click(kLayoutsDelete);
-  EXPECT_TRUE(LayoutNamed("!Standard report clone") != nullptr);
+  Click(kLayoutsTidy);
+  EXPECT_EQ(Sent("uploadprofile").size(), uploads + 1);
+  EXPECT_NE(LayoutNamed("!Standard report clone"), nullptr);
   EXPECT_FALSE(Listed("Standard report clone"));
   Click(kLayoutsUnhide);
   const int hidden = ItemWithText(kLayoutsList, "Standard report clone");
@@ -281,12 +287,18 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   EXPECT_EQ(plat::GetGadgetItemColour(kLayoutsList, hidden, plat::ColourKind::kFront), plat::RGB(160, 0, 0));
   Click(kLayoutsUnhide);
 
-  // Tidy hides the layouts no visible form and no pupil uses: here none,
-  // as every layout is some form's and the clone is hidden already.
-  const std::size_t uploads = Sent("uploadprofile").size();
+  // Delete answered "hide instead": a refused hide is told in one message.
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 interim (advanced)"));
+  server_.AddFault("uploadprofile", reportserver::Fault::Status(503));
   messages_.Answer(core::ids::kMessageYesButton);
-  Click(kLayoutsTidy);
-  EXPECT_EQ(Sent("uploadprofile").size(), uploads);
+  Click(kLayoutsDelete);
+  EXPECT_TRUE(messages_.Saw("Unable to hide 1 layout."));
+  EXPECT_TRUE(Listed("Year 7 interim (advanced)"));
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 interim (advanced)"));
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutsDelete);
+  EXPECT_FALSE(Listed("Year 7 interim (advanced)"));
+  EXPECT_NE(LayoutNamed("!Year 7 interim (advanced)"), nullptr);
 
   // A layout a document of the other report period uses is not deleted.
   server_.EditRecord("documents", 1, {{"profile_id", 3}});
@@ -297,8 +309,17 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   EXPECT_TRUE(messages_.Saw("Documents exist that uses it, delete these first!"));
   EXPECT_TRUE(Sent("deleteprofile").empty());
   EXPECT_FALSE(Sent("getdocuments").empty());
-  // The hidden clone is deleted.
+  // When the documents cannot be asked for, nothing is deleted either.
+  server_.AddFault("getdocuments", reportserver::Fault::Status(503).Always());
   Click(kLayoutsUnhide);
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report clone"));
+  messages_.Answer(core::ids::kMessageNoButton);
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutsDelete);
+  EXPECT_TRUE(Sent("deleteprofile").empty());
+  EXPECT_TRUE(messages_.Saw("could not be asked whether documents use it"));
+  // The hidden clone is deleted once the server answers.
+  server_.ClearFaults();
   ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report clone"));
   messages_.Answer(core::ids::kMessageNoButton);
   messages_.Answer(core::ids::kMessageYesButton);
@@ -306,6 +327,75 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   ASSERT_EQ(Sent("deleteprofile").size(), 1u);
   EXPECT_EQ(core::LayoutList.FindKeep([&](const core::LayoutRecord& l) { return l.id == cloneId; }), nullptr);
   EXPECT_TRUE(messages_.Saw("delete 1 layout?"));
+}
+
+TEST_F(LayoutWindows, ConvertingToAdvancedKeepsTheOrientation) {
+  server_.EditRecord("profiles", 1, {{"orientation", 1}});
+  Click(kLayoutsRefresh);
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  EXPECT_EQ(plat::GetGadgetState(kLayoutEditOrientation), 1);
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutEditAdvanced);
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_EQ(core::WindowBannerTable[kAdvancedEditWindow].caption, "Edit Advanced Layout");
+  EXPECT_EQ(plat::GetGadgetState(kAdvancedEditOrientation), 1);
+  EXPECT_EQ(plat::GetGadgetData(kAdvancedEditName), 1);
+  EXPECT_EQ(EditedSectionList.rfind("1:11,0,2500", 0), 0u);
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditSections, 1, 0), "Custom Surface");
+
+  // Section types dragged from the advanced editor's tree: nothing without a
+  // chosen type; a Page Gap goes to the end when no row is selected; a
+  // Subject Start is set in window 31, which shows only its border.
+  const std::string before = EditedSectionList;
+  plat::SetGadgetState(kAdvancedEditTypes, -1);
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  EXPECT_EQ(EditedSectionList, before);
+  plat::SetGadgetState(kAdvancedEditSections, -1);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Page Gap"));
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  EXPECT_EQ(EditedSectionList, before + ":8");
+  const int rows = plat::CountGadgetItems(kAdvancedEditSections);
+  EXPECT_EQ(plat::GetGadgetState(kAdvancedEditSections), rows - 1);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Subject Start"));
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  ASSERT_TRUE(Shown(layouts::kSectionEditWindow));
+  EXPECT_EQ(core::WindowBannerTable[layouts::kSectionEditWindow].caption, "Add Subject Start");
+  EXPECT_EQ(plat::WindowWidth(layouts::kSectionEditWindow), 286);
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSectionEditSubject));
+  ClickItem(kSectionEditBorder, 2);
+  Click(kSectionEditOk);
+  EXPECT_FALSE(Shown(layouts::kSectionEditWindow));
+  EXPECT_EQ(EditedSectionList, before + ":3,2:8");
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Title");
+
+  // While window 30 is open, window 29 cannot be opened from another window.
+  layouts::OpenLayoutEditWindow(core::LoginUsername, core::LoginPassword, -1, 0, mainwindow::ids::kMainWindow, 0);
+  EXPECT_TRUE(messages_.Saw("Cannot open window as it's already in use."));
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+}
+
+TEST_F(LayoutWindows, ATemplateReplacesATextOnlyWhenTheUserAgrees) {
+  Click(kLayoutsAdd);
+  Click(kLayoutEditPost);
+  ASSERT_TRUE(Shown(layouts::kSubjectSectionWindow));
+  Type(kSubjectSectionText, "Kept");
+  messages_.Answer(core::ids::kMessageNoButton);
+  ClickItem(kSubjectSectionTemplates, 1);
+  EXPECT_TRUE(messages_.Saw("load this template, it will replace what you have now."));
+  EXPECT_EQ(plat::GetGadgetText(kSubjectSectionText), "Kept");
+  EXPECT_EQ(plat::GetGadgetState(kSubjectSectionTemplates), 0);
+  messages_.Answer(core::ids::kMessageYesButton);
+  ClickItem(kSubjectSectionTemplates, 1);
+  EXPECT_NE(plat::GetGadgetText(kSubjectSectionText), "Kept");
+  EXPECT_FALSE(plat::GetGadgetText(kSubjectSectionText).empty());
+  Click(kSubjectSectionCancel);
+  EXPECT_EQ(EditedSectionList, std::string(layouts::kNewFrontPage));
 }
 
 TEST_F(LayoutWindows, ExportAndImportAFile) {
@@ -342,11 +432,181 @@ TEST_F(LayoutWindows, ExportAndImportAFile) {
   EXPECT_NE(layout->sectionlist.find("S," + std::to_string(astronomy->id) + ","), std::string::npos);
   EXPECT_EQ(layout->sectionlist.front(), original.front());
 
+  // The exported file again replaces the layout of its name, without a
+  // new subject; a languages subject is sent with its language and country.
+  plat::test::AnswerNextOpenFile((folder / "year7.pfl").string());
+  Click(kLayoutsImport);
+  ASSERT_EQ(Sent("uploadprofile").size(), 2u);
+  EXPECT_TRUE(Sent("uploadprofile")[1].body.contains("old"));
+  EXPECT_EQ(Sent("uploadprofile")[1].body.value("name", ""), "Year 7 full report");
+  EXPECT_EQ(Sent("uploadsubject").size(), 1u);
+  std::ofstream(folder / "esperanto.pfl", std::ios::binary)
+      << "[Settings]\r\nName = Esperanto\r\nNoSubjects = 1\r\n[Subject1]\r\nName = Esperanto\r\nBank = languages\r\n"
+         "Language = Esperanto\r\nCountry = Everywhere\r\n[Section1]\r\nType = S\r\nSubject = 1\r\n";
+  plat::test::AnswerNextOpenFile((folder / "esperanto.pfl").string());
+  Click(kLayoutsImport);
+  ASSERT_EQ(Sent("uploadsubject").size(), 2u);
+  EXPECT_EQ(Sent("uploadsubject")[1].body.value("bank", ""), "languages,Esperanto,Everywhere");
+  EXPECT_TRUE(Listed("Esperanto"));
+
   // A file that is no layout file.
   std::ofstream(folder / "notes.pfl") << "Just some notes";
   plat::test::AnswerNextOpenFile((folder / "notes").string());
   Click(kLayoutsImport);
   EXPECT_TRUE(messages_.Saw("Problem importing layout.\r\rNot a valid layout file!"));
+}
+
+// The advanced layout editor on the sample school's "Landscape tracker":
+// whole subjects selected, borders set, sections added from the palette by
+// Add and by drag, a custom surface drawn with the mouse, and the layout
+// saved and reopened with the same sections.
+TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  const std::string original = "1:3,1:0,1,4:6,1,4,0,0,,0,0:7,1:3,1:0,1,5:6,1,5,0,0,,0,0:7,1:2";
+  ASSERT_EQ(EditedSectionList, original);
+  EXPECT_EQ(plat::GetGadgetState(kAdvancedEditTypes), -1);
+
+  // Subject on the second subject's title: its start to its end, no more.
+  Click(kAdvancedEditSubject);
+  EXPECT_TRUE(messages_.Saw("You should select part of a subject first."));
+  ClickItem(kAdvancedEditSections, 6);
+  Click(kAdvancedEditSubject);
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "     .... ");
+  // The round border on those four: only their second fields change.
+  Click(kAdvancedEditRoundBorder);
+  const std::string second = "3,2:0,2,5:6,2,5,0,0,,0,0:7,2";
+  EXPECT_EQ(EditedSectionList, "1:3,1:0,1,4:6,1,4,0,0,,0,0:7,1:" + second + ":2");
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "     .... ");
+  // The header keeps its bare type; a switched-off report text keeps its "*".
+  ASSERT_TRUE(plat::test::ToggleGadgetItemCheck(kAdvancedEditSections, 3));
+  RunWaitingEvents();
+  ClickItem(kAdvancedEditSections, 0);
+  ClickItem(kAdvancedEditSections, 3, true);
+  Click(kAdvancedEditNoBorder);
+  EXPECT_EQ(EditedSectionList, "1:3,1:0,1,4:*6,0,4,0,0,,0,0:7,1:" + second + ":2");
+  // On a line outside any subject it stops at the header and footer.
+  ClickItem(kAdvancedEditSections, 9);
+  Click(kAdvancedEditSubject);
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "         .");
+
+  // Add with no palette line: the nothing-selected warning, nothing added.
+  Click(kAdvancedEditAdd);
+  EXPECT_TRUE(messages_.Saw("Nothing selected!"));
+  EXPECT_EQ(plat::CountGadgetItems(kAdvancedEditSections), 10);
+  // A page gap by Add goes in after the current line (the footer).
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Page Gap"));
+  Click(kAdvancedEditAdd);
+  EXPECT_EQ(plat::CountGadgetItems(kAdvancedEditSections), 11);
+  // A header dragged onto the list goes in before the selected line.
+  ClickItem(kAdvancedEditSections, 10);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Header"));
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  const std::string body = "1:3,1:0,1,4:*6,0,4,0,0,,0,0:7,1:" + second + ":2";
+  EXPECT_EQ(EditedSectionList, body + ":1:8");
+
+  // A custom surface by Add at the very start: its editor opens for a new
+  // surface with the border and without the break.
+  ClickItem(kAdvancedEditSections, 0);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Custom Surface"));
+  Click(kAdvancedEditAdd);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Add Custom Surface");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kSurfaceBorder));
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSurfaceBreak));
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceHeight), "2500");
+  // At scale 1 a canvas dot is a layout unit.
+  plat::test::ChangeGadgetState(kSurfaceScale, 1);
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GadgetWidth(kSurfaceCanvas), layouts::DesignerPageWidth);
+  // Box, then a press on the preview: the box is line 1 and is dragged.
+  Click(kSurfaceBox);
+  ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 600, 400, 700, 450));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBox), 0);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 700,450,850,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  // Its right edge (x 700 + 425 = 1125) dragged 40 to the right.
+  ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 1120, 450, 1160, 450));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  plat::SetGadgetText(kSurfaceHeight, "900");
+  plat::SetGadgetState(kSurfaceBorder, 1);
+  Click(kSurfaceOk);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  const std::string surface = "11,1,900," + E("Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  EXPECT_EQ(EditedSectionList, "1:" + surface + body.substr(1) + ":1:8");
+  // The palette moves on to the footer.
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Footer");
+
+  // The picture of the two editors for the documentation.
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kAdvancedEditWindow, (folder / "advanced-layout-editor.png").string()));
+
+  // Copying here leaves the normal editor's clipboard alone.
+  mainwindow::NormalSectionClipboard = "B";
+  ClickItem(kAdvancedEditSections, 1);
+  Click(kAdvancedEditCopy);
+  EXPECT_EQ(mainwindow::AdvancedSectionClipboard, surface);
+  EXPECT_EQ(mainwindow::NormalSectionClipboard, "B");
+
+  // Ok sends the changes; the layout reopens with the same sections.
+  const std::string saved = EditedSectionList;
+  Click(kAdvancedEditOk);
+  EXPECT_FALSE(Shown(kAdvancedEditWindow));
+  ASSERT_EQ(Sent("uploadprofile").size(), 1u);
+  const core::LayoutRecord* layout = LayoutNamed("Landscape tracker");
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->sectionlist, saved);
+  EXPECT_EQ(layout->advanced, 1);
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_EQ(EditedSectionList, saved);
+  // The surface opens for editing with what was saved.
+  DoubleClickItem(kAdvancedEditSections, 1);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Edit Custom Surface");
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceHeight), "900");
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBorder), 1);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  Click(kSurfaceCancel);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  Click(kAdvancedEditCancel);
+  EXPECT_EQ(Sent("uploadprofile").size(), 1u);
+}
+
+// "Advanced" in the layout editor turns a normal layout into an advanced one
+// that keeps its id.
+TEST_F(LayoutWindows, AConvertedLayoutKeepsItsId) {
+  const std::string name = "Standard report";
+  const std::int32_t id = LayoutNamed(name)->id;
+  const auto layoutsBefore = core::LayoutList.size();
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, name));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutEditAdvanced);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+  const std::string converted = EditedSectionList;
+  EXPECT_NE(converted.find("11,"), std::string::npos);
+  Click(kAdvancedEditOk);
+  EXPECT_FALSE(Shown(kAdvancedEditWindow));
+  const core::LayoutRecord* layout = core::LayoutList.FindKeep([&](const core::LayoutRecord& l) { return l.id == id; });
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->advanced, 1);
+  EXPECT_EQ(layout->name, core::KeepFileNameCharacters(name));
+  EXPECT_EQ(layout->sectionlist, converted);
+  EXPECT_EQ(core::LayoutList.size(), layoutsBefore);
+}
+
+TEST(SurfaceHeight, IsCheckedBeforeOk) {
+  for (const char* good : {"1", "2500", "2970", " 900 "}) EXPECT_EQ(mainwindow::CheckSurfaceHeight(good), "") << good;
+  for (const char* bad : {"", "0", "2971", "-5", "12x", "abc", "99999999999"})
+    EXPECT_EQ(mainwindow::CheckSurfaceHeight(bad), "The height should be a whole number from 1 to 2970.") << bad;
 }
 
 TEST(SectionLimits, NumbersAreCheckedBeforeOk) {

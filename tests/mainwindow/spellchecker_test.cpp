@@ -211,7 +211,7 @@ TEST_F(SpellcheckerTest, DeleteTakesTheSpaceBeforeReplaceKeepsItOnlyInTheCurrent
   box.selection_start = box.selection_end = 0;
   core::CurrentReportId = 4;
   ASSERT_TRUE(FindNextMisspeltBox(true));
-  ActiveSelectionText = "Bda";
+  writing::ActiveSelectionText = "Bda";
   plat::SetGadgetText(kWord, "Bad");
   Click(kReplace);
   Click(kDelete);
@@ -309,8 +309,15 @@ TEST_F(SpellcheckerTest, OpeningOnlyInTheCurrentPeriodAndNotTwice) {
 // VELTRANO_DOCS_DIR set the picture is the one of the documentation.
 TEST_F(SpellcheckerTest, RendersWithAWordOnDisplay) {
   core::CurrentStudentGender = 1;
-  writing::WriterBox& box = writing::WriterBoxList.Add(ReportBox("She reads wel and works hard"));
+  writing::WriterBox title;
+  title.type = writing::BoxTitle;
+  title.height = 80;
+  writing::WriterBoxList.Add(title);
+  writing::WriterBox& box = writing::WriterBoxList.Add(
+      ReportBox("She reads wel and works hard. Her writing is very good and she reads a wide range of books."));
   box.active = 1;
+  box.height = box.max_height = box.measured = 250;
+  box.border = 1;
   OpenSpellcheckerWindow(kMainWindow);
   ASSERT_EQ(Word(), "wel");
   const char* docs = std::getenv("VELTRANO_DOCS_DIR");
@@ -319,6 +326,18 @@ TEST_F(SpellcheckerTest, RendersWithAWordOnDisplay) {
   ASSERT_TRUE(plat::test::RenderWindowToPng(kSpellcheckerWindow, path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
   if (docs == nullptr) std::filesystem::remove(path);
+}
+
+TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {
+  writing::WriterBox& box = writing::WriterBoxList.Add(ReportBox("Thiss reed [he/she] now"));
+  box.active = 1;
+  box.selection_start = 6;
+  box.selection_end = 14;  // "reed [he"
+  OpenSpellcheckerWindow(kMainWindow);
+  EXPECT_EQ(Word(), "reed [he");
+  EXPECT_EQ(writing::ActiveSelectionText, "reed [he");
+  EXPECT_EQ(box.selection_start, 6);
+  EXPECT_EQ(box.selection_end, 19);  // the whole "[he/she]"
 }
 
 }  // namespace
