@@ -254,7 +254,7 @@ void AddWord() {
   FillUserWordList();
   Inform("Word added to user dictionary.");
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(w, 1);
+    writing::InsertTextAtCaret(w, 1, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
     BuildSpellcheckBoxView();
@@ -274,13 +274,13 @@ void DeleteSelectedWord() {
   std::int32_t& start = box->selection_start < box->selection_end ? box->selection_start : box->selection_end;
   start = std::clamp(start, 0, size);
   if (start > 0 && chars[static_cast<std::size_t>(start - 1)] == U' ') --start;
-  writing::InsertTextAtCaret("", 1);
+  writing::InsertTextAtCaret("", 1, 1);
 }
 
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
   if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
-  if (replace) writing::InsertTextAtCaret(typed, 1);
+  if (replace) writing::InsertTextAtCaret(typed, 1, 1);
   else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
   BuildSpellcheckBoxView();
@@ -300,7 +300,7 @@ void ChooseFromList(int list) {
     return;
   }
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(text, 1);
+    writing::InsertTextAtCaret(text, 1, 1);
     BuildSpellcheckBoxView();
     writing::ActiveSelectionText.clear();
   }
