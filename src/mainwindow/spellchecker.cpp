@@ -557,7 +557,7 @@ void OpenSpellcheckerWindow(int parent) {
   UpdateSpellcheckerOptions(false);
   SpellcheckMode = 0;
   plat::HideWindow(kSpellcheckerWindow, false);
-  for (int window : {kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow})
+  for (int window : {kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow, kRawEditWindow})
     if (plat::IsWindow(window)) plat::DisableWindow(window, true);
 }
 

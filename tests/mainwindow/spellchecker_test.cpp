@@ -354,3 +354,22 @@ TEST_F(SpellcheckerTest, ATallerWindowGivesTheViewAndTheListsTheHeight) {
 }
 
 }  // namespace
+
+// The Spellchecker holds back the raw edit, manager, assessment and
+// attendance windows while it is open, and each of them works again once it
+// is closed.
+TEST_F(SpellcheckerTest, ClosingGivesBackEveryWindowItHeldBack) {
+  const int heldBack[] = {kRawEditWindow, kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow};
+  for (int w : heldBack) ASSERT_GT(plat::OpenWindow(w, 0, 0, 200, 100, "Veltrano", 0, kMainWindow), 0);
+  OpenSpellcheckerWindow(kMainWindow);
+  for (int w : heldBack) EXPECT_TRUE(plat::IsWindowDisabled(w)) << w;
+  plat::Event close;
+  close.kind = plat::EventKind::kClose;
+  close.window = kSpellcheckerWindow;
+  DispatchEvent(close);
+  EXPECT_TRUE(plat::IsWindowHidden(kSpellcheckerWindow));
+  for (int w : heldBack) {
+    EXPECT_FALSE(plat::IsWindowDisabled(w)) << w;
+    plat::FreeWindow(w);
+  }
+}
