@@ -98,6 +98,8 @@ void BuildWindow() {
   plat::EditorGadget(kSurfaceText, 0, 0, 100, 100);
   plat::SplitterGadget(kSurfaceSplitter, 4, 81, kWidth - 8, kHeight - 143, kSurfaceScroll, kSurfaceText,
                        plat::GadgetFlag::kVertical);
+  // The preview starts with half the width.
+  plat::SetGadgetState(kSurfaceSplitter, (kWidth - 8) / 2);
   struct Tool {
     int gadget;
     int x;

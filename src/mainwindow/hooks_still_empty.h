@@ -22,7 +22,6 @@ inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PD
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
 inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
 inline constexpr std::string_view kLayoutsWork = "issue 24: layouts and the layout editors";
-inline constexpr std::string_view kAdvancedLayoutsWork = "issue 25: the advanced layout editor, custom surfaces and grids";
 // Work that no open issue names yet.
 inline constexpr std::string_view kAdministrationWork =
     "administration windows: teachers, forms, students, subjects, report periods, documents, school details";
@@ -66,7 +65,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
     {"mainwindow::Services().restoreBackupCopy", kSavingWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
-    {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
     {"mainwindow::Services().cancelPrinting", kOutputWork},

@@ -23,6 +23,8 @@
 #include "core/window_utils.h"
 #include "layouts/custom_surface_art.h"
 #include "layouts/custom_surface_editor.h"
+#include "layouts/grid_drawing.h"
+#include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_lists.h"
@@ -428,6 +430,11 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 1120, 450, 1160, 450));
   RunWaitingEvents();
   EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 0));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kSurfaceWindow, (folder / "custom-surface-editor.png").string()));
   plat::SetGadgetText(kSurfaceHeight, "900");
   plat::SetGadgetState(kSurfaceBorder, 1);
   Click(kSurfaceOk);
@@ -437,9 +444,7 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   // The palette moves on to the footer.
   EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Footer");
 
-  // The picture of the two editors for the documentation.
-  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
-  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  // The pictures of the two editors for the documentation.
   EXPECT_TRUE(plat::test::RenderWindowToPng(kAdvancedEditWindow, (folder / "advanced-layout-editor.png").string()));
 
   // Copying here leaves the normal editor's clipboard alone.
@@ -473,6 +478,88 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   EXPECT_FALSE(Shown(kSurfaceWindow));
   Click(kAdvancedEditCancel);
   EXPECT_EQ(Sent("uploadprofile").size(), 1u);
+}
+
+// The grid editor from the advanced editor's palette: a template, the
+// colours (Cancel keeps the old one), "Calc height", and Ok writing the grid
+// section that the layout then holds.
+TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  const std::string original = EditedSectionList;
+  ClickItem(kAdvancedEditSections, 9);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Grid"));
+  Click(kAdvancedEditAdd);
+  ASSERT_TRUE(Shown(kGridWindow));
+  EXPECT_EQ(core::WindowBannerTable[kGridWindow].caption, "Add Grid Layout");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kGridBorder));
+  // A new grid's defaults.
+  EXPECT_EQ(plat::GetGadgetData(kGridHeight), 250);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "0,5,4,10,10,3,0,EEEEEE,FFFFFF,0");
+
+  // A template into the empty editor asks nothing and measures the grid.
+  const int item = ItemWithText(kGridTemplates, "Behaviour for learning");
+  ASSERT_GT(item, 0);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridTemplates, item));
+  RunWaitingEvents();
+  EXPECT_FALSE(messages_.Saw("Are you sure"));
+  EXPECT_EQ(plat::GetGadgetState(kGridTemplates), 0);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,0,EEEEEE,FFFFFF,0");
+  const std::int64_t measured = plat::GetGadgetData(kGridHeight);
+  EXPECT_GT(measured, 250);
+  EXPECT_EQ(plat::GetGadgetText(kGridHeight), std::to_string(measured));
+  // At scale 1 a canvas dot is a layout unit: the canvas is the page by the height.
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 1));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GadgetWidth(kGridCanvas), layouts::DesignerPageWidth);
+  EXPECT_EQ(plat::GadgetHeight(kGridCanvas), measured);
+  // A second template asks first; No keeps everything.
+  messages_.Answer(core::ids::kMessageNoButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridTemplates, ItemWithText(kGridTemplates, "Outcomes - EYFS")));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("Are you sure you want to"));
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,0,EEEEEE,FFFFFF,0");
+
+  // Colours: a chosen one is written in upper-case hexadecimal with red in
+  // the low byte; the chooser's Cancel keeps the old colour.
+  plat::test::AnswerNextColour(plat::RGB(0x0A, 0xBC, 0x01));
+  Click(kGridLineColour);
+  plat::test::AnswerNextColour(-1);
+  Click(kGridCellColour);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0");
+
+  // A click on a cell of the preview finds it.
+  layouts::GridHitColumn = 0;
+  ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftDown, 1000, measured / 2));
+  ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftUp, 1000, measured / 2));
+  RunWaitingEvents();
+  EXPECT_GT(layouts::GridHitColumn, 0);
+
+  // The picture of the editor for the documentation.
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 0));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kGridWindow, (folder / "grid-editor.png").string()));
+
+  // Ok: the grid goes in after the footer's predecessor line.
+  const std::string cells = layouts::GridTemplateList()[23].cellText;
+  ASSERT_EQ(layouts::GridTemplateList()[23].name, "Behaviour for learning");
+  Click(kGridOk);
+  EXPECT_FALSE(Shown(kGridWindow));
+  const std::string grid = "12,0,0," + std::to_string(measured) + "," + E("1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0") +
+                           "," + E(cells);
+  EXPECT_EQ(EditedSectionList, original + ":" + grid);
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Subject Start");
+  // Edit opens it again with the same settings.
+  DoubleClickItem(kAdvancedEditSections, 10);
+  ASSERT_TRUE(Shown(kGridWindow));
+  EXPECT_EQ(core::WindowBannerTable[kGridWindow].caption, "Edit Grid Layout");
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0");
+  EXPECT_EQ(layouts::GridCellTextOfEditor().find('\n'), std::string::npos);
+  Click(kGridCancel);
+  EXPECT_EQ(EditedSectionList, original + ":" + grid);
 }
 
 // "Advanced" in the layout editor turns a normal layout into an advanced one
