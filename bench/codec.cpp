@@ -8,6 +8,8 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "ratio.h"
+
 #include <string>
 #include <vector>
 
@@ -124,3 +126,10 @@ void BM_OpenSslBase64Decode(benchmark::State& state) {
 BENCHMARK(BM_OpenSslBase64Decode);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_TextChecksum", "BM_ZlibCrc32"},
+                               {"BM_OurBase64Encode", "BM_OpenSslBase64Encode"},
+                               {"BM_OurBase64Decode", "BM_OpenSslBase64Decode"}});
+}

@@ -1,5 +1,5 @@
-// Indexing the generated "dictionary.dat", which the start-up waits for at
-// most 500 ms before it opens the log-in window.
+// Indexing the generated "dictionary.dat", which the start-up leaves to its
+// own thread while it opens the log-in window.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

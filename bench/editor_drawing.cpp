@@ -12,8 +12,9 @@
 // Typing into a report box: 200 characters typed into the middle of a
 // 600-word report text, each key as the editor handles it: the typed word
 // converted when a word break is typed, the character inserted at the
-// caret, the box measured and drawn again with its word areas recorded
-// (and the editor laid out again when the box grew a line). "ms_per_key"
+// caret, the box measured with its word areas recorded (and the editor
+// laid out again when the box grew a line), then the drawing step that
+// draws the box again. "ms_per_key"
 // stands beside the 16 ms of the drawing timer's step ("frame_ms"); the
 // reference lays out and draws the same plain text with QTextLayout once
 // per key.
@@ -48,6 +49,7 @@
 #include "platform/window.h"
 #include "qt_text_reference.h"
 #include "writing/editing_commands.h"
+#include "writing/editor_hooks.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -255,7 +257,7 @@ std::string LongReportText(std::string* plain) {
 const std::string& TypedText() {
   static const std::string typed = [] {
     std::string t;
-    while (t.size() < 200) t += " she has made good progress and her reading is much better than before.";
+    while (t.size() < 200) t += " he has made good progress and his reading is much better than before.";
     return t.substr(0, 200);
   }();
   return typed;
@@ -269,6 +271,7 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     if (box == nullptr && b.type == writing::BoxReportText && b.canvas != 0) box = &b;
   }
   if (box == nullptr) std::abort();
+  box->locked = 0;
   std::string plain;
   const std::string text = LongReportText(&plain);
   const auto middle = static_cast<std::int32_t>(text.find(' ', text.size() / 2));
@@ -282,21 +285,50 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     writing::RefreshEditedBox(*box, 1);
     while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
   };
+  // Where a key's time goes: the box measured with its word areas, the
+  // editor laid out again, the drawing step that draws the box.
+  writing::ReportEditorHooks& hooks = writing::EditorHooks();
+  const auto measure = hooks.measureEditedBox;
+  const auto layOut = hooks.layoutReportEditor;
+  double measureMs = 0;
+  double layoutMs = 0;
+  double stepMs = 0;
+  hooks.measureEditedBox = [&](writing::WriterBox& b) {
+    const Clock::time_point start = Clock::now();
+    measure(b);
+    measureMs += Milliseconds(start);
+  };
+  hooks.layoutReportEditor = [&](int force) {
+    const Clock::time_point start = Clock::now();
+    layOut(force);
+    layoutMs += Milliseconds(start);
+  };
   double typingMs = 0;
   double referenceMs = 0;
+  double measureTotalMs = 0;
+  double layoutTotalMs = 0;
+  double stepTotalMs = 0;
   std::int64_t keys = 0;
   for (auto _ : state) {
     state.PauseTiming();
     reset();
+    measureMs = layoutMs = stepMs = 0;
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
     for (const char c : TypedText()) {
       if (c == ' ' || c == '.') writing::ConvertWordAtCursor();
       writing::InsertTextAtCaret(std::string(1, c), 0, 0, 1);
+      // The drawing timer's next step draws what the key changed.
+      const Clock::time_point step = Clock::now();
+      while (!AllDrawn()) layouts::DrawWriterBoxesThreaded();
+      stepMs += Milliseconds(step);
       ++keys;
     }
     typingMs += Milliseconds(start);
     state.PauseTiming();
+    measureTotalMs += measureMs;
+    layoutTotalMs += layoutMs;
+    stepTotalMs += stepMs;
     const Clock::time_point qtStart = Clock::now();
     std::string typedPlain = plain;
     for (const char c : TypedText()) {
@@ -307,11 +339,20 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     referenceMs += Milliseconds(qtStart);
     state.ResumeTiming();
   }
-  if (box->text.find("[=he/she]") == std::string::npos) state.SkipWithError("the typed pronoun was not converted");
+  if (box->text.size() < text.size() + TypedText().size() || box->text.find("[=he/she]") == std::string::npos) {
+    state.SkipWithError("the typed text was not inserted and converted");
+  }
   box->active = 0;
-  state.counters["ms_per_key"] = typingMs / static_cast<double>(keys);
+  hooks.measureEditedBox = measure;
+  hooks.layoutReportEditor = layOut;
+  const auto perKey = [keys](double ms) { return ms / static_cast<double>(keys); };
+  state.counters["ms_per_key"] = perKey(typingMs);
+  state.counters["measure_ms_per_key"] = perKey(measureTotalMs);
+  state.counters["layout_ms_per_key"] = perKey(layoutTotalMs);
+  state.counters["draw_step_ms_per_key"] = perKey(stepTotalMs);
+  state.counters["edit_ms_per_key"] = perKey(typingMs - measureTotalMs - layoutTotalMs - stepTotalMs);
   state.counters["frame_ms"] = 16;
-  state.counters["qt_ms_per_key"] = referenceMs / static_cast<double>(keys);
+  state.counters["qt_ms_per_key"] = perKey(referenceMs);
   state.counters["ratio"] = typingMs / referenceMs;
 }
 BENCHMARK(BM_TypingIntoAReportBox)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

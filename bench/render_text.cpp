@@ -23,6 +23,7 @@
 #include "platform/gui_application.h"
 #include "platform/image.h"
 #include "qt_text_reference.h"
+#include "ratio.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -44,6 +45,7 @@ const char* const kWords[] = {
 struct Paragraph {
   std::string tagged;  // with tags and placeholders, for the renderer
   std::string plain;   // the words the reader sees, for QTextLayout
+  std::vector<bench::StyledRun> runs;  // bold, italic and coloured words of plain
 };
 
 // About 120 words with some bold and italic runs, colours and pronoun
@@ -73,7 +75,12 @@ std::vector<Paragraph> MakeParagraphs() {
       }
       const char* after = kind == 5 ? "." : (kind == 6 ? "," : "");
       p.tagged += " " + tagged + after;
-      p.plain += " " + word + after;
+      p.plain += " ";
+      if (kind <= 2) {
+        p.runs.push_back({static_cast<int>(p.plain.size()), static_cast<int>(word.size()), kind == 0, kind == 1,
+                          kind == 2 ? 0x0000FF : 0});
+      }
+      p.plain += word + after;
     }
     p.tagged += ".";
     p.plain += ".";
@@ -145,17 +152,49 @@ void BM_RenderTextFourThreads(benchmark::State& state) {
 BENCHMARK(BM_RenderTextFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // The same words laid out and drawn with QTextLayout in the same face and
-// size: measured (line by line) and drawn into a page-wide image.
-void BM_QtTextLayoutOneThread(benchmark::State& state) {
-  Prepare();
+// size, with the same bold, italic and coloured runs: measured (line by
+// line) and drawn into a page-wide image.
+QFont ReferenceFont() {
   QFont font(QString::fromStdString(plat::FamilyForFace("Arial")));
   font.setPixelSize(static_cast<int>(std::lround(layouts::ScaledFontSize(layouts::kReportFontSlot, 0) * kScale)));
+  return font;
+}
+
+void QtRange(const QFont& font, std::size_t from, std::size_t to) {
   const double width = (kRight - kLeft) * kScale;
-  for (auto _ : state) {
-    for (const Paragraph& p : Paragraphs()) bench::DrawWithQtTextLayout(p.plain, font, width, kPageWidthDots, kLeft * kScale);
+  for (std::size_t i = from; i < to; ++i) {
+    const Paragraph& p = Paragraphs()[i];
+    bench::DrawWithQtTextLayout(p.plain, p.runs, font, width, kPageWidthDots, kLeft * kScale);
   }
+}
+
+void BM_QtTextLayoutOneThread(benchmark::State& state) {
+  Prepare();
+  const QFont font = ReferenceFont();
+  for (auto _ : state) QtRange(font, 0, kParagraphs);
   state.SetItemsProcessed(state.iterations() * kParagraphs);
 }
 BENCHMARK(BM_QtTextLayoutOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+void BM_QtTextLayoutFourThreads(benchmark::State& state) {
+  Prepare();
+  const QFont font = ReferenceFont();
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back(QtRange, font, static_cast<std::size_t>(t) * kParagraphs / kThreads,
+                           static_cast<std::size_t>(t + 1) * kParagraphs / kThreads);
+    }
+    for (std::thread& t : threads) t.join();
+  }
+  state.SetItemsProcessed(state.iterations() * kParagraphs);
+}
+BENCHMARK(BM_QtTextLayoutFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_RenderTextOneThread", "BM_QtTextLayoutOneThread"},
+                               {"BM_RenderTextFourThreads", "BM_QtTextLayoutFourThreads"}});
+}

@@ -1,11 +1,15 @@
 // The start-up as far as the log-in window: how long from the process's
 // start (a fresh copy of this program started for each run) and from the
 // start-up's first step until the log-in window is shown, and its stages (the packed
-// text resources with the dictionary, the icons, the fonts). The start-up
-// waits at most 500 ms for the dictionary index before it goes on; the
+// text resources with the dictionary, the icons, the fonts). The reference is
+// a minimal Qt window started the same way, timed to its first paint. The
+// dictionary index is built on its own thread while the start-up goes on; the
 // indexing alone is measured by bench_dictionary_index.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+
+#include <QApplication>
+#include <QWidget>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +29,7 @@
 #include "platform/application.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
+#include "ratio.h"
 #include "writing/spelling.h"
 
 extern char** environ;
@@ -115,13 +120,12 @@ void BM_StartUpToLoginWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// From the process's start to the log-in window on the screen: a fresh
-// process each run (Qt's start, the packed store, the whole first half of
-// the start-up), timed until that process ends at the window's showing.
-void BM_ProcessStartToLoginWindow(benchmark::State& state) {
+// A fresh copy of this program started with the switch; the time until it
+// ends (it ends itself at the moment measured).
+void TimeChildProcess(benchmark::State& state, const char* childSwitch) {
   ::setenv(kFolderVariable, BenchFolder().c_str(), 1);
   std::string self = "/proc/self/exe";
-  std::string child = kChildSwitch;
+  std::string child = childSwitch;
   char* argv[] = {self.data(), child.data(), nullptr};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -134,13 +138,39 @@ void BM_ProcessStartToLoginWindow(benchmark::State& state) {
     ::waitpid(pid, &status, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the log-in window was not shown");
+      state.SkipWithError("the window was not shown");
       return;
     }
     state.SetIterationTime(seconds);
   }
 }
+
+// From the process's start to the log-in window on the screen: a fresh
+// process each run (Qt's start, the packed store, the whole first half of
+// the start-up), timed until that process ends at the window's showing.
+void BM_ProcessStartToLoginWindow(benchmark::State& state) { TimeChildProcess(state, kChildSwitch); }
 BENCHMARK(BM_ProcessStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The reference: a fresh process that opens one empty Qt window and ends at
+// its first paint.
+constexpr const char* kMinimalWindowSwitch = "--minimal-window-child";
+
+class FirstPaintWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { ::_exit(0); }
+};
+
+int RunMinimalWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  FirstPaintWindow window;
+  window.resize(400, 300);
+  window.show();
+  app.exec();
+  return 1;
+}
+
+void BM_ProcessStartToMinimalWindow(benchmark::State& state) { TimeChildProcess(state, kMinimalWindowSwitch); }
+BENCHMARK(BM_ProcessStartToMinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The run started by BM_ProcessStartToLoginWindow.
 int RunChild(int argc, char** argv) {
@@ -154,9 +184,9 @@ int RunChild(int argc, char** argv) {
   return 1;
 }
 
-// "Version", "translate.txt", "dictionary.dat" (unpacked, its index started
-// and waited for as the start-up does, at most 500 ms), "names.dat" and the
-// built-in subjects.
+// "Version", "translate.txt", "dictionary.dat" (unpacked and its index
+// started, as the start-up does; the index is then waited for untimed before
+// the next round), "names.dat" and the built-in subjects.
 void BM_StartUpTextResources(benchmark::State& state) {
   for (auto _ : state) {
     if (mainwindow::LoadTextResources(core::ProgramResourceStore())) state.SkipWithError("resources missing");
@@ -168,9 +198,8 @@ void BM_StartUpTextResources(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpTextResources)->Unit(benchmark::kMillisecond);
 
-// The dictionary as the start-up sees it, without the 500 ms limit: the
-// packed entry unpacked, the worker started, and the wait until the whole
-// index is published.
+// The dictionary's own time: the packed entry unpacked, the worker started,
+// and the wait until the whole index is published.
 void BM_StartUpDictionaryUntilReady(benchmark::State& state) {
   for (auto _ : state) {
     auto block = core::LoadPackEntry(core::ProgramResourceStore(), "dictionary.dat");
@@ -205,10 +234,9 @@ BENCHMARK(BM_StartUpFonts)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (argc > 1 && std::string_view(argv[1]) == kChildSwitch) return RunChild(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == kMinimalWindowSwitch) return RunMinimalWindow(argc, argv);
   plat::Application app(argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::RunWithRatios(argc, argv, {{"BM_ProcessStartToLoginWindow", "BM_ProcessStartToMinimalWindow"}});
   std::error_code ec;
   fs::remove_all(BenchFolder(), ec);
   return 0;

@@ -6,9 +6,18 @@
 # pupil list and saves the screen with the pointer over the statement list
 # (the Curriculum statements of her first subject, read for her) as
 # docs/statement-panel.png; then scrolls the editor to the end of her front
-# page and saves the screen as docs/report-editor.png.
+# page and saves the screen as docs/report-editor.png. With SCENE=selection
+# it instead selects words of her English report and right-clicks the
+# selection, and saves the screen with the context menu open as
+# docs/report-editor-menu.png.
 #
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
+#   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
+#
+# The picture of the menu was taken with the sanitizer build, whose slower
+# drawing lets the scroll-bar click scroll two pages:
+#   SCENE=selection SETTLE=10 UP_CLICK=1 BUILD_DIR=build/test ASAN_OPTIONS=detect_leaks=0 \
+#     xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #
 # Needs the release build (scripts/build.sh) and the packages openbox,
 # xdotool and scrot (scripts/install-deps.sh).
@@ -16,7 +25,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build/release}
-OUT=${1:-$ROOT/docs/report-editor.png}
+SCENE=${SCENE:-}
+if [[ "$SCENE" == selection ]]; then
+  OUT=${1:-$ROOT/docs/report-editor-menu.png}
+else
+  OUT=${1:-$ROOT/docs/report-editor.png}
+fi
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
 
 WORK=$(mktemp -d)
@@ -60,16 +74,35 @@ sleep 3
 # the list's header, at the window's left.
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove $((X + 80)) $((Y + 240)) click 1
-sleep 3
-# The statement list is the lower right part of the window: the pointer
-# over its first statements shows the hover bar.
-xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 160))
-sleep 2
-scrot -o "$PANEL_OUT"
-echo "Saved $PANEL_OUT"
+# A slower build (SETTLE seconds) draws her report before the scrolling.
+sleep "${SETTLE:-3}"
+if [[ "$SCENE" != selection ]]; then
+  # The statement list is the lower right part of the window: the pointer
+  # over its first statements shows the hover bar.
+  xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 160))
+  sleep 2
+  scrot -o "$PANEL_OUT"
+  echo "Saved $PANEL_OUT"
+fi
 # The end of her front page and the first page of subjects: a click on the
 # editor's scroll bar below its slider scrolls down a page.
 xdotool mousemove $((X + WIDTH - 8)) $((Y + HEIGHT - 300)) click 1
 sleep 3
+if [[ "$SCENE" == selection ]]; then
+  # A slow build scrolls two pages: one back up when UP_CLICK is set.
+  if [[ -n "${UP_CLICK:-}" ]]; then
+    xdotool mousemove $((X + WIDTH - 8)) $((Y + 400)) click 1
+    sleep 3
+  fi
+  # A drag over "reads widely and writes with flair" in her English text,
+  # then a right click inside the selection.
+  LINE=$((Y + ${SELECT_Y:-175}))
+  xdotool mousemove $((X + 494)) "$LINE" mousedown 1
+  for step in 1 2 3 4; do xdotool mousemove $((X + 494 + step * 71)) "$LINE"; sleep 0.2; done
+  xdotool mouseup 1
+  sleep 1
+  xdotool mousemove $((X + 640)) "$LINE" click 3
+  sleep 2
+fi
 scrot -o "$OUT"
 echo "Saved $OUT"

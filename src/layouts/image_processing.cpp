@@ -247,9 +247,16 @@ void CopyPixelsToImage(int picture, const std::vector<std::uint8_t>& block) {
     if (from >= block.size()) break;
     std::uint8_t* to = buffer.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.pitch);
     const std::size_t count = std::min(row, block.size() - from);
-    std::memcpy(to, block.data() + from, count);
-    if (buffer.depth == 24) {
-      for (std::size_t a = 3; a < count; a += 4) to[a] = 255;
+    if (buffer.depth == 32) {
+      std::memcpy(to, block.data() + from, count);
+      continue;
+    }
+    // The block is R, G, B, A; an opaque picture keeps B, G, R, A.
+    for (std::size_t i = 0; i + 3 < count; i += 4) {
+      to[i] = block[from + i + 2];
+      to[i + 1] = block[from + i + 1];
+      to[i + 2] = block[from + i];
+      to[i + 3] = 255;
     }
   }
 }

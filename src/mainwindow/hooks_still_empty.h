@@ -16,12 +16,10 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
 inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
 inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
-inline constexpr std::string_view kLayoutsWork = "issue 24: layouts and the layout editors";
 // Work that no open issue names yet.
 inline constexpr std::string_view kAdministrationWork =
     "administration windows: teachers, forms, students, subjects, report periods, documents, school details";
@@ -54,7 +52,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The undo snapshots of the report editor's edits.
     {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The main window and its event loop.
-    {"mainwindow::SetDefaultGadgetHandler", kEditingWork},
     {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
     {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},

@@ -85,7 +85,8 @@ inline constexpr int kEditorMoreMenu = 8;
 inline constexpr int kTextColourMenu = 10;
 inline constexpr int kFavouritesMenu = 17;
 inline constexpr int kStatementListMenu = 18;
-inline constexpr int kSpellingMenu = 9;
+inline constexpr int kEditorPopupMenu = 9;  // a writer box's right click
+inline constexpr int kAiActionsMenu = 14;   // the report margin's AI button
 inline constexpr int kCopyMenu = 19;
 
 // ---------------------------------------------------------------------------
@@ -239,6 +240,20 @@ inline constexpr int kMenuDeleteAllPastSearches = 413;
 inline constexpr int kMenuFirstStatementFavourite = 420;  // 420 to 425: General ... Targets
 inline constexpr int kMenuLastStatementFavourite = 425;
 inline constexpr int kMenuDeleteFavourite = 426;
+// The report editor's pop-up menus.
+inline constexpr int kMenuRecover = 152;
+inline constexpr int kMenuDownloadRestore = 153;
+inline constexpr int kMenuFirstLocalBackup = 154;  // 154 to 174
+inline constexpr int kMenuReset = 175;
+inline constexpr int kMenuPronounAuto = 195;
+inline constexpr int kMenuPronounForce = 196;
+inline constexpr int kMenuPronounForceName = 197;
+inline constexpr int kMenuPronounToHers = 198;
+inline constexpr int kMenuPronounToHer = 199;
+inline constexpr int kMenuFirstAlternative = 391;  // 391 to 411
+inline constexpr int kMenuFirstGrade = 435;        // 435 to 555
+inline constexpr int kMenuFirstAiAction = 557;
+inline constexpr int kMenuFirstNextSteps = 580;
 // Favourites.
 inline constexpr int kMenuNewGeneralFavourite = 414;
 inline constexpr int kMenuNewExcellentFavourite = 415;
@@ -315,6 +330,7 @@ inline constexpr int kImageHelp = 64;
 inline constexpr int kImageGdprBackup = 73;
 inline constexpr int kImageMessenger = 77;
 inline constexpr int kImageWhatsApp = 78;
+inline constexpr int kImageDownloadRestore = 79;
 inline constexpr int kImageMessages = 80;
 inline constexpr int kImageFirstSmile = 82;  // 82 to 86
 inline constexpr int kImageFirstTick = 87;   // 87 to 90
@@ -373,6 +389,7 @@ inline constexpr int kImageAi = 218;
 inline constexpr int kImageTutorial = 231;
 inline constexpr int kImageQuit = 236;
 inline constexpr int kImageDetails = 240;
+inline constexpr int kImageColour = 242;
 inline constexpr int kImageFontsColours = 243;
 inline constexpr int kImageMargins = 244;
 inline constexpr int kImagePast = 246;

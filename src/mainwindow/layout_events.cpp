@@ -173,8 +173,8 @@ void DeleteLayouts() {
   for (std::int32_t id : ids) {
     const std::optional<bool> inUse = LayoutUsedByDocuments(id);
     if (!inUse) {
-      core::ShowErrorMessage("Unable to delete layout\x1b" "It cannot be told whether documents use it: " +
-                             core::LastServerError);
+      core::ShowErrorMessage("Unable to delete layout\x1b" "The report server could not be asked whether "
+                             "documents use it, so it is kept.\r\r" + core::LastServerError);
       continue;
     }
     if (*inUse) {

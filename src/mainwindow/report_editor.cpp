@@ -187,4 +187,51 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
   return page - 1;
 }
 
+void FitWriterBoxHeight(WriterBox& box) {
+  const std::int32_t measured = layouts::DrawWriterBox(box, 0);
+  box.cut = 0;
+  std::int32_t height = measured;
+  if (box.type == writing::BoxGrid) {
+    box.min_height = box.max_height = measured;
+  } else {
+    const auto lines = [&box](std::int32_t limit) { return RoundToInt(-limit * box.line_height); };
+    if (box.min_height > 0) height = std::max(height, box.min_height);
+    if (box.min_height < 0) height = std::max(height, lines(box.min_height));
+    const std::int32_t most = box.max_height > 0 ? box.max_height : box.max_height < 0 ? lines(box.max_height) : 0;
+    if (box.max_height != 0 && height > most) {
+      height = most;
+      box.cut = 1;
+    }
+  }
+  if (height != box.height) {
+    const std::int32_t d = height - box.height;
+    const int ds = RoundToInt(d * box.scale);
+    box.height = height;
+    if (box.canvas != 0 && plat::IsGadget(box.canvas)) {
+      const int pixels = std::clamp(RoundToInt(height * box.scale), 0, plat::kMaxImageSide);
+      box.canvas_height = pixels;
+      plat::ResizeGadget(box.canvas, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::kLeaveUnchanged, pixels);
+      if (d > 0) layouts::DrawWriterBox(box, 1);
+      bool after = false;
+      for (WriterBox& other : writing::WriterBoxList) {
+        if (after) {
+          other.canvas_y += ds;
+          if (other.canvas != 0 && plat::IsGadget(other.canvas))
+            plat::ResizeGadget(other.canvas, plat::kLeaveUnchanged, other.canvas_y, plat::kLeaveUnchanged,
+                               plat::kLeaveUnchanged);
+          other.page_y += d;
+          if (core::Settings.ShowVerticalRuler != 0) other.drawn = 0;
+        }
+        after = after || &other == &box;
+      }
+      if (plat::IsGadget(kEditorArea)) {
+        StripHeight += ds;
+        const int inner = plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kInnerHeight);
+        plat::SetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kInnerHeight, inner + ds);
+      }
+    }
+  }
+  layouts::DrawWriterBox(box, 1);
+}
+
 }  // namespace mainwindow

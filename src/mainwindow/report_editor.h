@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace writing {
+struct WriterBox;
+}
+
 namespace mainwindow {
 
 // Left margin of the strip, and its top, in pixels.
@@ -27,5 +31,11 @@ double EditorScale(std::int32_t setting, int scrollAreaWidth);
 // of the last page (the number of footers laid out less 1), -1 when none
 // or when the boxes were not laid out.
 std::int32_t LayoutReportEditor(std::int32_t force);
+
+// Measures a box and fits its height to its content within its limits
+// (a grid box takes the measured height as both limits); `cut` is set when
+// the content passes the maximum. A changed height resizes the box's canvas,
+// moves the canvases below it and grows the scroll area; the box is drawn.
+void FitWriterBoxHeight(writing::WriterBox& box);
 
 }  // namespace mainwindow

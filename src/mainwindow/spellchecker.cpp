@@ -252,12 +252,12 @@ void AddWord() {
   if (!writing::AddOrRemoveUserWord(w, false)) return Warn("Unable to add word to user dictionary.");
   FillUserWordList();
   Inform("Word added to user dictionary.");
-  if (!ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
     writing::InsertTextAtCaret(w, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
     BuildSpellcheckBoxView();
-    ActiveSelectionText.clear();
+    writing::ActiveSelectionText.clear();
   }
   AdvanceToNextWord();
   ShowSpellcheckerPrompt();
@@ -278,12 +278,12 @@ void DeleteSelectedWord() {
 
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
-  if (ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
+  if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
   if (replace) writing::InsertTextAtCaret(typed, 1);
   else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
   BuildSpellcheckBoxView();
-  ActiveSelectionText.clear();
+  writing::ActiveSelectionText.clear();
   AdvanceToNextWord();
   ShowSpellcheckerPrompt();
 }
@@ -298,10 +298,10 @@ void ChooseFromList(int list) {
     ShowSpellcheckerPrompt();
     return;
   }
-  if (!ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
     writing::InsertTextAtCaret(text, 1);
     BuildSpellcheckBoxView();
-    ActiveSelectionText.clear();
+    writing::ActiveSelectionText.clear();
   }
   plat::SetGadgetText(kSpellWord, text);
   CheckTypedWord(false);
@@ -395,7 +395,7 @@ bool FindNextMisspeltBox(bool fromStart) {
     box.selection_start = writing::MisspeltWordStart;
     box.selection_end = writing::MisspeltWordEnd;
     box.caret = box.selection_start + (box.selection_end - box.selection_start) / 2;
-    ActiveSelectionText = writing::SelectedBoxText(box);
+    writing::ActiveSelectionText = writing::SelectedBoxText(box);
     box.drawn = 0;
     return true;
   }
@@ -435,7 +435,7 @@ void FillUserWordList() {
 }
 
 void RefreshUserWordList() {
-  if (plat::IsGadget(kSpellWord)) plat::SetGadgetText(kSpellWord, ActiveSelectionText);
+  if (plat::IsGadget(kSpellWord)) plat::SetGadgetText(kSpellWord, writing::ActiveSelectionText);
   FillUserWordList();
 }
 
@@ -533,7 +533,7 @@ void OpenSpellcheckerWindow(int parent) {
   const writing::WriterBox* active = writing::ActiveReportTextBox();
   const std::string w(core::TrimBlanks(active != nullptr ? writing::SelectedBoxText(*active) : std::string()));
   if (!w.empty()) {
-    ActiveSelectionText = w;
+    writing::ActiveSelectionText = w;
     plat::SetGadgetText(kSpellWord, w);
     FillUserWordList();
   } else if (FindNextMisspeltBox(true) || FindNextMisspeltBox(false)) {
@@ -583,13 +583,13 @@ void InstallSpellcheckerHandlers() {
   });
   SetMenuHandler(kMenuAddUserWord, [] {
     const writing::WriterBox* box = writing::ActiveReportTextBox();
-    if (box != nullptr) writing::AddOrRemoveUserWord(writing::SelectedBoxText(*box), false);
+    if (box != nullptr) writing::AddOrRemoveUserWord(writing::ActiveSelectionText, false);
     UserWordsAdded = 1;
     SpellingRedrawRequested = 1;
   });
   SetMenuHandler(kMenuFirstSpellingReplacement, kMenuLastSpellingReplacement, [] {
-    if (!plat::IsMenu(kSpellingMenu)) return;
-    writing::ReplaceWordAtCaret(plat::GetMenuItemText(kSpellingMenu, CurrentEventMenu));
+    if (!plat::IsMenu(kEditorPopupMenu)) return;
+    writing::ReplaceWordAtCaret(plat::GetMenuItemText(kEditorPopupMenu, CurrentEventMenu));
   });
 }
 

@@ -21,8 +21,6 @@ inline std::int32_t SpellcheckMode = 0;
 inline std::vector<std::int32_t> SpellcheckStudentList;
 inline std::int32_t SpellcheckStudentIndex = 0;
 inline std::int32_t SpellcheckBoxIndex = -1;
-// The misspelt word selected in the active report-text box; empty when none.
-inline std::string ActiveSelectionText;
 
 inline constexpr std::string_view kSpellcheckerPrompt = "Please select an option or exit the spellchecker.";
 

@@ -104,8 +104,10 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
 
   auto dictionary = core::LoadPackEntry(store, "dictionary.dat");
   if (!dictionary) return ResourceFailure{{}, std::string(kCannotLoadDictionary)};
+  // The index is built while the start-up goes on: it is needed only once a
+  // teacher writes, and everything that reads it looks for it first (the
+  // editor's marks, the user's words added by the main loop once it is out).
   writing::StartDictionaryThread(std::move(*dictionary));
-  writing::WaitForDictionary(writing::kDictionaryStartupWait);
 
   const auto names = core::LoadPackEntry(store, "names.dat");
   if (!names) return ResourceFailure{{}, std::string(kCannotLoadNames)};

@@ -73,7 +73,7 @@ inline constexpr std::string_view kErrorLoadingTitle = "Error loading";
 inline constexpr std::string_view kFontErrorTitle = "Font error";
 
 // "Version", "translate.txt", "dictionary.dat" (its index started on the
-// dictionary thread, waited for at most writing::kDictionaryStartupWait),
+// dictionary thread and not waited for),
 // "names.dat" and the built-in subjects. Sets the version text, the
 // translation table, ForenameGenderMap.
 std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store);

@@ -40,6 +40,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/report_editor.h"
+#include "mainwindow/report_editor_events.h"
 #include "mainwindow/run_main_window.h"
 #include "mainwindow/runtime_error_handler.h"
 #include "mainwindow/self_update.h"
@@ -177,12 +178,13 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
-  // The editing commands redraw the edited box with its word areas, scroll
-  // the editor area and bring a subject into view.
+  // The editing commands measure the edited box with its word areas (the
+  // drawing timer's next step draws it), scroll the editor area and bring a
+  // subject into view.
   editor.scrollToSubject = [](const std::string& name) { writing::ScrollToSubject(name); };
-  editor.redrawEditedBox = [](writing::WriterBox& box) {
+  editor.measureEditedBox = [](writing::WriterBox& box) {
     layouts::DrawnWordAreaList.clear();
-    layouts::DrawWriterBox(box, 1, 1);
+    layouts::DrawWriterBox(box, 0, 1);
   };
   editor.scrollEditorTo = [](std::int32_t y) {
     if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
@@ -272,6 +274,9 @@ void WireProgram() {
   loop.rebuildStatementBankList = writing::RebuildStatementBankList;
   loop.selectSubjectInPickLists = SelectSubjectInPickLists;
   loop.showStatementsForSubject = ShowStatementsForSubjectBank;
+  // The report editor's canvases are made at run time: their events come
+  // to the main loop's default branch.
+  SetDefaultGadgetHandler(HandleEditorGadgetEvent);
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -461,7 +466,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
-    add(h, "writing::EditorHooks().redrawEditedBox", bool(e.redrawEditedBox));
+    add(h, "writing::EditorHooks().measureEditedBox", bool(e.measureEditedBox));
     add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
     add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
   }

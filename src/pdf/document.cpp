@@ -92,18 +92,6 @@ bool IsValidFilePart(std::string_view name) {
   return true;
 }
 
-// Creates the file and writes the bytes in one write. A failed write or
-// close leaves no partial file behind.
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  std::remove(path.c_str());
-  return false;
-}
-
 void PdfPutInfo() {
   PdfDocumentState& doc = Doc();
   PdfOutLine("/Producer " + PdfLiteralString(kProducer));
@@ -238,7 +226,8 @@ bool PdfWriteEncodedText(PdfByteBuffer& buffer, std::string_view text, PdfTextEn
 namespace {
 
 // Where lines go now: the open page's content, else the document buffer;
-// nothing once the document is closed.
+// nothing once the document is closed. Null too while the document is
+// written straight to its file.
 PdfByteBuffer* OutputBuffer() {
   PdfDocumentState& doc = Doc();
   if (doc.state == kPdfDocumentClosed) return nullptr;
@@ -246,20 +235,56 @@ PdfByteBuffer* OutputBuffer() {
       doc.page <= static_cast<std::int32_t>(doc.pages.size())) {
     return &doc.pages[doc.page - 1].content;
   }
+  if (doc.file != nullptr) return nullptr;
   return &doc.buffer;
+}
+
+// Appends bytes to the file being saved; a failure is kept for the end.
+void WriteToFile(std::span<const std::uint8_t> bytes, bool newline) {
+  PdfDocumentState& doc = Doc();
+  if (doc.fileFailed) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), doc.file) != bytes.size() ||
+      (newline && std::fputc('\n', doc.file) == EOF)) {
+    doc.fileFailed = true;
+    return;
+  }
+  doc.fileOffset += bytes.size() + (newline ? 1 : 0);
+}
+
+// Writes document bytes to the file being saved, when there is one and the
+// bytes are not a page's. True when they went there.
+bool WrittenToFile(std::span<const std::uint8_t> bytes, bool newline) {
+  PdfDocumentState& doc = Doc();
+  if (doc.file == nullptr || doc.state == kPdfDocumentClosed) return false;
+  if (doc.state == kPdfPageOpen && doc.page >= 1 && doc.page <= static_cast<std::int32_t>(doc.pages.size())) {
+    return false;
+  }
+  WriteToFile(bytes, newline);
+  return true;
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
 
+std::size_t PdfDocumentOffset() {
+  const PdfDocumentState& doc = Doc();
+  return doc.file != nullptr ? static_cast<std::size_t>(doc.fileOffset) : doc.buffer.used;
+}
+
 void PdfOutLine(std::string_view text) {
+  std::string line = EncodeAnsi(text);
+  if (WrittenToFile(AsBytes(line), true)) return;
   PdfByteBuffer* buffer = OutputBuffer();
   if (buffer == nullptr) return;
-  std::string line = EncodeAnsi(text);
   line += '\n';
   PdfBufferAppend(*buffer, line);
 }
 
 void PdfOut(std::span<const std::uint8_t> bytes) {
+  if (WrittenToFile(bytes, true)) return;
   PdfByteBuffer* buffer = OutputBuffer();
   if (buffer == nullptr) return;
   if (buffer->used + bytes.size() + 1 > buffer->capacity &&
@@ -270,9 +295,7 @@ void PdfOut(std::span<const std::uint8_t> bytes) {
   PdfBufferAppend(*buffer, std::string_view("\n"));
 }
 
-void PdfOut(std::string_view bytes) {
-  PdfOut(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
+void PdfOut(std::string_view bytes) { PdfOut(AsBytes(bytes)); }
 
 void PdfPutStream(std::span<const std::uint8_t> bytes) {
   PdfOutLine("stream");
@@ -283,7 +306,7 @@ void PdfPutStream(std::span<const std::uint8_t> bytes) {
 void PdfNewObject() {
   PdfDocumentState& doc = Doc();
   ++doc.n;
-  doc.offsets.push_back(static_cast<std::uint32_t>(doc.buffer.used));
+  doc.offsets.push_back(static_cast<std::uint32_t>(PdfDocumentOffset()));
   PdfOutLine(std::to_string(doc.n) + " 0 obj");
 }
 
@@ -475,7 +498,7 @@ void PdfPutResources() {
   PdfDocumentState& doc = Doc();
   PdfPutFonts();
   PdfPutImages();
-  doc.offsets[1] = static_cast<std::uint32_t>(doc.buffer.used);
+  doc.offsets[1] = static_cast<std::uint32_t>(PdfDocumentOffset());
   PdfOutLine("2 0 obj");
   PdfOutLine("<<");
   PdfOutLine("/ProcSet [/PDF /Text /ImageB /ImageC /ImageI]");
@@ -499,8 +522,8 @@ void PdfPutResources() {
 
 void PdfCloseDocument() {
   PdfDocumentState& doc = Doc();
-  // The big parts of the file are known now: the buffer takes their size at
-  // once, instead of growing (and being copied) once an image.
+  // The big parts of the file are known now: a document kept in memory takes
+  // their size at once, instead of growing (and being copied) once an image.
   std::size_t expected = 65536;
   for (const PdfPageRecord& page : doc.pages) expected += page.content.used + 256;
   for (const PdfImageRecord& image : doc.images) {
@@ -510,7 +533,7 @@ void PdfCloseDocument() {
   for (const PdfAttachmentRecord& file : doc.attachments) {
     expected += file.data.size() / 4 * 5 + 512;
   }
-  if (doc.buffer.used + expected > doc.buffer.capacity &&
+  if (doc.file == nullptr && doc.buffer.used + expected > doc.buffer.capacity &&
       doc.buffer.used + expected <= gPdfBufferLimit) {
     PdfAllocBuffer(doc.buffer, doc.buffer.used + expected);
   }
@@ -530,7 +553,7 @@ void PdfCloseDocument() {
   PdfOutLine(">>");
   PdfOutLine("endobj");
 
-  const std::size_t xrefOffset = doc.buffer.used;
+  const std::size_t xrefOffset = PdfDocumentOffset();
   PdfOutLine("xref");
   PdfOutLine("0 " + std::to_string(doc.n + 1));
   PdfOutLine("0000000000 65535 f ");
@@ -569,21 +592,56 @@ void PdfEndDocument() {
   PdfCloseDocument();
 }
 
+// The document is closed straight into the file: what was written before
+// the close goes first, then every object as it is produced, pictures from
+// their own buffers, so the whole file is never held in memory. A failed
+// write, or running out of memory meanwhile, leaves no file behind.
 bool PdfSaveToFile(std::string_view fileName) {
   PdfDocumentState& doc = Doc();
-  PdfEndDocument();
-  bool written = false;
-  if (!fileName.empty() && PdfGetErrorState() != kPdfOutOfMemory && doc.buffer.used > 0) {
-    if (!IsValidFilePart(fileName)) {
-      PdfSetError(kPdfBadFileName);
-    } else if (!WriteWholeFile(std::string(fileName), doc.buffer.View())) {
-      PdfSetError(kPdfFileCreate);
-    } else {
-      written = true;
-    }
+  const bool open = doc.state == kPdfDocumentOpen || doc.state == kPdfPageOpen;
+  if (!open || fileName.empty() || PdfGetErrorState() == kPdfOutOfMemory || doc.buffer.used == 0) {
+    PdfEndDocument();
+    doc.buffer.Release();
+    return false;
   }
+  if (!IsValidFilePart(fileName)) {
+    PdfEndDocument();
+    PdfSetError(kPdfBadFileName);
+    doc.buffer.Release();
+    return false;
+  }
+  const std::string path(fileName);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    PdfEndDocument();
+    PdfSetError(kPdfFileCreate);
+    doc.buffer.Release();
+    return false;
+  }
+  // Large enough that the many short lines go out in few writes; picture
+  // streams larger than it go from their own memory.
+  std::setvbuf(file, nullptr, _IOFBF, 256 * 1024);
+  doc.file = file;
+  doc.fileOffset = 0;
+  doc.fileFailed = false;
+  WriteToFile(doc.buffer.Bytes(), false);
   doc.buffer.Release();
-  return written;
+  PdfEndDocument();
+  const bool failed = doc.fileFailed;
+  doc.file = nullptr;
+  doc.fileOffset = 0;
+  doc.fileFailed = false;
+  const bool closed = std::fclose(file) == 0;
+  if (PdfGetErrorState() == kPdfOutOfMemory) {
+    std::remove(path.c_str());
+    return false;
+  }
+  if (failed || !closed) {
+    std::remove(path.c_str());
+    PdfSetError(kPdfFileCreate);
+    return false;
+  }
+  return true;
 }
 
 void PdfFreeBuffer() { Doc().buffer.Release(); }

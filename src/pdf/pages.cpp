@@ -306,7 +306,7 @@ void PdfPutPages() {
     page.content.Release();
   }
 
-  doc.offsets[0] = static_cast<std::uint32_t>(doc.buffer.used);
+  doc.offsets[0] = static_cast<std::uint32_t>(PdfDocumentOffset());
   PdfOutLine("1 0 obj");
   PdfOutLine("<</Type /Pages");
   if (!kids.empty()) kids.pop_back();

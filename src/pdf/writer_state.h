@@ -4,6 +4,7 @@
 // (the tests and the fuzz target use it to reach the parsers).
 
 #include <array>
+#include <cstdio>
 #include <ctime>
 #include <cstddef>
 #include <cstdint>
@@ -142,7 +143,12 @@ struct PdfDocumentState {
   std::int32_t page = 0;
   std::int32_t n = 2;
   std::vector<std::uint32_t> offsets;  // offsets[i] is object i + 1
+  // The document's bytes: in buffer until the save, and then, while the
+  // document is closed, written straight to file (fileOffset bytes so far).
   PdfByteBuffer buffer;
+  std::FILE* file = nullptr;
+  std::uint64_t fileOffset = 0;
+  bool fileFailed = false;
   float k = 72.0f / 25.4f;
   std::string DefOrientation = "P";
   std::string CurOrientation = "P";
@@ -233,6 +239,8 @@ void PdfPutStream(std::span<const std::uint8_t> bytes);
 void PdfNewObject();
 void PdfWriteHeader();
 void PdfCloseDocument();
+// Where the next byte of the document goes: its offset in the file.
+std::size_t PdfDocumentOffset();
 bool PdfBeginPage(std::string_view orientation, std::string_view format);
 void PdfEndPage();
 void PdfRestoreAtPageEnd();

@@ -60,6 +60,12 @@ void DrawingSession::UseRaster() {
 
 void DrawingSession::UseVector() {
   if (applied == Applied::kVector) return;
+  if (applied == Applied::kText) {
+    // Only the transform differs.
+    painter->setWorldTransform(vector.transform);
+    applied = Applied::kVector;
+    return;
+  }
   painter->setWorldTransform(QTransform());
   if (vector.clipped) {
     painter->setClipPath(vector.clip);
@@ -72,6 +78,22 @@ void DrawingSession::UseVector() {
   painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
   applied = Applied::kVector;
+}
+
+void DrawingSession::UseVectorText(double scale) {
+  if (applied == Applied::kText && text_scale == scale) {
+    if (text_pen != vector.source) {
+      painter->setPen(QPen(vector.source, 0));
+      text_pen = vector.source;
+    }
+    return;
+  }
+  UseVector();
+  painter->setWorldTransform(QTransform(vector.transform).scale(scale, scale));
+  painter->setPen(QPen(vector.source, 0));
+  text_pen = vector.source;
+  text_scale = scale;
+  applied = Applied::kText;
 }
 
 void DrawingSession::PaintImage(int number, double x, double y, double width, double height,
@@ -262,7 +284,7 @@ void Plot(int x, int y, Colour colour) {
   if (s->image && s->mode == kDrawDefault) {
     QImage& picture = s->image->image;
     if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
-    const Colour pixel = WithAlpha(colour, 255);
+    const std::uint32_t pixel = detail::PixelOfColour(picture, WithAlpha(colour, 255));
     std::memcpy(picture.scanLine(y) + 4 * x, &pixel, 4);
     return;
   }
@@ -275,9 +297,9 @@ Colour Point(int x, int y) {
   QImage* picture = s->Pixels();
   if (picture == nullptr || x < 0 || y < 0 || x >= picture->width() || y >= picture->height()) return 0;
   if (s->image) {
-    Colour pixel;
+    std::uint32_t pixel;
     std::memcpy(&pixel, picture->constScanLine(y) + 4 * x, 4);
-    return pixel;
+    return detail::ColourOfPixel(*picture, pixel);
   }
   const QColor c = picture->pixelColor(x, y);
   return RGBA(c.red(), c.green(), c.blue(), c.alpha());

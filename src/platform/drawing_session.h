@@ -15,6 +15,9 @@
 
 namespace plat::detail {
 
+// Words measured and shaped in one vector font on one thread (vector_drawing.cpp).
+struct TextCache;
+
 // The vector state that SaveVectorState keeps.
 struct VectorState {
   QTransform transform;
@@ -27,6 +30,9 @@ struct VectorState {
   QFont font;
   double font_scale = 1;
   bool has_font = false;
+  // The words of this font measured and shaped so far on this thread (null
+  // until the font is first measured).
+  std::shared_ptr<TextCache> text_cache;
 };
 
 struct DrawingSession {
@@ -48,8 +54,12 @@ struct DrawingSession {
   std::vector<VectorState> saved;
   QPainterPath path;
 
-  // Which settings the painter holds now.
-  enum class Applied { kNone, kRaster, kVector } applied = Applied::kNone;
+  // Which settings the painter holds now: kText is the vector settings with
+  // the transform scaled by text_scale and the pen of text_pen, as vector
+  // text is drawn; a run of words in one font and colour sets them once.
+  enum class Applied { kNone, kRaster, kVector, kText } applied = Applied::kNone;
+  double text_scale = 1;
+  QBrush text_pen;
 
   // The picture behind an image or canvas target (nullptr for a printer).
   QImage* Pixels();
@@ -57,6 +67,8 @@ struct DrawingSession {
   void UseRaster();
   // Prepares it for vector work (transform, clip, anti-aliased).
   void UseVector();
+  // Prepares it for vector text at a scale from the reference size.
+  void UseVectorText(double scale);
   // Draws an image object at (x, y) scaled to width x height (negative: its
   // own size), blended by its alpha and opacity (0 to 255).
   void PaintImage(int number, double x, double y, double width, double height, int opacity);

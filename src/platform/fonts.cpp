@@ -214,7 +214,7 @@ FontMetrics FontSlotMetrics(int slot, double pixel_size) {
   QFont font;
   if (!detail::SlotFont(slot, font)) return {};
   // Measured against a 96 dpi picture, where a pixel is a pixel.
-  QImage device(1, 1, QImage::Format_RGBX8888);
+  QImage device(1, 1, QImage::Format_RGB32);
   device.setDotsPerMeterX(3780);
   device.setDotsPerMeterY(3780);
   QFontMetricsF metrics(detail::FontAtPixels(font, pixel_size, 96, true), &device);

@@ -7,10 +7,11 @@
 // a fixed one and is never 0. Creating under a number that is in use replaces
 // the old picture.
 //
-// Every image holds 4 bytes per pixel in the order R, G, B, A (a pixel read as
-// a little-endian 32-bit value is a plat::Colour). Depth 24 images are opaque:
-// their alpha byte is always 255. Depth 32 images carry straight (not
-// premultiplied) alpha.
+// Every image holds 4 bytes per pixel. Depth 24 images are opaque: their
+// alpha is always 255. Depth 32 images carry straight (not premultiplied)
+// alpha. The functions here that take or give colours and packed pixel
+// blocks use R, G, B, A order (a plat::Colour); only ImagePixels shows the
+// stored order, which for depth 24 is B, G, R, A.
 //
 // Every function may be called from any thread. The number table is locked;
 // the pixels of one image are not, so one image must not be drawn on or
@@ -67,10 +68,12 @@ Colour ImagePixel(int image, int x, int y);
 // Writes one pixel (a depth 24 picture keeps alpha 255). Outside: nothing.
 void SetImagePixel(int image, int x, int y, Colour colour);
 
-// Direct access to an image's pixels: rows of `pitch` bytes, 4 bytes per pixel
-// R, G, B, A. The pointer stays valid until the image is freed, replaced,
-// resized or drawn on; data is nullptr when there is no such image.
-// A depth 24 picture must keep alpha 255 in every pixel written.
+// Direct access to an image's pixels: rows of `pitch` bytes, 4 bytes per pixel:
+// depth 24 B, G, R, A (a pixel read as a little-endian 32-bit value is
+// 0xFFRRGGBB, the order Qt draws fastest in), depth 32 R, G, B, A (a
+// plat::Colour). The pointer stays valid until the image is
+// freed, replaced, resized or drawn on; data is nullptr when there is no such
+// image. A depth 24 picture must keep alpha 255 in every pixel written.
 struct PixelBuffer {
   std::uint8_t* data = nullptr;
   int width = 0;

@@ -4,8 +4,10 @@
 // Decoders take untrusted bytes: they check every size against the data and
 // the image limits of image.h and fail with a message instead of crashing,
 // reading past the data or allocating without bound. A decoded picture is
-// Format_RGBX8888 (depth 24) or Format_RGBA8888 (depth 32, straight alpha).
-// Encoders take such a picture.
+// Format_RGBX8888 or Format_RGB32 (depth 24), or Format_RGBA8888 (depth 32,
+// straight alpha); the store makes it its own format. The PNG and BMP
+// encoders take R, G, B, A pictures (RGBX8888 or RGBA8888); the JPEG encoder
+// takes those and RGB32 too.
 #include <QImage>
 
 #include <cstdint>

@@ -36,12 +36,17 @@ void WhitenTransparentBlack(QImage& image) {
 // without alpha is first laid on white.
 QImage PictureAtDepth(const QImage& picture, int source_depth, int depth) {
   if (depth == 32 || source_depth == 24) return picture;
-  QImage flat(picture.size(), QImage::Format_RGBX8888);
+  QImage flat(picture.size(), QImage::Format_RGB32);
   if (flat.isNull()) return flat;
   flat.fill(Qt::white);
   QPainter painter(&flat);
   painter.drawImage(QPoint(0, 0), picture);
   return flat;
+}
+
+// The PNG and BMP writers read R, G, B, A bytes.
+QImage InCodecOrder(const QImage& picture) {
+  return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
 }
 
 }  // namespace
@@ -101,7 +106,7 @@ std::optional<std::vector<std::uint8_t>> EncodeImage(int image, ImageFormat form
   switch (format) {
     case ImageFormat::kPng:
       if (depth != 8 && depth != 24 && depth != 32) break;
-      ok = detail::EncodePng(PictureAtDepth(record->image, record->depth, depth == 8 ? 32 : depth),
+      ok = detail::EncodePng(InCodecOrder(PictureAtDepth(record->image, record->depth, depth == 8 ? 32 : depth)),
                              depth, out, error);
       break;
     case ImageFormat::kJpeg: {
@@ -112,7 +117,7 @@ std::optional<std::vector<std::uint8_t>> EncodeImage(int image, ImageFormat form
     }
     case ImageFormat::kBmp:
       if (depth != 24 && depth != 32) break;
-      ok = detail::EncodeBmp(PictureAtDepth(record->image, record->depth, depth), depth, out, error);
+      ok = detail::EncodeBmp(InCodecOrder(PictureAtDepth(record->image, record->depth, depth)), depth, out, error);
       break;
     case ImageFormat::kUnknown: break;
   }

@@ -34,7 +34,7 @@ constexpr int kDotsPerMeter96Dpi = 3780;
 }  // namespace
 
 QImage::Format FormatForDepth(int depth) {
-  return depth == 32 ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888;
+  return depth == 32 ? QImage::Format_RGBA8888 : QImage::Format_RGB32;
 }
 
 bool SizeAllowed(long long width, long long height) {
@@ -94,7 +94,6 @@ int CreateImage(int image, int width, int height, int depth, Colour background) 
   if (!detail::SizeAllowed(width, height)) return kNoImage;
   QImage picture(width, height, detail::FormatForDepth(depth));
   if (picture.isNull()) return kNoImage;
-  // The fill value is the colour's bytes R, G, B, A, exactly the pixel layout.
   const Colour pixel = depth == 32 ? background : WithAlpha(background, 255);
   picture.fill(QColor(Red(pixel), Green(pixel), Blue(pixel), Alpha(pixel)));
   return StoreImage(image, std::move(picture), depth);
@@ -180,9 +179,9 @@ Colour ImagePixel(int image, int x, int y) {
   if (!record) return 0;
   const QImage& picture = record->image;
   if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return 0;
-  Colour pixel;
+  std::uint32_t pixel;
   std::memcpy(&pixel, picture.constScanLine(y) + 4 * x, 4);
-  return pixel;
+  return detail::ColourOfPixel(picture, pixel);
 }
 
 void SetImagePixel(int image, int x, int y, Colour colour) {
@@ -191,7 +190,8 @@ void SetImagePixel(int image, int x, int y, Colour colour) {
   QImage& picture = record->image;
   if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return;
   if (record->depth == 24) colour = WithAlpha(colour, 255);
-  std::memcpy(picture.scanLine(y) + 4 * x, &colour, 4);
+  const std::uint32_t pixel = detail::PixelOfColour(picture, colour);
+  std::memcpy(picture.scanLine(y) + 4 * x, &pixel, 4);
 }
 
 PixelBuffer ImagePixels(int image) {
@@ -209,7 +209,12 @@ std::vector<std::uint8_t> ReadImagePixels(int image) {
   const size_t row = static_cast<size_t>(picture.width()) * 4;
   std::vector<std::uint8_t> out(row * picture.height());
   for (int y = 0; y < picture.height(); ++y) {
-    std::memcpy(out.data() + row * y, picture.constScanLine(y), row);
+    const auto* from = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+    std::uint8_t* to = out.data() + row * y;
+    for (int x = 0; x < picture.width(); ++x) {
+      const std::uint32_t pixel = detail::ColourOfPixel(picture, from[x]);
+      std::memcpy(to + 4 * x, &pixel, 4);
+    }
   }
   return out;
 }
@@ -220,11 +225,14 @@ bool WriteImagePixels(int image, const std::vector<std::uint8_t>& rgba) {
   QImage& picture = record->image;
   const size_t row = static_cast<size_t>(picture.width()) * 4;
   if (rgba.size() != row * picture.height()) return false;
+  const std::uint32_t opaque = record->depth == 24 ? 0xFF000000u : 0;
   for (int y = 0; y < picture.height(); ++y) {
-    std::uint8_t* line = picture.scanLine(y);
-    std::memcpy(line, rgba.data() + row * y, row);
-    if (record->depth == 24) {
-      for (int x = 0; x < picture.width(); ++x) line[4 * x + 3] = 255;
+    auto* line = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+    const std::uint8_t* from = rgba.data() + row * y;
+    for (int x = 0; x < picture.width(); ++x) {
+      std::uint32_t colour;
+      std::memcpy(&colour, from + 4 * x, 4);
+      line[x] = detail::PixelOfColour(picture, colour) | opaque;
     }
   }
   return true;

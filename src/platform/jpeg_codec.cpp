@@ -4,9 +4,12 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/image.h"
 #include "platform/image_codec.h"
@@ -73,13 +76,13 @@ struct JpegReadState {
 bool PrepareJpegImage(JpegReadState& state) {
   if (!SizeAllowed(state.info.image_width, state.info.image_height)) return false;
   state.image = QImage(static_cast<int>(state.info.image_width), static_cast<int>(state.info.image_height),
-                       QImage::Format_RGBX8888);
+                       QImage::Format_RGB32);
   return !state.image.isNull();
 }
 
-// Adobe CMYK: the four bytes are (inverted) C, M, Y, K; made into R, G, B, X
-// in place.
-void CmykToRgbx(JpegReadState& state, uchar* line) {
+// Adobe CMYK: the four bytes are (inverted) C, M, Y, K; made into B, G, R, X
+// (the stored order) in place.
+void CmykToBgrx(JpegReadState& state, uchar* line) {
   const int width = state.image.width();
   for (int x = 0; x < width; ++x) {
     uchar* p = line + 4 * x;
@@ -90,9 +93,9 @@ void CmykToRgbx(JpegReadState& state, uchar* line) {
       y = 255 - y;
       k = 255 - k;
     }
-    p[0] = static_cast<uchar>(c * k / 255);
+    p[2] = static_cast<uchar>(c * k / 255);
     p[1] = static_cast<uchar>(m * k / 255);
-    p[2] = static_cast<uchar>(y * k / 255);
+    p[0] = static_cast<uchar>(y * k / 255);
     p[3] = 255;
   }
 }
@@ -119,7 +122,7 @@ bool ReadJpeg(JpegReadState& state, std::string_view bytes) {
     state.adobe_inverted = state.info.saw_Adobe_marker;
     state.info.out_color_space = JCS_CMYK;
   } else {
-    state.info.out_color_space = JCS_EXT_RGBX;
+    state.info.out_color_space = JCS_EXT_BGRX;
   }
   if (!PrepareJpegImage(state)) {
     std::snprintf(state.error.message, sizeof state.error.message, "JPEG image is too large");
@@ -137,7 +140,7 @@ bool ReadJpeg(JpegReadState& state, std::string_view bytes) {
   while (state.info.output_scanline < state.info.output_height) {
     JSAMPROW row = state.image.scanLine(static_cast<int>(state.info.output_scanline));
     if (jpeg_read_scanlines(&state.info, &row, 1) != 1) break;
-    if (state.cmyk) CmykToRgbx(state, row);
+    if (state.cmyk) CmykToBgrx(state, row);
     if (state.error.truncated) break;
   }
   if (state.error.truncated || state.info.output_scanline < state.info.output_height) {
@@ -149,25 +152,88 @@ bool ReadJpeg(JpegReadState& state, std::string_view bytes) {
   return true;
 }
 
+// The encoder's output: a block of this thread's, kept from one picture to the
+// next so that a run of page pictures reuses memory that is already mapped
+// rather than growing a fresh buffer for each. Sized on first use from the
+// picture (a JPEG of ordinary pictures is well under a byte per pixel) and
+// doubled when a picture needs more.
+struct JpegOutputBlock {
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t capacity = 0;
+  // The largest block kept between pictures; a larger one is let go.
+  static constexpr std::size_t kKeep = 16u * 1024 * 1024;
+
+  void Reserve(std::size_t size) {
+    if (size <= capacity) return;
+    bytes.reset(new unsigned char[size]);
+    capacity = size;
+  }
+  void Trim() {
+    if (capacity > kKeep) {
+      bytes.reset();
+      capacity = 0;
+    }
+  }
+};
+
+JpegOutputBlock& ThreadOutputBlock() {
+  thread_local JpegOutputBlock block;
+  return block;
+}
+
 struct JpegWriteState {
   jpeg_compress_struct info;
   JpegErrorState error;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  jpeg_destination_mgr destination;
+  JpegOutputBlock* output = nullptr;
 };
 
-bool WriteJpeg(JpegWriteState& state, const QImage& image, int quality) {
+JpegWriteState& StateOf(j_compress_ptr info) {
+  // info is the first member of the state.
+  return *reinterpret_cast<JpegWriteState*>(info);
+}
+
+void OnDestinationStart(j_compress_ptr info) {
+  JpegWriteState& state = StateOf(info);
+  state.destination.next_output_byte = state.output->bytes.get();
+  state.destination.free_in_buffer = state.output->capacity;
+}
+
+// The block is full: a block twice the size takes over, with what was written.
+boolean OnDestinationFull(j_compress_ptr info) {
+  JpegWriteState& state = StateOf(info);
+  JpegOutputBlock& output = *state.output;
+  const std::size_t used = output.capacity;
+  if (used >= static_cast<std::size_t>(kMaxJpegMemory)) ERREXIT(info, JERR_OUT_OF_MEMORY);
+  std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[used * 2]);
+  if (!larger) ERREXIT(info, JERR_OUT_OF_MEMORY);
+  std::memcpy(larger.get(), output.bytes.get(), used);
+  output.bytes = std::move(larger);
+  output.capacity = used * 2;
+  state.destination.next_output_byte = output.bytes.get() + used;
+  state.destination.free_in_buffer = output.capacity - used;
+  return TRUE;
+}
+
+void OnDestinationEnd(j_compress_ptr) {}
+
+bool WriteJpeg(JpegWriteState& state, const QImage& image, int quality, std::size_t& written) {
   state.info.err = ErrorManager(state.error);
   if (setjmp(state.error.jump)) {
     jpeg_destroy_compress(&state.info);
     return false;
   }
   jpeg_create_compress(&state.info);
-  jpeg_mem_dest(&state.info, &state.buffer, &state.size);
+  state.destination.init_destination = OnDestinationStart;
+  state.destination.empty_output_buffer = OnDestinationFull;
+  state.destination.term_destination = OnDestinationEnd;
+  state.info.dest = &state.destination;
   state.info.image_width = static_cast<JDIMENSION>(image.width());
   state.info.image_height = static_cast<JDIMENSION>(image.height());
   state.info.input_components = 4;
-  state.info.in_color_space = JCS_EXT_RGBX;
+  state.info.in_color_space = image.format() == QImage::Format_RGBX8888 || image.format() == QImage::Format_RGBA8888
+                                  ? JCS_EXT_RGBX
+                                  : JCS_EXT_BGRX;
   jpeg_set_defaults(&state.info);
   jpeg_set_quality(&state.info, quality, TRUE);
   state.info.density_unit = 1;
@@ -179,6 +245,7 @@ bool WriteJpeg(JpegWriteState& state, const QImage& image, int quality) {
     jpeg_write_scanlines(&state.info, &row, 1);
   }
   jpeg_finish_compress(&state.info);
+  written = state.output->capacity - state.destination.free_in_buffer;
   jpeg_destroy_compress(&state.info);
   return true;
 }
@@ -197,11 +264,24 @@ DecodedImage DecodeJpeg(std::string_view bytes) {
   return result;
 }
 
-bool EncodeJpeg(const QImage& image, int quality, std::vector<std::uint8_t>& out, std::string& error) {
+bool EncodeJpeg(const QImage& picture, int quality, std::vector<std::uint8_t>& out, std::string& error) {
+  // Read straight from the drawn pixels when they are in a 4-byte order the
+  // library takes.
+  const QImage::Format format = picture.format();
+  const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                      format == QImage::Format_RGBX8888 || format == QImage::Format_RGBA8888;
+  const QImage image = direct ? picture : picture.convertToFormat(QImage::Format_RGB32);
+  JpegOutputBlock& output = ThreadOutputBlock();
+  // A quarter of a byte per pixel holds a page of text at the qualities used;
+  // denser pictures grow the block once or twice.
+  output.Reserve(std::max<std::size_t>(64 * 1024, static_cast<std::size_t>(image.width()) *
+                                                      static_cast<std::size_t>(image.height()) / 4));
   JpegWriteState state{};
-  const bool ok = WriteJpeg(state, image, quality);
-  if (ok && state.buffer != nullptr) out.assign(state.buffer, state.buffer + state.size);
-  std::free(state.buffer);
+  state.output = &output;
+  std::size_t written = 0;
+  const bool ok = WriteJpeg(state, image, quality, written);
+  if (ok) out.assign(output.bytes.get(), output.bytes.get() + written);
+  output.Trim();
   if (!ok) error = state.error.message[0] ? state.error.message : "JPEG encoding failed";
   return ok;
 }

@@ -54,7 +54,15 @@ bool RunProgram(std::string_view program, const std::vector<std::string>& argume
   return QProcess::startDetached(Q(program), args, Q(workingFolder));
 }
 
-void Beep(int, int) { QApplication::beep(); }
+std::vector<std::pair<int, int>>& detail::BeepRecord() {
+  static std::vector<std::pair<int, int>> beeps;
+  return beeps;
+}
+
+void Beep(int frequencyHz, int durationMs) {
+  detail::BeepRecord().emplace_back(frequencyHz, durationMs);
+  QApplication::beep();
+}
 
 std::string ProgramFilePath() { return U(QCoreApplication::applicationFilePath()); }
 

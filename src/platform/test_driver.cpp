@@ -189,6 +189,9 @@ bool ToggleGadgetItemCheck(int gadget, int item) {
   return true;
 }
 
+std::vector<std::pair<int, int>> BeepLog() { return detail::BeepRecord(); }
+void ClearBeepLog() { detail::BeepRecord().clear(); }
+
 bool TypeText(int gadget, std::string_view text) {
   QWidget* w = Reachable(gadget);
   if (w == nullptr) return false;

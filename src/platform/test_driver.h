@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/event.h"
@@ -80,6 +81,11 @@ struct RequesterRecord {
 };
 std::vector<RequesterRecord> RequesterLog();
 void ClearRequesterLog();
+
+// --- Sounds -----------------------------------------------------------------
+// The beeps sounded since the last ClearBeepLog: frequency (Hz) and length (ms).
+std::vector<std::pair<int, int>> BeepLog();
+void ClearBeepLog();
 
 // --- Reading what is shown ------------------------------------------------
 // Every item of a gadget; list icon columns joined by "\n".

@@ -154,6 +154,8 @@ void LayoutStatusBar(int window);
 // The window a status bar belongs to is being freed.
 void ForgetStatusBarsOf(int window);
 
+// The beeps sounded so far (frequency, length), for the test driver.
+std::vector<std::pair<int, int>>& BeepRecord();
 // Keys: Windows virtual-key numbers <-> Qt keys; modifier bits <-> Qt.
 int VirtualKeyFromQt(int qtKey);
 int QtKeyFromVirtualKey(int key);

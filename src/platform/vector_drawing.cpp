@@ -4,7 +4,9 @@
 // force when it was added; painting maps it back through the transform in
 // force then. So a path drawn under one transform stays where it was drawn,
 // while a stroke's width follows the transform at the time of stroking.
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLinearGradient>
 #include <QTextLayout>
 
@@ -12,6 +14,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/drawing_session.h"
 #include "platform/font_store.h"
@@ -32,7 +36,8 @@ QColor VectorColour(Colour c) { return QColor(Red(c), Green(c), Blue(c), Alpha(c
 // Marks the painter as needing the vector settings again.
 DrawingSession* Changing() {
   DrawingSession* s = CurrentDrawing();
-  if (s != nullptr && s->applied == DrawingSession::Applied::kVector) {
+  if (s != nullptr && (s->applied == DrawingSession::Applied::kVector ||
+                       s->applied == DrawingSession::Applied::kText)) {
     s->applied = DrawingSession::Applied::kNone;
   }
   return s;
@@ -364,19 +369,124 @@ void ResetClip() {
 
 // ---- Text ----------------------------------------------------------------------
 
+namespace detail {
+
+// The words measured and shaped in one font on one device resolution, on
+// one thread: a report repeats its words, and a box is measured before it is
+// drawn, so each word is measured once and shaped once however often it is
+// laid out and drawn.
+struct TextCache {
+  struct Word {
+    double advance = 0;  // at the reference size
+    bool shaped = false;
+    QList<QGlyphRun> runs;  // with the baseline at the font's ascent
+  };
+  // Words beyond this many start the cache afresh.
+  static constexpr std::size_t kMaxWords = 8192;
+  std::unordered_map<QString, Word> words;
+  // The font's line height and ascent at the reference size (negative until
+  // first asked for).
+  double height = -1;
+  double ascent = -1;
+};
+
+}  // namespace detail
+
 namespace {
+
+using detail::TextCache;
 
 // The em height at which vector text is laid out before it is scaled.
 constexpr double kReferenceEm = 256;
 
+// This thread's caches by font and resolution. Kept past the drawing that
+// made them; at most kMaxFonts fonts, beyond which the table starts afresh
+// (a drawing keeps the cache of its own font alive meanwhile).
+struct TextCaches {
+  static constexpr std::size_t kMaxFonts = 64;
+  std::unordered_map<QString, std::shared_ptr<TextCache>> by_font;
+  ~TextCaches() {
+    // Glyphs hold font engines that must not outlive the application: at
+    // the program's end the last thread's caches are left to the system.
+    if (QCoreApplication::instance() == nullptr) {
+      for (auto& entry : by_font) new std::shared_ptr<TextCache>(std::move(entry.second));
+    }
+  }
+};
+
+std::shared_ptr<TextCache> CacheFor(const QFont& font, const QPaintDevice* device) {
+  thread_local TextCaches caches;
+  const QString key = font.key() + QLatin1Char('@') + QString::number(device ? device->logicalDpiY() : 96);
+  auto it = caches.by_font.find(key);
+  if (it != caches.by_font.end()) return it->second;
+  if (caches.by_font.size() >= TextCaches::kMaxFonts) caches.by_font.clear();
+  auto cache = std::make_shared<TextCache>();
+  caches.by_font.emplace(key, cache);
+  return cache;
+}
+
 struct ScaledFont {
   QFont font;
   double scale;
+  TextCache* cache;
 };
 
-ScaledFont VectorFontOf(const DrawingSession& s) {
-  if (s.vector.has_font) return {s.vector.font, s.vector.font_scale};
-  return {detail::FontAtPixels(QFont(), kReferenceEm, s.dpi, true), 12 / kReferenceEm};
+ScaledFont VectorFontOf(DrawingSession& s) {
+  if (!s.vector.has_font) {
+    s.vector.font = detail::FontAtPixels(QFont(), kReferenceEm, s.dpi, true);
+    s.vector.font_scale = 12 / kReferenceEm;
+    s.vector.has_font = true;
+    s.vector.text_cache.reset();
+  }
+  if (!s.vector.text_cache) s.vector.text_cache = CacheFor(s.vector.font, s.device);
+  return {s.vector.font, s.vector.font_scale, s.vector.text_cache.get()};
+}
+
+// The font's own metrics, measured once.
+void MeasureFont(const ScaledFont& f, const QPaintDevice* device) {
+  if (f.cache->height >= 0) return;
+  const QFontMetricsF metrics(f.font, device);
+  f.cache->height = metrics.height();
+  f.cache->ascent = metrics.ascent();
+}
+
+TextCache::Word& CachedWord(const ScaledFont& f, const QPaintDevice* device, const QString& text) {
+  auto& words = f.cache->words;
+  auto it = words.find(text);
+  if (it != words.end()) return it->second;
+  if (words.size() >= TextCache::kMaxWords) words.clear();
+  TextCache::Word word;
+  word.advance = QFontMetricsF(f.font, device).horizontalAdvance(text);
+  return words.emplace(text, std::move(word)).first->second;
+}
+
+// The word's glyphs, shaped on first use; their baseline is put at the
+// font's own ascent, where drawing a string would put it.
+const QList<QGlyphRun>& ShapedRuns(const ScaledFont& f, QPaintDevice* device, const QString& text,
+                                   TextCache::Word& word) {
+  if (word.shaped) return word.runs;
+  QTextLayout layout(text, f.font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (line.isValid()) line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  if (line.isValid()) {
+    word.runs = layout.glyphRuns();
+    MeasureFont(f, device);
+    const double shift = f.cache->ascent - line.ascent();
+    if (shift != 0) {
+      for (QGlyphRun& run : word.runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p.ry() += shift;
+        run.setPositions(positions);
+      }
+    }
+  }
+  word.shaped = true;
+  return word.runs;
 }
 
 }  // namespace
@@ -386,7 +496,11 @@ void VectorFont(int slot, double size) {
   if (s == nullptr) return;
   QFont font;
   if (!detail::SlotFont(slot, font)) return;
-  s->vector.font = detail::FontAtPixels(font, kReferenceEm, s->dpi, true);
+  font = detail::FontAtPixels(font, kReferenceEm, s->dpi, true);
+  if (!s->vector.has_font || font != s->vector.font) {
+    s->vector.font = font;
+    s->vector.text_cache.reset();
+  }
   s->vector.font_scale = std::max(size, 0.0) / kReferenceEm;
   s->vector.has_font = true;
 }
@@ -395,33 +509,32 @@ double VectorTextWidth(std::string_view text) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
   const ScaledFont f = VectorFontOf(*s);
-  return QFontMetricsF(f.font, s->device).horizontalAdvance(ToQString(text)) * f.scale;
+  return CachedWord(f, s->device, ToQString(text)).advance * f.scale;
 }
 
 double VectorTextHeight(std::string_view) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
   const ScaledFont f = VectorFontOf(*s);
-  return QFontMetricsF(f.font, s->device).height() * f.scale;
+  MeasureFont(f, s->device);
+  return f.cache->height * f.scale;
 }
 
 void DrawVectorText(std::string_view text) {
-  DrawingSession* s = Vector();
+  DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return;
   const QString q = ToQString(text);
   const ScaledFont f = VectorFontOf(*s);
-  const QFontMetricsF metrics(f.font, s->device);
+  TextCache::Word& word = CachedWord(f, s->device, q);
   const QPointF at = Cursor(*s);
   if (f.scale > 0) {
-    s->painter->save();
-    s->painter->translate(at);
-    s->painter->scale(f.scale, f.scale);
-    s->painter->setFont(f.font);
-    s->painter->setPen(QPen(s->vector.source, 0));
-    s->painter->drawText(QPointF(0, metrics.ascent()), q);
-    s->painter->restore();
+    // The transform stays scaled for the next word of the same size, so a
+    // run of words sets it, and the pen, once.
+    s->UseVectorText(f.scale);
+    const QPointF origin(at.x() / f.scale, at.y() / f.scale);
+    for (const QGlyphRun& run : ShapedRuns(f, s->device, q, word)) s->painter->drawGlyphRun(origin, run);
   }
-  MovePathCursor(at.x() + metrics.horizontalAdvance(q) * f.scale, at.y());
+  MovePathCursor(at.x() + word.advance * f.scale, at.y());
 }
 
 namespace {

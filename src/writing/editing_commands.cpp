@@ -57,8 +57,8 @@ void FocusCanvas(const WriterBox& box) {
   if (box.canvas != 0 && plat::IsGadget(box.canvas)) plat::SetActiveGadget(box.canvas);
 }
 
-void RedrawBox(WriterBox& box) {
-  if (EditorHooks().redrawEditedBox) EditorHooks().redrawEditedBox(box);
+void MeasureBox(WriterBox& box) {
+  if (EditorHooks().measureEditedBox) EditorHooks().measureEditedBox(box);
 }
 
 void ScrollEditorTo(std::int32_t y) {
@@ -79,7 +79,7 @@ std::size_t ClampPosition(std::int32_t position, std::size_t length) {
 
 std::int32_t RefreshEditedBox(WriterBox& box, std::int32_t relayout, std::int32_t revealCaret) {
   const std::int32_t heightBefore = box.measured;
-  RedrawBox(box);
+  MeasureBox(box);
   box.drawn = 0;
   if (relayout == 0 && box.measured == heightBefore) return 0;
   if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
@@ -164,7 +164,7 @@ std::int32_t ReplaceWordAtCaret(std::string_view word) {
   box->caret = caret;
   box->selection_start = caret;
   box->selection_end = caret;
-  RedrawBox(*box);
+  MeasureBox(*box);
   box->drawn = 0;
   if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
   box->reveal_caret = 1;
@@ -344,11 +344,11 @@ void ActivateBox(WriterBox& box) {
   box.selection_start = end;
   box.selection_end = end;
   CaretInEmptyText = box.text.empty() ? 1 : 0;
-  RedrawBox(box);
+  MeasureBox(box);
   box.drawn = 0;
-  SelectedText.clear();
+  ActiveSelectionText.clear();
   box.active = 1;
-  RedrawBox(box);
+  MeasureBox(box);
   ConvertWordAtCursor();
 }
 

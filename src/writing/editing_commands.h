@@ -29,9 +29,6 @@ namespace writing {
 
 // ---- Editor state shared with the main window's editor ------------------------
 
-// The editor's copy of the text selected in the active box; activating a box
-// empties it.
-inline std::string SelectedText;
 // 1 when the active box was entered with an empty text, else 0; the editor's
 // key handling reads it and keeps it at 1 while the caret stands at 0.
 inline std::int32_t CaretInEmptyText = 0;
@@ -54,8 +51,9 @@ WriterBox* EditableReportBox();
 // The fields of a box that the tag and pronoun operations work on.
 ReportTextView TextViewOf(WriterBox& box);
 
-// Refreshes a box whose text changed: clears the editor's word areas, draws
-// the box again (EditorHooks().redrawEditedBox), and clears its drawn flag.
+// Refreshes a box whose text changed: measures it again with the editor's
+// word areas recorded afresh (EditorHooks().measureEditedBox) and clears its
+// drawn flag, so that the next drawing step draws it, and only it.
 // When its measured height now differs, or relayout is set, the editor is
 // laid out again (layoutReportEditor with force 1) and every box is marked
 // for drawing; only then does revealCaret set the box's reveal_caret flag.

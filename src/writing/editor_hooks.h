@@ -38,9 +38,10 @@ struct ReportEditorHooks {
   std::function<void()> drawStatementList;
 
   // The editing commands (editing_commands.h):
-  // Draws a box of the editor again after its text changed, its word areas
-  // recorded afresh (DrawWriterBox after emptying DrawnWordAreaList).
-  std::function<void(WriterBox& box)> redrawEditedBox;
+  // Measures a box of the editor again after its text changed, its word
+  // areas recorded afresh (DrawWriterBox in measuring mode after emptying
+  // DrawnWordAreaList); the next drawing step draws it.
+  std::function<void(WriterBox& box)> measureEditedBox;
   // Sets the vertical position of the editor's scroll area, pixels.
   std::function<void(std::int32_t y)> scrollEditorTo;
   // Records a box's text before a change, for Undo (PushUndoSnapshot).

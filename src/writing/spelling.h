@@ -54,9 +54,6 @@ inline constexpr int SoundexKeyLength = 10;
 // Words are cut to this many characters for keys, variants and distances.
 inline constexpr int kSpellingWordLimit = 15;
 
-// How long the start-up waits for the index before it goes on.
-inline constexpr std::chrono::milliseconds kDictionaryStartupWait{500};
-
 // ---- "dictionary.dat" -------------------------------------------------------
 // A sequence of entries, each a control byte (below 32) followed by the
 // word's Latin-1 characters (32 and above). Control bit 0x10 marks an ending

@@ -34,6 +34,30 @@ class SharedFlag {
   std::atomic<std::int32_t> value_{0};
 };
 
+// The name of a writer box for as long as the program runs. A box made or
+// copied later gets a higher number; a moved box keeps its number, and a box
+// given another's values keeps its own. The editor names boxes by it and looks
+// them up in WriterBoxList on each use, never keeping a box's address.
+class WriterBoxId {
+ public:
+  WriterBoxId() : value_(Next()) {}
+  WriterBoxId(const WriterBoxId&) : value_(Next()) {}
+  WriterBoxId(WriterBoxId&& other) noexcept : value_(other.value_) {}
+  WriterBoxId& operator=(const WriterBoxId&) { return *this; }
+  WriterBoxId& operator=(WriterBoxId&& other) noexcept {
+    value_ = other.value_;
+    return *this;
+  }
+  std::int64_t value() const { return value_; }
+
+ private:
+  static std::int64_t Next() {
+    static std::atomic<std::int64_t> last{0};
+    return ++last;
+  }
+  std::int64_t value_;
+};
+
 // Box types: the layout section types, plus the continuation of a report
 // text that pagination split across pages.
 inline constexpr std::int32_t BoxTitle = 0;
@@ -52,6 +76,7 @@ inline constexpr std::int32_t BoxGrid = 12;
 inline constexpr std::int32_t BoxContinuation = 13;
 
 struct WriterBox {
+  WriterBoxId id;
   std::int32_t paragraph_id = 0;  // key of the paragraph shown; 0 before it exists on the server
   std::int32_t auto_break = 0;    // 1 for a page-break box that pagination inserted
   std::int32_t type = 0;          // Box... above
@@ -142,6 +167,11 @@ struct WriterBox {
 // list keeps each box at its address (a drawing thread holds on to the box
 // it draws) and has a current element.
 inline core::RecordList<WriterBox> WriterBoxList;
+
+// The text selected in the active report-text box, empty when nothing is
+// selected: the editor's mouse handling and context menu set it, the
+// commands read it; activating a box empties it. Window thread only.
+inline std::string ActiveSelectionText;
 
 // Page size of the current layout in tenths of a millimetre (swapped for
 // landscape), set when the boxes are built. Drawing threads only read it.

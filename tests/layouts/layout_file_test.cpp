@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +184,20 @@ TEST_F(LayoutFiles, AllSwitchedOffExportsNoSectionsAndDoesNotImport) {
   EXPECT_NE(file.find("NoSubjects = 0\r\nNoSections = 0\r\n"), std::string::npos);
   EXPECT_EQ(file.find("[Section"), std::string::npos);
   EXPECT_EQ(ReadLayoutDefinition(file, ByNumber).error, kNoSectionsToImport);
+}
+
+TEST_F(LayoutFiles, FilesThatCannotBeImportedSayWhy) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pfl-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "empty.pfl").close();
+  std::ofstream(folder / "big.pfl").close();
+  std::filesystem::resize_file(folder / "big.pfl", kMaxLayoutFileSize + 1);
+  std::ofstream(folder / "notes.pfl") << "no groups at all";
+  EXPECT_EQ(LoadLayoutFileForImport(folder / "missing.pfl", "a", "u", "p"), kCannotOpenFile);
+  EXPECT_EQ(LoadLayoutFileForImport(folder / "empty.pfl", "a", "u", "p"), kFileEmpty);
+  EXPECT_EQ(LoadLayoutFileForImport(folder / "big.pfl", "a", "u", "p"), kFileTooBig);
+  EXPECT_EQ(LoadLayoutFileForImport(folder / "notes.pfl", "a", "u", "p"), kNotLayoutFile);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(LayoutFiles, EveryPredefinedLayoutExportsAndReimportsToTheSameLayout) {

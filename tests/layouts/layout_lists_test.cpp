@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_lists.h"
 #include "platform/colour.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "layouts/ids.h"
 
 namespace layouts {
 namespace {
@@ -79,6 +85,59 @@ TEST_F(LayoutRows, SectionRowsOfBothEditors) {
       {"15,1", "", 0},
   };
   for (const Case& c : advanced) EXPECT_EQ(AdvancedSectionRow(c.section), c.row) << c.section;
+}
+
+// The layout pickers of the form and student editors and the subject
+// pickers of the layout dialogs, in a window of their own.
+class Pickers : public LayoutRows {
+ protected:
+  void SetUp() override {
+    LayoutRows::SetUp();
+    core::LayoutList.Clear();
+    for (const auto& [id, name] : {std::pair{5, "Standard"}, {7, "Interim"}, {8, "!Old"}}) {
+      core::LayoutRecord layout;
+      layout.id = id;
+      layout.name = name;
+      core::LayoutList.Add(layout);
+    }
+    window_ = plat::OpenWindow(plat::kAnyNumber, 0, 0, 400, 300, "Pickers", plat::WindowFlag::kHidden);
+    for (int gadget : {kFormSummerLayoutCombo, kFormSpringLayoutCombo, kFormWinterLayoutCombo, kStudentLayoutCombo,
+                       kSectionEditSubject, kSubjectTextsSubject, kSubjectSectionSubject, kGridEditSubject})
+      plat::ComboBoxGadget(gadget, 0, 0, 100, 25);
+    plat::StringGadget(kSubjectTextsBank, 0, 30, 100, 25, "");
+  }
+  void TearDown() override {
+    plat::FreeWindow(window_);
+    core::LayoutList.Clear();
+    LayoutRows::TearDown();
+  }
+  static std::int64_t Chosen(int gadget) { return plat::GetGadgetItemData(gadget, plat::GetGadgetState(gadget)); }
+  int window_ = -1;
+};
+
+TEST_F(Pickers, OneLayoutPickerIsSetAndTheOthersKeepTheirChoice) {
+  FillLayoutCombos(5, -1);
+  EXPECT_EQ(plat::test::GadgetItems(kFormSummerLayoutCombo), (std::vector<std::string>{"- - -", "Standard", "Interim"}));
+  EXPECT_EQ(plat::GetGadgetItemText(kStudentLayoutCombo, 0).rfind("Use ", 0), 0u);
+  FillLayoutCombos(7, kFormSpringLayoutCombo);
+  EXPECT_EQ(Chosen(kFormSummerLayoutCombo), 5);
+  EXPECT_EQ(Chosen(kFormSpringLayoutCombo), 7);
+  EXPECT_EQ(Chosen(kStudentLayoutCombo), 5);
+  // A chosen layout that becomes hidden falls back to the first item.
+  core::LayoutList[1].name = "!Interim";
+  FillLayoutCombos(-1, -1);
+  EXPECT_EQ(plat::GetGadgetState(kFormSpringLayoutCombo), 0);
+  EXPECT_EQ(Chosen(kFormWinterLayoutCombo), 5);
+}
+
+TEST_F(Pickers, OneSubjectPickerIsSetAndTheOthersKeepTheirChoice) {
+  RefreshSubjectCombos(12, -1, false);
+  EXPECT_EQ(Chosen(kSectionEditSubject), 12);
+  RefreshSubjectCombos(-4, kSubjectTextsSubject, true);
+  EXPECT_EQ(plat::GetGadgetItemText(kSubjectTextsSubject, 0), "- - -");
+  EXPECT_EQ(Chosen(kSubjectTextsSubject), -4);
+  EXPECT_EQ(Chosen(kSectionEditSubject), 12);
+  EXPECT_EQ(Chosen(kGridEditSubject), 12);
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(LayoutWindows, ANormalLayoutIsMadeInTheEditorAndSent) {
   EXPECT_TRUE(Listed("Year 9 new"));
 }
 
-TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
+TEST_F(LayoutWindows, CloneTidyHideUnhideAndDelete) {
   ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report"));
   Click(kLayoutsClone);
   ASSERT_TRUE(Shown(kLayoutEditWindow));
@@ -275,11 +275,13 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   EXPECT_EQ(clone->sectionlist, LayoutNamed("Standard report")->sectionlist);
   const std::int32_t cloneId = clone->id;
 
-  // Delete, answered "hide instead": the clone is renamed with "!".
-  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report clone"));
+  // Tidy hides the layouts no visible form and no pupil uses: only the
+  // clone, as every other layout is some form's.
+  const std::size_t uploads = Sent("uploadprofile").size();
   messages_.Answer(core::ids::kMessageYesButton);
-  Click(kLayoutsDelete);
-  EXPECT_TRUE(LayoutNamed("!Standard report clone") != nullptr);
+  Click(kLayoutsTidy);
+  EXPECT_EQ(Sent("uploadprofile").size(), uploads + 1);
+  EXPECT_NE(LayoutNamed("!Standard report clone"), nullptr);
   EXPECT_FALSE(Listed("Standard report clone"));
   Click(kLayoutsUnhide);
   const int hidden = ItemWithText(kLayoutsList, "Standard report clone");
@@ -287,12 +289,18 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   EXPECT_EQ(plat::GetGadgetItemColour(kLayoutsList, hidden, plat::ColourKind::kFront), plat::RGB(160, 0, 0));
   Click(kLayoutsUnhide);
 
-  // Tidy hides the layouts no visible form and no pupil uses: here none,
-  // as every layout is some form's and the clone is hidden already.
-  const std::size_t uploads = Sent("uploadprofile").size();
+  // Delete answered "hide instead": a refused hide is told in one message.
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 interim (advanced)"));
+  server_.AddFault("uploadprofile", reportserver::Fault::Status(503));
   messages_.Answer(core::ids::kMessageYesButton);
-  Click(kLayoutsTidy);
-  EXPECT_EQ(Sent("uploadprofile").size(), uploads);
+  Click(kLayoutsDelete);
+  EXPECT_TRUE(messages_.Saw("Unable to hide 1 layout."));
+  EXPECT_TRUE(Listed("Year 7 interim (advanced)"));
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 interim (advanced)"));
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutsDelete);
+  EXPECT_FALSE(Listed("Year 7 interim (advanced)"));
+  EXPECT_NE(LayoutNamed("!Year 7 interim (advanced)"), nullptr);
 
   // A layout a document of the other report period uses is not deleted.
   server_.EditRecord("documents", 1, {{"profile_id", 3}});
@@ -303,8 +311,17 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   EXPECT_TRUE(messages_.Saw("Documents exist that uses it, delete these first!"));
   EXPECT_TRUE(Sent("deleteprofile").empty());
   EXPECT_FALSE(Sent("getdocuments").empty());
-  // The hidden clone is deleted.
+  // When the documents cannot be asked for, nothing is deleted either.
+  server_.AddFault("getdocuments", reportserver::Fault::Status(503).Always());
   Click(kLayoutsUnhide);
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report clone"));
+  messages_.Answer(core::ids::kMessageNoButton);
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutsDelete);
+  EXPECT_TRUE(Sent("deleteprofile").empty());
+  EXPECT_TRUE(messages_.Saw("could not be asked whether documents use it"));
+  // The hidden clone is deleted once the server answers.
+  server_.ClearFaults();
   ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report clone"));
   messages_.Answer(core::ids::kMessageNoButton);
   messages_.Answer(core::ids::kMessageYesButton);
@@ -312,6 +329,75 @@ TEST_F(LayoutWindows, CloneHideUnhideTidyAndDelete) {
   ASSERT_EQ(Sent("deleteprofile").size(), 1u);
   EXPECT_EQ(core::LayoutList.FindKeep([&](const core::LayoutRecord& l) { return l.id == cloneId; }), nullptr);
   EXPECT_TRUE(messages_.Saw("delete 1 layout?"));
+}
+
+TEST_F(LayoutWindows, ConvertingToAdvancedKeepsTheOrientation) {
+  server_.EditRecord("profiles", 1, {{"orientation", 1}});
+  Click(kLayoutsRefresh);
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  EXPECT_EQ(plat::GetGadgetState(kLayoutEditOrientation), 1);
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutEditAdvanced);
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_EQ(core::WindowBannerTable[kAdvancedEditWindow].caption, "Edit Advanced Layout");
+  EXPECT_EQ(plat::GetGadgetState(kAdvancedEditOrientation), 1);
+  EXPECT_EQ(plat::GetGadgetData(kAdvancedEditName), 1);
+  EXPECT_EQ(EditedSectionList.rfind("1:11,0,2500", 0), 0u);
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditSections, 1, 0), "Custom Surface");
+
+  // Section types dragged from the advanced editor's tree: nothing without a
+  // chosen type; a Page Gap goes to the end when no row is selected; a
+  // Subject Start is set in window 31, which shows only its border.
+  const std::string before = EditedSectionList;
+  plat::SetGadgetState(kAdvancedEditTypes, -1);
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  EXPECT_EQ(EditedSectionList, before);
+  plat::SetGadgetState(kAdvancedEditSections, -1);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Page Gap"));
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  EXPECT_EQ(EditedSectionList, before + ":8");
+  const int rows = plat::CountGadgetItems(kAdvancedEditSections);
+  EXPECT_EQ(plat::GetGadgetState(kAdvancedEditSections), rows - 1);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Subject Start"));
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  ASSERT_TRUE(Shown(layouts::kSectionEditWindow));
+  EXPECT_EQ(core::WindowBannerTable[layouts::kSectionEditWindow].caption, "Add Subject Start");
+  EXPECT_EQ(plat::WindowWidth(layouts::kSectionEditWindow), 286);
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSectionEditSubject));
+  ClickItem(kSectionEditBorder, 2);
+  Click(kSectionEditOk);
+  EXPECT_FALSE(Shown(layouts::kSectionEditWindow));
+  EXPECT_EQ(EditedSectionList, before + ":3,2:8");
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Title");
+
+  // While window 30 is open, window 29 cannot be opened from another window.
+  layouts::OpenLayoutEditWindow(core::LoginUsername, core::LoginPassword, -1, 0, mainwindow::ids::kMainWindow, 0);
+  EXPECT_TRUE(messages_.Saw("Cannot open window as it's already in use."));
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+}
+
+TEST_F(LayoutWindows, ATemplateReplacesATextOnlyWhenTheUserAgrees) {
+  Click(kLayoutsAdd);
+  Click(kLayoutEditPost);
+  ASSERT_TRUE(Shown(layouts::kSubjectSectionWindow));
+  Type(kSubjectSectionText, "Kept");
+  messages_.Answer(core::ids::kMessageNoButton);
+  ClickItem(kSubjectSectionTemplates, 1);
+  EXPECT_TRUE(messages_.Saw("load this template, it will replace what you have now."));
+  EXPECT_EQ(plat::GetGadgetText(kSubjectSectionText), "Kept");
+  EXPECT_EQ(plat::GetGadgetState(kSubjectSectionTemplates), 0);
+  messages_.Answer(core::ids::kMessageYesButton);
+  ClickItem(kSubjectSectionTemplates, 1);
+  EXPECT_NE(plat::GetGadgetText(kSubjectSectionText), "Kept");
+  EXPECT_FALSE(plat::GetGadgetText(kSubjectSectionText).empty());
+  Click(kSubjectSectionCancel);
+  EXPECT_EQ(EditedSectionList, std::string(layouts::kNewFrontPage));
 }
 
 TEST_F(LayoutWindows, ExportAndImportAFile) {
@@ -347,6 +433,23 @@ TEST_F(LayoutWindows, ExportAndImportAFile) {
   // The same sections, Music's taken by the new subject; switched-off ones left out.
   EXPECT_NE(layout->sectionlist.find("S," + std::to_string(astronomy->id) + ","), std::string::npos);
   EXPECT_EQ(layout->sectionlist.front(), original.front());
+
+  // The exported file again replaces the layout of its name, without a
+  // new subject; a languages subject is sent with its language and country.
+  plat::test::AnswerNextOpenFile((folder / "year7.pfl").string());
+  Click(kLayoutsImport);
+  ASSERT_EQ(Sent("uploadprofile").size(), 2u);
+  EXPECT_TRUE(Sent("uploadprofile")[1].body.contains("old"));
+  EXPECT_EQ(Sent("uploadprofile")[1].body.value("name", ""), "Year 7 full report");
+  EXPECT_EQ(Sent("uploadsubject").size(), 1u);
+  std::ofstream(folder / "esperanto.pfl", std::ios::binary)
+      << "[Settings]\r\nName = Esperanto\r\nNoSubjects = 1\r\n[Subject1]\r\nName = Esperanto\r\nBank = languages\r\n"
+         "Language = Esperanto\r\nCountry = Everywhere\r\n[Section1]\r\nType = S\r\nSubject = 1\r\n";
+  plat::test::AnswerNextOpenFile((folder / "esperanto.pfl").string());
+  Click(kLayoutsImport);
+  ASSERT_EQ(Sent("uploadsubject").size(), 2u);
+  EXPECT_EQ(Sent("uploadsubject")[1].body.value("bank", ""), "languages,Esperanto,Everywhere");
+  EXPECT_TRUE(Listed("Esperanto"));
 
   // A file that is no layout file.
   std::ofstream(folder / "notes.pfl") << "Just some notes";

@@ -26,6 +26,7 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/report_editor_events.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -238,6 +239,56 @@ TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
   ASSERT_GE(titles.size(), 3u);
   EXPECT_EQ(titles[0], "English");
   EXPECT_EQ(titles[1], "Science");
+}
+
+// The teacher writes in a report: a click on a subject's title puts the
+// caret at the end of its text, and what is typed lands there, the typed
+// pronoun turned into the pupil's placeholder.
+TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
+  const auto opened = [] {
+    if (!MainWindowIdle() || core::CurrentStudentId == 0 || writing::WriterBoxList.empty()) return false;
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.drawn == 0) return false;
+    return true;
+  };
+  // The first title followed by a report text the tutor may change.
+  const auto title = []() -> writing::WriterBox* {
+    writing::WriterBox* heading = nullptr;
+    for (writing::WriterBox& box : writing::WriterBoxList) {
+      if (box.type == writing::BoxTitle) heading = &box;
+      if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
+      if (box.type == writing::BoxSubjectEnd) heading = nullptr;
+    }
+    return nullptr;
+  };
+  std::string before;
+  std::string after;
+  std::int32_t gender = -1;
+  UserScript script;
+  script.Then(opened,
+              [&] {
+                writing::WriterBox* heading = title();
+                ASSERT_NE(heading, nullptr);
+                ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
+              })
+      .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+            [&] {
+              before = mainwindow::ActiveWriterBox()->text;
+              gender = core::CurrentStudentGender;
+              ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas,
+                                               gender == core::GenderGirl ? " Then she reads." : " Then he reads."));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) after = box->text;
+              plat::test::CloseWindowBox(ids::kMainWindow);
+            });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_EQ(after, before + " Then [=he/she] reads.") << "gender " << gender;
 }
 
 TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {

@@ -29,6 +29,9 @@
 #include "server/list_fixture.h"
 #include "signed_in_fixture.h"
 #include "server/list_hooks.h"
+#include "core/unicode_text.h"
+#include "layouts/rich_text.h"
+#include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/placeholders.h"
 #include "writing/student_document.h"
@@ -378,6 +381,49 @@ TEST_F(ReportEditorRunTest, APendingChangeWinsAndTheOfflineFilesStandInForTheSer
     found |= box.type == BoxReportText && box.subject == 1 && box.text == "A change not sent yet.";
   EXPECT_TRUE(found);
   core::PendingSaveList.Clear();
+}
+
+TEST_F(ReportEditorRunTest, TheEditingCommandsDrawTheEditedBoxAndScrollToItsSubject) {
+  using namespace writing;
+  Start();
+  // The size handling lays the panels out only when the size differs from
+  // the last one it saw, which may be an earlier test's window.
+  plat::ResizeWindow(kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::WindowWidth(kMainWindow) + 1,
+                     plat::kLeaveUnchanged);
+  HandleMainWindowSize();
+  Choose(1);
+  DrawEverything();
+  const std::int32_t index = ActivateNextReportBox(0);
+  ASSERT_GE(index, 0);
+  WriterBox& box = WriterBoxList[static_cast<std::size_t>(index)];
+  EXPECT_EQ(ActiveReportBox(), &box);
+  EXPECT_EQ(core::CurrentSubjectId, box.subject);
+
+  // A typed pronoun of the student's gender becomes its placeholder; the box
+  // is drawn again with its word areas and asks for the next drawing step.
+  const std::string before = box.text;
+  const std::string pronoun = core::ToLowerText(PronounWord(core::CurrentStudentGender));
+  layouts::DrawnWordAreaList.clear();
+  InsertTextAtCaret(" " + pronoun);
+  ConvertWordAtCursor();
+  EXPECT_EQ(box.text, before + " [=he/she]");
+  EXPECT_FALSE(layouts::DrawnWordAreaList.empty());
+  EXPECT_EQ(box.drawn, 0);
+  DrawEverything();
+
+  // The report editor's scroll to a subject goes to its title and edits its
+  // first box that may be edited.
+  box.active = 0;
+  plat::SetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY, 0);
+  ASSERT_TRUE(EditorHooks().scrollToSubject);
+  EditorHooks().scrollToSubject(box.heading);
+  EXPECT_EQ(ActiveReportBox(), &box);
+  const WriterBox* title = nullptr;
+  for (const WriterBox& b : WriterBoxList) {
+    if (b.type == BoxTitle && b.text == box.heading && title == nullptr) title = &b;
+  }
+  ASSERT_NE(title, nullptr);
+  if (title->canvas_y > 30) EXPECT_GT(plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY), 0);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(SpellcheckerTest, DeleteTakesTheSpaceBeforeReplaceKeepsItOnlyInTheCurrent
   box.selection_start = box.selection_end = 0;
   core::CurrentReportId = 4;
   ASSERT_TRUE(FindNextMisspeltBox(true));
-  ActiveSelectionText = "Bda";
+  writing::ActiveSelectionText = "Bda";
   plat::SetGadgetText(kWord, "Bad");
   Click(kReplace);
   Click(kDelete);

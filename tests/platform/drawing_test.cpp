@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/image.h"
@@ -377,6 +379,76 @@ TEST_F(Drawing, VectorTextMeasuresWhatItDraws) {
   EXPECT_GE(ink.right, 20 + width - 6);
   EXPECT_GE(ink.top, 30);
   EXPECT_LE(ink.bottom, 30 + height);
+}
+
+// Words are measured and shaped once per font on a thread and drawn under
+// one transform and pen while nothing changes: what is remembered must follow
+// a slot loaded with another face, a new colour and a new transform.
+TEST_F(Drawing, RememberedWordsFollowFontColourAndTransform) {
+  constexpr int kReloaded = 62;
+  ASSERT_TRUE(plat::LoadFont(kReloaded, "Arial", 10, plat::kFontHighQuality).loaded);
+  Canvas c(400, 300);
+  plat::VectorFont(kReloaded, 40);
+  const double arial = plat::VectorTextWidth("Remembered");
+  plat::VectorSourceColour(RGBA(255, 0, 0, 255));
+  plat::MovePathCursor(10, 10);
+  plat::DrawVectorText("Remembered");
+  plat::VectorSourceColour(RGBA(0, 0, 255, 255));
+  plat::MovePathCursor(10, 70);
+  plat::DrawVectorText("Remembered");
+  plat::ScaleCoordinates(2, 2);
+  plat::MovePathCursor(5, 65);  // (10, 130) on the picture
+  plat::DrawVectorText("Remembered");
+  plat::ResetCoordinates();
+
+  ASSERT_TRUE(plat::LoadFont(kReloaded, "Times New Roman", 10, plat::kFontHighQuality).loaded);
+  plat::VectorFont(kReloaded, 40);
+  const double times = plat::VectorTextWidth("Remembered");
+  plat::VectorFont(kSerif, 40);
+  EXPECT_NEAR(times, plat::VectorTextWidth("Remembered"), 1e-6);
+  EXPECT_GT(std::abs(times - arial), 1.0);
+  c.Finish();
+
+  // The ink of each line in its own colour; the doubled line twice as tall.
+  const auto inkOf = [&](int top, int bottom, auto pick) {
+    int rows = 0;
+    for (int y = top; y < bottom; ++y) {
+      bool any = false;
+      for (int x = 0; x < 400 && !any; ++x) any = pick(c.At(x, y));
+      rows += any ? 1 : 0;
+    }
+    return rows;
+  };
+  const auto red = [](Colour p) { return plat::Red(p) > 200 && plat::Blue(p) < 100 && plat::Green(p) < 100; };
+  const auto blue = [](Colour p) { return plat::Blue(p) > 200 && plat::Red(p) < 100 && plat::Green(p) < 100; };
+  EXPECT_GT(inkOf(10, 60, red), 20);
+  EXPECT_EQ(inkOf(10, 60, blue), 0);
+  EXPECT_GT(inkOf(70, 125, blue), 20);
+  EXPECT_EQ(inkOf(70, 125, red), 0);
+  EXPECT_GT(inkOf(130, 300, blue), 2 * inkOf(70, 125, blue) - 4);
+}
+
+// A word drawn from what the thread remembers gives the pixels of its first
+// drawing.
+TEST_F(Drawing, RememberedWordsDrawTheSamePixels) {
+  const auto draw = [](bool before) {
+    Canvas c(300, 60);
+    plat::VectorFont(kSans, 30);
+    plat::VectorSourceColour(RGBA(0, 0, 0, 255));
+    if (before) {
+      plat::MovePathCursor(0, 30);
+      plat::DrawVectorText("other words");
+    }
+    plat::MovePathCursor(10.25, 5.5);
+    plat::DrawVectorText("Fresh word");
+    c.Finish();
+    return plat::ReadImagePixels(c.image());
+  };
+  const auto first = draw(false);
+  std::vector<std::uint8_t> again = draw(true);
+  // Only the top half, where "Fresh word" is alone.
+  const std::size_t half = 300 * 4 * 28;
+  EXPECT_TRUE(std::equal(first.begin(), first.begin() + half, again.begin()));
 }
 
 TEST_F(Drawing, FractionalVectorFontSizes) {

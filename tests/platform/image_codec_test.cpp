@@ -6,6 +6,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -91,6 +93,33 @@ TEST(ImageCodecs, JpegRoundTripStaysClose) {
   ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
   EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
   EXPECT_LE(MaxChannelDifference(source.number, decoded.number), 12);
+}
+
+// Noise at the best quality needs far more than the encoder's first block;
+// pictures encoded on several threads at once each keep their own bytes.
+TEST(ImageCodecs, JpegLargerThanItsFirstBlockAndOnThreads) {
+  ImageGuard noise{RandomImage(700, 500, 24, 3)};
+  const std::string big = Encode(noise.number, ImageFormat::kJpeg, {10, 0});
+  EXPECT_GT(big.size(), 700u * 500 / 4 * 2);
+  ImageGuard decoded{plat::DecodeImage(plat::kNewImage, big)};
+  ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+  EXPECT_EQ(plat::ImageWidth(decoded.number), 700);
+
+  ImageGuard gradient{GradientImage(64, 48)};
+  const std::string small = Encode(gradient.number, ImageFormat::kJpeg, {9, 0});
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&, t] {
+      const int image = t % 2 == 0 ? noise.number : gradient.number;
+      for (int round = 0; round < 3; ++round) {
+        auto bytes = plat::EncodeImage(image, ImageFormat::kJpeg, {t % 2 == 0 ? 10 : 9, 0});
+        results[t] = bytes ? AsString(*bytes) : std::string();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t t = 0; t < results.size(); ++t) EXPECT_EQ(results[t], t % 2 == 0 ? big : small) << t;
 }
 
 TEST(ImageCodecs, JpegOfATransparentPictureLaysItOnWhite) {

@@ -47,7 +47,7 @@ TEST(ImageObjects, RefusesImpossibleImages) {
   EXPECT_FALSE(plat::ResizeImage(123456789, 4, 4));
 }
 
-TEST(ImageObjects, BackgroundAndPixelsAreRgbaBytes) {
+TEST(ImageObjects, ColoursAndStoredPixels) {
   const int opaque = plat::CreateImage(plat::kNewImage, 3, 2, 24, RGBA(10, 20, 30, 0));
   const int clear = plat::CreateImage(plat::kNewImage, 3, 2, 32, plat::kTransparent);
   ImageGuard g1{opaque}, g2{clear};
@@ -66,6 +66,8 @@ TEST(ImageObjects, BackgroundAndPixelsAreRgbaBytes) {
   EXPECT_EQ(buffer.width, 3);
   EXPECT_GE(buffer.pitch, 12);
   EXPECT_EQ(buffer.depth, 32);
+  // Depth 32 keeps R, G, B, A; depth 24 B, G, R, A. Colours and packed
+  // blocks are R, G, B, A at both depths.
   const std::uint8_t* p = buffer.data + 4;
   EXPECT_EQ(p[0], 1);
   EXPECT_EQ(p[1], 2);
@@ -73,6 +75,16 @@ TEST(ImageObjects, BackgroundAndPixelsAreRgbaBytes) {
   EXPECT_EQ(p[3], 4);
   buffer.data[buffer.pitch + 8] = 99;  // red of (2, 1)
   EXPECT_EQ(plat::Red(plat::ImagePixel(clear, 2, 1)), 99);
+  plat::PixelBuffer opaqueBuffer = plat::ImagePixels(opaque);
+  ASSERT_NE(opaqueBuffer.data, nullptr);
+  const std::uint8_t* q = opaqueBuffer.data + 4;
+  EXPECT_EQ(q[0], 3);
+  EXPECT_EQ(q[1], 2);
+  EXPECT_EQ(q[2], 1);
+  EXPECT_EQ(q[3], 255);
+  opaqueBuffer.data[opaqueBuffer.pitch + 10] = 99;  // red of (2, 1)
+  EXPECT_EQ(plat::Red(plat::ImagePixel(opaque, 2, 1)), 99);
+  EXPECT_EQ(plat::ReadImagePixels(opaque)[(3 + 2) * 4], 99);
 
   std::vector<std::uint8_t> packed = plat::ReadImagePixels(opaque);
   ASSERT_EQ(packed.size(), 3u * 2 * 4);
@@ -90,7 +102,7 @@ TEST(ImageObjects, CopyIsIndependent) {
   const int copy = plat::CopyImage(original, plat::kNewImage);
   ImageGuard g2{copy};
   ASSERT_NE(copy, plat::kNoImage);
-  before.data[0] = 77;
+  before.data[0] = 77;  // red (depth 32)
   plat::SetImagePixel(copy, 1, 1, RGBA(9, 9, 9, 9));
   EXPECT_EQ(plat::Red(plat::ImagePixel(original, 0, 0)), 77);
   EXPECT_EQ(plat::Red(plat::ImagePixel(copy, 0, 0)), 5);

@@ -45,15 +45,15 @@ class EditingCommands : public ::testing::Test {
     core::CurrentStudentGender = core::GenderGirl;
     core::SchoolDetails.dumb = 0;
     core::Settings.ShowCommands = 0;
-    SelectedText = "old selection";
+    ActiveSelectionText = "old selection";
     CaretInEmptyText = 0;
 
     ReportEditorHooks& hooks = EditorHooks();
     hooks = ReportEditorHooks{};
-    hooks.redrawEditedBox = [this](WriterBox& box) {
-      ++redraws;
+    hooks.measureEditedBox = [this](WriterBox& box) {
+      ++measures;
       if (grows) box.measured += 10;
-      redrawnActive.push_back(box.active);
+      measuredActive.push_back(box.active);
     };
     hooks.layoutReportEditor = [this](int force) { layouts.push_back(force); };
     hooks.scrollEditorTo = [this](std::int32_t y) { scrolls.push_back(y); };
@@ -86,9 +86,9 @@ class EditingCommands : public ::testing::Test {
     Edited().caret = end;
   }
 
-  int redraws = 0;
+  int measures = 0;
   bool grows = false;
-  std::vector<std::int32_t> redrawnActive;
+  std::vector<std::int32_t> measuredActive;
   std::vector<int> layouts;
   std::vector<std::int32_t> scrolls;
   std::vector<UndoCall> undo;
@@ -134,9 +134,9 @@ TEST_F(EditingCommands, InsertTextAtCaret) {
 
 TEST_F(EditingCommands, InsertionRefreshesTheBoxAndLaysOutOnlyWhenNeeded) {
   Put("abc", 3, 3);
-  // The height stays: the box is drawn again and marked, the editor stays.
+  // The height stays: the box is measured and marked for drawing, the editor stays.
   EXPECT_EQ(InsertTextAtCaret("d", 0, 0, 1), 0);
-  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(measures, 1);
   EXPECT_EQ(Edited().drawn, 0);
   EXPECT_TRUE(layouts.empty());
   EXPECT_EQ(Edited().reveal_caret, 0);
@@ -184,7 +184,7 @@ TEST_F(EditingCommands, NothingChangesWithoutAnEditableActiveBox) {
   EXPECT_EQ(WordAtCaret(), "");
   EXPECT_EQ(ActiveReportBox(), nullptr);
   EXPECT_EQ(Edited().text, "text");
-  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(measures, 0);
   EXPECT_TRUE(undo.empty());
   EXPECT_TRUE(layouts.empty());
 }
@@ -267,11 +267,11 @@ TEST_F(EditingCommands, ActivateNextReportBox) {
   EXPECT_EQ(Edited().selection_start, 9);
   EXPECT_EQ(Edited().selection_end, 9);
   EXPECT_EQ(core::CurrentSubjectId, 12);
-  EXPECT_EQ(SelectedText, "");
+  EXPECT_EQ(ActiveSelectionText, "");
   EXPECT_EQ(CaretInEmptyText, 0);
   EXPECT_EQ(scrolls, std::vector<std::int32_t>{100 - 30 - 30});
-  // Drawn as after an edit, then in its active state.
-  EXPECT_EQ(redrawnActive, (std::vector<std::int32_t>{0, 1}));
+  // Measured as after an edit, then in its active state.
+  EXPECT_EQ(measuredActive, (std::vector<std::int32_t>{0, 1}));
 
   // The next one, empty, under the "English" title: the other loses the flag.
   WriterBoxList[5].text = "";
@@ -346,9 +346,9 @@ TEST_F(EditingCommands, TagOperationsOnTheActiveBox) {
   Put("[b][b]Good[/b][b] work[/b]", 0, 0);
   TidyFormattingTags();
   EXPECT_EQ(Edited().text, "[b]Good work[/b]");
-  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(measures, 1);
   TidyFormattingTags();  // nothing to tidy: no refresh
-  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(measures, 1);
 
   Put("[RED]x[/Red] [b]y[/b]", 0, 0);
   StripAllFormattingTags();
@@ -374,13 +374,13 @@ TEST_F(EditingCommands, ConvertWordAtCursorCountsAChange) {
   EXPECT_EQ(Edited().caret, 7);
   EXPECT_EQ(Edited().change_count, 1);
   EXPECT_EQ(Edited().reveal_caret, 1);
-  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(measures, 1);
 
   Put("and he went", 6, 6);  // a boy's word for a girl
   ConvertWordAtCursor();
   EXPECT_EQ(Edited().text, "and he went");
   EXPECT_EQ(Edited().change_count, 1);
-  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(measures, 1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class RawEditWindow : public KitTest {
     box.active = 1;
     WriterBoxList.Add(box);
     EditorHooks() = ReportEditorHooks{};
-    EditorHooks().redrawEditedBox = [this](WriterBox&) { ++redraws; };
+    EditorHooks().measureEditedBox = [this](WriterBox&) { ++refreshes; };
   }
   void TearDown() override {
     plat::RemoveWindowTimer(core::ids::kMainWindow, ids::kMainDrawingTimer);
@@ -47,7 +47,7 @@ class RawEditWindow : public KitTest {
     return EditTextInLargeEditor(Box().text, box, "Raw Edit", kRawEditIcon, "Raw_Edit");
   }
 
-  int redraws = 0;
+  int refreshes = 0;
 };
 
 TEST_F(RawEditWindow, OkGivesTheTextWithLineFeeds) {
@@ -78,7 +78,7 @@ TEST_F(RawEditWindow, TheBoxFollowsTheTypingAndCancelPutsItBack) {
                        });
   });
   EXPECT_NE(followed.find("[b]"), std::string::npos) << "the box follows the typing";
-  EXPECT_GE(redraws, 2) << "drawn when it followed and when it was put back";
+  EXPECT_GE(refreshes, 2) << "refreshed when it followed and when it was put back";
   EXPECT_EQ(result, "First line\nsecond");
   EXPECT_EQ(Box().text, "First line\nsecond");
 }
@@ -96,7 +96,7 @@ TEST_F(RawEditWindow, ClosingKeepsTheTextAndALockedBoxIsNotFollowed) {
   EXPECT_GE(ticks, 3) << "the main window's timer keeps running";
   EXPECT_EQ(result, "First line\nsecond");
   EXPECT_EQ(Box().text, "First line\nsecond");
-  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(refreshes, 0);
 }
 
 TEST_F(RawEditWindow, WithoutABoxOnlyTheTextIsEdited) {
