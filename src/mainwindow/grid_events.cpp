@@ -9,6 +9,7 @@
 #include "core/message_window.h"
 #include "core/server_value.h"
 #include "core/text_util.h"
+#include "layouts/grid_cell_text.h"
 #include "layouts/grid_drawing.h"
 #include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
@@ -101,7 +102,14 @@ void ClickCell() {
   if (!EventIs(Type::kLeftClick) || GridLayoutZoom == 0) return;
   const double x = std::round(CurrentEvent.x / GridLayoutZoom);
   const double y = std::round(CurrentEvent.y / GridLayoutZoom);
+  GridHitColumn = 0;
   DrawGridLayoutPreview(0, x, y);
+  if (GridHitColumn > 0) {
+    std::string text = EditGridCellText(GridCellTextOfEditor(), GridHitColumn, GridHitRow);
+    for (char& c : text)
+      if (c == '\r') c = '\n';
+    plat::SetGadgetText(kGridCellText, text);
+  }
   DrawGridLayoutPreview(0, -1, -1);
 }
 

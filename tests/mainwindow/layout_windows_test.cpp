@@ -632,12 +632,42 @@ TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
   Click(kGridCellColour);
   EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0");
 
-  // A click on a cell of the preview finds it.
-  layouts::GridHitColumn = 0;
-  ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftDown, 1000, measured / 2));
-  ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftUp, 1000, measured / 2));
+  // Clicks on the cells of the preview (at scale 1 a dot is a layout unit)
+  // move the row's mark like radio buttons; a click on the label changes
+  // nothing.
+  const std::string cells = layouts::GridTemplateList()[23].cellText;
+  ASSERT_EQ(layouts::GridTemplateList()[23].name, "Behaviour for learning");
+  auto clickCell = [&](int column, int row) {
+    // A point of that cell, found by hit-testing the preview.
+    for (int x = 0; x < layouts::DesignerPageWidth; x += 25) {
+      for (int y = 0; y < measured; y += 8) {
+        layouts::DrawGridLayoutPreview(0, x, y);
+        if (layouts::GridHitColumn != column || layouts::GridHitRow != row) continue;
+        ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftDown, x, y));
+        ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftUp, x, y));
+        RunWaitingEvents();
+        return;
+      }
+    }
+    FAIL() << "no cell " << column << "," << row;
+  };
+  auto secondRow = [] {
+    const std::string text = layouts::GridCellTextOfEditor();
+    const std::size_t start = text.find('\r') + 1;
+    return text.substr(start, text.find('\r', start) - start);
+  };
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 1));
   RunWaitingEvents();
-  EXPECT_GT(layouts::GridHitColumn, 0);
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t=!6\t~!8\t~!9");
+  clickCell(4, 2);
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t~!6\t=!8\t~!9");
+  clickCell(3, 2);
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t=!6\t~!8\t~!9");
+  clickCell(1, 2);
+  std::string unchanged;
+  for (char c : cells)
+    if (c != '\n') unchanged += c;
+  EXPECT_EQ(layouts::GridCellTextOfEditor(), unchanged);
 
   // The picture of the editor for the documentation.
   const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
@@ -646,9 +676,7 @@ TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
   RunWaitingEvents();
   EXPECT_TRUE(plat::test::RenderWindowToPng(kGridWindow, (folder / "grid-editor.png").string()));
 
-  // Ok: the grid goes in after the footer's predecessor line.
-  const std::string cells = layouts::GridTemplateList()[23].cellText;
-  ASSERT_EQ(layouts::GridTemplateList()[23].name, "Behaviour for learning");
+  // Ok: the grid goes in after the footer.
   Click(kGridOk);
   EXPECT_FALSE(Shown(kGridWindow));
   const std::string grid = "12,0,0," + std::to_string(measured) + "," + E("1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0") +
