@@ -278,6 +278,7 @@ void OpenCustomSurfaceEditWindow(std::int32_t index, std::int32_t owner) {
       return;
     core::WindowBannerTable[kSurfaceWindow].bannerHeight = 33;
     BuildWindow();
+    CustomSurfaceCursor = -1;
   } else if (owner != CustomSurfaceOwnerWindow) {
     core::SetWindowOwner(kSurfaceWindow, owner);
   }

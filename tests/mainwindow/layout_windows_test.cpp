@@ -583,6 +583,126 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   EXPECT_EQ(Sent("uploadprofile").size(), 1u);
 }
 
+// The front page of a normal layout in the custom surface editor: cursor
+// shapes over a box's edges, moves and resizes that keep a "c" x and the
+// 30-unit minimum, a circle grabbed at its corner, a text edited through the
+// text input window, Up, Down, Delete, a template after its question, and Ok
+// writing the front page back.
+TEST_F(LayoutWindows, AFrontPageIsDrawnWithTheMouse) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 full report"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  const std::string rest = EditedSectionList.substr(EditedSectionList.find(':'));
+  DoubleClickItem(kLayoutEditSections, 0);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Edit Custom Surface");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kSurfaceBreak));
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSurfaceBorder));
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBreak), 1);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText).rfind("; the front page of the Year 7 report", 0), 0u);
+
+  plat::SetGadgetText(kSurfaceText, "box 500,500,200,100\nframe c,1200,400,200\ncircle 1500,500,100\n"
+                                    "text 1000,1500,c:Line one|Line two");
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 1));
+  RunWaitingEvents();
+  auto mouse = [&](plat::test::MouseAction action, int x, int y) {
+    ASSERT_TRUE(plat::test::CanvasMouse(kSurfaceCanvas, action, x, y));
+    RunWaitingEvents();
+  };
+  auto drag = [&](int x0, int y0, int x1, int y1) {
+    ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, x0, y0, x1, y1));
+    RunWaitingEvents();
+  };
+  auto line = [](int n) {
+    const std::string text = plat::GetGadgetText(kSurfaceText);
+    std::size_t start = 0;
+    for (int i = 1; i < n; ++i) start = text.find('\n', start) + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  // The five cursor shapes over the box (x 400 to 600, y 450 to 550).
+  const struct {
+    int x, y;
+    plat::Cursor cursor;
+  } hovers[] = {{595, 500, plat::Cursor::kLeftRight},       {500, 455, plat::Cursor::kUpDown},
+                {595, 545, plat::Cursor::kLeftUpRightDown}, {405, 545, plat::Cursor::kLeftDownRightUp},
+                {500, 500, plat::Cursor::kDefault}};
+  for (const auto& hover : hovers) {
+    mouse(plat::test::MouseAction::kMove, hover.x, hover.y);
+    EXPECT_EQ(plat::test::MouseCursorOf(kSurfaceCanvas), static_cast<int>(hover.cursor)) << hover.x << "," << hover.y;
+  }
+  // The box's bottom edge dragged far up stops at 30 high (each of the four
+  // steps of the drag is rounded).
+  drag(500, 545, 500, 300);
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+  // The centred frame (x 850 to 1250) moves only up and down, and widens on
+  // both sides from its right edge.
+  drag(1050, 1200, 1150, 1250);
+  EXPECT_EQ(line(2), "Frame c,1250,400,200");
+  drag(1245, 1250, 1265, 1250);
+  EXPECT_EQ(line(2), "Frame c,1250,440,200");
+  // The circle grabbed at its corner grows sideways only, by half the
+  // movement as its size is a radius (2.5 a step, each step rounded).
+  drag(1595, 595, 1615, 615);
+  EXPECT_EQ(line(3), "Circle 1512,500,112");
+
+  // A double click on the text edits it in the text input window.
+  std::function<void()> answer = [&] {
+    if (plat::IsWindow(core::ids::kTextInputWindow) && !plat::IsWindowHidden(core::ids::kTextInputWindow)) {
+      EXPECT_EQ(plat::GetGadgetText(core::ids::kTextInputEditor), "Line one\nLine two");
+      plat::SetGadgetText(core::ids::kTextInputEditor, "First\nSecond");
+      plat::test::ClickGadget(core::ids::kTextInputOkButton);
+      return;
+    }
+    plat::test::RunLater(20, answer);
+  };
+  plat::test::RunLater(20, answer);
+  for (int y = 1500; y > 1380 && line(4).rfind("Text", 0) != 0; y -= 20)
+    mouse(plat::test::MouseAction::kLeftDoubleClick, 1000, y);
+  EXPECT_EQ(line(4), "Text 1000,1500,c:First|Second");
+
+  // Up, Down and Delete on the selected circle (line 3).
+  mouse(plat::test::MouseAction::kLeftDown, 1510, 500);
+  mouse(plat::test::MouseAction::kLeftUp, 1510, 500);
+  ASSERT_EQ(mainwindow::SurfaceSelectedObject, 3);
+  Click(kSurfaceUp);
+  EXPECT_EQ(line(2), "Circle 1512,500,112");
+  Click(kSurfaceDown);
+  Click(kSurfaceDown);
+  EXPECT_EQ(line(4), "Circle 1512,500,112");
+  Click(kSurfaceDown);  // the last line goes no lower
+  EXPECT_EQ(mainwindow::SurfaceSelectedObject, 4);
+  Click(kSurfaceDelete);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText),
+            "Box 500,379,200,30\nFrame c,1250,440,200\nText 1000,1500,c:First|Second\n");
+  EXPECT_EQ(mainwindow::SurfaceSelectedObject, 0);
+  Click(kSurfaceDelete);  // nothing selected: nothing goes
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+
+  // A template asks before it replaces the text; No keeps it.
+  const int classic = ItemWithText(kSurfaceTemplates, "Classic");
+  messages_.Answer(core::ids::kMessageNoButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceTemplates, classic));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("load this template, it will replace what you have now (you may have to adjust the "
+                            "custom fonts and/or margins)"));
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceTemplates), 0);
+  plat::SetGadgetState(kSurfaceBreak, 0);
+  messages_.Answer(core::ids::kMessageYesButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceTemplates, classic));
+  RunWaitingEvents();
+  const std::string art = layouts::LayoutTemplateList()[0].artText;
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), art);
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBreak), 1);
+
+  // Ok writes the front page back in its place.
+  plat::SetGadgetText(kSurfaceHeight, "2400");
+  Click(kSurfaceOk);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  EXPECT_EQ(EditedSectionList, "F," + E(art) + ",2400,1" + rest);
+  Click(kLayoutEditCancel);
+}
+
 // The grid editor from the advanced editor's palette: a template, the
 // colours (Cancel keeps the old one), "Calc height", and Ok writing the grid
 // section that the layout then holds.
