@@ -98,6 +98,8 @@ void BuildWindow() {
   plat::EditorGadget(kSurfaceText, 0, 0, 100, 100);
   plat::SplitterGadget(kSurfaceSplitter, 4, 81, kWidth - 8, kHeight - 143, kSurfaceScroll, kSurfaceText,
                        plat::GadgetFlag::kVertical);
+  // The preview starts with half the width.
+  plat::SetGadgetState(kSurfaceSplitter, (kWidth - 8) / 2);
   struct Tool {
     int gadget;
     int x;
@@ -276,6 +278,7 @@ void OpenCustomSurfaceEditWindow(std::int32_t index, std::int32_t owner) {
       return;
     core::WindowBannerTable[kSurfaceWindow].bannerHeight = 33;
     BuildWindow();
+    CustomSurfaceCursor = -1;
   } else if (owner != CustomSurfaceOwnerWindow) {
     core::SetWindowOwner(kSurfaceWindow, owner);
   }

@@ -25,6 +25,7 @@
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/grid_events.h"
 #include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
@@ -160,6 +161,7 @@ void ConnectStudentPanel() {
   ConnectSaveCommands();
   ConnectLayoutWindows();
   ConnectSurfaceEditor();
+  ConnectGridEditor();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);

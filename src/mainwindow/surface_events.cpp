@@ -74,11 +74,9 @@ plat::Cursor CursorFor(std::int32_t edges) {
   }
 }
 
-plat::Cursor ShownCursor = plat::Cursor::kDefault;
-
 void SetCursor(plat::Cursor cursor) {
-  if (cursor == ShownCursor) return;
-  ShownCursor = cursor;
+  if (static_cast<int>(cursor) == CustomSurfaceCursor) return;
+  CustomSurfaceCursor = static_cast<int>(cursor);
   plat::SetGadgetCursor(kSurfaceCanvas, cursor);
 }
 
