@@ -49,18 +49,11 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The undo snapshots of the report editor's edits.
-    {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The main window and its event loop.
-    {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
-    {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
-    {"mainwindow::Services().writeUndoJournal", kSavingWork},
-    {"mainwindow::Services().writeRedoJournal", kSavingWork},
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
-    {"mainwindow::Services().restoreBackupCopy", kSavingWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
