@@ -225,8 +225,34 @@ inline constexpr int kImageArtFrame = 251;    // "art_frame.ico"
 inline constexpr int kImageArtCircle = 252;   // "art_circle.ico"
 inline constexpr int kImageArtBox = 253;      // "art_box.ico"
 
-// The grid editor's subject picker (window 33).
+// --- Window 33, the grid layout editor -----------------------------------------------------
+inline constexpr int kGridWindow = 33;
+inline constexpr int kGridBorderLabel = 710;
+inline constexpr int kGridHeightLabel = 711;
+inline constexpr int kGridHeight = 719;  // its data is the section height
+inline constexpr int kGridBorder = 718;
+inline constexpr int kGridScale = 720;
 inline constexpr int kGridEditSubject = 721;
+inline constexpr int kGridKind = 722;
+inline constexpr int kGridColumns = 723;
+inline constexpr int kGridRows = 724;
+inline constexpr int kGridOuterGap = 725;
+inline constexpr int kGridInnerGap = 726;
+inline constexpr int kGridLineWidth = 727;
+inline constexpr int kGridLineColour = 728;
+inline constexpr int kGridHeaderColour = 729;
+inline constexpr int kGridCellColour = 730;
+inline constexpr int kGridTemplates = 731;
+inline constexpr int kGridScroll = 732;
+inline constexpr int kGridCanvas = 733;
+inline constexpr int kGridCellText = 734;
+inline constexpr int kGridSplitter = 735;
+inline constexpr int kGridHelp = 736;
+inline constexpr int kGridAddSubject = 737;
+inline constexpr int kGridCalcHeight = 738;
+inline constexpr int kGridImageScale = 739;
+inline constexpr int kGridOk = 740;
+inline constexpr int kGridCancel = 741;
 
 }  // namespace layouts
 

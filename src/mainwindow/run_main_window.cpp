@@ -26,6 +26,7 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/email_commands.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/grid_events.h"
 #include "mainwindow/output_commands.h"
 #include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
@@ -164,6 +165,7 @@ void ConnectStudentPanel() {
   ConnectSaveCommands();
   ConnectLayoutWindows();
   ConnectSurfaceEditor();
+  ConnectGridEditor();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);

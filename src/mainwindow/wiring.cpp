@@ -24,6 +24,7 @@
 #include "core/system_info.h"
 #include "core/terminology.h"
 #include "layouts/custom_surface_editor.h"
+#include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
@@ -286,6 +287,11 @@ void WireProgram() {
   };
   // The custom surface editor's preview follows its zoom.
   loop.fitCustomSurfaceCanvas = layouts::FitCustomSurfaceCanvas;
+  // The grid editor's preview follows its spin fields.
+  loop.redrawGridLayoutPreview = [] {
+    layouts::DrawGridLayoutPreview(0, -1, -1);
+    layouts::RefreshGridLayoutPreview();
+  };
   // Subjects and section types dragged onto the layout editors' lists.
   loop.handleDrop = HandleDrop;
 

@@ -340,6 +340,19 @@ TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {
   EXPECT_EQ(box.selection_end, 19);  // the whole "[he/she]"
 }
 
+TEST_F(SpellcheckerTest, ATallerWindowGivesTheViewAndTheListsTheHeight) {
+  OpenSpellcheckerWindow(kMainWindow);
+  EXPECT_EQ(plat::GadgetHeight(kSuggestions), 228);
+  plat::ResizeWindow(kSpellcheckerWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 944, 571);
+  plat::Event size;
+  size.kind = plat::EventKind::kSize;
+  size.window = kSpellcheckerWindow;
+  DispatchEvent(size);
+  EXPECT_EQ(plat::WindowHeight(kSpellcheckerWindow), 571);
+  EXPECT_EQ(plat::GadgetHeight(kSuggestions), 428);
+  EXPECT_EQ(plat::GadgetHeight(848), 428);
+}
+
 }  // namespace
 
 // The Spellchecker holds back the raw edit, manager, assessment and
