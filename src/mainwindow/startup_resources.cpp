@@ -124,8 +124,9 @@ std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, b
     const std::string entry = IconEntryName(IconNameTable[n]);
     if (!bytes) bytes = core::LoadPackEntry(store, entry);
     if (!bytes) return ResourceFailure{std::string(kErrorLoadingTitle), "Unable to decompress '" + entry + "'."};
-    // A damaged picture leaves its number without a picture.
-    plat::DecodeImage(static_cast<int>(n), AsText(*bytes));
+    // Decoded when first shown (most are not before the log-in window is);
+    // a damaged picture leaves its number without a picture.
+    plat::DeferImageDecoding(static_cast<int>(n), std::string(AsText(*bytes)));
   }
 
   if (UpdateBlinkImage != plat::kNoImage) plat::FreeImage(UpdateBlinkImage);
