@@ -19,6 +19,7 @@
 #include "core/message_text.h"
 #include "server/login.h"
 #include "server/server_globals.h"
+#include "writing/spelling.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -243,6 +244,28 @@ TEST_F(SignInTest, MissingResourcesEndTheStart) {
     }
     EXPECT_NE(log[0].text.find(c.text), std::string::npos) << log[0].text;
   }
+}
+
+// The dictionary is unpacked while the log-in window is up: damaged bytes are
+// reported once the teacher has signed in, before anything is written, and
+// end the program as a missing dictionary does.
+TEST_F(SignInTest, ADamagedDictionaryEndsTheProgramAfterTheLogIn) {
+  PointAtLocalServer("corvinel");
+  const core::PackedResourceStore program = core::ProgramResourceStore();
+  std::vector<std::uint8_t> store(program.begin(), program.end());
+  // A later entry of the same name wins: bytes whose CRC-32 is not theirs.
+  const std::string damaged = "not the word list";
+  store.insert(store.end(), damaged.begin(), damaged.end());
+  packres::WritePackEntryTrailer(store, "dictionary.dat", static_cast<std::uint32_t>(damaged.size()), 0, 12345);
+  auto options = Options("corvinel", {"-licence", "brookfield", "-username", "hwright", "-password", "Blåbær-7A"});
+  options.store = core::PackedResourceStore(store);
+  plat::test::ClearRequesterLog();
+  EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
+  const auto log = plat::test::RequesterLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].text.find("Cannot load dictionary."), std::string::npos) << log[0].text;
+  EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
+  EXPECT_FALSE(writing::DictionaryReady());
 }
 
 }  // namespace
