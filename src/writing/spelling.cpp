@@ -418,6 +418,8 @@ void StartDictionaryThread(std::vector<uint8_t> block) {
 
 void StartDictionaryThread(std::function<std::optional<std::vector<uint8_t>>()> unpack) {
   if (shared.worker.joinable()) shared.worker.join();
+  // An index of an earlier start is not this block's.
+  shared.index.store(nullptr);
   shared.blockState.store(kUnpacking);
   shared.worker = std::thread([unpack = std::move(unpack)] {
     std::optional<std::vector<uint8_t>> block = unpack();

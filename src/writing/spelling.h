@@ -89,7 +89,7 @@ void StartDictionaryThread(std::vector<uint8_t> block);
 
 // The same, with the block unpacked on the thread too: `unpack` gives it, or
 // nullopt when it is damaged (then nothing is published; see
-// DictionaryBlockSound).
+// DictionaryBlockSound). An index published before is withdrawn first.
 void StartDictionaryThread(std::function<std::optional<std::vector<uint8_t>>()> unpack);
 
 // False when the last started thread found its block damaged; waits while it

@@ -17,6 +17,8 @@
 #include "packres/pack_writer.h"
 #include "platform/ui_types.h"
 #include "core/message_text.h"
+#include "core/message_window.h"
+#include "core/ids.h"
 #include "server/login.h"
 #include "server/server_globals.h"
 #include "writing/spelling.h"
@@ -259,11 +261,16 @@ TEST_F(SignInTest, ADamagedDictionaryEndsTheProgramAfterTheLogIn) {
   packres::WritePackEntryTrailer(store, "dictionary.dat", static_cast<std::uint32_t>(damaged.size()), 0, 12345);
   auto options = Options("corvinel", {"-licence", "brookfield", "-username", "hwright", "-password", "Blåbær-7A"});
   options.store = core::PackedResourceStore(store);
-  plat::test::ClearRequesterLog();
+  std::string shown;
+  UserScript script;
+  script.Then(MessageShown, [&shown] {
+    shown = core::MessageTextShown();
+    plat::test::ClickGadget(core::ids::kMessageOkButton);
+  });
+  script.Start();
   EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
-  const auto log = plat::test::RequesterLog();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].text.find("Cannot load dictionary."), std::string::npos) << log[0].text;
+  EXPECT_TRUE(script.Finished());
+  EXPECT_NE(shown.find("Cannot load dictionary."), std::string::npos) << shown;
   EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
   EXPECT_FALSE(writing::DictionaryReady());
 }
