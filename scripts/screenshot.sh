@@ -12,7 +12,9 @@
 # docs/report-editor-menu.png. With SCENE=layouts it signs in as the school's
 # administrator instead, opens Admin > Layouts, chooses "Year 7 full report"
 # and Edit, and saves the screen with the layout editor open as
-# docs/layout-editor.png.
+# docs/layout-editor.png. With SCENE=spellchecker it opens her report and
+# then the Spellchecker from the main toolbar, and saves the screen as
+# docs/spellchecker-window.png.
 #
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
@@ -33,6 +35,8 @@ if [[ "$SCENE" == selection ]]; then
   OUT=${1:-$ROOT/docs/report-editor-menu.png}
 elif [[ "$SCENE" == layouts ]]; then
   OUT=${1:-$ROOT/docs/layout-editor.png}
+elif [[ "$SCENE" == spellchecker ]]; then
+  OUT=${1:-$ROOT/docs/spellchecker-window.png}
 else
   OUT=${1:-$ROOT/docs/report-editor.png}
 fi
@@ -107,6 +111,14 @@ eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove $((X + 80)) $((Y + 240)) click 1
 # A slower build (SETTLE seconds) draws her report before the scrolling.
 sleep "${SETTLE:-3}"
+if [[ "$SCENE" == spellchecker ]]; then
+  # The Spellchecker button of the main toolbar checks her current subject.
+  xdotool mousemove $((X + 335)) $((Y + 10)) click 1
+  sleep "${SETTLE:-3}"
+  scrot -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
 if [[ "$SCENE" != selection ]]; then
   # The statement list is the lower right part of the window: the pointer
   # over its first statements shows the hover bar.

@@ -17,6 +17,7 @@
 #include "core/window_utils.h"
 #include "layouts/custom_surface_art.h"
 #include "layouts/ids.h"
+#include "layouts/writer_box_drawing.h"
 #include "layouts/layout_editors.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
@@ -98,6 +99,8 @@ void BuildWindow() {
   plat::EditorGadget(kSurfaceText, 0, 0, 100, 100);
   plat::SplitterGadget(kSurfaceSplitter, 4, 81, kWidth - 8, kHeight - 143, kSurfaceScroll, kSurfaceText,
                        plat::GadgetFlag::kVertical);
+  // The preview starts with half the width.
+  plat::SetGadgetState(kSurfaceSplitter, (kWidth - 8) / 2);
   struct Tool {
     int gadget;
     int x;
@@ -276,6 +279,7 @@ void OpenCustomSurfaceEditWindow(std::int32_t index, std::int32_t owner) {
       return;
     core::WindowBannerTable[kSurfaceWindow].bannerHeight = 33;
     BuildWindow();
+    CustomSurfaceCursor = -1;
   } else if (owner != CustomSurfaceOwnerWindow) {
     core::SetWindowOwner(kSurfaceWindow, owner);
   }
@@ -325,7 +329,7 @@ std::int32_t RedrawCustomSurfaceCanvas(double pointX, double pointY, std::int32_
   if (draw != 0) plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::RGB(255, 255, 255));
   plat::ScaleCoordinates(scale, scale);
   const std::int32_t result =
-      DrawCustomSurfaceArt(1, art, pointX / scale, pointY / scale, selectedLine, draw, ArtOptions{});
+      DrawCustomSurfaceArt(1, art, pointX / scale, pointY / scale, selectedLine, draw, BoxDrawingOptionsInForce().art);
   plat::StopDrawing();
   return result;
 }

@@ -18,6 +18,8 @@ namespace layouts {
 inline std::int32_t CustomSurfaceOwnerWindow = 0;
 // Canvas dots per layout unit of the preview.
 inline double CustomSurfaceZoom = 1.0;
+// The cursor shape last given to the preview (a plat::Cursor; -1 none yet).
+inline int CustomSurfaceCursor = -1;
 
 // A built-in surface template.
 struct SurfaceTemplate {

@@ -19,6 +19,7 @@
 #include "core/window_utils.h"
 #include "layouts/custom_surface_art.h"
 #include "layouts/custom_surface_editor.h"
+#include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_file.h"
@@ -312,7 +313,8 @@ void EditCurrentSection() {
     case 9: case 10: layouts::OpenSubjectSectionEditWindow(type, line, kLayoutEditWindow); break;
     case 0: case 5: layouts::OpenSubjectTextsEditWindow(type, line, kLayoutEditWindow); break;
     case 11: layouts::OpenCustomSurfaceEditWindow(line, kLayoutEditWindow); break;
-    default: break;  // grids are the grid editor's
+    case 12: layouts::OpenGridLayoutEditWindow(line, kLayoutEditWindow); break;
+    default: break;
   }
 }
 
@@ -392,7 +394,7 @@ void OpenAdvancedSectionEditor(std::int32_t type, int index) {
   switch (type) {
     case 1: case 2: case 8: break;  // header, footer and page gap have no fields
     case 11: layouts::OpenCustomSurfaceEditWindow(index, kAdvancedEditWindow); break;
-    case 12: break;
+    case 12: layouts::OpenGridLayoutEditWindow(index, kAdvancedEditWindow); break;
     default: layouts::OpenLayoutSectionEditWindow(type, index, kAdvancedEditWindow); break;
   }
 }

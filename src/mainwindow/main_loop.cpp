@@ -124,7 +124,8 @@ void HandleWindowClose(int window) {
   switch (window) {
     case kSpellcheckerWindow:
       plat::HideWindow(window, true);
-      for (int w : {kAttendanceWindow, kStudentManagerWindow, kAssessmentWindow})
+      // Every window the Spellchecker disabled when it opened works again.
+      for (int w : {kRawEditWindow, kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow})
         if (plat::IsWindow(w)) plat::DisableWindow(w, false);
       break;
     case kMainWindow:

@@ -59,6 +59,10 @@ constexpr int kSpellCheckAll = 860;
 constexpr int kSpellStatusBar = 7;
 constexpr int kSpellWidth = 944;
 constexpr int kSpellViewWidth = 603;
+constexpr int kSpellMinHeight = 371;
+constexpr int kSpellMaxHeight = 976;
+// The lists and the box view end this far above the window's bottom.
+constexpr int kSpellListsBottomGap = kSpellMinHeight - 81 - 228;
 
 constexpr plat::Colour kCorrectColour = plat::RGB(0, 160, 0);
 constexpr plat::Colour kIncorrectColour = plat::RGB(160, 0, 0);
@@ -254,7 +258,7 @@ void AddWord() {
   FillUserWordList();
   Inform("Word added to user dictionary.");
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(w, 1);
+    writing::InsertTextAtCaret(w, 1, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
     BuildSpellcheckBoxView();
@@ -274,13 +278,13 @@ void DeleteSelectedWord() {
   std::int32_t& start = box->selection_start < box->selection_end ? box->selection_start : box->selection_end;
   start = std::clamp(start, 0, size);
   if (start > 0 && chars[static_cast<std::size_t>(start - 1)] == U' ') --start;
-  writing::InsertTextAtCaret("", 1);
+  writing::InsertTextAtCaret("", 1, 1);
 }
 
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
   if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
-  if (replace) writing::InsertTextAtCaret(typed, 1);
+  if (replace) writing::InsertTextAtCaret(typed, 1, 1);
   else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
   BuildSpellcheckBoxView();
@@ -300,7 +304,7 @@ void ChooseFromList(int list) {
     return;
   }
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(text, 1);
+    writing::InsertTextAtCaret(text, 1, 1);
     BuildSpellcheckBoxView();
     writing::ActiveSelectionText.clear();
   }
@@ -324,7 +328,9 @@ void BuildSpellcheckerWindow(int parent) {
   using plat::WindowFlag;
   const unsigned flags = WindowFlag::kHidden | WindowFlag::kCentreOwner | WindowFlag::kSystemMenu |
                          WindowFlag::kCloseBox | WindowFlag::kSizeBox;
-  if (plat::OpenWindow(kSpellcheckerWindow, 0, 0, kSpellWidth, 371, core::ProgramTitle, flags, parent) < 0) return;
+  if (plat::OpenWindow(kSpellcheckerWindow, 0, 0, kSpellWidth, kSpellMinHeight, core::ProgramTitle, flags, parent) < 0)
+    return;
+  plat::SetWindowSizeBounds(kSpellcheckerWindow, kSpellWidth, kSpellMinHeight, kSpellWidth, kSpellMaxHeight);
   plat::CreateStatusBar(kSpellStatusBar, kSpellcheckerWindow);
   plat::AddStatusBarField(kSpellStatusBar, plat::kStatusFieldRest);
   core::WindowBannerEntry& banner = core::WindowBannerTable[kSpellcheckerWindow];
@@ -551,7 +557,7 @@ void OpenSpellcheckerWindow(int parent) {
   UpdateSpellcheckerOptions(false);
   SpellcheckMode = 0;
   plat::HideWindow(kSpellcheckerWindow, false);
-  for (int window : {kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow})
+  for (int window : {kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow, kRawEditWindow})
     if (plat::IsWindow(window)) plat::DisableWindow(window, true);
 }
 
@@ -583,6 +589,13 @@ void InstallSpellcheckerHandlers() {
     ShowSpellcheckerPrompt();
   });
   for (int canvas = kSpellBoxArea; canvas <= kSpellFirstCanvas + 3; ++canvas) SetGadgetHandler(canvas, [] {});
+  // A taller window gives the box view and the two lists the height.
+  SetWindowSizeHandler(kSpellcheckerWindow, [] {
+    const int h = plat::WindowHeight(kSpellcheckerWindow) - 81 - kSpellListsBottomGap;
+    for (int gadget : {kSpellBoxArea, kSpellSuggestions, kSpellUserWords})
+      if (plat::IsGadget(gadget)) plat::ResizeGadget(gadget, plat::kLeaveUnchanged, plat::kLeaveUnchanged,
+                                                     plat::kLeaveUnchanged, std::max(h, 1));
+  });
 
   SetMenuHandler(kMenuSpellchecker, [] {
     if (InSchoolCurrentPeriod()) OpenSpellcheckerWindow(kMainWindow);

@@ -23,6 +23,8 @@
 #include "core/window_utils.h"
 #include "layouts/custom_surface_art.h"
 #include "layouts/custom_surface_editor.h"
+#include "layouts/grid_drawing.h"
+#include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_lists.h"
@@ -531,6 +533,11 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 1120, 450, 1160, 450));
   RunWaitingEvents();
   EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 0));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kSurfaceWindow, (folder / "custom-surface-editor.png").string()));
   plat::SetGadgetText(kSurfaceHeight, "900");
   plat::SetGadgetState(kSurfaceBorder, 1);
   Click(kSurfaceOk);
@@ -540,9 +547,7 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   // The palette moves on to the footer.
   EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Footer");
 
-  // The picture of the two editors for the documentation.
-  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
-  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  // The pictures of the two editors for the documentation.
   EXPECT_TRUE(plat::test::RenderWindowToPng(kAdvancedEditWindow, (folder / "advanced-layout-editor.png").string()));
 
   // Copying here leaves the normal editor's clipboard alone.
@@ -576,6 +581,236 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   EXPECT_FALSE(Shown(kSurfaceWindow));
   Click(kAdvancedEditCancel);
   EXPECT_EQ(Sent("uploadprofile").size(), 1u);
+}
+
+// The front page of a normal layout in the custom surface editor: cursor
+// shapes over a box's edges, moves and resizes that keep a "c" x and the
+// 30-unit minimum, a circle grabbed at its corner, a text edited through the
+// text input window, Up, Down, Delete, a template after its question, and Ok
+// writing the front page back.
+TEST_F(LayoutWindows, AFrontPageIsDrawnWithTheMouse) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 full report"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  const std::string rest = EditedSectionList.substr(EditedSectionList.find(':'));
+  DoubleClickItem(kLayoutEditSections, 0);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Edit Custom Surface");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kSurfaceBreak));
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSurfaceBorder));
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBreak), 1);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText).rfind("; the front page of the Year 7 report", 0), 0u);
+
+  plat::SetGadgetText(kSurfaceText, "box 500,500,200,100\nframe c,1200,400,200\ncircle 1500,500,100\n"
+                                    "text 1000,1500,c:Line one|Line two");
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 1));
+  RunWaitingEvents();
+  auto mouse = [&](plat::test::MouseAction action, int x, int y) {
+    ASSERT_TRUE(plat::test::CanvasMouse(kSurfaceCanvas, action, x, y));
+    RunWaitingEvents();
+  };
+  auto drag = [&](int x0, int y0, int x1, int y1) {
+    ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, x0, y0, x1, y1));
+    RunWaitingEvents();
+  };
+  auto line = [](int n) {
+    const std::string text = plat::GetGadgetText(kSurfaceText);
+    std::size_t start = 0;
+    for (int i = 1; i < n; ++i) start = text.find('\n', start) + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  // The five cursor shapes over the box (x 400 to 600, y 450 to 550).
+  const struct {
+    int x, y;
+    plat::Cursor cursor;
+  } hovers[] = {{595, 500, plat::Cursor::kLeftRight},       {500, 455, plat::Cursor::kUpDown},
+                {595, 545, plat::Cursor::kLeftUpRightDown}, {405, 545, plat::Cursor::kLeftDownRightUp},
+                {500, 500, plat::Cursor::kDefault}};
+  for (const auto& hover : hovers) {
+    mouse(plat::test::MouseAction::kMove, hover.x, hover.y);
+    EXPECT_EQ(plat::test::MouseCursorOf(kSurfaceCanvas), static_cast<int>(hover.cursor)) << hover.x << "," << hover.y;
+  }
+  // The box's bottom edge dragged far up stops at 30 high (each of the four
+  // steps of the drag is rounded).
+  drag(500, 545, 500, 300);
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+  // The centred frame (x 850 to 1250) moves only up and down, and widens on
+  // both sides from its right edge.
+  drag(1050, 1200, 1150, 1250);
+  EXPECT_EQ(line(2), "Frame c,1250,400,200");
+  drag(1245, 1250, 1265, 1250);
+  EXPECT_EQ(line(2), "Frame c,1250,440,200");
+  // The circle grabbed at its corner grows sideways only, by half the
+  // movement as its size is a radius (2.5 a step, each step rounded).
+  drag(1595, 595, 1615, 615);
+  EXPECT_EQ(line(3), "Circle 1512,500,112");
+
+  // A double click on the text edits it in the text input window.
+  std::function<void()> answer = [&] {
+    if (plat::IsWindow(core::ids::kTextInputWindow) && !plat::IsWindowHidden(core::ids::kTextInputWindow)) {
+      EXPECT_EQ(plat::GetGadgetText(core::ids::kTextInputEditor), "Line one\nLine two");
+      plat::SetGadgetText(core::ids::kTextInputEditor, "First\nSecond");
+      plat::test::ClickGadget(core::ids::kTextInputOkButton);
+      return;
+    }
+    plat::test::RunLater(20, answer);
+  };
+  plat::test::RunLater(20, answer);
+  for (int y = 1500; y > 1380 && line(4).rfind("Text", 0) != 0; y -= 20)
+    mouse(plat::test::MouseAction::kLeftDoubleClick, 1000, y);
+  EXPECT_EQ(line(4), "Text 1000,1500,c:First|Second");
+
+  // Up, Down and Delete on the selected circle (line 3).
+  mouse(plat::test::MouseAction::kLeftDown, 1510, 500);
+  mouse(plat::test::MouseAction::kLeftUp, 1510, 500);
+  ASSERT_EQ(mainwindow::SurfaceSelectedObject, 3);
+  Click(kSurfaceUp);
+  EXPECT_EQ(line(2), "Circle 1512,500,112");
+  Click(kSurfaceDown);
+  Click(kSurfaceDown);
+  EXPECT_EQ(line(4), "Circle 1512,500,112");
+  Click(kSurfaceDown);  // the last line goes no lower
+  EXPECT_EQ(mainwindow::SurfaceSelectedObject, 4);
+  Click(kSurfaceDelete);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText),
+            "Box 500,379,200,30\nFrame c,1250,440,200\nText 1000,1500,c:First|Second\n");
+  EXPECT_EQ(mainwindow::SurfaceSelectedObject, 0);
+  Click(kSurfaceDelete);  // nothing selected: nothing goes
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+
+  // A template asks before it replaces the text; No keeps it.
+  const int classic = ItemWithText(kSurfaceTemplates, "Classic");
+  messages_.Answer(core::ids::kMessageNoButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceTemplates, classic));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("load this template, it will replace what you have now (you may have to adjust the "
+                            "custom fonts and/or margins)"));
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceTemplates), 0);
+  plat::SetGadgetState(kSurfaceBreak, 0);
+  messages_.Answer(core::ids::kMessageYesButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceTemplates, classic));
+  RunWaitingEvents();
+  const std::string art = layouts::LayoutTemplateList()[0].artText;
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), art);
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBreak), 1);
+
+  // Ok writes the front page back in its place.
+  plat::SetGadgetText(kSurfaceHeight, "2400");
+  Click(kSurfaceOk);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  EXPECT_EQ(EditedSectionList, "F," + E(art) + ",2400,1" + rest);
+  Click(kLayoutEditCancel);
+}
+
+// The grid editor from the advanced editor's palette: a template, the
+// colours (Cancel keeps the old one), "Calc height", and Ok writing the grid
+// section that the layout then holds.
+TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  const std::string original = EditedSectionList;
+  ClickItem(kAdvancedEditSections, 9);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Grid"));
+  Click(kAdvancedEditAdd);
+  ASSERT_TRUE(Shown(kGridWindow));
+  EXPECT_EQ(core::WindowBannerTable[kGridWindow].caption, "Add Grid Layout");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kGridBorder));
+  // A new grid's defaults.
+  EXPECT_EQ(plat::GetGadgetData(kGridHeight), 250);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "0,5,4,10,10,3,0,EEEEEE,FFFFFF,0");
+
+  // A template into the empty editor asks nothing and measures the grid.
+  const int item = ItemWithText(kGridTemplates, "Behaviour for learning");
+  ASSERT_GT(item, 0);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridTemplates, item));
+  RunWaitingEvents();
+  EXPECT_FALSE(messages_.Saw("Are you sure"));
+  EXPECT_EQ(plat::GetGadgetState(kGridTemplates), 0);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,0,EEEEEE,FFFFFF,0");
+  const std::int64_t measured = plat::GetGadgetData(kGridHeight);
+  EXPECT_GT(measured, 250);
+  EXPECT_EQ(plat::GetGadgetText(kGridHeight), std::to_string(measured));
+  // At scale 1 a canvas dot is a layout unit: the canvas is the page by the height.
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 1));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GadgetWidth(kGridCanvas), layouts::DesignerPageWidth);
+  EXPECT_EQ(plat::GadgetHeight(kGridCanvas), measured);
+  // A second template asks first; No keeps everything.
+  messages_.Answer(core::ids::kMessageNoButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridTemplates, ItemWithText(kGridTemplates, "Outcomes - EYFS")));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("Are you sure you want to"));
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,0,EEEEEE,FFFFFF,0");
+
+  // Colours: a chosen one is written in upper-case hexadecimal with red in
+  // the low byte; the chooser's Cancel keeps the old colour.
+  plat::test::AnswerNextColour(plat::RGB(0x0A, 0xBC, 0x01));
+  Click(kGridLineColour);
+  plat::test::AnswerNextColour(-1);
+  Click(kGridCellColour);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0");
+
+  // Clicks on the cells of the preview (at scale 1 a dot is a layout unit)
+  // move the row's mark like radio buttons; a click on the label changes
+  // nothing.
+  const std::string cells = layouts::GridTemplateList()[23].cellText;
+  ASSERT_EQ(layouts::GridTemplateList()[23].name, "Behaviour for learning");
+  auto clickCell = [&](int column, int row) {
+    // A point of that cell, found by hit-testing the preview.
+    for (int x = 0; x < layouts::DesignerPageWidth; x += 25) {
+      for (int y = 0; y < measured; y += 8) {
+        layouts::DrawGridLayoutPreview(0, x, y);
+        if (layouts::GridHitColumn != column || layouts::GridHitRow != row) continue;
+        ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftDown, x, y));
+        ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftUp, x, y));
+        RunWaitingEvents();
+        return;
+      }
+    }
+    FAIL() << "no cell " << column << "," << row;
+  };
+  auto secondRow = [] {
+    const std::string text = layouts::GridCellTextOfEditor();
+    const std::size_t start = text.find('\r') + 1;
+    return text.substr(start, text.find('\r', start) - start);
+  };
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 1));
+  RunWaitingEvents();
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t=!6\t~!8\t~!9");
+  clickCell(4, 2);
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t~!6\t=!8\t~!9");
+  clickCell(3, 2);
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t=!6\t~!8\t~!9");
+  clickCell(1, 2);
+  std::string unchanged;
+  for (char c : cells)
+    if (c != '\n') unchanged += c;
+  EXPECT_EQ(layouts::GridCellTextOfEditor(), unchanged);
+
+  // The picture of the editor for the documentation.
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 0));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kGridWindow, (folder / "grid-editor.png").string()));
+
+  // Ok: the grid goes in after the footer.
+  Click(kGridOk);
+  EXPECT_FALSE(Shown(kGridWindow));
+  const std::string grid = "12,0,0," + std::to_string(measured) + "," + E("1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0") +
+                           "," + E(cells);
+  EXPECT_EQ(EditedSectionList, original + ":" + grid);
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Subject Start");
+  // Edit opens it again with the same settings.
+  DoubleClickItem(kAdvancedEditSections, 10);
+  ASSERT_TRUE(Shown(kGridWindow));
+  EXPECT_EQ(core::WindowBannerTable[kGridWindow].caption, "Edit Grid Layout");
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0");
+  EXPECT_EQ(layouts::GridCellTextOfEditor().find('\n'), std::string::npos);
+  Click(kGridCancel);
+  EXPECT_EQ(EditedSectionList, original + ":" + grid);
 }
 
 // "Advanced" in the layout editor turns a normal layout into an advanced one

@@ -340,4 +340,36 @@ TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {
   EXPECT_EQ(box.selection_end, 19);  // the whole "[he/she]"
 }
 
+TEST_F(SpellcheckerTest, ATallerWindowGivesTheViewAndTheListsTheHeight) {
+  OpenSpellcheckerWindow(kMainWindow);
+  EXPECT_EQ(plat::GadgetHeight(kSuggestions), 228);
+  plat::ResizeWindow(kSpellcheckerWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 944, 571);
+  plat::Event size;
+  size.kind = plat::EventKind::kSize;
+  size.window = kSpellcheckerWindow;
+  DispatchEvent(size);
+  EXPECT_EQ(plat::WindowHeight(kSpellcheckerWindow), 571);
+  EXPECT_EQ(plat::GadgetHeight(kSuggestions), 428);
+  EXPECT_EQ(plat::GadgetHeight(848), 428);
+}
+
 }  // namespace
+
+// The Spellchecker holds back the raw edit, manager, assessment and
+// attendance windows while it is open, and each of them works again once it
+// is closed.
+TEST_F(SpellcheckerTest, ClosingGivesBackEveryWindowItHeldBack) {
+  const int heldBack[] = {kRawEditWindow, kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow};
+  for (int w : heldBack) ASSERT_GT(plat::OpenWindow(w, 0, 0, 200, 100, "Veltrano", 0, kMainWindow), 0);
+  OpenSpellcheckerWindow(kMainWindow);
+  for (int w : heldBack) EXPECT_TRUE(plat::IsWindowDisabled(w)) << w;
+  plat::Event close;
+  close.kind = plat::EventKind::kClose;
+  close.window = kSpellcheckerWindow;
+  DispatchEvent(close);
+  EXPECT_TRUE(plat::IsWindowHidden(kSpellcheckerWindow));
+  for (int w : heldBack) {
+    EXPECT_FALSE(plat::IsWindowDisabled(w)) << w;
+    plat::FreeWindow(w);
+  }
+}

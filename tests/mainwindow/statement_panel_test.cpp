@@ -58,6 +58,7 @@ class StatementPanelTest : public testing::Test {
     core::FavouritesText.clear();
     core::SchoolDetails = core::SchoolDetailsRecord{};
     core::SchoolDetails.report = 5;
+    core::SubjectList.Clear();
     core::CurrentReportId = 5;
     core::CurrentSubjectName = "Art";
     core::CurrentStudentGender = 0;
@@ -178,7 +179,9 @@ TEST_F(StatementPanelTest, ListDrawsPlaceholdersFilledForBoyGirlAndNonBinary) {
     EXPECT_EQ(filled, Png((folder_ / "plain.png").string())) << c.gender;
     writing::FoundStatements.rows[1].text = "E1 She draws from life.";
     DrawStatementList(0, 0);
-    if (c.gender != 1) EXPECT_NE(filled, Png((folder_ / "other.png").string())) << c.gender;
+    if (c.gender != 1) {
+      EXPECT_NE(filled, Png((folder_ / "other.png").string())) << c.gender;
+    }
   }
 }
 
