@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/text_util.h"
@@ -43,6 +44,9 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
   for (std::size_t k = 0; k < placed.size(); ++k) images[k] = writing::WriterBoxList[placed[k]].box_image;
   ForEachOnOutputThreads(placed.size(), [&](std::size_t k) { encoded[k] = plat::EncodeImage(images[k], format, encoding); });
 
+  // The writer takes each picture's bytes over (no copy); a page listed twice
+  // places the same picture again by its name.
+  std::vector<bool> handedOver(placed.size(), false);
   std::int32_t failed = 0;
   std::int32_t counter = 0;
   bool first = true;
@@ -60,15 +64,17 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
       if (writing::WriterBoxList[i].page != page) continue;
       if (BoxOnPage(i, page) && slot[i] >= 0) {
         const writing::WriterBox& box = writing::WriterBoxList[i];
-        const std::optional<std::vector<std::uint8_t>>& data = encoded[static_cast<std::size_t>(slot[i])];
+        const auto k = static_cast<std::size_t>(slot[i]);
+        std::optional<std::vector<std::uint8_t>>& data = encoded[k];
         const double y = box.page_y * scale;
         const std::string name = std::to_string(studentId) + "_" + std::to_string(page) + "_" +
                                  std::to_string(std::lround(y)) + "." + extension;
-        if (!data || data->empty() ||
-            !pdf::PdfImageEntry(name, data->data(), data->size(), 0, static_cast<float>(y), pw,
+        if (!data || (data->empty() && !handedOver[k]) ||
+            !pdf::PdfImageEntry(name, std::move(*data), 0, static_cast<float>(y), pw,
                                 static_cast<float>(box.height * scale), 0)) {
           ++failed;
         }
+        if (data) handedOver[k] = true;
       }
       AdvanceOutputProgress(progressGadget, counter++);
     }

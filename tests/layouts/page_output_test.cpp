@@ -163,6 +163,26 @@ TEST_F(Output, PageImagesFollowTheSelectionAndLeaveTheEditorAsItWas) {
   EXPECT_TRUE(PageImageList.empty());
 }
 
+// The writer takes each encoded picture over: a page listed twice is placed
+// again from the same picture, by its name, not counted as failed.
+TEST_F(Output, APageListedTwiceIsExportedTwiceFromOnePicture) {
+  test::OutputFolder folder;
+  const std::string file = folder / "twice.pdf";
+  ASSERT_TRUE(pdf::PdfCreateEntry("", "", ""));
+  BuildReport({Words(300)});
+  EditorDrawingMode = 0;
+  PrintablePageWidth = 1050;
+  const PreparedPages prepared = BeginPageOutput();
+  const std::string list = ParsePageRanges(prepared.lastPage);
+  EXPECT_EQ(ExportPagesToPdf(1, list + "," + list, 1, "", 0), 0);
+  EndPageOutput();
+  ASSERT_TRUE(pdf::PdfSaveEntry(file));
+  const std::string info = RunCommand("pdfinfo '" + file + "'");
+  EXPECT_EQ(InfoLine(info, "Pages"), std::to_string(2 * PageListEntries(list).size())) << info;
+  const std::string images = RunCommand("pdfimages -list '" + file + "'");
+  EXPECT_EQ(images.find("Error"), std::string::npos) << images;
+}
+
 TEST_F(Output, OnePdfWithABookmarkPerStudentMatchesThePreview) {
   test::OutputFolder folder;
   const std::string file = folder / "Summer 2024.pdf";
