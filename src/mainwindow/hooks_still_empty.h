@@ -52,17 +52,11 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The undo snapshots of the report editor's edits.
-    {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The main window and its event loop.
-    {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
-    {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
-    {"mainwindow::Services().writeUndoJournal", kSavingWork},
-    {"mainwindow::Services().writeRedoJournal", kSavingWork},
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
-    {"mainwindow::Services().restoreBackupCopy", kSavingWork},
     {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},

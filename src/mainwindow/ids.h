@@ -88,6 +88,7 @@ inline constexpr int kStatementListMenu = 18;
 inline constexpr int kEditorPopupMenu = 9;  // a writer box's right click
 inline constexpr int kAiActionsMenu = 14;   // the report margin's AI button
 inline constexpr int kCopyMenu = 19;
+inline constexpr int kSaveListMenu = 12;  // the Save list's right-click menu
 
 // ---------------------------------------------------------------------------
 // Menu item ids (menu events of window 7).
@@ -207,6 +208,7 @@ inline constexpr int kMenuRawPasteRight = 192;
 inline constexpr int kMenuTextSmaller = 193;
 inline constexpr int kMenuTextLarger = 194;
 inline constexpr int kMenuFullPage = 200;
+inline constexpr int kMenuDeleteSaveListItems = 201;
 inline constexpr int kMenuUndo = 202;
 inline constexpr int kMenuRedo = 203;
 inline constexpr int kMenuBold = 204;
@@ -372,6 +374,7 @@ inline constexpr int kImageView = 161;
 inline constexpr int kImageManual = 163;
 inline constexpr int kImageDebug = 164;
 inline constexpr int kImageStack = 165;
+inline constexpr int kImageClock = 128;
 inline constexpr int kImageFacebook = 168;
 inline constexpr int kImageFacebookLike = 169;
 inline constexpr int kImageTwitter = 170;

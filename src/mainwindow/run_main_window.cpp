@@ -1,4 +1,5 @@
 #include "mainwindow/run_main_window.h"
+#include "mainwindow/save_commands.h"
 
 #include <optional>
 
@@ -40,6 +41,7 @@
 #include "platform/window.h"
 #include "server/server_globals.h"
 #include "server/update_check.h"
+#include "writing/text_journals.h"
 #include "writing/writer_box.h"
 
 namespace mainwindow {
@@ -154,6 +156,7 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectSaveCommands();
   ConnectLayoutWindows();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
@@ -180,6 +183,9 @@ void PrepareStudentPanel() {
   core::LoadPendingSaves();
   PendingSavesLoaded.store(true);
   RememberPendingSavesAtStart();
+  // The undo and redo history of earlier runs.
+  writing::LoadUndoJournal();
+  writing::LoadRedoJournal();
   core::SelectCurrentReport(core::CurrentReportId > 0 ? core::CurrentReportId : -1, -1);
   RefreshFormCombos(ShowingCurrentReportPeriod() ? core::CurrentUserFormId : 0, kFormCombo);
 }

@@ -144,9 +144,12 @@ class ProgramTest : public mainwindow_test::StartUpTest {
 };
 
 TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
-  // The first run queues a change that cannot be sent (nothing saves yet).
+  // The first run queues a change that cannot be sent: the connection drops
+  // at every save. The shutdown shows the network failure, then the count
+  // of unsent texts.
+  server_->AddFault("saveparagraph", reportserver::Fault::Drop().Always());
   RunSignedIn([] { core::PendingSaveList.Add(UnsentChange()); });
-  ASSERT_EQ(shutdownWarnings_.size(), 1u);
+  ASSERT_EQ(shutdownWarnings_.size(), 2u);
   ForgetRun();
 
   // Two more starts: each reads the stack at start-up and keeps it; the
