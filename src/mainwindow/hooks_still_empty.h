@@ -51,7 +51,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The undo snapshots of the report editor's edits.
     // The main window and its event loop.
     {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},

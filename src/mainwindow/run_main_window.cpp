@@ -23,7 +23,10 @@
 #include "layouts/fonts.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
+#include "mainwindow/admin_commands.h"
+#include "mainwindow/editor_commands.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/maintenance_commands.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
@@ -33,6 +36,7 @@
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/tool_windows.h"
+#include "mainwindow/view_options.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -159,6 +163,10 @@ void ConnectStudentPanel() {
   ConnectSaveCommands();
   ConnectLayoutWindows();
   InstallStatementPanelHandlers();
+  ConnectEditorCommands();
+  ConnectViewOptions();
+  ConnectMaintenanceCommands();
+  ConnectAdminCommands();
   InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
