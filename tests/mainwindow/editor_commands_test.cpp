@@ -14,7 +14,9 @@
 #include <string>
 
 #include "core/data_folders.h"
+#include "core/date_text.h"
 #include "core/ids.h"
+#include "core/local_backups.h"
 #include "core/message_window.h"
 #include "core/personal_settings.h"
 #include "core/prefs_file.h"
@@ -238,14 +240,37 @@ class EditorCommandsRunTest : public mainwindow_test::SignedInTest {
     static std::vector<std::string>* log = nullptr;
     buttonToClick = button;
     log = &shown_;
+    // A click reaches the message's loop a little later: until then the
+    // message (its text) is the one already answered. The same text still
+    // showing after half a second is the next message.
+    static std::string answeredText;
+    static int waited = 0;
+    answeredText.clear();
     answer = [] {
-      if (plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow)) {
-        log->push_back(core::MessageTextShown());
-        plat::test::ClickGadget(buttonToClick);
+      const bool showing =
+          plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow);
+      const std::string text = showing ? core::MessageTextShown() : std::string();
+      if (text.empty() || text != answeredText || ++waited > 10) {
+        answeredText.clear();
+        waited = 0;
+        if (!text.empty()) {
+          log->push_back(text);
+          answeredText = text;
+          plat::test::ClickGadget(buttonToClick);
+        }
       }
       plat::test::RunLater(50, answer);
     };
     plat::test::RunLater(50, answer);
+  }
+  // Runs menu commands, clicking `button` on every message they show; the
+  // texts of the messages.
+  std::vector<std::string> Answering(int button, std::initializer_list<int> menus) {
+    shown_.clear();
+    AnswerMessagesWith(button);
+    for (int menu : menus) Menu(menu);
+    plat::test::CancelRunLater();
+    return shown_;
   }
 };
 
@@ -270,12 +295,9 @@ TEST_F(EditorCommandsRunTest, StyleCommandsToggleAroundTheSelection) {
   Menu(kMenuColourBlue);
   EXPECT_EQ(BoxOf(kEnglish).text, "a [blue]fine[/blue] result");
   Select(kEnglish, "[b]plain[/b]", 3, 3);
-  AnswerMessagesWith(core::ids::kMessageOkButton);
-  Menu(kMenuColourRed);
-  Menu(kMenuClearFormatting);
-  plat::test::CancelRunLater();
-  ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_NE(shown_[0].find("You need to select text first."), std::string::npos);
+  const std::vector<std::string> shown = Answering(core::ids::kMessageOkButton, {kMenuColourRed, kMenuClearFormatting});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("You need to select text first."), std::string::npos);
   EXPECT_EQ(BoxOf(kEnglish).text, "plain");
 }
 
@@ -391,26 +413,19 @@ TEST_F(EditorCommandsRunTest, RecoveryDataLoadedFromSupportsFileGoesBackIntoItsB
       << "1," << kEnglish << "," << core::EncodeServerValue("Recovered text.") << "\r\n"
       << "1,0,ignored\r\n";
   plat::test::AnswerNextOpenFile((folder.path() / "support").string());
-  AnswerMessagesWith(core::ids::kMessageOkButton);
-  Menu(kMenuLoadSupportRecovery);
-  plat::test::CancelRunLater();
+  Answering(core::ids::kMessageOkButton, {kMenuLoadSupportRecovery});
   EXPECT_EQ(LastRecoveryFile, (folder.path() / "support.txt").string());
   ASSERT_EQ(RecoveryTextList.size(), 1u);
 
   Select(kEnglish, "Lost.", 5, 5);
-  AnswerMessagesWith(core::ids::kMessageYesButton);
-  Menu(kMenuRecover);
-  plat::test::CancelRunLater();
+  Answering(core::ids::kMessageYesButton, {kMenuRecover});
   EXPECT_EQ(BoxOf(kEnglish).text, "Recovered text.");
   EXPECT_EQ(BoxOf(kEnglish).caret, 15);
   // Nothing for French: the warning.
-  shown_.clear();
   Select(kFrench, "Keep.", 0, 0);
-  AnswerMessagesWith(core::ids::kMessageOkButton);
-  Menu(kMenuRecover);
-  plat::test::CancelRunLater();
-  ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_NE(shown_[0].find("Unable to find recovery data"), std::string::npos);
+  const std::vector<std::string> shown = Answering(core::ids::kMessageOkButton, {kMenuRecover});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Unable to find recovery data"), std::string::npos);
   EXPECT_EQ(BoxOf(kFrench).text, "Keep.");
 }
 
@@ -452,19 +467,17 @@ TEST_F(EditorCommandsRunTest, WindowGuardsRefuseWithTheirMessages) {
   const std::int32_t report = core::CurrentReportId;
   core::CurrentReportId = report + 100;
   ImagesWindowOpener = 54;
-  AnswerMessagesWith(core::ids::kMessageOkButton);
-  for (int menu : {kMenuGdprExport, kMenuGdprImport, kMenuStudentManager, kMenuStudentAssessment, kMenuAttendance,
-                   kMenuImages})
-    Menu(menu);
-  plat::test::CancelRunLater();
+  const std::vector<std::string> shown =
+      Answering(core::ids::kMessageOkButton, {kMenuGdprExport, kMenuGdprImport, kMenuStudentManager,
+                                              kMenuStudentAssessment, kMenuAttendance, kMenuImages});
   core::CurrentReportId = report;
   ImagesWindowOpener = 0;
   EXPECT_EQ(opened, 0);
-  ASSERT_EQ(shown_.size(), 6u);
+  ASSERT_EQ(shown.size(), 6u);
   const char* expected[] = {"Only the Administrator can export data.", "Only the Administrator can import data.",
                             "You can't use management with past reports.", "You can't use assessment with past reports.",
                             "You can't use attendance with past reports.", "Images system being used by another window"};
-  for (std::size_t i = 0; i < 6; ++i) EXPECT_NE(shown_[i].find(expected[i]), std::string::npos) << shown_[i];
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NE(shown[i].find(expected[i]), std::string::npos) << shown[i];
   // Passing their guards, the windows open.
   for (int menu : {kMenuStudentManager, kMenuImages, kMenuTeachers}) Menu(menu);
   EXPECT_EQ(opened, 3);
@@ -477,12 +490,10 @@ TEST_F(EditorCommandsRunTest, TheSupportBackupFromTheMenuPassesUnzipWithoutSecre
   mainwindow_test::TempFolder out;
   const fs::path zip = out.path() / "for-support.zip";
   plat::test::AnswerNextSaveFile((out.path() / "for-support").string());
-  AnswerMessagesWith(core::ids::kMessageOkButton);
-  Menu(kMenuSupportBackup);
-  plat::test::CancelRunLater();
+  const std::vector<std::string> shown = Answering(core::ids::kMessageOkButton, {kMenuSupportBackup});
   ASSERT_TRUE(fs::exists(zip));
-  ASSERT_FALSE(shown_.empty());
-  EXPECT_NE(shown_.back().find("Backup created ("), std::string::npos) << shown_.back();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().find("Backup created ("), std::string::npos) << shown.back();
   EXPECT_EQ(std::system(("unzip -tq '" + zip.string() + "' >/dev/null").c_str()), 0);
   FILE* pipe = ::popen(("unzip -Z1 '" + zip.string() + "'").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -493,6 +504,59 @@ TEST_F(EditorCommandsRunTest, TheSupportBackupFromTheMenuPassesUnzipWithoutSecre
   EXPECT_NE(listing.find("getstudents.json"), std::string::npos) << listing;
   for (const char* secret : {"licenses.txt", "proxy.txt", "local.txt", "last.json", "getdetails.json"})
     EXPECT_EQ(listing.find(secret), std::string::npos) << secret << " in\n" << listing;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorCommandsRunTest, EarlierTextsGoBackIntoTheBoxAfterAsking) {
+  // A restore copy whose text is empty gives the box the text it started
+  // with; its grades reach every box of the subject.
+  mainwindow_test::TempFolder folder;
+  core::PrefsFile copy;
+  copy.SetText("", "text", core::EncodeServerValue(""));
+  copy.SetText("", "grade", core::EncodeServerValue("1,,"));
+  copy.SetText("", "assesstext", core::EncodeServerValue(""));
+  copy.SetNumber("", "state", 2);
+  ASSERT_TRUE(copy.Save(folder.path() / "1.000"));
+  writing::WriterBox& box = Select(kEnglish, "Edited since.", 0, 0);
+  box.default_copy = "Starting text.";
+  box.default_text = "The section's own text.";
+  core::BackupSubjectId = kEnglish;
+  core::ItemBackupList = {{core::NowDateValue() - 120, "000", folder.path() / "1.000"}};
+  std::vector<std::string> shown = Answering(core::ids::kMessageYesButton, {kMenuFirstLocalBackup});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Are you sure you want to reset the text to "), std::string::npos) << shown[0];
+  EXPECT_EQ(BoxOf(kEnglish).text, "Starting text.");
+  EXPECT_EQ(BoxOf(kEnglish).caret, 14);
+  for (const writing::WriterBox& b : writing::WriterBoxList)
+    if (b.subject == kEnglish) EXPECT_EQ(b.grade, "1,,");
+  // A copy beyond the list does nothing.
+  EXPECT_TRUE(Answering(core::ids::kMessageYesButton, {kMenuFirstLocalBackup + 1}).empty());
+
+  // Reset gives the section's own text; No keeps the box as it is.
+  Select(kEnglish, "Edited.", 0, 0);
+  Answering(core::ids::kMessageNoButton, {kMenuReset});
+  EXPECT_EQ(BoxOf(kEnglish).text, "Edited.");
+  Answering(core::ids::kMessageYesButton, {kMenuReset});
+  EXPECT_EQ(BoxOf(kEnglish).text, "The section's own text.");
+
+  // The last downloaded copy of the paragraph.
+  std::string original;
+  for (const auto& [key, paragraph] : core::ParagraphMap)
+    if (paragraph.subject_id == kEnglish && paragraph.student_id == core::CurrentStudentId) original = paragraph.original;
+  ASSERT_FALSE(original.empty());
+  Select(kEnglish, "Edited again.", 0, 0);
+  Answering(core::ids::kMessageYesButton, {kMenuDownloadRestore});
+  EXPECT_EQ(BoxOf(kEnglish).text, original);
+
+  // A locked box takes none of them.
+  Select(kEnglish, "Locked.", 0, 0).locked = 1;
+  EXPECT_TRUE(Answering(core::ids::kMessageYesButton, {kMenuReset, kMenuDownloadRestore, kMenuFirstLocalBackup}).empty());
+  EXPECT_EQ(BoxOf(kEnglish).text, "Locked.");
+  BoxOf(kEnglish).locked = 0;
+  core::ItemBackupList.clear();
 }
 
 }  // namespace
