@@ -186,7 +186,122 @@ inline constexpr int kSubjectSectionAddSubject = 683;
 inline constexpr int kSubjectSectionOk = 684;
 inline constexpr int kSubjectSectionCancel = 685;
 
-// The grid editor's subject picker (window 33).
+// --- Window 32, the custom surface editor --------------------------------------------------
+inline constexpr int kSurfaceWindow = 32;
+inline constexpr int kSurfaceBorderLabel = 686;
+inline constexpr int kSurfaceBorder = 687;
+inline constexpr int kSurfaceBreakLabel = 688;
+inline constexpr int kSurfaceBreak = 689;
+inline constexpr int kSurfaceHeight = 690;
+inline constexpr int kSurfaceScale = 691;
+inline constexpr int kSurfaceScroll = 692;
+inline constexpr int kSurfaceCanvas = 693;
+inline constexpr int kSurfaceText = 694;
+inline constexpr int kSurfaceSplitter = 695;
+inline constexpr int kSurfaceUp = 696;
+inline constexpr int kSurfaceDown = 697;
+inline constexpr int kSurfaceLogo = 698;
+inline constexpr int kSurfacePortrait = 699;
+inline constexpr int kSurfaceFrame = 700;
+inline constexpr int kSurfaceTextObject = 701;
+inline constexpr int kSurfaceImage = 702;
+inline constexpr int kSurfaceCircle = 703;
+inline constexpr int kSurfaceBox = 704;
+inline constexpr int kSurfaceHelp = 705;
+inline constexpr int kSurfaceTemplates = 706;
+inline constexpr int kSurfaceDelete = 707;
+inline constexpr int kSurfaceOk = 708;
+inline constexpr int kSurfaceCancel = 709;
+// Its tool pictures.
+inline constexpr int kImageArtUp = 49;        // "art_up.ico"
+inline constexpr int kImageArtDown = 50;      // "art_down.ico"
+inline constexpr int kImageOk = 53;           // "ok.ico"
+inline constexpr int kImageCancel = 54;       // "cancel.ico"
+inline constexpr int kImageArtImage = 247;    // "art_image.ico"
+inline constexpr int kImageArtLogo = 248;     // "art_logo.ico"
+inline constexpr int kImageArtPortrait = 249; // "art_portrait.ico"
+inline constexpr int kImageArtText = 250;     // "art_text.ico"
+inline constexpr int kImageArtFrame = 251;    // "art_frame.ico"
+inline constexpr int kImageArtCircle = 252;   // "art_circle.ico"
+inline constexpr int kImageArtBox = 253;      // "art_box.ico"
+
+// --- Window 33, the grid layout editor -----------------------------------------------------
+inline constexpr int kGridWindow = 33;
+inline constexpr int kGridBorderLabel = 710;
+inline constexpr int kGridHeightLabel = 711;
+inline constexpr int kGridHeight = 719;  // its data is the section height
+inline constexpr int kGridBorder = 718;
+inline constexpr int kGridScale = 720;
 inline constexpr int kGridEditSubject = 721;
+inline constexpr int kGridKind = 722;
+inline constexpr int kGridColumns = 723;
+inline constexpr int kGridRows = 724;
+inline constexpr int kGridOuterGap = 725;
+inline constexpr int kGridInnerGap = 726;
+inline constexpr int kGridLineWidth = 727;
+inline constexpr int kGridLineColour = 728;
+inline constexpr int kGridHeaderColour = 729;
+inline constexpr int kGridCellColour = 730;
+inline constexpr int kGridTemplates = 731;
+inline constexpr int kGridScroll = 732;
+inline constexpr int kGridCanvas = 733;
+inline constexpr int kGridCellText = 734;
+inline constexpr int kGridSplitter = 735;
+inline constexpr int kGridHelp = 736;
+inline constexpr int kGridAddSubject = 737;
+inline constexpr int kGridCalcHeight = 738;
+inline constexpr int kGridImageScale = 739;
+inline constexpr int kGridOk = 740;
+inline constexpr int kGridCancel = 741;
+
+}  // namespace layouts
+
+namespace layouts {
+
+// The Preview window (50) and its gadgets; the left and right arrow keys
+// post menu events 209 and 210.
+inline constexpr int kPreviewWindow = 50;
+inline constexpr int kPreviewHelpButton = 192;
+inline constexpr int kPreviewPrintButton = 193;
+inline constexpr int kPreviewExitButton = 194;
+inline constexpr int kPreviewScrollArea = 195;
+inline constexpr int kPreviewCanvas = 196;
+inline constexpr int kPreviewPageSelector = 197;
+inline constexpr int kMenuPreviewPreviousPage = 209;
+inline constexpr int kMenuPreviewNextPage = 210;
+inline constexpr int kPreviewIcon = 139;
+inline constexpr int kPreviewExitIcon = 54;
+
+}  // namespace layouts
+
+namespace layouts {
+
+// The E-Mail Documents window (15) and its gadgets.
+inline constexpr int kEmailWindow = 15;
+inline constexpr int kEmailHelpButton = 302;
+inline constexpr int kEmailServerField = 303;
+inline constexpr int kEmailPortField = 304;
+inline constexpr int kEmailEncryptionCombo = 305;
+inline constexpr int kEmailUserField = 306;
+inline constexpr int kEmailPasswordField = 307;
+inline constexpr int kEmailFromField = 308;
+inline constexpr int kEmailSubjectField = 309;
+inline constexpr int kEmailBodyEditor = 310;
+inline constexpr int kEmailRecipientsList = 311;
+inline constexpr int kEmailTestButton = 312;
+inline constexpr int kEmailSelectedOption = 313;
+inline constexpr int kEmailAllListedOption = 314;
+inline constexpr int kEmailHighQualityBox = 315;
+inline constexpr int kEmailImageFilesOption = 316;
+inline constexpr int kEmailPdfFileOption = 317;
+inline constexpr int kEmailSaveLogButton = 318;
+inline constexpr int kEmailStartButton = 319;
+inline constexpr int kEmailExitButton = 320;
+inline constexpr int kEmailStatusLine = 321;
+inline constexpr int kEmailIcon = 217;
+inline constexpr int kEmailTestIcon = 52;
+inline constexpr int kEmailStartIcon = 232;
+inline constexpr int kUnencryptedIcon = 69;
+inline constexpr int kEncryptedIcon = 68;
 
 }  // namespace layouts

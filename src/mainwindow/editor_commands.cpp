@@ -16,7 +16,9 @@
 #include "core/server_value.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "layouts/pagination.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/report_editor.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/report_editor_events.h"
 #include "mainwindow/statement_panel.h"
@@ -74,7 +76,7 @@ std::int32_t CharacterCount(std::string_view text) {
 
 void GradeCommand(int menu) {
   if (!InCurrentReportPeriod()) return;
-  const int index = menu - kFirstGradeMenuItem;
+  const int index = menu - kMenuFirstGrade;
   if (index < 0 || index >= kGradeMenuItemLimit) return;
   const GradeMenuItem item = GradeMenuMap[index];
   if (item.scale < 0 || item.scale >= kGradeFieldCount) return;
@@ -202,6 +204,21 @@ void ColourCommand(int menu) {
 void RemoveFormattingCommand() {
   if (!InCurrentReportPeriod()) return;
   writing::StripAllFormattingTags();
+}
+
+// --- Automatic page breaks ------------------------------------------------------------
+
+void PageBreaksCommand(bool shown) {
+  if (core::GroupWritingMode != 0) {
+    core::ShowWarningMessage(shown ? "Tandemloom restriction:\x1bYou cannot refresh page breaks whilst in Tandemloom."
+                                   : "Tandemloom restriction:\x1bYou cannot remove page breaks whilst in Tandemloom.");
+    return;
+  }
+  if (shown) layouts::PaginateWriterBoxes();
+  else layouts::RemoveAutoPageBreaks();
+  LayoutReportEditor(1);
+  writing::ClearAllDrawnFlags();
+  layouts::PageBreaksShown = shown ? 1 : 0;
 }
 
 // --- Putting an earlier text back -------------------------------------------------------------
@@ -427,6 +444,8 @@ void ConnectEditorCommands() {
                  [] { StyleCommand(kStylePairs[static_cast<std::size_t>(CurrentEventMenu - kMenuBold)]); });
   SetMenuHandler(kMenuClearFormatting, RemoveFormattingCommand);
   SetMenuHandler(kMenuColourBlack, kMenuColourPink, [] { ColourCommand(CurrentEventMenu); });
+  SetMenuHandler(kMenuRemoveAutoPageBreaks, [] { PageBreaksCommand(false); });
+  SetMenuHandler(kMenuRefreshAutoPageBreaks, [] { PageBreaksCommand(true); });
   SetMenuHandler(kMenuRecover, RecoverCommand);
   SetMenuHandler(kMenuDownloadRestore, DownloadedCopyCommand);
   SetMenuHandler(kMenuFirstLocalBackup, kMenuFirstLocalBackup + 20, [] { LocalCopyCommand(CurrentEventMenu); });

@@ -1,7 +1,8 @@
 #pragma once
 // The report editor's menu commands: grades, the clipboard and paste
 // variants, raw edit, placeholder variants, special characters, symbols and
-// bullets, text scale, undo and redo, the style and colour tags, and putting
+// bullets, text scale, undo and redo, the style and colour tags, removing
+// and refreshing the automatic page breaks, and putting
 // an earlier text back into a box (recovery data, the last downloaded copy,
 // a local restore copy, the section's own text).
 //

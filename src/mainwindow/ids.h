@@ -6,6 +6,7 @@
 
 #include "core/ids.h"
 #include "layouts/ids.h"
+#include "writing/ids.h"
 
 namespace mainwindow::ids {
 
@@ -566,7 +567,8 @@ inline constexpr int kLegacyPastReportsWindow = 55;
 inline constexpr int kStudentManagerWindow = 56;
 inline constexpr int kAssessmentWindow = 57;
 inline constexpr int kStatementBanksWindow = 59;
-inline constexpr int kAttendanceWindow = 67;
+inline constexpr int kAttendanceWindow = 58;
+inline constexpr int kRawEditWindow = writing::ids::kRawEditWindow;
 inline constexpr int kLastBannerWindow = 67;  // windows 0 to 67 may have a title banner
 // Gadgets of other windows that the size handling moves.
 inline constexpr int kImagesList = 489;

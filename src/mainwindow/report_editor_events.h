@@ -92,9 +92,6 @@ inline constexpr int kBeepMs = 100;
 void ShowReportTextMenu(writing::WriterBox& box);
 void ShowGridMenu(writing::WriterBox& box);
 void ShowGradesMenu();
-// Adds the grade items of the school's grade scales to the menu being
-// built; the number added.
-int AddGradeItems();
 // The other words of a word's alternatives group, in menu order; empty when
 // the word (compared exactly) is in no group.
 std::vector<std::string> WordAlternatives(std::string_view word);

@@ -17,8 +17,8 @@
 #include "mainwindow/brand.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/menus.h"
-#include "mainwindow/report_editor_events.h"
 #include "mainwindow/statement_panel.h"
+#include "mainwindow/report_editor_events.h"
 #include "platform/menu.h"
 #include "writing/editing_commands.h"
 #include "writing/placeholders.h"
@@ -230,8 +230,6 @@ std::vector<std::string> WordAlternatives(std::string_view word) {
   return others;
 }
 
-int AddGradeItems() { return BuildGradesMenu(kEditorPopupMenu); }
-
 void ShowReportTextMenu(WriterBox& box) {
   const bool editable = BoxEditable(box);
   plat::CreatePopupMenu(kEditorPopupMenu);
@@ -265,7 +263,7 @@ void ShowReportTextMenu(WriterBox& box) {
     plat::CloseSubMenu();
     AddInsertMenu();
     plat::AddMenuSeparator();
-    if (AddGradeItems() > 0) plat::AddMenuSeparator();
+    if (BuildGradesMenu(kEditorPopupMenu) > 0) plat::AddMenuSeparator();
     Item(kMenuUndo, "Undo", kImageUndo);
     Item(kMenuRedo, "Redo", kImageRedo);
     plat::AddMenuSeparator();
@@ -293,7 +291,7 @@ void ShowGridMenu(WriterBox& box) {
 
 void ShowGradesMenu() {
   plat::CreatePopupMenu(kEditorPopupMenu);
-  AddGradeItems();
+  BuildGradesMenu(kEditorPopupMenu);
   plat::ShowPopupMenu(kEditorPopupMenu, kMainWindow);
 }
 

@@ -26,8 +26,12 @@
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/editor_commands.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/email_commands.h"
 #include "mainwindow/maintenance_commands.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/grid_events.h"
+#include "mainwindow/output_commands.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
 #include "mainwindow/statement_panel.h"
@@ -160,8 +164,12 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectOutputCommands();
+  ConnectEmailCommands();
   ConnectSaveCommands();
   ConnectLayoutWindows();
+  ConnectSurfaceEditor();
+  ConnectGridEditor();
   InstallStatementPanelHandlers();
   ConnectEditorCommands();
   ConnectViewOptions();

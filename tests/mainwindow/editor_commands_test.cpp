@@ -23,12 +23,14 @@
 #include "core/records.h"
 #include "core/unicode_text.h"
 #include "core/server_value.h"
+#include "layouts/pagination.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/maintenance_commands.h"
 #include "mainwindow/report_editor_events.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/view_options.h"
 #include "platform/event.h"
@@ -395,7 +397,7 @@ TEST_F(EditorCommandsRunTest, AGradeFromTheMenuGoesToEveryBoxOfTheSubject) {
   Select(kEnglish, "Text", 0, 0).grade.clear();
   plat::CreatePopupMenu(kEditorPopupMenu);
   // Slot 2: "- - -", A, B, C (435 to 438); slot 4: the typed value (439).
-  ASSERT_EQ(AddGradeItems(), 5);
+  ASSERT_EQ(BuildGradesMenu(kEditorPopupMenu), 5);
   Menu(kMenuFirstGrade + 2);
   EXPECT_EQ(BoxOf(kEnglish).grade, ",,1," + std::string(46, ','));
   plat::test::AnswerNextInput("1,5");
@@ -458,6 +460,28 @@ TEST_F(EditorCommandsRunTest, TheViewOptionsSwitchCheckAndStoreTheirSetting) {
   Menu(kMenuBankTypeFull);
   EXPECT_EQ(core::Settings.BankTypeOption, 2);
   EXPECT_EQ(core::PrefsFile::Load(core::SettingsFilePath).Number("Settings", "RenderBankType", -1), 2);
+}
+
+TEST_F(EditorCommandsRunTest, PageBreaksAreRemovedAndRefreshedOutsideGroupWriting) {
+  const auto breaks = [] {
+    int n = 0;
+    for (const writing::WriterBox& box : writing::WriterBoxList) n += box.auto_break;
+    return n;
+  };
+  Menu(kMenuRefreshAutoPageBreaks);
+  const int paginated = breaks();
+  EXPECT_EQ(layouts::PageBreaksShown, 1);
+  Menu(kMenuRemoveAutoPageBreaks);
+  EXPECT_EQ(breaks(), 0);
+  EXPECT_EQ(layouts::PageBreaksShown, 0);
+  core::GroupWritingMode = 1;
+  const std::vector<std::string> shown = Answering(core::ids::kMessageOkButton, {kMenuRefreshAutoPageBreaks});
+  core::GroupWritingMode = 0;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("You cannot refresh page breaks whilst in"), std::string::npos) << shown[0];
+  EXPECT_EQ(breaks(), 0);
+  Menu(kMenuRefreshAutoPageBreaks);
+  EXPECT_EQ(breaks(), paginated);
 }
 
 TEST_F(EditorCommandsRunTest, WindowGuardsRefuseWithTheirMessages) {

@@ -60,6 +60,7 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
     SignedInTest::SetUp();
     InstallRecordingHooks();
     writing::LastLoadedStudentId = -1;
+    NextRefreshTime = 0;
     writing::UndoList = {};
     writing::RedoList = {};
     core::ParagraphMap.clear();
@@ -71,6 +72,7 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
     writing::EditorHooks() = {};
     server::ListHooks() = {};
     server::SavingHooks() = {};
+    core::GroupWritingMode = 0;
     core::PendingSaveList.Clear();
     writing::UndoList = {};
     writing::RedoList = {};
@@ -272,6 +274,32 @@ TEST_F(SavingRunTest, ARestoreCopyFromTheLocalRestoreWindowGoesBackIntoItsBox) {
     english += request.body.value("subject", "") == "1" ? 1 : 0;
   EXPECT_EQ(english, 3u);
   EXPECT_EQ(ServerText(1), "Version one.");
+}
+
+TEST_F(SavingRunTest, RefreshWaitsFiveMinutesAndGroupWritingBlocksTheCommands) {
+  Start();
+  Choose(kAmelia);
+  server_.ClearRequests();
+  Menu(kMenuRefreshSettings);
+  const std::size_t details = server_.RequestsFor("getdetails").size();
+  EXPECT_EQ(details, 1u);
+  EXPECT_GT(NextRefreshTime, core::NowDateValue() + 290);
+  AnswerMessageWith(core::ids::kMessageOkButton);  // "Refreshing too soon!"
+  Menu(kMenuRefreshSettings);
+  plat::test::CancelRunLater();
+  EXPECT_EQ(server_.RequestsFor("getdetails").size(), details);
+
+  core::GroupWritingMode = 1;
+  Type(kEnglish, "Written for the group.");
+  for (int menu : {kMenuSave, kMenuNextStudent}) {
+    AnswerMessageWith(core::ids::kMessageOkButton);  // "Tandemloom restriction:"
+    Menu(menu);
+    plat::test::CancelRunLater();
+  }
+  core::GroupWritingMode = 0;
+  EXPECT_EQ(Saves(), 0u);
+  EXPECT_EQ(core::CurrentStudentId, kAmelia);
+  EXPECT_TRUE(core::PendingSaveList.empty());
 }
 
 TEST_F(SavingRunTest, DeleteInTheSaveListRemovesTheSelectedRowsByPlace) {
