@@ -127,4 +127,10 @@ std::ifstream OpenFileForReadingNormalised(std::string_view path) {
   return std::ifstream(fs::path(normalised), std::ios::binary);
 }
 
+bool IsAccountFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folder / "personal.txt", ec) ||
+         std::filesystem::is_regular_file(folder / "istack.txt", ec);
+}
+
 }  // namespace core

@@ -75,6 +75,9 @@ bool IsUsableDataFolder(const std::filesystem::path& folder, std::string_view na
 // not empty, creates it and one folder per report period, named by its id.
 void CreateOfflineDataFolders();
 
+// True for a teacher's account folder: one holding "personal.txt" or
+// "istack.txt".
+bool IsAccountFolder(const std::filesystem::path& folder);
 // The user's Documents folder (UserFolders.documents).
 std::filesystem::path GetDocumentsFolder();
 

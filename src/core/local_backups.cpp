@@ -251,25 +251,30 @@ BackupRestoreChoice ChooseBackupToRestore(std::optional<std::int32_t> item_data)
     choice.warning = "You can only restore from the current [student].";
     return choice;
   }
-  PrefsFile::Status status;
-  PrefsFile file = PrefsFile::Load(entry.substr(c + 1), &status);
-  auto text = TryDecodeServerValue(file.Text("", "text"));
-  auto grade = TryDecodeServerValue(file.Text("", "grade"));
-  auto assesstext = TryDecodeServerValue(file.Text("", "assesstext"));
-  if (status != PrefsFile::Status::kLoaded || !text || !grade || !assesstext) {
+  choice.copy = ReadLocalBackupCopy(entry.substr(c + 1));
+  if (!choice.copy) {
     choice.warning = "Unable to load backup.  File corrupted?";
     return choice;
   }
+  choice.copy->subject_id = NameNumber(entry.substr(b + 1, c - b - 1)).value_or(0);
+  return choice;
+}
+
+std::optional<LocalBackupCopy> ReadLocalBackupCopy(const std::filesystem::path& path) {
+  PrefsFile::Status status;
+  PrefsFile file = PrefsFile::Load(path, &status);
+  auto text = TryDecodeServerValue(file.Text("", "text"));
+  auto grade = TryDecodeServerValue(file.Text("", "grade"));
+  auto assesstext = TryDecodeServerValue(file.Text("", "assesstext"));
+  if (status != PrefsFile::Status::kLoaded || !text || !grade || !assesstext) return std::nullopt;
   LocalBackupCopy copy;
-  copy.subject_id = NameNumber(entry.substr(b + 1, c - b - 1)).value_or(0);
   copy.text = std::move(*text);
   copy.grade = std::move(*grade);
   copy.assesstext = std::move(*assesstext);
   copy.state = file.Number("", "state");
   copy.assessment = file.Number("", "assessment");
   copy.words = file.Number("", "words");
-  choice.copy = std::move(copy);
-  return choice;
+  return copy;
 }
 
 }  // namespace core

@@ -88,4 +88,8 @@ struct BackupRestoreChoice {
 };
 BackupRestoreChoice ChooseBackupToRestore(std::optional<std::int32_t> item_data);
 
+// Reads the copy a local backup file holds (its subject left 0); nullopt
+// when the file cannot be read or a text in it does not decode.
+std::optional<LocalBackupCopy> ReadLocalBackupCopy(const std::filesystem::path& path);
+
 }  // namespace core

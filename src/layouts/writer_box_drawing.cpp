@@ -504,6 +504,7 @@ BoxDrawingOptions BoxDrawingOptionsInForce() {
   text.ShowQuickReplace = s.ShowQuickReplace;
   text.ShowSpellingErrors = s.ShowSpellingErrors;
   text.ShowImageBorder = s.ShowImageBorder;
+  text.ShowSpeed = ShowSpeedOption;
   text.CurrentUserCensor = core::CurrentUserCensor;
   text.SecondBrandActive = core::SecondBrandActive;
   text.SortStudents = s.StudentSortMode;

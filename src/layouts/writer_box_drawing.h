@@ -30,6 +30,9 @@ namespace layouts {
 // 1 while boxes are drawn for the report editor, 0 while pages are drawn
 // for preview, printing, PDF output or e-mail.
 inline std::int32_t EditorDrawingMode = 1;
+// "Show speed" of the Advanced menu: every drawn word gets a random
+// background in the editor; not stored, 0 at start-up.
+inline std::int32_t ShowSpeedOption = 0;
 // The width in dots of the output images of the boxes (EditorDrawingMode 0).
 inline std::int32_t PrintablePageWidth = 1050;
 // The editor's scroll area (for keeping the caret in view); 0 when none.

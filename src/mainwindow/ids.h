@@ -189,11 +189,13 @@ inline constexpr int kMenuPreviousStudent = 142;
 inline constexpr int kMenuNextStudent = 143;
 inline constexpr int kMenuStudentManager = 144;
 inline constexpr int kMenuStudentAssessment = 145;
+inline constexpr int kMenuAttendance = 146;
 inline constexpr int kMenuGroupWriting = 149;
 inline constexpr int kMenuLegalNotice = 150;  // Ctrl+L
 inline constexpr int kMenuLoadSupportRecovery = 151;
 inline constexpr int kMenuQuickstartWizard = 176;
 inline constexpr int kMenuStudentWizard = 178;
+inline constexpr int kMenuLayoutWizard = 179;
 inline constexpr int kMenuLegacyPastReports = 181;
 // Editing.
 inline constexpr int kMenuSelectAllTaken = 182;  // Ctrl+A: taken by the window, no command
@@ -415,6 +417,9 @@ inline constexpr int kImageLarger = 267;
 inline constexpr int kOverlayStep = 4096;
 inline constexpr int kOverlayInformation = 8;  // mask 15, overlay 16
 inline constexpr int kIconDownloadInformation = kImageDownload + kOverlayInformation * kOverlayStep;
+inline constexpr int kImageNotepad = 131;
+inline constexpr int kOverlayCodes = 19;  // mask 37, overlay 38
+inline constexpr int kIconRawEdit = kImageNotepad + kOverlayCodes * kOverlayStep;
 
 // Interface font of the main toolbar captions ("Arial,10").
 inline constexpr int kFontToolbarCaption = 100;

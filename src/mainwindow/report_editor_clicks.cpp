@@ -16,6 +16,7 @@
 #include "core/window_utils.h"
 #include "layouts/grid_cell_text.h"
 #include "layouts/grid_drawing.h"
+#include "mainwindow/editor_commands.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
@@ -143,14 +144,11 @@ void OpenAiMenu(WriterBox& box) {
 
 // The box's text as it reads for the student, with CR LF line breaks.
 void CopyBoxText(const WriterBox& box) {
-  std::string text;
-  for (char c : box.text) {
-    if (c == '\n') text += "\r\n";
-    else text += c;
-  }
-  plat::SetClipboardText(writing::ResolvePronounPlaceholders(text, 1, core::MainBrandActive == 0));
+  plat::SetClipboardText(ReportTextForClipboard(box.text));
   core::PlayBeep(kCopyBeepHz, kBeepMs);
 }
+
+}  // namespace
 
 void StepTextSize(WriterBox& box, bool larger, int modifiers) {
   const bool shift = (modifiers & plat::Modifier::kShift) != 0;
@@ -170,6 +168,8 @@ void StepTextSize(WriterBox& box, bool larger, int modifiers) {
   FitWriterBoxHeight(box);
   core::PlayBeep(kSizeStepBeepBaseHz + 5 * step, kBeepMs);
 }
+
+namespace {
 
 void MarginAction(WriterBox& box, Zone zone, int x, int y, int h, int modifiers) {
   const int page = writing::PageWidth;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/recovery_file.h"
 #include "writing/writer_box.h"
 
 namespace mainwindow {
@@ -38,9 +39,9 @@ inline std::string StatementPanelLanguage;
 inline std::string StatementPanelCountry;
 // The AI Copy window's result text; emptied when the AI actions menu opens.
 inline std::string AiResultText;
-// Texts read from a recovery file by the main window's recover command; the
-// context menu offers "Recover" while there are any.
-inline std::vector<std::string> RecoveryTextList;
+// The records of the recovery file loaded last (menu 151); the context menu
+// offers "Recover" while there are any.
+inline std::vector<core::RecoveryTextRecord> RecoveryTextList;
 
 // The boxes named above, looked up in WriterBoxList; nullptr when the box is
 // gone (or, for the active box, no longer holds the caret).
@@ -76,6 +77,10 @@ bool ConvertActiveWord(writing::WriterBox& box);
 // The ending step of every key: the caret-at-start flag follows the caret
 // and the statement list is redrawn when it changes.
 void FinishEditorKey(const writing::WriterBox& box);
+// Steps the text scale of a report-text box: 10, 50 with Shift, 1 with
+// Control, back to 0 with both; kept within -100 to 100 (a high beep at the
+// limit); the box is fitted and the step's beep sounded.
+void StepTextSize(writing::WriterBox& box, bool larger, int modifiers);
 // Switches the tags of report texts shown (1) or hidden (0).
 void SetShowCommands(std::int32_t shown);
 
@@ -87,9 +92,6 @@ inline constexpr int kBeepMs = 100;
 void ShowReportTextMenu(writing::WriterBox& box);
 void ShowGridMenu(writing::WriterBox& box);
 void ShowGradesMenu();
-// Adds the grade items of the school's grade scales to the menu being
-// built; the number added.
-int AddGradeItems();
 // The other words of a word's alternatives group, in menu order; empty when
 // the word (compared exactly) is in no group.
 std::vector<std::string> WordAlternatives(std::string_view word);

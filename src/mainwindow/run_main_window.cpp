@@ -23,8 +23,11 @@
 #include "layouts/fonts.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
+#include "mainwindow/admin_commands.h"
+#include "mainwindow/editor_commands.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/email_commands.h"
+#include "mainwindow/maintenance_commands.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/grid_events.h"
 #include "mainwindow/output_commands.h"
@@ -37,6 +40,7 @@
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/tool_windows.h"
+#include "mainwindow/view_options.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -167,6 +171,10 @@ void ConnectStudentPanel() {
   ConnectSurfaceEditor();
   ConnectGridEditor();
   InstallStatementPanelHandlers();
+  ConnectEditorCommands();
+  ConnectViewOptions();
+  ConnectMaintenanceCommands();
+  ConnectAdminCommands();
   InstallSpellcheckerHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})

@@ -815,7 +815,13 @@ void InstallStatementPanelHandlers() {
   SetMenuHandler(kMenuDeleteCustomBanks, DeleteAllCustomStatementBanks);
   SetMenuHandler(kMenuImportMainBrandBanks, [] { ImportCustomStatementBanks(kMainBrandSourceWord); });
   SetMenuHandler(kMenuImportHaldruneBanks, [] { ImportCustomStatementBanks(kSecondSourceWord); });
-  SetMenuHandler(kMenuStatementBanks, [] { OpenStatementBanksWindow(kMainWindow); });
+  SetMenuHandler(kMenuStatementBanks, [] {
+    if (BanksEditPending == 0) {
+      BanksEditPending = 1;
+      SavedBanksText = core::SchoolDetails.banks;
+    }
+    OpenStatementBanksWindow(kMainWindow);
+  });
 }
 
 }  // namespace mainwindow

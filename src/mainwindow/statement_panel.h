@@ -79,6 +79,12 @@ void ImportCustomStatementBanks(std::string_view sourceWord);
 // Deletes every bank file of the statements folder after a confirmation (menu 430).
 void DeleteAllCustomStatementBanks();
 
+// While the Statement Banks window has changes not yet confirmed: 1, and the
+// school's banks text as it was when the window was first opened (its
+// Cancel puts it back, its Ok sends a changed text).
+inline std::int32_t BanksEditPending = 0;
+inline std::string SavedBanksText;
+
 // Statement Banks window (59): the banks the school uses and every bank.
 void OpenStatementBanksWindow(int parent);
 void FillStatementBanksList();

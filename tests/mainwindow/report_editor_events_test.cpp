@@ -751,7 +751,7 @@ TEST_F(ReportEditorEvents, TheContextMenuOfAnEditableBoxInOrder) {
   EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 4), "Comment");
   core::GradeScaleTable = {};
   // Texts read from a recovery file add "Recover" before the restore items.
-  RecoveryTextList = {"An older text."};
+  RecoveryTextList = {core::RecoveryTextRecord{7, 11, "QW4gb2xkZXIgdGV4dC4"}};
   RightClick(2);
   const std::vector<std::string> withRecovery = MenuTexts();
   ASSERT_GE(withRecovery.size(), 3u);
