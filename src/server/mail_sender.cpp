@@ -40,8 +40,9 @@ std::string EncodedHeader(std::string_view value) {
   std::size_t i = 0;
   while (i < clean.size()) {
     std::size_t end = std::min(clean.size(), i + kEncodedWordBytes);
-    // Never cut a UTF-8 sequence.
-    while (end < clean.size() && (static_cast<unsigned char>(clean[end]) & 0xC0) == 0x80) --end;
+    // Never cut a UTF-8 sequence, but always move on: a run of stray
+    // continuation bytes is cut where it falls.
+    while (end < clean.size() && end > i + 1 && (static_cast<unsigned char>(clean[end]) & 0xC0) == 0x80) --end;
     if (!out.empty()) out += "\r\n ";
     out += "=?UTF-8?B?" + core::Base64EncodeBuffer(core::TextBytes(std::string_view(clean).substr(i, end - i))) + "?=";
     i = end;

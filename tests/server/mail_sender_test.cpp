@@ -137,6 +137,15 @@ TEST(MailSender, NonAsciiSubjectIsEncoded) {
   const std::string text = ComposeMailText(message, "b");
   EXPECT_NE(text.find("Subject: =?UTF-8?B?"), std::string::npos);
   EXPECT_EQ(text.find("für"), std::string::npos);
+
+  // A long run of bytes that are not whole UTF-8 characters (a damaged
+  // subject) is still encoded, in words of bounded length, and the encoding
+  // ends.
+  message.subject = "e\xF3" + std::string(200, '\x9F');
+  const std::string damaged = ComposeMailText(message, "b");
+  const std::size_t subject = damaged.find("Subject: =?UTF-8?B?");
+  ASSERT_NE(subject, std::string::npos);
+  EXPECT_LT(damaged.find("\r\n", subject), subject + 200);
 }
 
 }  // namespace
