@@ -1,5 +1,5 @@
 // Writes 500 A4 pages, each one JPEG page picture of about 200 KB with a
-// bookmark, as the PDF export does: with our writer, and the same pages
+// bookmark, as the PDF export does (handing each page's picture over): with our writer, and the same pages
 // through libharu and as a bare fwrite of the picture bytes for comparison.
 // Reports the time and the file size. Each write goes to a fresh file (the
 // previous one removed first, untimed). The "Fresh" cases do one write in a
@@ -75,17 +75,29 @@ void ReportSize(benchmark::State& state, const std::string& file) {
   std::filesystem::remove(file);
 }
 
-bool WriteOurs(const std::string& file) {
+// The pictures as the export hands them over: each page's encoded picture in
+// a buffer of its own, made before the write as the page encoder makes it.
+std::vector<std::vector<std::uint8_t>> gHandedOver;
+
+void MakeHandedOver() {
   const auto& pictures = Pictures();
+  gHandedOver.clear();
+  for (int page = 0; page < kPages; ++page) {
+    gHandedOver.push_back(pictures[static_cast<std::size_t>(page % kPictures)]);
+  }
+}
+
+bool WriteOurs(const std::string& file) {
   pdf::PdfCreateEntry("", "", "");
   for (int page = 0; page < kPages; ++page) {
     pdf::PdfAddPageEntry("P", "");
     const float width = pdf::PdfPageWidthEntry();
     const float height = pdf::PdfPageHeightEntry();
     pdf::PdfBookmarkEntry("Student " + std::to_string(page + 1), 0, 0);
-    const auto& picture = pictures[static_cast<std::size_t>(page % kPictures)];
-    pdf::PdfImageEntry(std::to_string(page) + "_1_0.jpg", picture.data(), picture.size(), 0, 0, width, height, 0);
+    pdf::PdfImageEntry(std::to_string(page) + "_1_0.jpg", std::move(gHandedOver[static_cast<std::size_t>(page)]),
+                       0, 0, width, height, 0);
   }
+  gHandedOver.clear();
   return pdf::PdfSaveEntry(file);
 }
 
@@ -147,6 +159,7 @@ void RunWriter(benchmark::State& state, const char* name) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(file);
+    if (write == WriteOurs) MakeHandedOver();
     state.ResumeTiming();
     if (!write(file)) state.SkipWithError("the file was not written");
   }
@@ -210,6 +223,7 @@ int RunChild(const char* name, const char* timeFile) {
   Pictures();
   pdf::PdfInitWriter();
   std::filesystem::remove(file);
+  if (write == WriteOurs) MakeHandedOver();
   const auto start = std::chrono::steady_clock::now();
   const bool ok = write(file);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

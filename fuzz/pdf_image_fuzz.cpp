@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pdf/pdf_writer.h"
 #include "pdf/writer_state.h"
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pdf::PdfAddPage("", "");
   pdf::PdfImage("fuzz", bytes, size, 10, 10, 50, 0, 0);
   pdf::PdfImage("fuzz", bytes, size, 10, 10, 0, 0, 0);
+  pdf::PdfImage("handed", std::vector<std::uint8_t>(data, data + size), 10, 60, 50, 0, 0);
   pdf::PdfSaveToFile("");
 
   // Each reader on its own, whatever the signature says.

@@ -1,6 +1,6 @@
 // libFuzzer target for the packed resource store reader: any bytes as a
 // store (a store kept as a file may be damaged), its entries counted, named,
-// found and unpacked, and any bytes as a packed block.
+// found and unpacked (in place and copied out), and any bytes as a packed block.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = core::PackEntryNameByIndex(store, i);
     (void)core::PackEntrySize(store, name);
     (void)core::LoadPackEntry(store, name);
+    if (const auto copied = core::CopyStoredPackEntry(store, name)) (void)core::UnpackStoredEntry(*copied);
   }
   (void)core::LoadPackEntry(store, "Version");
   (void)core::FindPackEntry(store, "translate.txt");

@@ -170,26 +170,55 @@ std::int32_t PackEntrySize(PackedResourceStore store, std::string_view name) {
   return static_cast<std::int32_t>(info->size);
 }
 
+namespace {
+
+// An entry's bytes as stored (packed or not), unpacked and checked against
+// its recorded size and CRC-32.
+std::optional<std::vector<std::uint8_t>> UnpackEntryBytes(std::span<const std::uint8_t> block, std::uint32_t size,
+                                                          std::uint32_t crc, bool packed) {
+  if (size == 0 || size > kMaxEntryBytes) return std::nullopt;
+  // A packed block names its size again: a trailer that disagrees is damaged,
+  // and nothing is allocated for it.
+  if (packed && (block.size() < pack::kPackHeaderSize || pack::ReadU32(block.data() + 4) != size)) {
+    return std::nullopt;
+  }
+  if (!packed && block.size() != size) return std::nullopt;
+  std::vector<std::uint8_t> data(size);
+  if (!packed) {
+    std::memcpy(data.data(), block.data(), size);
+  } else if (UnpackBlock(block, data) != size) {
+    return std::nullopt;
+  }
+  if (pack::Crc32(data) != crc) return std::nullopt;
+  return data;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> LoadPackEntry(PackedResourceStore store,
                                                        std::string_view name) {
   auto info = FindEntry(store, name);
   if (!info || info->size == 0 || info->size > kMaxEntryBytes) return std::nullopt;
   MakeCurrent(*info);
   auto block = store.subspan(info->start, info->stored_size != 0 ? info->stored_size : info->size);
-  // A packed block names its size again: a trailer that disagrees is damaged,
-  // and nothing is allocated for it.
-  if (info->stored_size != 0 &&
-      (block.size() < pack::kPackHeaderSize || pack::ReadU32(block.data() + 4) != info->size)) {
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> data(info->size);
-  if (info->stored_size == 0) {
-    std::memcpy(data.data(), block.data(), info->size);
-  } else if (UnpackBlock(block, data) != info->size) {
-    return std::nullopt;
-  }
-  if (pack::Crc32(data) != info->crc) return std::nullopt;
-  return data;
+  return UnpackEntryBytes(block, info->size, info->crc, info->stored_size != 0);
+}
+
+std::optional<StoredPackEntry> CopyStoredPackEntry(PackedResourceStore store, std::string_view name) {
+  auto info = FindEntry(store, name);
+  if (!info || info->size == 0 || info->size > kMaxEntryBytes) return std::nullopt;
+  MakeCurrent(*info);
+  auto block = store.subspan(info->start, info->stored_size != 0 ? info->stored_size : info->size);
+  StoredPackEntry entry;
+  entry.bytes.assign(block.begin(), block.end());
+  entry.size = info->size;
+  entry.crc = info->crc;
+  entry.packed = info->stored_size != 0;
+  return entry;
+}
+
+std::optional<std::vector<std::uint8_t>> UnpackStoredEntry(const StoredPackEntry& entry) {
+  return UnpackEntryBytes(entry.bytes, entry.size, entry.crc, entry.packed);
 }
 
 bool ExtractPackEntryToFile(PackedResourceStore store, std::string_view name,

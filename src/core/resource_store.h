@@ -61,6 +61,19 @@ std::int32_t PackEntrySize(PackedResourceStore store, std::string_view name);
 std::optional<std::vector<std::uint8_t>> LoadPackEntry(PackedResourceStore store,
                                                        std::string_view name);
 
+// A named entry's bytes as stored, copied out of the store, so that they can
+// be unpacked later on any thread whatever becomes of the store.
+struct StoredPackEntry {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t size = 0;  // unpacked
+  std::uint32_t crc = 0;
+  bool packed = false;
+};
+// nullopt when the entry is absent, empty or larger than 64 MB.
+std::optional<StoredPackEntry> CopyStoredPackEntry(PackedResourceStore store, std::string_view name);
+// Its bytes as LoadPackEntry gives them: nullopt when they are damaged.
+std::optional<std::vector<std::uint8_t>> UnpackStoredEntry(const StoredPackEntry& entry);
+
 // Writes the named entry's bytes to a new file at `file`; false when the entry
 // is absent or damaged or the file cannot be written.
 bool ExtractPackEntryToFile(PackedResourceStore store, std::string_view name,

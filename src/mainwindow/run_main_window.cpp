@@ -24,8 +24,10 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/email_commands.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/grid_events.h"
+#include "mainwindow/output_commands.h"
 #include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
@@ -158,6 +160,8 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectOutputCommands();
+  ConnectEmailCommands();
   ConnectSaveCommands();
   ConnectLayoutWindows();
   ConnectSurfaceEditor();

@@ -33,6 +33,7 @@
 #include "server/login.h"
 #include "server/server_globals.h"
 #include "server/ui_hooks.h"
+#include "writing/spelling.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +177,12 @@ StartUpEnd StartUp(const StartUpOptions& options) {
 
   // The signed-in teacher's account.
   FreeTeacherLoginWindow();
+  // The dictionary was unpacked while the log-in window was up: damaged, it
+  // ends the program before anything is written, as a missing one does.
+  if (!writing::DictionaryBlockSound()) {
+    core::ShowErrorMessage(std::string(kCannotLoadDictionary));
+    return StartUpEnd::kEnded;
+  }
   core::SetUpAccountFolders(core::AccountCode, core::LoginUsername);
   core::ConvertColourSettings();
   core::LoadSettings();

@@ -5,6 +5,7 @@
 
 #include "core/date_text.h"
 #include "core/icon_images.h"
+#include "core/resource_store.h"
 #include "core/program_values.h"
 #include "core/subject_list.h"
 #include "core/terminology.h"
@@ -102,12 +103,15 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
   const auto translation = core::LoadPackEntry(store, "translate.txt");
   core::LoadLanguageTable(translation ? AsText(*translation) : std::string_view());
 
-  auto dictionary = core::LoadPackEntry(store, "dictionary.dat");
+  // The entry is unpacked and indexed while the start-up goes on: it is
+  // needed only once a teacher writes, and everything that reads it looks for
+  // it first (the editor's marks, the user's words added by the main loop
+  // once it is out). A missing entry ends the start here; damaged bytes are
+  // found by the worker and reported after the log-in (DictionaryBlockSound).
+  auto dictionary = core::CopyStoredPackEntry(store, "dictionary.dat");
   if (!dictionary) return ResourceFailure{{}, std::string(kCannotLoadDictionary)};
-  // The index is built while the start-up goes on: it is needed only once a
-  // teacher writes, and everything that reads it looks for it first (the
-  // editor's marks, the user's words added by the main loop once it is out).
-  writing::StartDictionaryThread(std::move(*dictionary));
+  writing::StartDictionaryThread(
+      [entry = std::move(*dictionary)] { return core::UnpackStoredEntry(entry); });
 
   const auto names = core::LoadPackEntry(store, "names.dat");
   if (!names) return ResourceFailure{{}, std::string(kCannotLoadNames)};
@@ -124,8 +128,9 @@ std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, b
     const std::string entry = IconEntryName(IconNameTable[n]);
     if (!bytes) bytes = core::LoadPackEntry(store, entry);
     if (!bytes) return ResourceFailure{std::string(kErrorLoadingTitle), "Unable to decompress '" + entry + "'."};
-    // A damaged picture leaves its number without a picture.
-    plat::DecodeImage(static_cast<int>(n), AsText(*bytes));
+    // Decoded when first shown (most are not before the log-in window is);
+    // a damaged picture leaves its number without a picture.
+    plat::DeferImageDecoding(static_cast<int>(n), std::string(AsText(*bytes)));
   }
 
   if (UpdateBlinkImage != plat::kNoImage) plat::FreeImage(UpdateBlinkImage);

@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -159,7 +160,10 @@ std::int32_t PdfGetErrorState() { return gErrorState; }
 PdfByteBuffer::PdfByteBuffer(PdfByteBuffer&& other) noexcept
     : memory(std::exchange(other.memory, nullptr)),
       capacity(std::exchange(other.capacity, 0)),
-      used(std::exchange(other.used, 0)) {}
+      used(std::exchange(other.used, 0)),
+      adopted(std::move(other.adopted)) {
+  other.adopted.clear();
+}
 
 PdfByteBuffer& PdfByteBuffer::operator=(PdfByteBuffer&& other) noexcept {
   if (this != &other) {
@@ -167,6 +171,8 @@ PdfByteBuffer& PdfByteBuffer::operator=(PdfByteBuffer&& other) noexcept {
     memory = std::exchange(other.memory, nullptr);
     capacity = std::exchange(other.capacity, 0);
     used = std::exchange(other.used, 0);
+    adopted = std::move(other.adopted);
+    other.adopted.clear();
   }
   return *this;
 }
@@ -174,7 +180,11 @@ PdfByteBuffer& PdfByteBuffer::operator=(PdfByteBuffer&& other) noexcept {
 PdfByteBuffer::~PdfByteBuffer() { Release(); }
 
 void PdfByteBuffer::Release() {
-  std::free(memory);
+  if (adopted.empty()) {
+    std::free(memory);
+  } else {
+    std::vector<std::uint8_t>().swap(adopted);
+  }
   memory = nullptr;
   capacity = 0;
   used = 0;
@@ -186,16 +196,31 @@ bool PdfAllocBuffer(PdfByteBuffer& buffer, std::size_t size) {
     return false;
   }
   const std::size_t capacity = RoundToGranule(size);
-  void* memory = std::realloc(buffer.memory, capacity);
+  const bool wasAdopted = !buffer.adopted.empty();
+  void* memory = wasAdopted ? std::malloc(capacity) : std::realloc(buffer.memory, capacity);
   if (memory == nullptr) {
     PdfSetError(kPdfOutOfMemory);
     return false;
+  }
+  if (wasAdopted) {
+    // A taken-over vector cannot grow in place: its bytes move into a block of our own.
+    std::memcpy(memory, buffer.memory, std::min(buffer.used, capacity));
+    std::vector<std::uint8_t>().swap(buffer.adopted);
   }
   buffer.memory = static_cast<std::uint8_t*>(memory);
   AdviseLargeBlock(memory, capacity);
   buffer.capacity = capacity;
   if (buffer.used > capacity) buffer.used = capacity;
   return true;
+}
+
+void PdfAdoptBuffer(PdfByteBuffer& buffer, std::vector<std::uint8_t>&& bytes) {
+  buffer.Release();
+  if (bytes.empty()) return;
+  buffer.adopted = std::move(bytes);
+  buffer.memory = buffer.adopted.data();
+  buffer.capacity = buffer.adopted.size();
+  buffer.used = buffer.adopted.size();
 }
 
 bool PdfBufferAppend(PdfByteBuffer& buffer, std::span<const std::uint8_t> bytes) {
@@ -662,6 +687,11 @@ float PdfPageHeightEntry() { return PdfGetPageHeight(); }
 bool PdfImageEntry(std::string_view name, const std::uint8_t* memory, std::size_t size, float x,
                    float y, float w, float h, int link) {
   return PdfImage(name, memory, size, x, y, w, h, link);
+}
+
+bool PdfImageEntry(std::string_view name, std::vector<std::uint8_t>&& bytes, float x, float y,
+                   float w, float h, int link) {
+  return PdfImage(name, std::move(bytes), x, y, w, h, link);
 }
 
 void PdfBookmarkEntry(std::string_view title, int level, float y) { PdfAddOutline(title, level, y); }

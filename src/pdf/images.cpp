@@ -197,7 +197,9 @@ bool PdfParsePng(PdfImageRecord& image) {
 
 bool PdfLoadImage(PdfImageRecord& image) {
   bool ok = false;
-  if (image.sourceMemory == nullptr) {
+  if (image.data.used > 0) {
+    ok = true;  // bytes taken over from the caller
+  } else if (image.sourceMemory == nullptr) {
     ok = ReadImageFile(image);
   } else if (image.sourceSize == 0) {
     PdfSetError(kPdfImageOpen);
@@ -240,28 +242,65 @@ bool PdfLoadImage(PdfImageRecord& image) {
   return ok;
 }
 
+namespace {
+
+PdfImageRecord* FindImage(std::string_view name) {
+  for (PdfImageRecord& record : Doc().images) {
+    if (record.name == name) return &record;
+  }
+  return nullptr;
+}
+
+// Reads a new image into the list. A failed image is not kept, so nothing in
+// the file refers to it.
+PdfImageRecord* AddImage(PdfImageRecord&& record) {
+  PdfDocumentState& doc = Doc();
+  record.index = static_cast<std::int32_t>(doc.images.size()) + 1;
+  if (!PdfLoadImage(record)) return nullptr;
+  record.sourceMemory = nullptr;  // the caller may free its memory now
+  record.sourceSize = 0;
+  doc.images.push_back(std::move(record));
+  return &doc.images.back();
+}
+
+bool PlaceImage(const PdfImageRecord* image, float x, float y, float w, float h, int link);
+
+}  // namespace
+
 bool PdfImage(std::string_view name, const std::uint8_t* memory, std::size_t size, float x,
               float y, float w, float h, int link) {
-  PdfDocumentState& doc = Doc();
-  PdfImageRecord* image = nullptr;
-  for (PdfImageRecord& record : doc.images) {
-    if (record.name == name) {
-      image = &record;
-      break;
-    }
-  }
+  PdfImageRecord* image = FindImage(name);
   if (image == nullptr) {
     PdfImageRecord record;
     record.name = std::string(name);
     record.sourceMemory = memory;
     record.sourceSize = size;
-    record.index = static_cast<std::int32_t>(doc.images.size()) + 1;
-    // A failed image is not kept, so nothing in the file refers to it.
-    if (!PdfLoadImage(record)) return false;
-    record.sourceMemory = nullptr;  // the caller may free its memory now
-    doc.images.push_back(std::move(record));
-    image = &doc.images.back();
+    image = AddImage(std::move(record));
   }
+  return PlaceImage(image, x, y, w, h, link);
+}
+
+bool PdfImage(std::string_view name, std::vector<std::uint8_t>&& bytes, float x, float y, float w,
+              float h, int link) {
+  PdfImageRecord* image = FindImage(name);
+  if (image == nullptr) {
+    if (bytes.empty()) {
+      PdfSetError(kPdfImageOpen);
+      return false;
+    }
+    PdfImageRecord record;
+    record.name = std::string(name);
+    PdfAdoptBuffer(record.data, std::move(bytes));
+    image = AddImage(std::move(record));
+  }
+  return PlaceImage(image, x, y, w, h, link);
+}
+
+namespace {
+
+bool PlaceImage(const PdfImageRecord* image, float x, float y, float w, float h, int link) {
+  if (image == nullptr) return false;
+  PdfDocumentState& doc = Doc();
 
   const double width = image->width;
   const double height = image->height;
@@ -296,6 +335,8 @@ bool PdfImage(std::string_view name, const std::uint8_t* memory, std::size_t siz
   if (link > 0) PdfLinkArea(x, y, w, h, link);
   return true;
 }
+
+}  // namespace
 
 void PdfPutImages() {
   PdfDocumentState& doc = Doc();

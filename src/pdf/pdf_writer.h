@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/byte_buffer.h"
 
@@ -59,6 +60,8 @@ float PdfPageHeightEntry();
 // Places an encoded JPEG or PNG held in memory (see PdfImage).
 bool PdfImageEntry(std::string_view name, const std::uint8_t* memory, std::size_t size, float x,
                    float y, float w, float h, int link);
+bool PdfImageEntry(std::string_view name, std::vector<std::uint8_t>&& bytes, float x, float y,
+                   float w, float h, int link);
 void PdfBookmarkEntry(std::string_view title, int level, float y);
 void PdfSetFontEntry(std::string_view family, std::string_view style, int size);
 void PdfTextEntry(float x, float y, std::string_view text);
@@ -104,6 +107,10 @@ void PdfLinkArea(float x, float y, float w, float h, int link);
 // size. False when the image could not be read (nothing is placed then).
 bool PdfImage(std::string_view name, const std::uint8_t* memory, std::size_t size, float x,
               float y, float w, float h, int link);
+// The same, taking over the caller's encoded bytes instead of copying them
+// (they are dropped when the name was placed before or cannot be read).
+bool PdfImage(std::string_view name, std::vector<std::uint8_t>&& bytes, float x, float y, float w,
+              float h, int link);
 
 // ---- Outlines -------------------------------------------------------------------
 

@@ -110,6 +110,12 @@ enum LoadOption : unsigned {
 // truncated or oversized data is refused (kNoImage), never half-loaded.
 int DecodeImage(int image, std::string_view bytes, unsigned options = kLoadDefault);
 int LoadImage(int image, const std::string& path, unsigned options = kLoadDefault);
+// Keeps encoded bytes under a fixed image number and decodes them the first
+// time anything asks for that number (from any thread), so that pictures a
+// program may never show cost nothing until they are shown. Storing or
+// freeing the number first drops the bytes. Damaged bytes leave the number
+// without a picture, as DecodeImage does.
+void DeferImageDecoding(int image, std::string bytes, unsigned options = kLoadDefault);
 
 // Encoding. JPEG quality is on a 0 to 10 scale (10 best). PNG depth: 24, 32,
 // or 8 for a palette of at most 256 colours (more colours are reduced with

@@ -80,6 +80,18 @@ int DecodeImage(int image, std::string_view bytes, unsigned options) {
   return number;
 }
 
+namespace detail {
+
+int DecodeDeferredImage(int image, std::string_view bytes, unsigned options) {
+  // Decoded on first use: the last error stays the one of the caller's own calls.
+  const std::string callerError = last_image_error;
+  const int number = DecodeImage(image, bytes, options);
+  last_image_error = callerError;
+  return number;
+}
+
+}  // namespace detail
+
 int LoadImage(int image, const std::string& path, unsigned options) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return Failed("cannot open " + path);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/image.h"
@@ -20,6 +22,11 @@ struct ImageTable {
   std::shared_mutex mutex;
   std::unordered_map<int, ImageRef> images;
   int next_free = kFirstFreeImage;
+  // Encoded pictures not decoded yet, by number. Taken before `mutex`, never
+  // while holding it; recursive because decoding one stores it.
+  std::recursive_mutex pending_mutex;
+  std::unordered_map<int, std::pair<std::string, unsigned>> pending;
+  std::atomic<std::size_t> pending_count{0};
 };
 
 ImageTable& Table() {
@@ -42,11 +49,37 @@ bool SizeAllowed(long long width, long long height) {
          width * height <= kMaxImagePixels;
 }
 
-ImageRef FindImage(int image) {
-  auto& table = Table();
+namespace {
+
+ImageRef FindStoredImage(ImageTable& table, int image) {
   std::shared_lock lock(table.mutex);
   auto it = table.images.find(image);
   return it == table.images.end() ? nullptr : it->second;
+}
+
+// Drops encoded bytes kept under a number that is being stored or freed.
+void DropPending(ImageTable& table, int image) {
+  if (table.pending_count.load() == 0) return;
+  std::lock_guard lock(table.pending_mutex);
+  if (table.pending.erase(image) != 0) table.pending_count.store(table.pending.size());
+}
+
+}  // namespace
+
+ImageRef FindImage(int image) {
+  auto& table = Table();
+  if (ImageRef found = FindStoredImage(table, image)) return found;
+  if (table.pending_count.load() == 0) return nullptr;
+  std::lock_guard lock(table.pending_mutex);
+  // Another thread may have decoded it meanwhile.
+  if (ImageRef found = FindStoredImage(table, image)) return found;
+  auto it = table.pending.find(image);
+  if (it == table.pending.end()) return nullptr;
+  const auto [bytes, options] = std::move(it->second);
+  table.pending.erase(it);
+  table.pending_count.store(table.pending.size());
+  DecodeDeferredImage(image, bytes, options);
+  return FindStoredImage(table, image);
 }
 
 int StoreImage(int image, QImage picture, int depth) {
@@ -66,6 +99,7 @@ int StoreImage(int image, QImage picture, int depth) {
   record->image = std::move(picture);
 
   auto& table = Table();
+  if (image != kNewImage) DropPending(table, image);
   std::unique_lock lock(table.mutex);
   if (image == kNewImage) {
     while (table.images.count(table.next_free) != 0) {
@@ -101,8 +135,18 @@ int CreateImage(int image, int width, int height, int depth, Colour background) 
 
 void FreeImage(int image) {
   auto& table = detail::Table();
+  detail::DropPending(table, image);
   std::unique_lock lock(table.mutex);
   table.images.erase(image);
+}
+
+void DeferImageDecoding(int image, std::string bytes, unsigned options) {
+  if (image < 0 || image >= kFirstFreeImage) return;
+  auto& table = detail::Table();
+  FreeImage(image);
+  std::lock_guard lock(table.pending_mutex);
+  table.pending[image] = {std::move(bytes), options};
+  table.pending_count.store(table.pending.size());
 }
 
 bool IsImage(int image) { return FindImage(image) != nullptr; }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace plat::detail {
 
@@ -25,6 +26,10 @@ using ImageRef = std::shared_ptr<ImageRecord>;
 // The record under a number, kept alive by the returned reference even if the
 // number is freed or replaced meanwhile; nullptr when there is none.
 ImageRef FindImage(int image);
+
+// Decodes bytes kept by DeferImageDecoding under image, as DecodeImage does,
+// leaving the calling thread's last image error as it was.
+int DecodeDeferredImage(int image, std::string_view bytes, unsigned options);
 
 // Stores a picture under image (kNewImage or a fixed number), converting it to
 // the record's format. Returns the number or kNoImage (null or too large).

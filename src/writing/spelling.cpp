@@ -31,6 +31,8 @@ struct SharedDictionary {
   std::atomic<std::shared_ptr<const DictionaryMap>> userWords;
   std::mutex readyMutex;
   std::condition_variable readyChanged;
+  // Whether the worker has its block: none started, unpacking, had it, damaged.
+  std::atomic<int> blockState{0};
   std::thread worker;
 
   ~SharedDictionary() {
@@ -394,9 +396,42 @@ void PrepareDictionaryThread(std::vector<uint8_t> block) {
   shared.readyChanged.notify_all();
 }
 
+namespace {
+
+enum BlockState : int { kNoWorker = 0, kUnpacking = 1, kBlockHad = 2, kBlockDamaged = 3 };
+
+void SetBlockState(int state) {
+  {
+    std::lock_guard lock(shared.readyMutex);
+    shared.blockState.store(state);
+  }
+  shared.readyChanged.notify_all();
+}
+
+}  // namespace
+
 void StartDictionaryThread(std::vector<uint8_t> block) {
   if (shared.worker.joinable()) shared.worker.join();
+  shared.blockState.store(kBlockHad);
   shared.worker = std::thread(PrepareDictionaryThread, std::move(block));
+}
+
+void StartDictionaryThread(std::function<std::optional<std::vector<uint8_t>>()> unpack) {
+  if (shared.worker.joinable()) shared.worker.join();
+  // An index of an earlier start is not this block's.
+  shared.index.store(nullptr);
+  shared.blockState.store(kUnpacking);
+  shared.worker = std::thread([unpack = std::move(unpack)] {
+    std::optional<std::vector<uint8_t>> block = unpack();
+    SetBlockState(block ? kBlockHad : kBlockDamaged);
+    if (block) PrepareDictionaryThread(std::move(*block));
+  });
+}
+
+bool DictionaryBlockSound() {
+  std::unique_lock lock(shared.readyMutex);
+  shared.readyChanged.wait(lock, [] { return shared.blockState.load() != kUnpacking; });
+  return shared.blockState.load() != kBlockDamaged;
 }
 
 bool DictionaryReady() { return shared.index.load() != nullptr; }
@@ -597,6 +632,7 @@ int BuildSpellingSuggestions(std::string_view word) {
 
 void ResetSpellingState() {
   if (shared.worker.joinable()) shared.worker.join();
+  shared.blockState.store(kNoWorker);
   shared.index.store(nullptr);
   shared.userWords.store(nullptr);
   ReportBoxRedrawRequested.store(false);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,15 @@ void PrepareDictionaryThread(std::vector<uint8_t> block);
 // thread is joined at program end (or by the next start), never waited for
 // here.
 void StartDictionaryThread(std::vector<uint8_t> block);
+
+// The same, with the block unpacked on the thread too: `unpack` gives it, or
+// nullopt when it is damaged (then nothing is published; see
+// DictionaryBlockSound). An index published before is withdrawn first.
+void StartDictionaryThread(std::function<std::optional<std::vector<uint8_t>>()> unpack);
+
+// False when the last started thread found its block damaged; waits while it
+// is still unpacking (not for the index). True when no thread was started.
+bool DictionaryBlockSound();
 
 // True once the whole index is published. Never blocks.
 bool DictionaryReady();

@@ -224,10 +224,18 @@ TEST(ResourceStore, DamagedBlocksAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DamageFixture f = MakeDamageFixture();
-    ASSERT_TRUE(core::LoadPackEntry(f.store, c.entry));
+    const auto intact = core::LoadPackEntry(f.store, c.entry);
+    ASSERT_TRUE(intact);
+    // An entry copied out of the store unpacks later, whatever the store becomes.
+    const auto copied = core::CopyStoredPackEntry(f.store, c.entry);
+    ASSERT_TRUE(copied);
     c.damage(f);
     EXPECT_TRUE(core::FindPackEntry(f.store, c.entry));
     EXPECT_FALSE(core::LoadPackEntry(f.store, c.entry));
+    EXPECT_EQ(core::UnpackStoredEntry(*copied), intact);
+    if (const auto damaged = core::CopyStoredPackEntry(f.store, c.entry)) {
+      EXPECT_FALSE(core::UnpackStoredEntry(*damaged));
+    }
   }
 }
 

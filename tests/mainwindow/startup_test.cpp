@@ -17,8 +17,11 @@
 #include "packres/pack_writer.h"
 #include "platform/ui_types.h"
 #include "core/message_text.h"
+#include "core/message_window.h"
+#include "core/ids.h"
 #include "server/login.h"
 #include "server/server_globals.h"
+#include "writing/spelling.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -243,6 +246,33 @@ TEST_F(SignInTest, MissingResourcesEndTheStart) {
     }
     EXPECT_NE(log[0].text.find(c.text), std::string::npos) << log[0].text;
   }
+}
+
+// The dictionary is unpacked while the log-in window is up: damaged bytes are
+// reported once the teacher has signed in, before anything is written, and
+// end the program as a missing dictionary does.
+TEST_F(SignInTest, ADamagedDictionaryEndsTheProgramAfterTheLogIn) {
+  PointAtLocalServer("corvinel");
+  const core::PackedResourceStore program = core::ProgramResourceStore();
+  std::vector<std::uint8_t> store(program.begin(), program.end());
+  // A later entry of the same name wins: bytes whose CRC-32 is not theirs.
+  const std::string damaged = "not the word list";
+  store.insert(store.end(), damaged.begin(), damaged.end());
+  packres::WritePackEntryTrailer(store, "dictionary.dat", static_cast<std::uint32_t>(damaged.size()), 0, 12345);
+  auto options = Options("corvinel", {"-licence", "brookfield", "-username", "hwright", "-password", "Blåbær-7A"});
+  options.store = core::PackedResourceStore(store);
+  std::string shown;
+  UserScript script;
+  script.Then(MessageShown, [&shown] {
+    shown = core::MessageTextShown();
+    plat::test::ClickGadget(core::ids::kMessageOkButton);
+  });
+  script.Start();
+  EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_NE(shown.find("Cannot load dictionary."), std::string::npos) << shown;
+  EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
+  EXPECT_FALSE(writing::DictionaryReady());
 }
 
 }  // namespace

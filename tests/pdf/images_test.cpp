@@ -325,3 +325,38 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Bytes handed over are kept without a copy and written exactly as copied
+// ones; broken or empty ones are refused like copied ones.
+TEST_F(PdfImagesTest, TakenOverBytesAreKeptWithoutCopyAndWrittenAlike) {
+  const Bytes jpeg = pdftest::EncodeJpeg(pdftest::GradientPicture(40, 20));
+  const Bytes png = Png(2);
+  Bytes handedJpeg = jpeg;
+  const std::uint8_t* handedMemory = handedJpeg.data();
+  ASSERT_TRUE(Place("copied.jpg", jpeg, 0, 0, 40, 20));
+  ASSERT_TRUE(PdfImage("handed.jpg", std::move(handedJpeg), 0, 30, 40, 20, 0));
+  EXPECT_EQ(Doc().images.back().data.memory, handedMemory);
+  ASSERT_TRUE(Place("copied.png", png, 0, 60, 8, 8));
+  ASSERT_TRUE(PdfImage("handed.png", Bytes(png), 0, 70, 8, 8, 0));
+  // A name placed before is reused; the bytes handed with it are dropped.
+  ASSERT_TRUE(PdfImage("handed.jpg", Bytes{1, 2, 3}, 0, 80, 40, 20, 0));
+
+  EXPECT_FALSE(PdfImage("empty", Bytes{}, 0, 0, 1, 1, 0));
+  EXPECT_EQ(PdfGetErrorState(), kPdfImageOpen);
+  EXPECT_FALSE(PdfImage("cut.jpg", Truncated(jpeg, 20), 0, 0, 1, 1, 0));
+  EXPECT_EQ(PdfGetErrorState(), kPdfNotJpeg);
+  EXPECT_FALSE(PdfImage("cut.png", Truncated(png, 40), 0, 0, 1, 1, 0));
+  EXPECT_EQ(PdfGetErrorState(), kPdfBadPng);
+  EXPECT_EQ(Doc().images.size(), 4u);
+  EXPECT_EQ(Count(Content(), "/I2 Do Q"), 2u);
+
+  const std::string pdf = SaveDocument(folder_, "handed.pdf");
+  auto body = [&](int object) {
+    const std::string text = ObjectText(pdf, object);
+    return text.substr(text.find('\n'));
+  };
+  EXPECT_EQ(body(5), body(6));
+  EXPECT_EQ(body(7), body(8));
+  EXPECT_NE(body(5).find(std::string(jpeg.begin(), jpeg.end())), std::string::npos);
+  EXPECT_EQ(Count(pdf, "/Subtype /Image"), 4u);
+}

@@ -335,3 +335,40 @@ TEST(ImageFiles, SaveAndLoadEachFormat) {
 }
 
 }  // namespace
+
+// Pictures kept encoded are decoded on first use, once, from any thread, and
+// give the same pixels as decoding at once; damaged ones leave no picture;
+// storing or freeing the number first drops the kept bytes.
+TEST(ImageFiles, DeferredDecodingOnFirstUse) {
+  const int source = RandomImage(9, 7, 32, 5);
+  ImageGuard sourceGuard{source};
+  const std::string png = Encode(source, ImageFormat::kPng);
+  constexpr int kDeferred = 40001, kDamaged = 40002, kFreed = 40003, kReplaced = 40004;
+  ImageGuard guards[] = {{kDeferred}, {kDamaged}, {kFreed}, {kReplaced}};
+
+  plat::DeferImageDecoding(kDeferred, png);
+  plat::DeferImageDecoding(kDamaged, png.substr(0, png.size() / 2));
+  plat::DeferImageDecoding(kFreed, png);
+  plat::DeferImageDecoding(kReplaced, png);
+  plat::FreeImage(kFreed);
+  ASSERT_EQ(plat::CreateImage(kReplaced, 3, 3, 24, plat::kBlack), kReplaced);
+
+  // The caller's last error is its own, not the damaged picture's.
+  EXPECT_EQ(plat::DecodeImage(plat::kNewImage, "not a picture"), plat::kNoImage);
+  const std::string ownError = plat::LastImageError();
+  std::vector<std::thread> threads;
+  std::vector<char> found(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&found, t] { found[static_cast<std::size_t>(t)] = plat::IsImage(kDeferred); });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(found, std::vector<char>(4, 1));
+  EXPECT_FALSE(plat::IsImage(kDamaged));
+  EXPECT_EQ(plat::LastImageError(), ownError);
+  EXPECT_FALSE(plat::IsImage(kFreed));
+  EXPECT_EQ(plat::ImageWidth(kReplaced), 3);
+
+  const int direct = plat::DecodeImage(plat::kNewImage, png);
+  ImageGuard directGuard{direct};
+  EXPECT_EQ(Encode(kDeferred, ImageFormat::kPng), Encode(direct, ImageFormat::kPng));
+}
