@@ -12,7 +12,12 @@
 # docs/report-editor-menu.png. With SCENE=layouts it signs in as the school's
 # administrator instead, opens Admin > Layouts, chooses "Year 7 full report"
 # and Edit, and saves the screen with the layout editor open as
-# docs/layout-editor.png. With SCENE=spellchecker it opens her report and
+# docs/layout-editor.png. SCENE=advanced chooses "Year 7 interim (advanced)"
+# instead and saves the advanced layout editor as
+# docs/advanced-layout-editor.png; SCENE=surface then double-clicks its front
+# page and saves the custom surface editor as docs/custom-surface-editor.png,
+# and SCENE=grid double-clicks its Science grid and saves the grid editor as
+# docs/grid-editor.png. With SCENE=spellchecker it opens her report and
 # then the Spellchecker from the main toolbar, and saves the screen as
 # docs/spellchecker-window.png.
 #
@@ -35,6 +40,12 @@ if [[ "$SCENE" == selection ]]; then
   OUT=${1:-$ROOT/docs/report-editor-menu.png}
 elif [[ "$SCENE" == layouts ]]; then
   OUT=${1:-$ROOT/docs/layout-editor.png}
+elif [[ "$SCENE" == advanced ]]; then
+  OUT=${1:-$ROOT/docs/advanced-layout-editor.png}
+elif [[ "$SCENE" == surface ]]; then
+  OUT=${1:-$ROOT/docs/custom-surface-editor.png}
+elif [[ "$SCENE" == grid ]]; then
+  OUT=${1:-$ROOT/docs/grid-editor.png}
 elif [[ "$SCENE" == spellchecker ]]; then
   OUT=${1:-$ROOT/docs/spellchecker-window.png}
 else
@@ -50,7 +61,9 @@ finish() {
 }
 trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
-if [[ "$SCENE" == layouts ]]; then
+LAYOUT_SCENE=""
+case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
+if [[ -n "$LAYOUT_SCENE" ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -87,7 +100,7 @@ done
 [[ -n "$WINDOW" ]] || { echo "the main window did not open" >&2; exit 1; }
 sleep 3
 
-if [[ "$SCENE" == layouts ]]; then
+if [[ -n "$LAYOUT_SCENE" ]]; then
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   # The Admin button of the main toolbar, then Layouts in its menu; the
   # Layouts window and the editor open in the middle of the screen.
@@ -95,11 +108,27 @@ if [[ "$SCENE" == layouts ]]; then
   sleep 2
   xdotool mousemove $((X + 500)) $((Y + 349)) click 1
   sleep "${SETTLE:-4}"
-  # "Year 7 full report" is the fourth row of the list; then Edit.
-  xdotool mousemove 389 698 click 1
+  [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/1-layouts.png"
+  # "Year 7 full report" is the fourth row of the list, "Year 7 interim
+  # (advanced)" the fifth; then Edit.
+  if [[ "$SCENE" == layouts ]]; then
+    xdotool mousemove 389 698 click 1
+  else
+    xdotool mousemove 389 ${ROW_Y:-715} click 1
+  fi
   sleep 1
   xdotool mousemove 562 600 click 1
   sleep "${SETTLE:-4}"
+  [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/2-editor.png"
+  if [[ "$SCENE" == surface || "$SCENE" == grid ]]; then
+    # A double click on the section in the editor's list.
+    if [[ "$SCENE" == surface ]]; then
+      xdotool mousemove ${SECTION_X:-420} ${SURFACE_Y:-614} click --repeat 2 --delay 120 1
+    else
+      xdotool mousemove ${SECTION_X:-420} ${GRID_Y:-861} click --repeat 2 --delay 120 1
+    fi
+    sleep "${SETTLE:-4}"
+  fi
   scrot -o "$OUT"
   echo "Saved $OUT"
   exit 0

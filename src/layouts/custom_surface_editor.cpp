@@ -277,7 +277,11 @@ void OpenCustomSurfaceEditWindow(std::int32_t index, std::int32_t owner) {
     if (plat::OpenWindow(kSurfaceWindow, 0, 0, kWidth, kHeight, core::ProgramTitle, flags,
                          owned ? owner : plat::kNoOwner) < 0)
       return;
+    // The banner goes in first: the toolbar row lies on it and must stay
+    // above it to be seen and clicked.
     core::WindowBannerTable[kSurfaceWindow].bannerHeight = 33;
+    core::WindowBannerTable[kSurfaceWindow].icon = core::LayoutSectionTypeTable[11].largeImage;
+    core::PaintWindowBanner(kSurfaceWindow);
     BuildWindow();
     CustomSurfaceCursor = -1;
   } else if (owner != CustomSurfaceOwnerWindow) {

@@ -328,8 +328,14 @@ void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
     if (plat::OpenWindow(kGridWindow, 0, 0, kWidth, kHeight, core::ProgramTitle, flags,
                          owned ? owner : plat::kNoOwner) < 0)
       return;
+    // The banner goes in first: the toolbar row lies on it and must stay
+    // above it to be seen and clicked.
     core::WindowBannerTable[kGridWindow].bannerHeight = 33;
+    core::WindowBannerTable[kGridWindow].icon = core::LayoutSectionTypeTable[12].largeImage;
+    core::PaintWindowBanner(kGridWindow);
     BuildWindow();
+    // A new window starts from the default look again.
+    GridLookGiven = false;
   } else if (owner != GridLayoutOwnerWindow) {
     core::SetWindowOwner(kGridWindow, owner);
   }

@@ -378,6 +378,15 @@ bool IsGadgetShown(int gadget) {
   return w != nullptr && w->isVisible();
 }
 
+bool IsGadgetClickable(int gadget) {
+  QWidget* w = GadgetWidgetOf(gadget);
+  if (w == nullptr || !w->isVisible()) return false;
+  QWidget* top = w->window();
+  QWidget* hit = top->childAt(w->mapTo(top, w->rect().center()));
+  while (hit != nullptr && hit != w) hit = hit->parentWidget();
+  return hit == w;
+}
+
 int MouseCursorOf(int gadget) {
   GadgetRecord* g = FindGadget(gadget);
   return g != nullptr ? g->cursor : 0;

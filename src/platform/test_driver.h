@@ -104,6 +104,9 @@ std::vector<MenuItemInfo> MenuItems(int menu);
 // the window is shown.
 bool IsGadgetShown(int gadget);
 int MouseCursorOf(int gadget);  // as plat::Cursor
+// The gadget is what a click on its middle reaches: shown and not covered by
+// another gadget drawn over it.
+bool IsGadgetClickable(int gadget);
 // Whether pixel (x, y) of a window's inner area is part of its shape: false
 // where a window with a transparent key colour shows that colour.
 bool IsWindowPixelShown(int window, int x, int y);

@@ -32,6 +32,13 @@
 #include "mainwindow/layout_events.h"
 #include "mainwindow/surface_events.h"
 #include "mainwindow/startup_resources.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/student_list.h"
+#include "server/list_downloads.h"
+#include "layouts/writer_box_drawing.h"
+#include "platform/image.h"
+#include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
 #include "core/resource_store.h"
 #include "platform/colour.h"
 #include "platform/gadget.h"
@@ -516,6 +523,9 @@ TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
   Click(kAdvancedEditAdd);
   ASSERT_TRUE(Shown(kSurfaceWindow));
   EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Add Custom Surface");
+  // The toolbar on the banner is above it, to be clicked.
+  for (int gadget : {kSurfaceHelp, kSurfaceTemplates, kSurfaceDelete, kSurfaceOk, kSurfaceCancel})
+    EXPECT_TRUE(plat::test::IsGadgetClickable(gadget)) << gadget;
   EXPECT_TRUE(plat::test::IsGadgetShown(kSurfaceBorder));
   EXPECT_FALSE(plat::test::IsGadgetShown(kSurfaceBreak));
   EXPECT_EQ(plat::GetGadgetText(kSurfaceHeight), "2500");
@@ -717,6 +727,8 @@ TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
   ASSERT_TRUE(Shown(kGridWindow));
   EXPECT_EQ(core::WindowBannerTable[kGridWindow].caption, "Add Grid Layout");
   EXPECT_TRUE(plat::test::IsGadgetShown(kGridBorder));
+  for (int gadget : {kGridHelp, kGridCalcHeight, kGridTemplates, kGridOk, kGridCancel})
+    EXPECT_TRUE(plat::test::IsGadgetClickable(gadget)) << gadget;
   // A new grid's defaults.
   EXPECT_EQ(plat::GetGadgetData(kGridHeight), 250);
   EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "0,5,4,10,10,3,0,EEEEEE,FFFFFF,0");
@@ -811,6 +823,80 @@ TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
   EXPECT_EQ(layouts::GridCellTextOfEditor().find('\n'), std::string::npos);
   Click(kGridCancel);
   EXPECT_EQ(EditedSectionList, original + ":" + grid);
+}
+
+// A grid made in the grid editor and sent with its layout reaches the report:
+// after the layouts come again from the server, a pupil of the form that uses
+// the layout gets a writer box with the grid's subject, specification and
+// cells, drawn in the cell colour chosen in the editor.
+TEST_F(LayoutWindows, ASavedGridIsShownInTheReport) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));  // 8B's summer layout
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  // After the first subject's end.
+  ClickItem(kAdvancedEditSections, 4);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Grid"));
+  Click(kAdvancedEditAdd);
+  ASSERT_TRUE(Shown(kGridWindow));
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridTemplates, ItemWithText(kGridTemplates, "Behaviour for learning")));
+  RunWaitingEvents();
+  // The school's Music ("*"), not the statement bank of that name.
+  const int music = ItemWithText(kGridEditSubject, "* Music");
+  ASSERT_GE(music, 0);
+  plat::SetGadgetState(kGridEditSubject, music);
+  // A cell colour no other part of the report uses: red 0x30, green 0xA0, blue 0xF0.
+  plat::test::AnswerNextColour(plat::RGB(0x30, 0xA0, 0xF0));
+  Click(kGridCellColour);
+  const std::string spec = layouts::GridSpecificationFromGadgets();
+  EXPECT_EQ(spec, "1,5,5,10,10,3,0,EEEEEE,F0A030,0");
+  const std::int64_t height = plat::GetGadgetData(kGridHeight);
+  Click(kGridOk);
+  ASSERT_FALSE(Shown(kGridWindow));
+  const std::string saved = EditedSectionList;
+  Click(kAdvancedEditOk);
+  ASSERT_FALSE(Shown(kAdvancedEditWindow));
+  ASSERT_EQ(Sent("uploadprofile").size(), 1u);
+
+  // The layouts as the server now has them.
+  core::LayoutList.Clear();
+  ASSERT_GT(server::DownloadProfiles(server_test::kAccount, login_, password_, 0, 1), 0);
+  const core::LayoutRecord* layout = LayoutNamed("Landscape tracker");
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->sectionlist, saved);
+
+  // Pupil 24 of 8B.
+  const int form = ItemWithText(mainwindow::ids::kFormCombo, "8B");
+  ASSERT_GE(form, 0);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kFormCombo, form));
+  RunWaitingEvents();
+  mainwindow::SelectStudentsByClick(24, false, false);
+  mainwindow::LoadCurrentStudentDocument(false);
+  ASSERT_EQ(core::CurrentStudentId, 24);
+  auto gridBox = []() -> const writing::WriterBox* {
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.type == writing::BoxGrid) return &box;
+    return nullptr;
+  };
+  const writing::WriterBox* grid = gridBox();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->subject, 8);
+  EXPECT_EQ(grid->grid_spec, spec);
+  EXPECT_EQ(grid->height, height);
+  EXPECT_NE(grid->text.find("Effort in Class"), std::string::npos);
+
+  // Drawn: the cells show the chosen colour.
+  for (int step = 0; step < 100 && grid->drawn == 0; ++step)
+    mainwindow::HandleMainWindowTimer(mainwindow::ids::kRenderTimer);
+  ASSERT_NE(grid->drawn, 0);
+  const int image = plat::GrabCanvasImage(grid->canvas, plat::kNewImage, 0, 0, grid->canvas_width, grid->canvas_height);
+  const std::vector<std::uint8_t> pixels = plat::ReadImagePixels(image);
+  plat::FreeImage(image);
+  std::size_t cellPixels = 0;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+    cellPixels += pixels[i] == 0x30 && pixels[i + 1] == 0xA0 && pixels[i + 2] == 0xF0 ? 1 : 0;
+  // Most of the grid's body is cell background.
+  EXPECT_GT(cellPixels, pixels.size() / 4 / 10);
+  layouts::WaitForDrawingThreads();
 }
 
 // "Advanced" in the layout editor turns a normal layout into an advanced one
