@@ -56,7 +56,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The main window and its event loop.
     {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
     {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
-    {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
     {"mainwindow::Services().writeUndoJournal", kSavingWork},
     {"mainwindow::Services().writeRedoJournal", kSavingWork},
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},

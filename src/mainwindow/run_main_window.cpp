@@ -22,6 +22,8 @@
 #include "layouts/fonts.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/catalogues.h"
+#include "mainwindow/ai_windows.h"
+#include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
@@ -157,6 +159,8 @@ void ConnectStudentPanel() {
   ConnectLayoutWindows();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
+  InstallGroupWritingHandlers();
+  InstallAiHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });

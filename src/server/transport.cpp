@@ -146,7 +146,20 @@ TransportSettings TransportSettingsInForce() {
   s.ProgramTitle = core::ProgramTitle;
   s.AiKey = std::string(core::TrimBlanks(core::DecodeServerValue(core::SchoolDetails.openaikey)));
   s.AiOrganisation = std::string(core::TrimBlanks(core::SchoolDetails.openaiorg));
+  s.AiServiceAddress = c.AiServiceAddress;
   return s;
+}
+
+std::string AiChatUrl(const TransportSettings& settings) {
+  const std::string host =
+      settings.AiServiceAddress.empty() ? std::string(kAiServiceHost) : AddressWithoutScheme(settings.AiServiceAddress);
+  return "https://" + host + "/v1/chat/completions";
+}
+
+bool IsAiServiceAddress(std::string_view scheme, std::string_view host, int port, const TransportSettings& settings) {
+  if (scheme != "https") return false;
+  const auto service = detail::SplitUrl(AiChatUrl(settings));
+  return service && LowerAscii(service->host) == LowerAscii(host) && service->port == port;
 }
 
 bool IsLoopbackHost(std::string_view host) {
@@ -363,7 +376,7 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
       block.NeverReachedServer = true;
       break;
     }
-    attempt.aiService = attempt.parts.scheme == "https" && LowerAscii(attempt.parts.host) == kAiServiceHost;
+    attempt.aiService = IsAiServiceAddress(attempt.parts.scheme, attempt.parts.host, attempt.parts.port, settings);
     attempt.idlePollLimit = attempt.aiService ? kAiIdlePollLimit : kIdlePollLimit;
 
     const AttemptResult result = RunTransport(choice / 2, attempt);

@@ -144,5 +144,6 @@ void HandleDeleteUser(CommandContext& context);
 void HandleUpdateDetails(CommandContext& context);
 void HandleGetReferrals(CommandContext& context);
 void HandleUpdateReferral(CommandContext& context);
+void HandleUpdateTokens(CommandContext& context);
 
 }  // namespace reportserver
