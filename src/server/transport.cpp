@@ -391,7 +391,9 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
     if (!result.answered) {
       if (!result.error.empty()) block.Error = result.error;
       if (fixedMode && result.fixedModeEnds) stop = true;
-    } else if (result.status != 200) {
+    } else if (result.status != 200 && !(attempt.aiService && SkipLeadingBlanks(result.body).starts_with('{'))) {
+      // (The AI service explains a refusal in a JSON error object: that is
+      // its reply, read like any other.)
       block.Error = std::to_string(result.status) + "\r\n" + (result.reason.empty() ? "HTTP error" : result.reason);
     } else if (block.BinaryReply) {
       if (result.body.empty()) {

@@ -118,7 +118,7 @@ TEST_F(AiServiceTest, RefusalsAndTransportFailuresReachTheUserWithoutTheKeyAndAr
   core::CurrentSubjectName = "English";
   core::CurrentStudentForename = "Amy";
   const std::pair<ChatAnswer, std::string> cases[] = {
-      {ChatAnswer::Error(429, "You exceeded your current quota."), "429"},
+      {ChatAnswer::Error(429, "You exceeded your current quota."), "You exceeded your current quota."},
       {ChatAnswer::Raw(R"({"error":{"message":"The model is overloaded."}})"), "The model is overloaded."},
       {ChatAnswer::Raw(R"({"choices":[]})"), "JSON no choices present."},
       {ChatAnswer::Raw(""), "The AI service sent no reply."},
@@ -136,6 +136,15 @@ TEST_F(AiServiceTest, RefusalsAndTransportFailuresReachTheUserWithoutTheKeyAndAr
     EXPECT_EQ(shown[0].find(kKey), std::string::npos);
   }
   EXPECT_TRUE(server_.RequestsFor("updatetokens").empty());
+
+  // No service at the address: the transport's failure is shown.
+  chat_.Stop();
+  plat::test::ClearRequesterLog();
+  mainwindow::RunAiEditorCommand(mainwindow::ids::kMenuFirstNextSteps);
+  const auto shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("The AI service could not be reached: "), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0].find(kKey), std::string::npos);
 }
 
 TEST_F(AiServiceTest, CommentWordsAskForBulletedSuggestionsInNextSteps) {

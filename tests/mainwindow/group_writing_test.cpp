@@ -25,6 +25,11 @@
 #include "platform/requester.h"
 #include "platform/test_driver.h"
 #include "signed_in_fixture.h"
+#include "support/chat_service.h"
+#include "core/server_value.h"
+#include "writing/pronoun_conversion.h"
+#include "platform/gadget_items.h"
+#include "platform/window.h"
 #include "startup_fixture.h"
 #include "writing/editor_hooks.h"
 #include "writing/group_text.h"
@@ -144,7 +149,7 @@ TEST_F(GroupWritingTest, EnteringAndLeavingDisableAndRestoreExactlyTheNamedGadge
   if (const char* shots = std::getenv("VELTRANO_DOCS_SHOTS")) {
     for (int step = 0; step < 50; ++step) HandleMainWindowTimer(kRenderTimer);
     plat::test::Pump(50);
-    EXPECT_TRUE(plat::test::RenderWindowToPng(kMainWindow, std::string(shots) + "/group_writing.png"));
+    EXPECT_TRUE(plat::test::RenderWindowToPng(kMainWindow, std::string(shots) + "/group-writing.png"));
   }
 
   // Another student chosen meanwhile: leaving gives the first one back.
@@ -246,6 +251,109 @@ TEST_F(GroupWritingTest, AddUsingAiWithoutAKeyTellsATeacherTheAdministratorMustS
   EXPECT_NE(Messages()[0].find("Your administrator hasn't entered any AI settings."), std::string::npos);
   EXPECT_EQ(core::GroupWritingMode, 1);
   EXPECT_FALSE(plat::IsWindow(kAiSettingsWindow));
+}
+
+// The AI windows in the signed-in program, with the stand-in chat service.
+class AiWindowsTest : public GroupWritingTest {
+ protected:
+  void SetUp() override {
+    GroupWritingTest::SetUp();
+    ASSERT_TRUE(chat_.Start(options_.cert_dir));
+    chat_.SetKey("sk-school");
+    core::Connection.AiServiceAddress = chat_.Address();
+    core::SchoolDetails.openaikey = core::EncodeServerValue("sk-school", true);
+  }
+  void TearDown() override {
+    chat_.Stop();
+    core::Connection.AiServiceAddress.clear();
+    GroupWritingTest::TearDown();
+  }
+  reportserver::ChatService chat_;
+};
+
+TEST_F(AiWindowsTest, AiCopyShowsTheHighlightedTextAndPastesTheRewrittenTemplate) {
+  AiCopyText.clear();
+  writing::WriterBox* box = nullptr;
+  for (writing::WriterBox& b : writing::WriterBoxList)
+    if (b.type == writing::BoxReportText && box == nullptr) box = &b;
+  ASSERT_NE(box, nullptr);
+  // Nothing highlighted on first use: the hint.
+  ClearMessages();
+  StartAiCopy();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("First highlight some text!."), std::string::npos);
+  EXPECT_FALSE(plat::IsWindow(kAiCopyWindow));
+
+  box->text = "[forename] reads well. More text.";
+  box->active = 1;
+  box->selection_start = 0;
+  box->selection_end = 22;
+  box->caret = 22;
+  StartAiCopy();
+  ASSERT_TRUE(plat::IsWindow(kAiCopyWindow));
+  EXPECT_FALSE(plat::IsWindowHidden(kAiCopyWindow));
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal), core::CurrentStudentForename + " reads well.");
+
+  chat_.Answer(reportserver::ChatAnswer::Completion(core::CurrentStudentForename + " reads brilliantly.\n\n", 9, 4));
+  Press(aigadgets::kCopyPerform);
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyStatus),
+            "Action completed ok.  Cost in AI tokens: original text (9) + completion (4) = 13");
+  EXPECT_EQ(AiResultTemplate, writing::TemplatiseText(core::CurrentStudentForename + " reads brilliantly.\n", 1));
+  ASSERT_EQ(server_.RequestsFor("updatetokens").size(), 1u);
+  if (const char* shots = std::getenv("VELTRANO_DOCS_SHOTS"))
+    EXPECT_TRUE(plat::test::RenderWindowToPng(kAiCopyWindow, std::string(shots) + "/ai-copy-window.png"));
+
+  Press(aigadgets::kCopyPaste);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  EXPECT_EQ(box->text.rfind(writing::TemplatiseText(AiResultTemplate, 1), 0), 0u) << box->text;
+  EXPECT_NE(box->text.find("More text."), std::string::npos);
+}
+
+TEST_F(AiWindowsTest, PerformActionTriesOnlyTheTypedKeyAndOkSavesIt) {
+  core::UserIsAdministrator = 1;
+  OpenAiSettingsWindow(core::LoginUsername, core::LoginPassword, kMainWindow);
+  ASSERT_TRUE(plat::IsWindow(kAiSettingsWindow));
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kSettingsKey), "sk-school");
+  EXPECT_FALSE(plat::GetGadgetText(aigadgets::kSettingsSample).empty());
+
+  const std::string stored = core::SchoolDetails.openaikey;
+  plat::SetGadgetText(aigadgets::kSettingsKey, "\"sk-typed\"");
+  Press(aigadgets::kSettingsPerform);
+  auto requests = chat_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_FALSE(requests[0].key_accepted);
+  EXPECT_EQ(requests[0].headers.find("authorization")->second, "Bearer sk-typed");
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kSettingsStatus), "Incorrect API key provided.");
+  EXPECT_EQ(core::SchoolDetails.openaikey, stored);
+
+  // An empty key field: a warning, nothing sent.
+  plat::SetGadgetText(aigadgets::kSettingsKey, " ");
+  Press(aigadgets::kSettingsPerform);
+  EXPECT_EQ(chat_.Requests().size(), 1u);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find("You need to enter an AI Secret API Key in order to use AI."), std::string::npos);
+}
+
+TEST_F(AiWindowsTest, TheActionsListKeepsAnEditOnCancelAndSendsTheDefaults) {
+  login_ = server_test::kTutor;
+  core::AiActionTable = {};
+  OpenAiActionsWindow(kMainWindow);
+  ASSERT_EQ(plat::CountGadgetItems(aigadgets::kActionsList), 23);
+  Press(aigadgets::kActionsDefaults);
+  EXPECT_EQ(plat::GetGadgetItemText(aigadgets::kActionsList, 15), "less formal");
+  // Cancel in the input box keeps the row's name.
+  plat::SetGadgetState(aigadgets::kActionsList, 2);
+  plat::test::AnswerNextInput("");
+  Press(aigadgets::kActionsEdit);
+  EXPECT_EQ(plat::GetGadgetItemText(aigadgets::kActionsList, 2), "with more enthusiasm");
+  plat::SetGadgetState(aigadgets::kActionsList, 17);
+  plat::test::AnswerNextInput("as a limerick");
+  Press(aigadgets::kActionsEdit);
+  Press(aigadgets::kActionsOk);
+  EXPECT_EQ(core::AiActionTable[17].name, "as a limerick");
+  EXPECT_EQ(core::AiActionTable[17].enabled, 1);
+  EXPECT_EQ(core::AiActionTable[0].name, "using different words");
+  EXPECT_EQ(server_.RequestsFor("updatedetails").size(), 1u);
 }
 
 }  // namespace
