@@ -32,9 +32,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 // girl called Amy.
 std::vector<std::string> SampleStatements() {
   std::vector<std::string> statements;
-  const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "subjects";
+  const auto folder = std::filesystem::path(VELTRANO_SOURCE_DIR) / "resources" / "subjects";
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     const std::string text = ReadFile(file);
@@ -135,6 +136,7 @@ int HunspellCheck(Hunhandle* h) {
 }
 
 void BM_SpellcheckReports(benchmark::State& state) {
+  if (Reports().empty()) return state.SkipWithError("the sample banks were not found");
   if (!PrepareDictionary()) return state.SkipWithError("dictionary.dat was not generated");
   int misspelt = 0;
   for (auto _ : state) misspelt = OurCheck();

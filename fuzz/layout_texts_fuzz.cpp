@@ -1,6 +1,7 @@
 // libFuzzer target for the texts a layout holds: any bytes as a normal or an
 // advanced section list (expanded and built into a student's writer boxes),
-// as a grid's specification and cell text, or as a custom surface's art
+// as a grid's specification and cell text (with a click on the cell the
+// hit test found marking it), or as a custom surface's art
 // text, measured, drawn and hit-tested on Qt's offscreen display. Every
 // text must be read without a crash or a hang, a grid must measure as high
 // as it draws, and a box list must open and close its pages.
@@ -13,6 +14,7 @@
 #include "core/selection_services.h"
 #include "layouts/custom_surface_art.h"
 #include "layouts/fonts.h"
+#include "layouts/grid_cell_text.h"
 #include "layouts/grid_drawing.h"
 #include "layouts/layout_sections.h"
 #include "platform/draw.h"
@@ -99,6 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       plat::StopDrawing();
       plat::FreeImage(image);
       if (measured != drawn) std::abort();
+      // A click on the cell found marks it; "$" cells, which ask the user
+      // for their text, read as single choices here. The rewrite keeps no
+      // line feed and no trailing line break.
+      std::string clickable = cells;
+      for (char& c : clickable)
+        if (c == '$') c = '~';
+      const std::string marked = layouts::EditGridCellText(clickable, layouts::GridHitColumn, layouts::GridHitRow);
+      if (marked.find('\n') != std::string::npos) std::abort();
+      if (!marked.empty() && marked.back() == '\r') std::abort();
+      layouts::EditGridCellText(marked, 1, 1);
       break;
     }
     default: {

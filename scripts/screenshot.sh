@@ -9,7 +9,12 @@
 # page and saves the screen as docs/report-editor.png. With SCENE=selection
 # it instead selects words of her English report and right-clicks the
 # selection, and saves the screen with the context menu open as
-# docs/report-editor-menu.png.
+# docs/report-editor-menu.png. With SCENE=layouts it signs in as the school's
+# administrator instead, opens Admin > Layouts, chooses "Year 7 full report"
+# and Edit, and saves the screen with the layout editor open as
+# docs/layout-editor.png. With SCENE=spellchecker it opens her report and
+# then the Spellchecker from the main toolbar, and saves the screen as
+# docs/spellchecker-window.png.
 #
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
@@ -28,6 +33,10 @@ BUILD_DIR=${BUILD_DIR:-build/release}
 SCENE=${SCENE:-}
 if [[ "$SCENE" == selection ]]; then
   OUT=${1:-$ROOT/docs/report-editor-menu.png}
+elif [[ "$SCENE" == layouts ]]; then
+  OUT=${1:-$ROOT/docs/layout-editor.png}
+elif [[ "$SCENE" == spellchecker ]]; then
+  OUT=${1:-$ROOT/docs/spellchecker-window.png}
 else
   OUT=${1:-$ROOT/docs/report-editor.png}
 fi
@@ -40,7 +49,15 @@ finish() {
   rm -rf "$WORK"
 }
 trap finish EXIT
-mkdir -p "$WORK/certs" "$WORK/data/veltrano/brookfield/hwright"
+# The tutor of 7A, or for the layouts the school's administrator.
+if [[ "$SCENE" == layouts ]]; then
+  LOGIN=brookfield
+  PASSWORD='Brookfield#Office1'
+else
+  LOGIN=hwright
+  PASSWORD='Blåbær-7A'
+fi
+mkdir -p "$WORK/certs" "$WORK/data/veltrano/brookfield/$LOGIN"
 
 "$BUILD_DIR/tests/support/report-server" --data "$ROOT/tests/data/school" --cert-dir "$WORK/certs" \
   >"$WORK/server.log" 2>&1 &
@@ -52,12 +69,12 @@ printf '\xEF\xBB\xBF\r\nServerAddress = %s\r\nCaFile = %s\r\n' "$BASE" "$CA" >"$
 # The teacher has accepted the terms and answered the update news before,
 # shows the report at half size and chose the Curriculum statements.
 printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\nStatementSelect = 1\r\n' \
-  >"$WORK/data/veltrano/brookfield/hwright/personal.txt"
+  >"$WORK/data/veltrano/brookfield/$LOGIN/personal.txt"
 
 openbox >"$WORK/wm.log" 2>&1 &
 PIDS+=($!)
 sleep 1
-"$BUILD_DIR/src/veltrano" -path "$WORK/data" -licence brookfield -username hwright -password 'Blåbær-7A' \
+"$BUILD_DIR/src/veltrano" -path "$WORK/data" -licence brookfield -username "$LOGIN" -password "$PASSWORD" \
   >"$WORK/program.log" 2>&1 &
 PIDS+=($!)
 
@@ -70,16 +87,44 @@ done
 [[ -n "$WINDOW" ]] || { echo "the main window did not open" >&2; exit 1; }
 sleep 3
 
+if [[ "$SCENE" == layouts ]]; then
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  # The Admin button of the main toolbar, then Layouts in its menu; the
+  # Layouts window and the editor open in the middle of the screen.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  xdotool mousemove $((X + 500)) $((Y + 349)) click 1
+  sleep "${SETTLE:-4}"
+  # "Year 7 full report" is the fourth row of the list; then Edit.
+  xdotool mousemove 389 698 click 1
+  sleep 1
+  xdotool mousemove 562 600 click 1
+  sleep "${SETTLE:-4}"
+  scrot -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
+
 # Amelia Hartley is the third pupil of 7A; the rows are 27 pixels high below
 # the list's header, at the window's left.
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove $((X + 80)) $((Y + 240)) click 1
 # A slower build (SETTLE seconds) draws her report before the scrolling.
 sleep "${SETTLE:-3}"
+if [[ "$SCENE" == spellchecker ]]; then
+  # The Spellchecker button of the main toolbar checks her current subject.
+  xdotool mousemove $((X + 335)) $((Y + 10)) click 1
+  sleep "${SETTLE:-3}"
+  scrot -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
 if [[ "$SCENE" != selection ]]; then
   # The statement list is the lower right part of the window: the pointer
   # over its first statements shows the hover bar.
-  xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 160))
+  xdotool mousemove $((X + WIDTH - 320)) $((Y + HEIGHT - 100))
+  sleep 0.5
+  xdotool mousemove $((X + WIDTH - 300)) $((Y + HEIGHT - 90))
   sleep 2
   scrot -o "$PANEL_OUT"
   echo "Saved $PANEL_OUT"

@@ -238,7 +238,7 @@ struct PendingSaveRecord {
   std::int32_t status = 0;      // 0 not saved, 1 error, 2 saved
   std::string updated;          // a stamp carried unchanged
   std::int32_t invalid = 0;     // 1 when a newer change replaced this entry
-  std::int32_t resend = 0;      // working flag of the sending step (not kept in the stack)
+  std::int32_t retry = 0;       // 1: sent again in the second pass of a save (not kept in the stack)
   std::int32_t scaler = 0;
   std::int32_t oscaler = 0;     // the scaler as last received from the server
 };

@@ -186,7 +186,72 @@ inline constexpr int kSubjectSectionAddSubject = 683;
 inline constexpr int kSubjectSectionOk = 684;
 inline constexpr int kSubjectSectionCancel = 685;
 
-// The grid editor's subject picker (window 33).
+// --- Window 32, the custom surface editor --------------------------------------------------
+inline constexpr int kSurfaceWindow = 32;
+inline constexpr int kSurfaceBorderLabel = 686;
+inline constexpr int kSurfaceBorder = 687;
+inline constexpr int kSurfaceBreakLabel = 688;
+inline constexpr int kSurfaceBreak = 689;
+inline constexpr int kSurfaceHeight = 690;
+inline constexpr int kSurfaceScale = 691;
+inline constexpr int kSurfaceScroll = 692;
+inline constexpr int kSurfaceCanvas = 693;
+inline constexpr int kSurfaceText = 694;
+inline constexpr int kSurfaceSplitter = 695;
+inline constexpr int kSurfaceUp = 696;
+inline constexpr int kSurfaceDown = 697;
+inline constexpr int kSurfaceLogo = 698;
+inline constexpr int kSurfacePortrait = 699;
+inline constexpr int kSurfaceFrame = 700;
+inline constexpr int kSurfaceTextObject = 701;
+inline constexpr int kSurfaceImage = 702;
+inline constexpr int kSurfaceCircle = 703;
+inline constexpr int kSurfaceBox = 704;
+inline constexpr int kSurfaceHelp = 705;
+inline constexpr int kSurfaceTemplates = 706;
+inline constexpr int kSurfaceDelete = 707;
+inline constexpr int kSurfaceOk = 708;
+inline constexpr int kSurfaceCancel = 709;
+// Its tool pictures.
+inline constexpr int kImageArtUp = 49;        // "art_up.ico"
+inline constexpr int kImageArtDown = 50;      // "art_down.ico"
+inline constexpr int kImageOk = 53;           // "ok.ico"
+inline constexpr int kImageCancel = 54;       // "cancel.ico"
+inline constexpr int kImageArtImage = 247;    // "art_image.ico"
+inline constexpr int kImageArtLogo = 248;     // "art_logo.ico"
+inline constexpr int kImageArtPortrait = 249; // "art_portrait.ico"
+inline constexpr int kImageArtText = 250;     // "art_text.ico"
+inline constexpr int kImageArtFrame = 251;    // "art_frame.ico"
+inline constexpr int kImageArtCircle = 252;   // "art_circle.ico"
+inline constexpr int kImageArtBox = 253;      // "art_box.ico"
+
+// --- Window 33, the grid layout editor -----------------------------------------------------
+inline constexpr int kGridWindow = 33;
+inline constexpr int kGridBorderLabel = 710;
+inline constexpr int kGridHeightLabel = 711;
+inline constexpr int kGridHeight = 719;  // its data is the section height
+inline constexpr int kGridBorder = 718;
+inline constexpr int kGridScale = 720;
 inline constexpr int kGridEditSubject = 721;
+inline constexpr int kGridKind = 722;
+inline constexpr int kGridColumns = 723;
+inline constexpr int kGridRows = 724;
+inline constexpr int kGridOuterGap = 725;
+inline constexpr int kGridInnerGap = 726;
+inline constexpr int kGridLineWidth = 727;
+inline constexpr int kGridLineColour = 728;
+inline constexpr int kGridHeaderColour = 729;
+inline constexpr int kGridCellColour = 730;
+inline constexpr int kGridTemplates = 731;
+inline constexpr int kGridScroll = 732;
+inline constexpr int kGridCanvas = 733;
+inline constexpr int kGridCellText = 734;
+inline constexpr int kGridSplitter = 735;
+inline constexpr int kGridHelp = 736;
+inline constexpr int kGridAddSubject = 737;
+inline constexpr int kGridCalcHeight = 738;
+inline constexpr int kGridImageScale = 739;
+inline constexpr int kGridOk = 740;
+inline constexpr int kGridCancel = 741;
 
 }  // namespace layouts

@@ -16,12 +16,10 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-inline constexpr std::string_view kEditingWork = "issue 19: editing report texts";
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
 inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
 inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
-inline constexpr std::string_view kAdvancedLayoutsWork = "issue 25: the advanced layout editor, custom surfaces and grids";
 // Work that no open issue names yet.
 inline constexpr std::string_view kAdministrationWork =
     "administration windows: teachers, forms, students, subjects, report periods, documents, school details";
@@ -51,20 +49,11 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The undo snapshots of the report editor's edits.
-    {"writing::EditorHooks().pushUndoSnapshot", kSavingWork},
     // The main window and its event loop.
-    {"mainwindow::Services().queueChangedParagraphs", kSavingWork},
-    {"mainwindow::Services().saveParagraphsToServer", kSavingWork},
-    {"mainwindow::Services().writeUndoJournal", kSavingWork},
-    {"mainwindow::Services().writeRedoJournal", kSavingWork},
     {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
-    {"mainwindow::Services().restoreBackupCopy", kSavingWork},
-    {"mainwindow::Services().fitCustomSurfaceCanvas", kAdvancedLayoutsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
-    {"mainwindow::Services().redrawGridLayoutPreview", kAdvancedLayoutsWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
     {"mainwindow::Services().cancelPrinting", kOutputWork},

@@ -6,6 +6,7 @@
 
 #include "core/ids.h"
 #include "layouts/ids.h"
+#include "writing/ids.h"
 
 namespace mainwindow::ids {
 
@@ -88,6 +89,7 @@ inline constexpr int kStatementListMenu = 18;
 inline constexpr int kEditorPopupMenu = 9;  // a writer box's right click
 inline constexpr int kAiActionsMenu = 14;   // the report margin's AI button
 inline constexpr int kCopyMenu = 19;
+inline constexpr int kSaveListMenu = 12;  // the Save list's right-click menu
 
 // ---------------------------------------------------------------------------
 // Menu item ids (menu events of window 7).
@@ -207,6 +209,7 @@ inline constexpr int kMenuRawPasteRight = 192;
 inline constexpr int kMenuTextSmaller = 193;
 inline constexpr int kMenuTextLarger = 194;
 inline constexpr int kMenuFullPage = 200;
+inline constexpr int kMenuDeleteSaveListItems = 201;
 inline constexpr int kMenuUndo = 202;
 inline constexpr int kMenuRedo = 203;
 inline constexpr int kMenuBold = 204;
@@ -372,6 +375,7 @@ inline constexpr int kImageView = 161;
 inline constexpr int kImageManual = 163;
 inline constexpr int kImageDebug = 164;
 inline constexpr int kImageStack = 165;
+inline constexpr int kImageClock = 128;
 inline constexpr int kImageFacebook = 168;
 inline constexpr int kImageFacebookLike = 169;
 inline constexpr int kImageTwitter = 170;
@@ -558,7 +562,8 @@ inline constexpr int kLegacyPastReportsWindow = 55;
 inline constexpr int kStudentManagerWindow = 56;
 inline constexpr int kAssessmentWindow = 57;
 inline constexpr int kStatementBanksWindow = 59;
-inline constexpr int kAttendanceWindow = 67;
+inline constexpr int kAttendanceWindow = 58;
+inline constexpr int kRawEditWindow = writing::ids::kRawEditWindow;
 inline constexpr int kLastBannerWindow = 67;  // windows 0 to 67 may have a title banner
 // Gadgets of other windows that the size handling moves.
 inline constexpr int kImagesList = 489;

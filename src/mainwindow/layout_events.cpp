@@ -18,6 +18,8 @@
 #include "core/whole_number.h"
 #include "core/window_utils.h"
 #include "layouts/custom_surface_art.h"
+#include "layouts/custom_surface_editor.h"
+#include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_file.h"
@@ -310,7 +312,9 @@ void EditCurrentSection() {
   switch (type) {
     case 9: case 10: layouts::OpenSubjectSectionEditWindow(type, line, kLayoutEditWindow); break;
     case 0: case 5: layouts::OpenSubjectTextsEditWindow(type, line, kLayoutEditWindow); break;
-    default: break;  // front pages and grids are the custom surface and grid editors'
+    case 11: layouts::OpenCustomSurfaceEditWindow(line, kLayoutEditWindow); break;
+    case 12: layouts::OpenGridLayoutEditWindow(line, kLayoutEditWindow); break;
+    default: break;
   }
 }
 
@@ -382,6 +386,147 @@ void SaveNormalLayout() {
   writing::BuildWriterBoxes();
   LayoutReportEditor(1);
   core::CloseDialogWindow(kLayoutEditWindow);
+}
+
+// --- The advanced layout editor (window 30) ----------------------------------------------
+
+void OpenAdvancedSectionEditor(std::int32_t type, int index) {
+  switch (type) {
+    case 1: case 2: case 8: break;  // header, footer and page gap have no fields
+    case 11: layouts::OpenCustomSurfaceEditWindow(index, kAdvancedEditWindow); break;
+    case 12: layouts::OpenGridLayoutEditWindow(index, kAdvancedEditWindow); break;
+    default: layouts::OpenLayoutSectionEditWindow(type, index, kAdvancedEditWindow); break;
+  }
+}
+
+void EditAdvancedSection() {
+  const int line = plat::GetGadgetState(kAdvancedEditSections);
+  if (line < 0) return;
+  SectionEditAdding = 0;
+  EditedSectionIndex = line;
+  OpenAdvancedSectionEditor(static_cast<std::int32_t>(plat::GetGadgetItemData(kAdvancedEditSections, line)), line);
+}
+
+// Adds a section of the palette's type after the current line (at the end
+// without one): header, footer and page gap at once, the others through
+// their editor, whose Ok inserts them.
+void AddAdvancedSection() {
+  const int item = plat::GetGadgetState(kAdvancedEditTypes);
+  if (item < 0 || item >= plat::CountGadgetItems(kAdvancedEditTypes)) {
+    core::ShowNothingSelected(false);
+    return;
+  }
+  const std::int32_t type = static_cast<std::int32_t>(plat::GetGadgetItemData(kAdvancedEditTypes, item));
+  if (type == 1 || type == 2 || type == 8) {
+    DirectInsert(kAdvancedEditSections, std::to_string(type));
+    return;
+  }
+  SectionEditAdding = 1;
+  EditedSectionIndex = SectionInsertPosition(kAdvancedEditSections);
+  OpenAdvancedSectionEditor(type, -1);
+}
+
+// Selects the subject around the current line: up to its Subject Start and
+// down to its Subject End, never past a header or footer.
+void SelectSubjectBlock() {
+  const int rows = plat::CountGadgetItems(kAdvancedEditSections);
+  if (rows == 0) return;
+  const int current = plat::GetGadgetState(kAdvancedEditSections);
+  if (current < 0) {
+    core::ShowWarningMessage("You should select part of a subject first.");
+    return;
+  }
+  auto type = [](int row) { return plat::GetGadgetItemData(kAdvancedEditSections, row); };
+  auto select = [](int row) {
+    plat::SetGadgetItemState(kAdvancedEditSections, row,
+                             plat::GetGadgetItemState(kAdvancedEditSections, row) | plat::ItemState::kSelected);
+  };
+  for (int row = current; row >= 0; --row) {
+    if (type(row) == 1 || type(row) == 2) break;
+    select(row);
+    if (type(row) == 3) break;
+  }
+  for (int row = current; row < rows; ++row) {
+    if (type(row) == 1 || type(row) == 2) break;
+    select(row);
+    if (type(row) == 7) break;
+  }
+  plat::SetActiveGadget(kAdvancedEditSections);
+}
+
+// The border is a section's second field; header, footer and page gap have
+// none.
+std::string WithBorder(std::string_view section, std::int32_t border) {
+  const std::size_t first = section.find(',');
+  if (first == std::string_view::npos) return std::string(section);
+  const std::size_t second = section.find(',', first + 1);
+  std::string result(section.substr(0, first + 1));
+  result += std::to_string(border);
+  if (second != std::string_view::npos) result += section.substr(second);
+  return result;
+}
+
+void SetAdvancedBorder(std::int32_t border) {
+  if (plat::CountGadgetItems(kAdvancedEditSections) == 0) return;
+  const std::string mask = core::GadgetCheckedMask(kAdvancedEditSections);
+  std::vector<std::string> sections = SplitSections(EditedSectionList);
+  for (std::size_t i = std::min(mask.size(), sections.size()); i-- > 0;)
+    if (mask[i] == '.') sections[i] = WithBorder(sections[i], border);
+  std::string joined;
+  for (std::size_t i = 0; i < sections.size(); ++i) joined += (i > 0 ? ":" : "") + sections[i];
+  EditedSectionList = joined;
+  layouts::FillLayoutSectionsList(mask);
+  plat::SetActiveGadget(kAdvancedEditSections);
+}
+
+void SaveAdvancedLayout() {
+  const std::string name =
+      core::KeepFileNameCharacters(std::string(core::TrimBlanks(plat::GetGadgetText(kAdvancedEditName))));
+  plat::SetGadgetText(kAdvancedEditName, name);
+  if (name.empty()) {
+    core::ShowWarningMessage("The layout name should be at least one alphanumeric character long.");
+    return;
+  }
+  core::LayoutRecord layout;
+  layout.name = name;
+  layout.sectionlist = EditedSectionList;
+  layout.orientation = plat::GetGadgetState(kAdvancedEditOrientation) != 0 ? 1 : 0;
+  layout.advanced = 1;
+  if (LayoutEditMode == 1 || LayoutEditMode == 2) {
+    core::ShowProgressStep("Adding advanced layout online", 1);
+    if (server::UploadNewProfile(core::LoginUsername, core::LoginPassword, layout, kStatusBar) == 0) {
+      core::ShowProgressStep("");
+      core::ShowErrorWithDetail("Unable to add advanced layout.");
+      return;
+    }
+    RefreshLayoutLists();
+    // New layouts start in the normal editor; this window closes either way.
+    const bool another =
+        LayoutEditMode == 1 &&
+        core::AskYesNo("Do you want to add another?", 0, core::MessageFlags::kQuestion) == core::MessageAnswer::kYes;
+    core::CloseDialogWindow(kAdvancedEditWindow);
+    if (another) layouts::OpenLayoutEditorById(core::LoginUsername, core::LoginPassword, -1, 0, 0);
+    return;
+  }
+  layout.id = static_cast<std::int32_t>(plat::GetGadgetData(kAdvancedEditName));
+  core::ShowProgressStep("Updating advanced layout online", 1);
+  if (server::UploadProfileChanges(core::LoginUsername, core::LoginPassword, layout, kStatusBar) == 0) {
+    core::ShowProgressStep("");
+    core::ShowErrorWithDetail("Unable to update advanced layout.");
+    return;
+  }
+  RefreshLayoutLists();
+  writing::BuildWriterBoxes();
+  LayoutReportEditor(1);
+  core::CloseDialogWindow(kAdvancedEditWindow);
+}
+
+// Return moves on from the name to the palette, from the palette to Add and
+// from Add back to the palette.
+void AdvancedEditorReturn() {
+  const int focus = plat::ActiveGadget(kAdvancedEditWindow);
+  if (focus == kAdvancedEditName || focus == kAdvancedEditAdd) plat::SetActiveGadget(kAdvancedEditTypes);
+  else if (focus == kAdvancedEditTypes) plat::SetActiveGadget(kAdvancedEditAdd);
 }
 
 // --- Section dialogs ----------------------------------------------------------------------
@@ -488,6 +633,22 @@ void Handle(int gadget, std::function<void()> action) {
 
 }  // namespace
 
+void StoreEditorSection(int dialog, int owner, const std::string& section, int nextType) {
+  const int list = owner == kAdvancedEditWindow ? kAdvancedEditSections : kLayoutEditSections;
+  if (SectionEditAdding != 0) {
+    InsertSectionAt(list, EditedSectionIndex, section);
+    if (owner == kAdvancedEditWindow && nextType >= 0 && nextType < plat::CountGadgetItems(kAdvancedEditTypes))
+      plat::SetGadgetState(kAdvancedEditTypes, nextType);
+  } else {
+    SetSection(EditedSectionIndex, section);
+  }
+  CloseSectionDialog(dialog, list);
+}
+
+void CloseEditorSection(int dialog, int owner) {
+  CloseSectionDialog(dialog, owner == kAdvancedEditWindow ? kAdvancedEditSections : kLayoutEditSections);
+}
+
 std::string CheckSectionLimits(std::string_view minHeight, std::string_view maxHeight, std::string_view minWords,
                                std::string_view maxWords) {
   const std::optional<std::int32_t> low = WholeField(minHeight);
@@ -572,7 +733,7 @@ void HandleDrop() {
     }
     SectionEditAdding = 1;
     EditedSectionIndex = row;
-    if (type != 11 && type != 12) layouts::OpenLayoutSectionEditWindow(type, -1, kAdvancedEditWindow);
+    OpenAdvancedSectionEditor(type, -1);
   }
 }
 
@@ -642,6 +803,45 @@ void ConnectLayoutWindows() {
     layouts::FillLayoutsList();
     core::CloseDialogWindow(kLayoutEditWindow);
   });
+
+  // The advanced layout editor.
+  Handle(kAdvancedEditOrientation, [] {
+    const bool landscape = plat::GetGadgetState(kAdvancedEditOrientation) != 0;
+    layouts::DesignerPageWidth = landscape ? 2970 : 2100;
+    layouts::DesignerPageHeight = landscape ? 2100 : 2970;
+  });
+  Handle(kAdvancedEditTypes, [] {
+    if (DoubleClick()) AddAdvancedSection();
+  });
+  Handle(kAdvancedEditAdd, AddAdvancedSection);
+  Handle(kAdvancedEditSections, [] {
+    if (LeftClick() || EventIs(plat::GadgetEventType::kChange)) ApplySectionTicks(kAdvancedEditSections);
+    else if (DoubleClick()) EditAdvancedSection();
+  });
+  Handle(kAdvancedEditHelp, [] { core::OpenHelpTopic(""); });
+  Handle(kAdvancedEditUp, [] {
+    if (LeftClick()) MoveSelectedSectionsUp(kAdvancedEditSections);
+  });
+  Handle(kAdvancedEditDown, [] {
+    if (LeftClick()) MoveSelectedSectionsDown(kAdvancedEditSections);
+  });
+  Handle(kAdvancedEditSubject, SelectSubjectBlock);
+  Handle(kAdvancedEditCopy, [] { CopySelectedSections(kAdvancedEditSections, AdvancedSectionClipboard); });
+  Handle(kAdvancedEditPaste, [] { PasteSections(kAdvancedEditSections, AdvancedSectionClipboard); });
+  Handle(kAdvancedEditEdit, [] {
+    if (plat::GetGadgetState(kAdvancedEditSections) < 0) core::ShowNothingSelected(false);
+    else EditAdvancedSection();
+  });
+  Handle(kAdvancedEditDelete, [] { DeleteSelectedSections(kAdvancedEditSections); });
+  Handle(kAdvancedEditNoBorder, [] { SetAdvancedBorder(0); });
+  Handle(kAdvancedEditSquareBorder, [] { SetAdvancedBorder(1); });
+  Handle(kAdvancedEditRoundBorder, [] { SetAdvancedBorder(2); });
+  Handle(kAdvancedEditOk, SaveAdvancedLayout);
+  Handle(kAdvancedEditCancel, [] {
+    layouts::FillLayoutsList();
+    core::CloseDialogWindow(kAdvancedEditWindow);
+  });
+  SetMenuHandler(kAdvancedEditReturnMenu, AdvancedEditorReturn);
 
   // The section dialogs.
   for (int help : {kSectionEditHelp, kSubjectTextsHelp, kSubjectSectionHelp})

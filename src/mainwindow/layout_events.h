@@ -22,6 +22,9 @@ inline std::int32_t SectionEditAdding = 0;
 inline std::int32_t EditedSectionIndex = 0;
 // Sections copied in the normal layout editor, kept for the whole run.
 inline std::string NormalSectionClipboard;
+// Sections copied in the advanced layout editor, kept apart from the normal
+// editor's.
+inline std::string AdvancedSectionClipboard;
 
 // Installs the handlers of the layout windows' gadgets and of the Layouts
 // menu item.
@@ -31,6 +34,14 @@ void ConnectLayoutWindows();
 // normal editor's list, a section type onto the advanced editor's. Files
 // dropped on picture targets are the images handler's.
 void HandleDrop();
+
+// A section editor's Ok for the layout editor `owner` (29 or 30): inserts the
+// section at EditedSectionIndex when adding, else replaces that section; then
+// moves the advanced editor's palette to `nextType` (a palette line, -1 to
+// leave it) after an add, refills the owner's list and closes `dialog`.
+void StoreEditorSection(int dialog, int owner, const std::string& section, int nextType);
+// A section editor's Cancel: refills the owner's list and closes `dialog`.
+void CloseEditorSection(int dialog, int owner);
 
 // Downloads the layouts again and refills the lists that show them.
 void RefreshLayoutLists();

@@ -12,6 +12,7 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
@@ -123,7 +124,8 @@ void HandleWindowClose(int window) {
   switch (window) {
     case kSpellcheckerWindow:
       plat::HideWindow(window, true);
-      for (int w : {kAttendanceWindow, kStudentManagerWindow, kAssessmentWindow})
+      // Every window the Spellchecker disabled when it opened works again.
+      for (int w : {kRawEditWindow, kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow})
         if (plat::IsWindow(w)) plat::DisableWindow(w, false);
       break;
     case kMainWindow:
@@ -178,6 +180,7 @@ void HandleWindowSize(int window) {
         HandleToolbarAreaResize();
         LayoutStudentPanel(DrawStudentList);
         LayoutStatementSearchPanel();
+        LayoutStatementPanel();
         if (Services().layoutReportEditor) Services().layoutReportEditor(0);
         break;
       case kImagesWindow: FillBelowBanner(kImagesList, w, h); break;

@@ -17,6 +17,7 @@
 #include "mainwindow/brand.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/report_editor_events.h"
 #include "platform/menu.h"
 #include "writing/editing_commands.h"
@@ -31,7 +32,6 @@ using writing::WriterBox;
 namespace {
 
 constexpr int kMostListItems = 21;
-constexpr int kLastGradeItem = 555;
 
 // Words with alternatives, one group per text, the last text "*".
 constexpr std::array<std::string_view, 19> kWordAlternativeGroups = {
@@ -230,32 +230,6 @@ std::vector<std::string> WordAlternatives(std::string_view word) {
   return others;
 }
 
-int AddGradeItems() {
-  int n = 0;
-  for (const core::GradeScaleRecord& scale : core::GradeScaleTable) {
-    if (kMenuFirstGrade + n > kLastGradeItem) break;
-    if (scale.enabled == 0 || core::TrimBlanks(scale.grades).empty()) continue;
-    if (scale.grades.find('$') != std::string::npos) {
-      AddMenuItemWithIcon(kMenuFirstGrade + n++, scale.title, 0, kItemPlain, kEditorPopupMenu);
-      continue;
-    }
-    const std::string title = StartsWith(scale.title, ";") ? scale.title.substr(1) : scale.title;
-    OpenSubMenuWithIcon(title, 0);
-    AddMenuItemWithIcon(kMenuFirstGrade + n++, "- - -", 0, kItemPlain, kEditorPopupMenu);
-    std::size_t from = 0;
-    while (kMenuFirstGrade + n <= kLastGradeItem) {
-      const std::size_t comma = scale.grades.find(',', from);
-      AddMenuItemWithIcon(kMenuFirstGrade + n++,
-                          scale.grades.substr(from, comma == std::string::npos ? std::string::npos : comma - from), 0,
-                          kItemPlain, kEditorPopupMenu);
-      if (comma == std::string::npos) break;
-      from = comma + 1;
-    }
-    plat::CloseSubMenu();
-  }
-  return n;
-}
-
 void ShowReportTextMenu(WriterBox& box) {
   const bool editable = BoxEditable(box);
   plat::CreatePopupMenu(kEditorPopupMenu);
@@ -289,7 +263,7 @@ void ShowReportTextMenu(WriterBox& box) {
     plat::CloseSubMenu();
     AddInsertMenu();
     plat::AddMenuSeparator();
-    if (AddGradeItems() > 0) plat::AddMenuSeparator();
+    if (BuildGradesMenu(kEditorPopupMenu) > 0) plat::AddMenuSeparator();
     Item(kMenuUndo, "Undo", kImageUndo);
     Item(kMenuRedo, "Redo", kImageRedo);
     plat::AddMenuSeparator();
@@ -317,7 +291,7 @@ void ShowGridMenu(WriterBox& box) {
 
 void ShowGradesMenu() {
   plat::CreatePopupMenu(kEditorPopupMenu);
-  AddGradeItems();
+  BuildGradesMenu(kEditorPopupMenu);
   plat::ShowPopupMenu(kEditorPopupMenu, kMainWindow);
 }
 

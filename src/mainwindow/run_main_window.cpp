@@ -1,4 +1,5 @@
 #include "mainwindow/run_main_window.h"
+#include "mainwindow/save_commands.h"
 
 #include <optional>
 
@@ -26,6 +27,8 @@
 #include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/grid_events.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
 #include "mainwindow/statement_panel.h"
@@ -42,6 +45,7 @@
 #include "platform/window.h"
 #include "server/server_globals.h"
 #include "server/update_check.h"
+#include "writing/text_journals.h"
 #include "writing/writer_box.h"
 
 namespace mainwindow {
@@ -156,7 +160,10 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectSaveCommands();
   ConnectLayoutWindows();
+  ConnectSurfaceEditor();
+  ConnectGridEditor();
   InstallStatementPanelHandlers();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
@@ -184,6 +191,9 @@ void PrepareStudentPanel() {
   core::LoadPendingSaves();
   PendingSavesLoaded.store(true);
   RememberPendingSavesAtStart();
+  // The undo and redo history of earlier runs.
+  writing::LoadUndoJournal();
+  writing::LoadRedoJournal();
   core::SelectCurrentReport(core::CurrentReportId > 0 ? core::CurrentReportId : -1, -1);
   RefreshFormCombos(ShowingCurrentReportPeriod() ? core::CurrentUserFormId : 0, kFormCombo);
 }

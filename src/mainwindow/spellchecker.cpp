@@ -31,6 +31,7 @@
 #include "writing/spelling.h"
 #include "writing/editing_commands.h"
 #include "writing/statement_text.h"
+#include "writing/text_tags.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -58,6 +59,10 @@ constexpr int kSpellCheckAll = 860;
 constexpr int kSpellStatusBar = 7;
 constexpr int kSpellWidth = 944;
 constexpr int kSpellViewWidth = 603;
+constexpr int kSpellMinHeight = 371;
+constexpr int kSpellMaxHeight = 976;
+// The lists and the box view end this far above the window's bottom.
+constexpr int kSpellListsBottomGap = kSpellMinHeight - 81 - 228;
 
 constexpr plat::Colour kCorrectColour = plat::RGB(0, 160, 0);
 constexpr plat::Colour kIncorrectColour = plat::RGB(160, 0, 0);
@@ -253,7 +258,7 @@ void AddWord() {
   FillUserWordList();
   Inform("Word added to user dictionary.");
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(w, 1);
+    writing::InsertTextAtCaret(w, 1, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
     BuildSpellcheckBoxView();
@@ -273,13 +278,13 @@ void DeleteSelectedWord() {
   std::int32_t& start = box->selection_start < box->selection_end ? box->selection_start : box->selection_end;
   start = std::clamp(start, 0, size);
   if (start > 0 && chars[static_cast<std::size_t>(start - 1)] == U' ') --start;
-  writing::InsertTextAtCaret("", 1);
+  writing::InsertTextAtCaret("", 1, 1);
 }
 
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
   if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
-  if (replace) writing::InsertTextAtCaret(typed, 1);
+  if (replace) writing::InsertTextAtCaret(typed, 1, 1);
   else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
   BuildSpellcheckBoxView();
@@ -299,7 +304,7 @@ void ChooseFromList(int list) {
     return;
   }
   if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
-    writing::InsertTextAtCaret(text, 1);
+    writing::InsertTextAtCaret(text, 1, 1);
     BuildSpellcheckBoxView();
     writing::ActiveSelectionText.clear();
   }
@@ -323,7 +328,9 @@ void BuildSpellcheckerWindow(int parent) {
   using plat::WindowFlag;
   const unsigned flags = WindowFlag::kHidden | WindowFlag::kCentreOwner | WindowFlag::kSystemMenu |
                          WindowFlag::kCloseBox | WindowFlag::kSizeBox;
-  if (plat::OpenWindow(kSpellcheckerWindow, 0, 0, kSpellWidth, 371, core::ProgramTitle, flags, parent) < 0) return;
+  if (plat::OpenWindow(kSpellcheckerWindow, 0, 0, kSpellWidth, kSpellMinHeight, core::ProgramTitle, flags, parent) < 0)
+    return;
+  plat::SetWindowSizeBounds(kSpellcheckerWindow, kSpellWidth, kSpellMinHeight, kSpellWidth, kSpellMaxHeight);
   plat::CreateStatusBar(kSpellStatusBar, kSpellcheckerWindow);
   plat::AddStatusBarField(kSpellStatusBar, plat::kStatusFieldRest);
   core::WindowBannerEntry& banner = core::WindowBannerTable[kSpellcheckerWindow];
@@ -350,6 +357,7 @@ void BuildSpellcheckerWindow(int parent) {
   plat::ListViewGadget(kSpellSuggestions, 662, 81, 133, 228);
   plat::ListViewGadget(kSpellUserWords, 799, 81, 141, 228);
   plat::ScrollAreaGadget(kSpellBoxArea, 4, 81, 654, 228, kSpellViewWidth, 100, 10);
+  plat::OpenGadgetList(kSpellBoxArea);
   for (int i = 0; i < 4; ++i) plat::CanvasGadget(kSpellFirstCanvas + i, 0, 0, kSpellViewWidth, 100);
   plat::CloseGadgetList();
   constexpr std::int32_t kTypes[] = {writing::BoxSubjectStart, writing::BoxTitle, writing::BoxReportText,
@@ -530,9 +538,13 @@ void OpenSpellcheckerWindow(int parent) {
   }
   SpellcheckerLastParent = parent;
   plat::SetWindowData(kSpellcheckerWindow, parent);
-  const writing::WriterBox* active = writing::ActiveReportTextBox();
+  writing::WriterBox* active = writing::ActiveReportTextBox();
   const std::string w(core::TrimBlanks(active != nullptr ? writing::SelectedBoxText(*active) : std::string()));
   if (!w.empty()) {
+    // The word chosen in the editor is kept; its selection never cuts a tag.
+    if (writing::ExpandSelectionToTags(
+            {active->text, active->caret, active->selection_start, active->selection_end, active->locked}))
+      active->drawn = 0;
     writing::ActiveSelectionText = w;
     plat::SetGadgetText(kSpellWord, w);
     FillUserWordList();
@@ -545,7 +557,7 @@ void OpenSpellcheckerWindow(int parent) {
   UpdateSpellcheckerOptions(false);
   SpellcheckMode = 0;
   plat::HideWindow(kSpellcheckerWindow, false);
-  for (int window : {kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow})
+  for (int window : {kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow, kRawEditWindow})
     if (plat::IsWindow(window)) plat::DisableWindow(window, true);
 }
 
@@ -577,6 +589,13 @@ void InstallSpellcheckerHandlers() {
     ShowSpellcheckerPrompt();
   });
   for (int canvas = kSpellBoxArea; canvas <= kSpellFirstCanvas + 3; ++canvas) SetGadgetHandler(canvas, [] {});
+  // A taller window gives the box view and the two lists the height.
+  SetWindowSizeHandler(kSpellcheckerWindow, [] {
+    const int h = plat::WindowHeight(kSpellcheckerWindow) - 81 - kSpellListsBottomGap;
+    for (int gadget : {kSpellBoxArea, kSpellSuggestions, kSpellUserWords})
+      if (plat::IsGadget(gadget)) plat::ResizeGadget(gadget, plat::kLeaveUnchanged, plat::kLeaveUnchanged,
+                                                     plat::kLeaveUnchanged, std::max(h, 1));
+  });
 
   SetMenuHandler(kMenuSpellchecker, [] {
     if (InSchoolCurrentPeriod()) OpenSpellcheckerWindow(kMainWindow);
@@ -584,7 +603,7 @@ void InstallSpellcheckerHandlers() {
   SetMenuHandler(kMenuAddUserWord, [] {
     const writing::WriterBox* box = writing::ActiveReportTextBox();
     if (box != nullptr) writing::AddOrRemoveUserWord(writing::ActiveSelectionText, false);
-    UserWordsAdded = 1;
+    // Also when nothing was added: the boxes' spelling marks are drawn again.
     SpellingRedrawRequested = 1;
   });
   SetMenuHandler(kMenuFirstSpellingReplacement, kMenuLastSpellingReplacement, [] {

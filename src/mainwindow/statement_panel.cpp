@@ -276,7 +276,7 @@ void LevelButton() {
 void InsertClickedStatement(int row) {
   const std::string text = writing::StatementForInsertion(writing::FoundStatements.rows[static_cast<std::size_t>(row)].text,
                                                            core::SchoolDetails.twospaces != 0, core::CurrentSubjectName);
-  writing::InsertTextAtCaret(text, 0, 0, 1, 1);
+  writing::InsertTextAtCaret(text, 0, 1, 1, 1);
   if (writing::CaretInEmptyText != 0) {
     writing::CaretInEmptyText = 0;
     DrawStatementList(0, 0);
@@ -730,7 +730,7 @@ int BuildGradesMenu(int menu) {
   auto add = [&](std::string_view text, std::int32_t scale, std::int32_t grade) {
     if (n >= kGradeMenuItemLimit) return;
     GradeMenuMap[n] = {scale, grade};
-    AddMenuItemWithIcon(kFirstGradeMenuItem + n, text, 0, kItemPlain, menu);
+    AddMenuItemWithIcon(kMenuFirstGrade + n, text, 0, kItemPlain, menu);
     ++n;
   };
   for (std::int32_t scale = 0; scale < core::GradeScaleCount && n < kGradeMenuItemLimit; ++scale) {
@@ -761,6 +761,13 @@ int BuildGradesMenu(int menu) {
 
 void InstallStatementPanelHandlers() {
   SetGadgetHandler(kBankSplitter, [] {
+    LayoutStatementSearchPanel();
+    LayoutStatementPanel();
+  });
+  // The separator between the editor and the statement panels.
+  SetGadgetHandler(kPanelsSplitter, [] {
+    LayoutStudentPanel(DrawStudentList);
+    if (Services().layoutReportEditor) Services().layoutReportEditor(0);
     LayoutStatementSearchPanel();
     LayoutStatementPanel();
   });

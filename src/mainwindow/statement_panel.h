@@ -83,13 +83,13 @@ void DeleteAllCustomStatementBanks();
 void OpenStatementBanksWindow(int parent);
 void FillStatementBanksList();
 
-// The grades pop-up menu's items (ids 435 on, at most 121) of the enabled
-// grade scales, and the scale and grade each item stands for.
+// The grades pop-up menu's items (menu ids from ids::kMenuFirstGrade, at
+// most 121) of the enabled grade scales, and the scale and grade each item
+// stands for.
 struct GradeMenuItem {
   std::int32_t scale = 0;
   std::int32_t grade = 0;  // -1 the scale's one typed value, 0 "- - -", k the k-th grade
 };
-inline constexpr int kFirstGradeMenuItem = 435;
 inline constexpr int kGradeMenuItemLimit = 121;
 inline GradeMenuItem GradeMenuMap[kGradeMenuItemLimit];
 // Appends the items to the pop-up menu being built; the number added.

@@ -23,6 +23,8 @@
 #include "core/selection_services.h"
 #include "core/system_info.h"
 #include "core/terminology.h"
+#include "layouts/custom_surface_editor.h"
+#include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
@@ -54,15 +56,18 @@
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/login.h"
+#include "server/paragraph_saving.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
 #include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/favourites.h"
+#include "writing/paragraph_queue.h"
 #include "writing/placeholders.h"
 #include "writing/spelling.h"
 #include "writing/statement_banks.h"
 #include "writing/student_document.h"
+#include "writing/text_journals.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -142,6 +147,11 @@ void WireProgram() {
     writing::LoadStudentDocument(std::string(user), std::string(password), 1, 1);
   };
   lists.stripReviewMarkers = writing::StripReviewMarkers;
+  // Saving report texts queues the editor's changed boxes first; a conflict
+  // is asked in the server client's own edit-conflict window.
+  server::ParagraphSavingHooks& saving = server::SavingHooks();
+  saving = server::ParagraphSavingHooks{};
+  saving.queueChangedParagraphs = writing::QueueChangedParagraphs;
   // The layout pickers of the form and student editors, and the subject
   // pickers of the layout dialogs and the grid editor.
   lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
@@ -177,6 +187,11 @@ void WireProgram() {
   };
   editor.fetchLayoutArtImages = layouts::FetchLayoutArtImages;
   editor.layoutReportEditor = [](int force) { LayoutReportEditor(force); };
+  // Every editing command records the box's text before it changes it.
+  editor.pushUndoSnapshot = [](std::int32_t student, std::int32_t subject, const std::string& text,
+                               std::int32_t cursor, std::int32_t clearRedo) {
+    writing::PushUndoSnapshot(student, subject, text, cursor, clearRedo != 0);
+  };
   // The editing commands measure the edited box with its word areas (the
   // drawing timer's next step draws it), scroll the editor area and bring a
   // subject into view.
@@ -223,7 +238,10 @@ void WireProgram() {
   window = MainWindowServices{};
   window.imageButton = MainWindowImageButton;
   window.prepareStudentPanel = PrepareStudentPanel;
-  window.layoutStatementPanels = LayoutStatementSearchPanel;
+  window.layoutStatementPanels = [] {
+    LayoutStatementSearchPanel();
+    LayoutStatementPanel();
+  };
   window.studentListScrolled = [](const plat::Event&) { StudentListScrollCallback(); };
   window.statementListScrolled = [](const plat::Event&) { StatementListScrolled(); };
 
@@ -243,6 +261,33 @@ void WireProgram() {
   loop.editorScrollRequest = [] { return layouts::EditorScrollRequest; };
   loop.clearReportBoxDrawnFlags = writing::ClearReportBoxDrawnFlags;
   loop.clearAllDrawnFlags = writing::ClearAllDrawnFlags;
+  // Saving: the editor's changes are queued, the queue is sent with the
+  // signed-in teacher's log-in, and each save starts the auto-save
+  // countdown again. The undo and redo lists go to their journals at
+  // shutdown.
+  loop.queueChangedParagraphs = writing::QueueChangedParagraphs;
+  loop.saveParagraphsToServer = [](bool reportNothing) {
+    const bool saved = server::SaveParagraphsToServer(core::LoginUsername, core::LoginPassword, reportNothing);
+    if (saved) ScheduleAutoSave();
+    return saved;
+  };
+  loop.writeUndoJournal = [] { writing::WriteUndoJournal(); };
+  loop.writeRedoJournal = [] { writing::WriteRedoJournal(); };
+  // A restore copy from the Local restore window goes into its box, which
+  // is then laid out and drawn again like any edit.
+  loop.restoreBackupCopy = [](const core::LocalBackupCopy& copy) {
+    if (!writing::RestoreBackupCopy(copy)) return;
+    layouts::DrawnWordAreaList.clear();
+    LayoutReportEditor(1);
+    writing::ClearAllDrawnFlags();
+  };
+  // The custom surface editor's preview follows its zoom.
+  loop.fitCustomSurfaceCanvas = layouts::FitCustomSurfaceCanvas;
+  // The grid editor's preview follows its spin fields.
+  loop.redrawGridLayoutPreview = [] {
+    layouts::DrawGridLayoutPreview(0, -1, -1);
+    layouts::RefreshGridLayoutPreview();
+  };
   // Subjects and section types dragged onto the layout editors' lists.
   loop.handleDrop = HandleDrop;
   // Group writing ends from the main window's close, menu 0 and the shutdown.
@@ -295,6 +340,13 @@ std::vector<HookState> ProgramHooks() {
     add(h, "server::UiHooks().askYesNo", bool(u.askYesNo), true);
     add(h, "server::UiHooks().askContactDetails", bool(u.askContactDetails), true);
     add(h, "server::UiHooks().openUrlWithFallback", bool(u.openUrlWithFallback), true);
+  }
+  {
+    constexpr std::string_view h = "src/server/paragraph_saving.h";
+    const server::ParagraphSavingHooks& p = server::SavingHooks();
+    add(h, "server::SavingHooks().queueChangedParagraphs", bool(p.queueChangedParagraphs));
+    // Empty: the edit-conflict window (tests answer for it).
+    add(h, "server::SavingHooks().askParagraphConflict", bool(p.askParagraphConflict), true);
   }
   {
     constexpr std::string_view h = "src/server/login.h";

@@ -25,6 +25,23 @@ inline constexpr int kReferralRefreshButton = 189;
 inline constexpr int kReferralUpdateButton = 190;
 inline constexpr int kReferralExitButton = 191;
 
+// The edit-conflict window (window 9): a paragraph that another teacher
+// changed while this one was editing it.
+inline constexpr int kEditConflictWindow = 9;
+inline constexpr int kConflictStudentText = 123;
+inline constexpr int kConflictSubjectText = 124;
+inline constexpr int kConflictYourLabel = 125;
+inline constexpr int kConflictOtherLabel = 126;
+inline constexpr int kConflictYourText = 127;
+inline constexpr int kConflictOtherText = 128;
+inline constexpr int kConflictUseYoursButton = 129;
+inline constexpr int kConflictUseOthersButton = 130;
+inline constexpr int kConflictHelpButton = 131;
+inline constexpr int kConflictDecideLaterButton = 132;
+inline constexpr int kConflictImage = 95;         // banner
+inline constexpr int kConflictChoiceImage = core::ids::kImageUp;
+inline constexpr int kDecideLaterImage = core::ids::kImageCancel;
+
 // The wait window "Internet access" (window 6, built by the window kit) and
 // its status bar, whose field 0 shows the progress of requests.
 inline constexpr int kInternetAccessWindow = core::ids::kInternetAccessWindow;

@@ -82,7 +82,7 @@ TEST_F(PendingSavesTest, StoresTheExactStackAndReadsItBack) {
   EXPECT_EQ(a.updated, expected.updated);
   EXPECT_EQ(a.scaler, 1);
   EXPECT_EQ(a.document, 0);
-  EXPECT_EQ(a.resend, 0);
+  EXPECT_EQ(a.retry, 0);
   EXPECT_EQ(core::PendingSaveList[1].text, "£5 \"quoted\" = fine");
 }
 

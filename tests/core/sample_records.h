@@ -30,7 +30,7 @@ inline core::PendingSaveRecord SamplePendingSave(std::int32_t student, std::stri
   e.status = status;
   e.updated = "2024-08-27 15:48:00";
   e.document = 99;  // not kept in the stack
-  e.resend = 1;     // not kept in the stack
+  e.retry = 1;      // not kept in the stack
   return e;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/resource_store.h"
+#include "layouts/layout_file.h"
 #include "mainwindow/catalogues.h"
 #include "packres/pack_writer.h"
 
@@ -143,6 +145,18 @@ TEST_F(CataloguesTest, LayoutsSortedWithTheirDefinitions) {
   EXPECT_EQ(PredefinedLayoutList[0].definition, "A definition");
   EXPECT_EQ(PredefinedLayoutList[1].name, "middle");
   EXPECT_EQ(PredefinedLayoutList[2].definition, "Z definition \xC3\xA9");
+}
+
+TEST_F(CataloguesTest, TheProgramCarriesElevenPredefinedLayouts) {
+  BuildCatalogues(core::ProgramResourceStore(), folder_);
+  std::vector<std::string> names;
+  for (const PredefinedLayoutRecord& layout : PredefinedLayoutList) {
+    names.push_back(layout.name);
+    EXPECT_TRUE(layouts::ReadLayoutDefinition(layout.definition, nullptr).error.empty()) << layout.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"alt EYFS", "alt KS2", "EYFS", "EYFS with Separate Tables",
+                                             "EYFS with Tables", "KS1", "KS1 with Tables", "KS2", "KS2 Booklet",
+                                             "Welsh Foundation", "Welsh KS2"}));
 }
 
 TEST_F(CataloguesTest, LayoutThatCannotBeUnpackedIsLeftOut) {

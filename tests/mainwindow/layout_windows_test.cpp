@@ -18,13 +18,19 @@
 #include "core/message_window.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/text_util.h"
 #include "core/window_banner.h"
 #include "core/window_utils.h"
+#include "layouts/custom_surface_art.h"
+#include "layouts/custom_surface_editor.h"
+#include "layouts/grid_drawing.h"
+#include "layouts/grid_layout_editor.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_lists.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
+#include "mainwindow/surface_events.h"
 #include "mainwindow/startup_resources.h"
 #include "core/resource_store.h"
 #include "platform/colour.h"
@@ -450,6 +456,392 @@ TEST_F(LayoutWindows, ExportAndImportAFile) {
   plat::test::AnswerNextOpenFile((folder / "notes").string());
   Click(kLayoutsImport);
   EXPECT_TRUE(messages_.Saw("Problem importing layout.\r\rNot a valid layout file!"));
+}
+
+// The advanced layout editor on the sample school's "Landscape tracker":
+// whole subjects selected, borders set, sections added from the palette by
+// Add and by drag, a custom surface drawn with the mouse, and the layout
+// saved and reopened with the same sections.
+TEST_F(LayoutWindows, AnAdvancedLayoutIsEditedFromThePaletteAndSaved) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  const std::string original = "1:3,1:0,1,4:6,1,4,0,0,,0,0:7,1:3,1:0,1,5:6,1,5,0,0,,0,0:7,1:2";
+  ASSERT_EQ(EditedSectionList, original);
+  EXPECT_EQ(plat::GetGadgetState(kAdvancedEditTypes), -1);
+
+  // Subject on the second subject's title: its start to its end, no more.
+  Click(kAdvancedEditSubject);
+  EXPECT_TRUE(messages_.Saw("You should select part of a subject first."));
+  ClickItem(kAdvancedEditSections, 6);
+  Click(kAdvancedEditSubject);
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "     .... ");
+  // The round border on those four: only their second fields change.
+  Click(kAdvancedEditRoundBorder);
+  const std::string second = "3,2:0,2,5:6,2,5,0,0,,0,0:7,2";
+  EXPECT_EQ(EditedSectionList, "1:3,1:0,1,4:6,1,4,0,0,,0,0:7,1:" + second + ":2");
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "     .... ");
+  // The header keeps its bare type; a switched-off report text keeps its "*".
+  ASSERT_TRUE(plat::test::ToggleGadgetItemCheck(kAdvancedEditSections, 3));
+  RunWaitingEvents();
+  ClickItem(kAdvancedEditSections, 0);
+  ClickItem(kAdvancedEditSections, 3, true);
+  Click(kAdvancedEditNoBorder);
+  EXPECT_EQ(EditedSectionList, "1:3,1:0,1,4:*6,0,4,0,0,,0,0:7,1:" + second + ":2");
+  // On a line outside any subject it stops at the header and footer.
+  ClickItem(kAdvancedEditSections, 9);
+  Click(kAdvancedEditSubject);
+  EXPECT_EQ(core::GadgetCheckedMask(kAdvancedEditSections), "         .");
+
+  // Add with no palette line: the nothing-selected warning, nothing added.
+  Click(kAdvancedEditAdd);
+  EXPECT_TRUE(messages_.Saw("Nothing selected!"));
+  EXPECT_EQ(plat::CountGadgetItems(kAdvancedEditSections), 10);
+  // A page gap by Add goes in after the current line (the footer).
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Page Gap"));
+  Click(kAdvancedEditAdd);
+  EXPECT_EQ(plat::CountGadgetItems(kAdvancedEditSections), 11);
+  // A header dragged onto the list goes in before the selected line.
+  ClickItem(kAdvancedEditSections, 10);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Header"));
+  ASSERT_TRUE(plat::test::DropPrivate(kAdvancedEditSections, kSectionTypeDragType, kAdvancedEditTypes));
+  RunWaitingEvents();
+  const std::string body = "1:3,1:0,1,4:*6,0,4,0,0,,0,0:7,1:" + second + ":2";
+  EXPECT_EQ(EditedSectionList, body + ":1:8");
+
+  // A custom surface by Add at the very start: its editor opens for a new
+  // surface with the border and without the break.
+  ClickItem(kAdvancedEditSections, 0);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Custom Surface"));
+  Click(kAdvancedEditAdd);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Add Custom Surface");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kSurfaceBorder));
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSurfaceBreak));
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceHeight), "2500");
+  // At scale 1 a canvas dot is a layout unit.
+  plat::test::ChangeGadgetState(kSurfaceScale, 1);
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GadgetWidth(kSurfaceCanvas), layouts::DesignerPageWidth);
+  // Box, then a press on the preview: the box is line 1 and is dragged.
+  Click(kSurfaceBox);
+  ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 600, 400, 700, 450));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBox), 0);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 700,450,850,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  // Its right edge (x 700 + 425 = 1125) dragged 40 to the right.
+  ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, 1120, 450, 1160, 450));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 0));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kSurfaceWindow, (folder / "custom-surface-editor.png").string()));
+  plat::SetGadgetText(kSurfaceHeight, "900");
+  plat::SetGadgetState(kSurfaceBorder, 1);
+  Click(kSurfaceOk);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  const std::string surface = "11,1,900," + E("Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  EXPECT_EQ(EditedSectionList, "1:" + surface + body.substr(1) + ":1:8");
+  // The palette moves on to the footer.
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Footer");
+
+  // The pictures of the two editors for the documentation.
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kAdvancedEditWindow, (folder / "advanced-layout-editor.png").string()));
+
+  // Copying here leaves the normal editor's clipboard alone.
+  mainwindow::NormalSectionClipboard = "B";
+  ClickItem(kAdvancedEditSections, 1);
+  Click(kAdvancedEditCopy);
+  EXPECT_EQ(mainwindow::AdvancedSectionClipboard, surface);
+  EXPECT_EQ(mainwindow::NormalSectionClipboard, "B");
+
+  // Ok sends the changes; the layout reopens with the same sections.
+  const std::string saved = EditedSectionList;
+  Click(kAdvancedEditOk);
+  EXPECT_FALSE(Shown(kAdvancedEditWindow));
+  ASSERT_EQ(Sent("uploadprofile").size(), 1u);
+  const core::LayoutRecord* layout = LayoutNamed("Landscape tracker");
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->sectionlist, saved);
+  EXPECT_EQ(layout->advanced, 1);
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_EQ(EditedSectionList, saved);
+  // The surface opens for editing with what was saved.
+  DoubleClickItem(kAdvancedEditSections, 1);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Edit Custom Surface");
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceHeight), "900");
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBorder), 1);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), "Box 720,450,890,450,$20,$40,$80,$40,8,$10,$20,$a0,$e0\n");
+  Click(kSurfaceCancel);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  Click(kAdvancedEditCancel);
+  EXPECT_EQ(Sent("uploadprofile").size(), 1u);
+}
+
+// The front page of a normal layout in the custom surface editor: cursor
+// shapes over a box's edges, moves and resizes that keep a "c" x and the
+// 30-unit minimum, a circle grabbed at its corner, a text edited through the
+// text input window, Up, Down, Delete, a template after its question, and Ok
+// writing the front page back.
+TEST_F(LayoutWindows, AFrontPageIsDrawnWithTheMouse) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 full report"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  const std::string rest = EditedSectionList.substr(EditedSectionList.find(':'));
+  DoubleClickItem(kLayoutEditSections, 0);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kSurfaceWindow].caption, "Edit Custom Surface");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kSurfaceBreak));
+  EXPECT_FALSE(plat::test::IsGadgetShown(kSurfaceBorder));
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBreak), 1);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText).rfind("; the front page of the Year 7 report", 0), 0u);
+
+  plat::SetGadgetText(kSurfaceText, "box 500,500,200,100\nframe c,1200,400,200\ncircle 1500,500,100\n"
+                                    "text 1000,1500,c:Line one|Line two");
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 1));
+  RunWaitingEvents();
+  auto mouse = [&](plat::test::MouseAction action, int x, int y) {
+    ASSERT_TRUE(plat::test::CanvasMouse(kSurfaceCanvas, action, x, y));
+    RunWaitingEvents();
+  };
+  auto drag = [&](int x0, int y0, int x1, int y1) {
+    ASSERT_TRUE(plat::test::DragOnCanvas(kSurfaceCanvas, x0, y0, x1, y1));
+    RunWaitingEvents();
+  };
+  auto line = [](int n) {
+    const std::string text = plat::GetGadgetText(kSurfaceText);
+    std::size_t start = 0;
+    for (int i = 1; i < n; ++i) start = text.find('\n', start) + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  };
+  // The five cursor shapes over the box (x 400 to 600, y 450 to 550).
+  const struct {
+    int x, y;
+    plat::Cursor cursor;
+  } hovers[] = {{595, 500, plat::Cursor::kLeftRight},       {500, 455, plat::Cursor::kUpDown},
+                {595, 545, plat::Cursor::kLeftUpRightDown}, {405, 545, plat::Cursor::kLeftDownRightUp},
+                {500, 500, plat::Cursor::kDefault}};
+  for (const auto& hover : hovers) {
+    mouse(plat::test::MouseAction::kMove, hover.x, hover.y);
+    EXPECT_EQ(plat::test::MouseCursorOf(kSurfaceCanvas), static_cast<int>(hover.cursor)) << hover.x << "," << hover.y;
+  }
+  // The box's bottom edge dragged far up stops at 30 high (each of the four
+  // steps of the drag is rounded).
+  drag(500, 545, 500, 300);
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+  // The centred frame (x 850 to 1250) moves only up and down, and widens on
+  // both sides from its right edge.
+  drag(1050, 1200, 1150, 1250);
+  EXPECT_EQ(line(2), "Frame c,1250,400,200");
+  drag(1245, 1250, 1265, 1250);
+  EXPECT_EQ(line(2), "Frame c,1250,440,200");
+  // The circle grabbed at its corner grows sideways only, by half the
+  // movement as its size is a radius (2.5 a step, each step rounded).
+  drag(1595, 595, 1615, 615);
+  EXPECT_EQ(line(3), "Circle 1512,500,112");
+
+  // A double click on the text edits it in the text input window.
+  std::function<void()> answer = [&] {
+    if (plat::IsWindow(core::ids::kTextInputWindow) && !plat::IsWindowHidden(core::ids::kTextInputWindow)) {
+      EXPECT_EQ(plat::GetGadgetText(core::ids::kTextInputEditor), "Line one\nLine two");
+      plat::SetGadgetText(core::ids::kTextInputEditor, "First\nSecond");
+      plat::test::ClickGadget(core::ids::kTextInputOkButton);
+      return;
+    }
+    plat::test::RunLater(20, answer);
+  };
+  plat::test::RunLater(20, answer);
+  for (int y = 1500; y > 1380 && line(4).rfind("Text", 0) != 0; y -= 20)
+    mouse(plat::test::MouseAction::kLeftDoubleClick, 1000, y);
+  EXPECT_EQ(line(4), "Text 1000,1500,c:First|Second");
+
+  // Up, Down and Delete on the selected circle (line 3).
+  mouse(plat::test::MouseAction::kLeftDown, 1510, 500);
+  mouse(plat::test::MouseAction::kLeftUp, 1510, 500);
+  ASSERT_EQ(mainwindow::SurfaceSelectedObject, 3);
+  Click(kSurfaceUp);
+  EXPECT_EQ(line(2), "Circle 1512,500,112");
+  Click(kSurfaceDown);
+  Click(kSurfaceDown);
+  EXPECT_EQ(line(4), "Circle 1512,500,112");
+  Click(kSurfaceDown);  // the last line goes no lower
+  EXPECT_EQ(mainwindow::SurfaceSelectedObject, 4);
+  Click(kSurfaceDelete);
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText),
+            "Box 500,379,200,30\nFrame c,1250,440,200\nText 1000,1500,c:First|Second\n");
+  EXPECT_EQ(mainwindow::SurfaceSelectedObject, 0);
+  Click(kSurfaceDelete);  // nothing selected: nothing goes
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+
+  // A template asks before it replaces the text; No keeps it.
+  const int classic = ItemWithText(kSurfaceTemplates, "Classic");
+  messages_.Answer(core::ids::kMessageNoButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceTemplates, classic));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("load this template, it will replace what you have now (you may have to adjust the "
+                            "custom fonts and/or margins)"));
+  EXPECT_EQ(line(1), "Box 500,379,200,30");
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceTemplates), 0);
+  plat::SetGadgetState(kSurfaceBreak, 0);
+  messages_.Answer(core::ids::kMessageYesButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceTemplates, classic));
+  RunWaitingEvents();
+  const std::string art = layouts::LayoutTemplateList()[0].artText;
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText), art);
+  EXPECT_EQ(plat::GetGadgetState(kSurfaceBreak), 1);
+
+  // Ok writes the front page back in its place.
+  plat::SetGadgetText(kSurfaceHeight, "2400");
+  Click(kSurfaceOk);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  EXPECT_EQ(EditedSectionList, "F," + E(art) + ",2400,1" + rest);
+  Click(kLayoutEditCancel);
+}
+
+// The grid editor from the advanced editor's palette: a template, the
+// colours (Cancel keeps the old one), "Calc height", and Ok writing the grid
+// section that the layout then holds.
+TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Landscape tracker"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  const std::string original = EditedSectionList;
+  ClickItem(kAdvancedEditSections, 9);
+  ClickItem(kAdvancedEditTypes, ItemWithText(kAdvancedEditTypes, "Grid"));
+  Click(kAdvancedEditAdd);
+  ASSERT_TRUE(Shown(kGridWindow));
+  EXPECT_EQ(core::WindowBannerTable[kGridWindow].caption, "Add Grid Layout");
+  EXPECT_TRUE(plat::test::IsGadgetShown(kGridBorder));
+  // A new grid's defaults.
+  EXPECT_EQ(plat::GetGadgetData(kGridHeight), 250);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "0,5,4,10,10,3,0,EEEEEE,FFFFFF,0");
+
+  // A template into the empty editor asks nothing and measures the grid.
+  const int item = ItemWithText(kGridTemplates, "Behaviour for learning");
+  ASSERT_GT(item, 0);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridTemplates, item));
+  RunWaitingEvents();
+  EXPECT_FALSE(messages_.Saw("Are you sure"));
+  EXPECT_EQ(plat::GetGadgetState(kGridTemplates), 0);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,0,EEEEEE,FFFFFF,0");
+  const std::int64_t measured = plat::GetGadgetData(kGridHeight);
+  EXPECT_GT(measured, 250);
+  EXPECT_EQ(plat::GetGadgetText(kGridHeight), std::to_string(measured));
+  // At scale 1 a canvas dot is a layout unit: the canvas is the page by the height.
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 1));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GadgetWidth(kGridCanvas), layouts::DesignerPageWidth);
+  EXPECT_EQ(plat::GadgetHeight(kGridCanvas), measured);
+  // A second template asks first; No keeps everything.
+  messages_.Answer(core::ids::kMessageNoButton);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridTemplates, ItemWithText(kGridTemplates, "Outcomes - EYFS")));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("Are you sure you want to"));
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,0,EEEEEE,FFFFFF,0");
+
+  // Colours: a chosen one is written in upper-case hexadecimal with red in
+  // the low byte; the chooser's Cancel keeps the old colour.
+  plat::test::AnswerNextColour(plat::RGB(0x0A, 0xBC, 0x01));
+  Click(kGridLineColour);
+  plat::test::AnswerNextColour(-1);
+  Click(kGridCellColour);
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0");
+
+  // Clicks on the cells of the preview (at scale 1 a dot is a layout unit)
+  // move the row's mark like radio buttons; a click on the label changes
+  // nothing.
+  const std::string cells = layouts::GridTemplateList()[23].cellText;
+  ASSERT_EQ(layouts::GridTemplateList()[23].name, "Behaviour for learning");
+  auto clickCell = [&](int column, int row) {
+    // A point of that cell, found by hit-testing the preview.
+    for (int x = 0; x < layouts::DesignerPageWidth; x += 25) {
+      for (int y = 0; y < measured; y += 8) {
+        layouts::DrawGridLayoutPreview(0, x, y);
+        if (layouts::GridHitColumn != column || layouts::GridHitRow != row) continue;
+        ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftDown, x, y));
+        ASSERT_TRUE(plat::test::CanvasMouse(kGridCanvas, plat::test::MouseAction::kLeftUp, x, y));
+        RunWaitingEvents();
+        return;
+      }
+    }
+    FAIL() << "no cell " << column << "," << row;
+  };
+  auto secondRow = [] {
+    const std::string text = layouts::GridCellTextOfEditor();
+    const std::size_t start = text.find('\r') + 1;
+    return text.substr(start, text.find('\r', start) - start);
+  };
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 1));
+  RunWaitingEvents();
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t=!6\t~!8\t~!9");
+  clickCell(4, 2);
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t~!6\t=!8\t~!9");
+  clickCell(3, 2);
+  EXPECT_EQ(secondRow(), "Effort in Class\t~!7\t=!6\t~!8\t~!9");
+  clickCell(1, 2);
+  std::string unchanged;
+  for (char c : cells)
+    if (c != '\n') unchanged += c;
+  EXPECT_EQ(layouts::GridCellTextOfEditor(), unchanged);
+
+  // The picture of the editor for the documentation.
+  const char* pictures = std::getenv("VELTRANO_SCREENSHOT_DIR");
+  const fs::path folder = pictures != nullptr ? fs::path(pictures) : data_.path();
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kGridScale, 0));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::test::RenderWindowToPng(kGridWindow, (folder / "grid-editor.png").string()));
+
+  // Ok: the grid goes in after the footer.
+  Click(kGridOk);
+  EXPECT_FALSE(Shown(kGridWindow));
+  const std::string grid = "12,0,0," + std::to_string(measured) + "," + E("1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0") +
+                           "," + E(cells);
+  EXPECT_EQ(EditedSectionList, original + ":" + grid);
+  EXPECT_EQ(plat::GetGadgetItemText(kAdvancedEditTypes, plat::GetGadgetState(kAdvancedEditTypes)), "Subject Start");
+  // Edit opens it again with the same settings.
+  DoubleClickItem(kAdvancedEditSections, 10);
+  ASSERT_TRUE(Shown(kGridWindow));
+  EXPECT_EQ(core::WindowBannerTable[kGridWindow].caption, "Edit Grid Layout");
+  EXPECT_EQ(layouts::GridSpecificationFromGadgets(), "1,5,5,10,10,3,1BC0A,EEEEEE,FFFFFF,0");
+  EXPECT_EQ(layouts::GridCellTextOfEditor().find('\n'), std::string::npos);
+  Click(kGridCancel);
+  EXPECT_EQ(EditedSectionList, original + ":" + grid);
+}
+
+// "Advanced" in the layout editor turns a normal layout into an advanced one
+// that keeps its id.
+TEST_F(LayoutWindows, AConvertedLayoutKeepsItsId) {
+  const std::string name = "Standard report";
+  const std::int32_t id = LayoutNamed(name)->id;
+  const auto layoutsBefore = core::LayoutList.size();
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, name));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kLayoutEditAdvanced);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  EXPECT_FALSE(Shown(kLayoutEditWindow));
+  const std::string converted = EditedSectionList;
+  EXPECT_NE(converted.find("11,"), std::string::npos);
+  Click(kAdvancedEditOk);
+  EXPECT_FALSE(Shown(kAdvancedEditWindow));
+  const core::LayoutRecord* layout = core::LayoutList.FindKeep([&](const core::LayoutRecord& l) { return l.id == id; });
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->advanced, 1);
+  EXPECT_EQ(layout->name, core::KeepFileNameCharacters(name));
+  EXPECT_EQ(layout->sectionlist, converted);
+  EXPECT_EQ(core::LayoutList.size(), layoutsBefore);
+}
+
+TEST(SurfaceHeight, IsCheckedBeforeOk) {
+  for (const char* good : {"1", "2500", "2970", " 900 "}) EXPECT_EQ(mainwindow::CheckSurfaceHeight(good), "") << good;
+  for (const char* bad : {"", "0", "2971", "-5", "12x", "abc", "99999999999"})
+    EXPECT_EQ(mainwindow::CheckSurfaceHeight(bad), "The height should be a whole number from 1 to 2970.") << bad;
 }
 
 TEST(SectionLimits, NumbersAreCheckedBeforeOk) {

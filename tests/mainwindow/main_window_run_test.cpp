@@ -217,7 +217,9 @@ TEST_F(MainWindowRunTest, ChangedGroupsAreSentAtShutdownAndExitWithoutSavingKeep
   earlier.report = 2;
   earlier.student = 7;
   earlier.subject = 3;
-  earlier.user = core::CurrentUserId;
+  // Queued by another teacher on this computer: the final save leaves it
+  // for that teacher.
+  earlier.user = core::CurrentUserId + 1;
   earlier.text = "Written in an earlier run.";
   // The earlier run left it in the stack, which the start reads.
   core::PendingSaveList.Add(earlier);

@@ -27,6 +27,7 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/report_editor_events.h"
+#include "mainwindow/spellchecker.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -144,9 +145,12 @@ class ProgramTest : public mainwindow_test::StartUpTest {
 };
 
 TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
-  // The first run queues a change that cannot be sent (nothing saves yet).
+  // The first run queues a change that cannot be sent: the connection drops
+  // at every save. The shutdown shows the network failure, then the count
+  // of unsent texts.
+  server_->AddFault("saveparagraph", reportserver::Fault::Drop().Always());
   RunSignedIn([] { core::PendingSaveList.Add(UnsentChange()); });
-  ASSERT_EQ(shutdownWarnings_.size(), 1u);
+  ASSERT_EQ(shutdownWarnings_.size(), 2u);
   ForgetRun();
 
   // Two more starts: each reads the stack at start-up and keeps it; the
@@ -465,6 +469,69 @@ TEST_F(ProgramTest, TheStatementPanelShowsTheSubjectsBankAndSearchesEveryBank) {
   }));
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(history.front(), "carefully");
+}
+
+// The spellchecker through the program's composition: opened from its menu
+// command, "Check all listed" opens each pupil's report in list order and
+// walks its misspelt words until the closing message.
+TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
+  constexpr int kSpellWord = 843;
+  constexpr int kSpellSkip = 855;
+  constexpr int kSpellCheckAll = 860;
+  std::vector<std::string> words;
+  int listed = 0;
+  bool ended = false;
+  bool closingMessage = false;
+  std::int32_t lastStudent = 0;
+  const auto walk = [&] {
+    if (MessageShown()) {
+      // The check ends with its one information message; no question is expected.
+      const bool information = MessageCaption() == "Information";
+      closingMessage |= information;
+      if (information) lastStudent = core::CurrentStudentId;
+      ClickMessageButton(information ? core::ids::kMessageOkButton : core::ids::kMessageNoButton);
+      return false;
+    }
+    if (closingMessage) return ended = true;
+    if (plat::PendingEventCount() == 0 && words.size() < 200) {
+      const std::string word = plat::GetGadgetText(kSpellWord);
+      if (!word.empty() && (words.empty() || words.back() != word + "@" + std::to_string(core::CurrentStudentId)))
+        words.push_back(word + "@" + std::to_string(core::CurrentStudentId));
+      plat::test::ClickGadget(kSpellSkip);
+    }
+    return false;
+  };
+  UserScript script;
+  script.Then(MainWindowIdle, [] { plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSpellchecker); })
+      .Then([] { return plat::IsWindow(ids::kSpellcheckerWindow) && !plat::IsWindowHidden(ids::kSpellcheckerWindow); },
+            [&] {
+              listed = core::StudentArrayCount;
+              plat::test::ClickGadget(kSpellCheckAll);
+            })
+      .Then(walk, [] { plat::test::CloseWindowBox(ids::kSpellcheckerWindow); })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_TRUE(ended);
+  ASSERT_GT(listed, 1);
+  EXPECT_EQ(mainwindow::SpellcheckMode, 0);
+  EXPECT_EQ(mainwindow::SpellcheckStudentList.size(), static_cast<std::size_t>(listed));
+  // The walk ended on the last listed pupil, whose report is the one open.
+  EXPECT_EQ(lastStudent, mainwindow::SpellcheckStudentList.back());
+  // The words came pupil by pupil in list order, and some pupil had one.
+  ASSERT_FALSE(words.empty());
+  ASSERT_LT(words.size(), 200u);
+  std::size_t position = 0;
+  for (const std::string& word : words) {
+    const std::int32_t id = std::stoi(word.substr(word.rfind('@') + 1));
+    const auto& list = mainwindow::SpellcheckStudentList;
+    const auto at = static_cast<std::size_t>(std::find(list.begin(), list.end(), id) - list.begin());
+    EXPECT_GE(at, position) << word;
+    position = std::max(position, at);
+  }
 }
 
 }  // namespace

@@ -750,6 +750,14 @@ TEST_F(ReportEditorEvents, TheContextMenuOfAnEditableBoxInOrder) {
   EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 3), "C");
   EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 4), "Comment");
   core::GradeScaleTable = {};
+  // Texts read from a recovery file add "Recover" before the restore items.
+  RecoveryTextList = {"An older text."};
+  RightClick(2);
+  const std::vector<std::string> withRecovery = MenuTexts();
+  ASSERT_GE(withRecovery.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(withRecovery.end() - 3, withRecovery.end()),
+            (std::vector<std::string>{"Recover", "Download restore", "Reset"}));
+  RecoveryTextList.clear();
 }
 
 TEST_F(ReportEditorEvents, LocalBackupsAreMarkedLatestAndOldest) {

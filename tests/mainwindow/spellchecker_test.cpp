@@ -309,8 +309,15 @@ TEST_F(SpellcheckerTest, OpeningOnlyInTheCurrentPeriodAndNotTwice) {
 // VELTRANO_DOCS_DIR set the picture is the one of the documentation.
 TEST_F(SpellcheckerTest, RendersWithAWordOnDisplay) {
   core::CurrentStudentGender = 1;
-  writing::WriterBox& box = writing::WriterBoxList.Add(ReportBox("She reads wel and works hard"));
+  writing::WriterBox title;
+  title.type = writing::BoxTitle;
+  title.height = 80;
+  writing::WriterBoxList.Add(title);
+  writing::WriterBox& box = writing::WriterBoxList.Add(
+      ReportBox("She reads wel and works hard. Her writing is very good and she reads a wide range of books."));
   box.active = 1;
+  box.height = box.max_height = box.measured = 250;
+  box.border = 1;
   OpenSpellcheckerWindow(kMainWindow);
   ASSERT_EQ(Word(), "wel");
   const char* docs = std::getenv("VELTRANO_DOCS_DIR");
@@ -321,4 +328,48 @@ TEST_F(SpellcheckerTest, RendersWithAWordOnDisplay) {
   if (docs == nullptr) std::filesystem::remove(path);
 }
 
+TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {
+  writing::WriterBox& box = writing::WriterBoxList.Add(ReportBox("Thiss reed [he/she] now"));
+  box.active = 1;
+  box.selection_start = 6;
+  box.selection_end = 14;  // "reed [he"
+  OpenSpellcheckerWindow(kMainWindow);
+  EXPECT_EQ(Word(), "reed [he");
+  EXPECT_EQ(writing::ActiveSelectionText, "reed [he");
+  EXPECT_EQ(box.selection_start, 6);
+  EXPECT_EQ(box.selection_end, 19);  // the whole "[he/she]"
+}
+
+TEST_F(SpellcheckerTest, ATallerWindowGivesTheViewAndTheListsTheHeight) {
+  OpenSpellcheckerWindow(kMainWindow);
+  EXPECT_EQ(plat::GadgetHeight(kSuggestions), 228);
+  plat::ResizeWindow(kSpellcheckerWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 944, 571);
+  plat::Event size;
+  size.kind = plat::EventKind::kSize;
+  size.window = kSpellcheckerWindow;
+  DispatchEvent(size);
+  EXPECT_EQ(plat::WindowHeight(kSpellcheckerWindow), 571);
+  EXPECT_EQ(plat::GadgetHeight(kSuggestions), 428);
+  EXPECT_EQ(plat::GadgetHeight(848), 428);
+}
+
 }  // namespace
+
+// The Spellchecker holds back the raw edit, manager, assessment and
+// attendance windows while it is open, and each of them works again once it
+// is closed.
+TEST_F(SpellcheckerTest, ClosingGivesBackEveryWindowItHeldBack) {
+  const int heldBack[] = {kRawEditWindow, kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow};
+  for (int w : heldBack) ASSERT_GT(plat::OpenWindow(w, 0, 0, 200, 100, "Veltrano", 0, kMainWindow), 0);
+  OpenSpellcheckerWindow(kMainWindow);
+  for (int w : heldBack) EXPECT_TRUE(plat::IsWindowDisabled(w)) << w;
+  plat::Event close;
+  close.kind = plat::EventKind::kClose;
+  close.window = kSpellcheckerWindow;
+  DispatchEvent(close);
+  EXPECT_TRUE(plat::IsWindowHidden(kSpellcheckerWindow));
+  for (int w : heldBack) {
+    EXPECT_FALSE(plat::IsWindowDisabled(w)) << w;
+    plat::FreeWindow(w);
+  }
+}

@@ -58,6 +58,7 @@ class StatementPanelTest : public testing::Test {
     core::FavouritesText.clear();
     core::SchoolDetails = core::SchoolDetailsRecord{};
     core::SchoolDetails.report = 5;
+    core::SubjectList.Clear();
     core::CurrentReportId = 5;
     core::CurrentSubjectName = "Art";
     core::CurrentStudentGender = 0;
@@ -178,7 +179,9 @@ TEST_F(StatementPanelTest, ListDrawsPlaceholdersFilledForBoyGirlAndNonBinary) {
     EXPECT_EQ(filled, Png((folder_ / "plain.png").string())) << c.gender;
     writing::FoundStatements.rows[1].text = "E1 She draws from life.";
     DrawStatementList(0, 0);
-    if (c.gender != 1) EXPECT_NE(filled, Png((folder_ / "other.png").string())) << c.gender;
+    if (c.gender != 1) {
+      EXPECT_NE(filled, Png((folder_ / "other.png").string())) << c.gender;
+    }
   }
 }
 
@@ -198,6 +201,13 @@ TEST_F(StatementPanelTest, HeadingAndLevelCodeColours) {
   // The pointer over a statement blends the hover bar over it and gives its index.
   EXPECT_EQ(DrawStatementList(5, first), 1);
   EXPECT_EQ(DrawStatementList(5, heading), -1);
+  // A move of the pointer over the list draws the bar (white under 0,128,255 at 96).
+  DrawStatementList(0, 0);
+  const plat::Colour blended = plat::RGB(159, 207, 255);
+  EXPECT_FALSE(CanvasShows(blended, first, first + 2));
+  plat::test::CanvasMouse(kStatementsCanvas, plat::test::MouseAction::kMove, 200, first + 2);
+  Dispatch();
+  EXPECT_TRUE(CanvasShows(blended, first, first + 2));
 }
 
 TEST_F(StatementPanelTest, LevelButtonsWrapOntoFurtherRows) {

@@ -47,6 +47,7 @@ constexpr CommandEntry kCommands[] = {
     {"updatedetails", Access::Administrator, HandleUpdateDetails},
     {"getreferrals", Access::Teacher, HandleGetReferrals},
     {"updatereferral", Access::Administrator, HandleUpdateReferral},
+    {"saveparagraph", Access::Teacher, HandleSaveParagraph},
 };
 
 Json Refusal(std::string_view text) { return Json{{"status", std::string(text)}}; }

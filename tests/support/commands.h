@@ -99,6 +99,14 @@ struct CommandResult {
 CommandResult RunCommand(std::string_view command, const Json& body, School& school,
                          const CommandSettings& settings);
 
+// Report rights shared by the report-text commands (commands_lists.cpp):
+// whether the signed-in teacher may read and write the reports of a form in
+// a report period; the form of a student's report in a period; the
+// student's document of a period (nullptr when none).
+bool MayReadForm(const CommandContext& context, long long formId, long long report);
+long long ReportForm(const School& school, const Json& student, const Json* document);
+Json* FindDocument(School& school, long long report, long long student);
+
 // Log-in, user names, version and update news (commands_login.cpp).
 void HandleValidate(CommandContext& context);
 void HandleGetUsernames(CommandContext& context);
@@ -145,5 +153,8 @@ void HandleUpdateDetails(CommandContext& context);
 void HandleGetReferrals(CommandContext& context);
 void HandleUpdateReferral(CommandContext& context);
 void HandleUpdateTokens(CommandContext& context);
+
+// Saving report texts (commands_paragraphs.cpp).
+void HandleSaveParagraph(CommandContext& context);
 
 }  // namespace reportserver

@@ -52,6 +52,8 @@ std::string Normalised(std::string_view text) {
   return LowerCase(text);
 }
 
+}  // namespace
+
 // Whether the signed-in teacher may read the reports of a form in a report
 // period: the administrator, the head and the deputy always; another teacher
 // when the access list of that period (the current part for the school's
@@ -95,8 +97,6 @@ Json* FindDocument(School& school, long long report, long long student) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 void HandleGetDetails(CommandContext& context) {
   const School& school = context.school;

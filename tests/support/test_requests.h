@@ -30,4 +30,15 @@ inline std::string Decoded(const Json& value) {
   return DecodeServerValue(value.get<std::string>()).value_or("");
 }
 
+// A paragraph's text as another teacher's save leaves it: the text, its
+// checksum and that teacher. False when the school has no such paragraph.
+inline bool StoreParagraphText(School& school, long long id, std::string_view text, long long user) {
+  Json* record = school.FindRecord("paragraphs", id);
+  if (record == nullptr) return false;
+  (*record)["body"] = EncodeServerValue(text);
+  (*record)["checksum"] = TextChecksum(text);
+  (*record)["user_id"] = user;
+  return true;
+}
+
 }  // namespace reportserver::testing

@@ -1,0 +1,256 @@
+// Saving report texts: 300 changed paragraphs saved to the local report
+// server by SaveParagraphsToServer (restore copies, the requests, the replies
+// applied, the stack written), beside a reference that sends the same 300
+// 'saveparagraph' requests by hand and only reads the replies; and 5000
+// snapshots pushed into a full undo list, beside a reference that follows
+// the two sorts per push literally. Each "ratio" is ours / reference in the
+// same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/builtin_secrets.h"
+#include "core/checksum.h"
+#include "core/connection_settings.h"
+#include "core/data_folders.h"
+#include "core/personal_settings.h"
+#include "core/program_values.h"
+#include "core/records.h"
+#include "core/server_value.h"
+#include "core/temp_folder.h"
+#include "server/list_downloads.h"
+#include "server/login.h"
+#include "server/paragraph_saving.h"
+#include "server/remembered_accounts.h"
+#include "server/request.h"
+#include "server/server_globals.h"
+#include "server/ui_hooks.h"
+#include "support/report_server.h"
+#include "writing/text_journals.h"
+
+namespace {
+
+constexpr int kStudents = 30;
+constexpr int kSubjects = 10;  // 300 paragraphs
+constexpr std::int32_t kReport = 2;
+
+// The sample school's server with its administrator signed in.
+struct SignedIn {
+  core_test::TempFolder data;
+  reportserver::ReportServer server;
+  bool ready = false;
+
+  SignedIn() {
+    core::SetServerDataFolder(data.path());
+    core::Connection = core::ConnectionSettingsValues{};
+    core::Connection.ProxyEnabled = 0;
+    reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
+    options.cert_dir = data.path() / "certificates";
+    if (!server.Start(options)) return;
+    core::Connection.ServerAddress = server.BaseUrl();
+    core::Connection.CaFile = server.CaFile().string();
+    core::ProxySettingsFile = data.path() / "proxy.txt";
+    core::Settings = core::PersonalSettings{};
+    core::SettingsFilePath = data.path() / "personal.txt";
+    core::ProgramTitle = "Veltrano";
+    core::ProgramVersion = "2025.0300";
+    core::MainBrandActive = 1;
+    core::SetBuiltinSecrets(core::DefaultBuiltinSecrets());
+    server::ServerUiHooks hooks;
+    hooks.showProgressStep = [](std::string_view, int, bool) {};
+    hooks.setWaitWindowVisible = [](bool) {};
+    hooks.setWaitWindowBanner = [](std::string_view, int) {};
+    hooks.enableWaitCancel = [] {};
+    hooks.waitWhileProcessingEvents = [](int) { std::this_thread::yield(); };
+    hooks.showWarningMessage = [](std::string_view) {};
+    hooks.showClickOkMessage = [](std::string_view, int) {};
+    hooks.showErrorWithDetail = [](std::string_view, std::string_view) {};
+    hooks.askYesNo = [](std::string_view) { return false; };
+    hooks.askContactDetails = [](std::string_view, int, int, std::string_view, std::string_view) {
+      return server::ContactFieldsAnswer{};
+    };
+    hooks.openUrlWithFallback = [](std::string_view, std::string_view) {};
+    server::UiHooks() = hooks;
+    server::InstallLoginSteps();
+    server::LoginWindow().accountText = "brookfield";
+    server::LoginWindow().password = "Brookfield#Office1";
+    core::LoginUserList.Clear();
+    core::LoginUserRecord user;
+    user.login = "brookfield";
+    core::LoginUserList.Add(user);
+    ready = server::LogInAndDownloadAll() == server::LoginOutcome::kCompleted;
+    core::SetUpAccountFolders("brookfield", "brookfield");
+    core::CurrentReportId = kReport;
+    server::SavingHooks() = {};
+    server::SavingHooks().askParagraphConflict = [](std::int32_t, std::int32_t, std::int32_t, const std::string&,
+                                                    const std::string&) { return int(server::kDecideLater); };
+  }
+
+  // The server as seeded, without the paragraphs of the last run.
+  void ClearParagraphs() {
+    server.Mutate([](reportserver::School& school) { school.List("paragraphs").clear(); });
+    core::ParagraphMap.clear();
+  }
+};
+
+SignedIn& Session() {
+  static SignedIn session;
+  return session;
+}
+
+std::string TextOf(int student, int subject) {
+  return "Report text of student " + std::to_string(student) + " in subject " + std::to_string(subject) +
+         ": a steady term with good progress, careful work and a cheerful manner in every lesson.";
+}
+
+void QueueAll() {
+  core::PendingSaveList.Clear();
+  for (int student = 1; student <= kStudents; ++student) {
+    for (int subject = 1; subject <= kSubjects; ++subject) {
+      core::PendingSaveRecord entry;
+      entry.report = kReport;
+      entry.student = student;
+      entry.subject = subject;
+      entry.user = core::CurrentUserId;
+      entry.document = 30 + student;
+      entry.state = 2;
+      entry.words = 20;
+      entry.text = TextOf(student, subject);
+      core::PendingSaveList.Add(entry);
+    }
+  }
+}
+
+void SaveOurs() { server::SaveParagraphsToServer(core::LoginUsername, core::LoginPassword, false); }
+
+// The same requests, built and sent by hand, each reply only parsed.
+void SaveReference() {
+  for (int student = 1; student <= kStudents; ++student) {
+    for (int subject = 1; subject <= kSubjects; ++subject) {
+      const std::string text = TextOf(student, subject);
+      server::RequestMembers members;
+      members["newcheck"] = server::NumberText(core::TextChecksum(text));
+      members["body"] = core::EncodeServerValue(text);
+      members["report"] = server::NumberText(kReport);
+      members["state"] = "2";
+      members["assessment"] = "0";
+      members["assesstext"] = "";
+      members["words"] = "20";
+      members["scaler"] = "0";
+      members["grade"] = "";
+      members["document"] = server::NumberText(30 + student);
+      members["subject"] = server::NumberText(subject);
+      members["student"] = server::NumberText(student);
+      members["oldcheck"] = "0";
+      server::ServerRequestBlock block;
+      block.Command = "saveparagraph";
+      block.Body = server::RequestBodyText(server::CredentialBody(core::LoginUsername, core::LoginPassword, members));
+      server::RunRequestAndWait(block, server::kParagraphChannel, 0);
+      benchmark::DoNotOptimize(server::ReadServerReply(block));
+    }
+  }
+}
+
+void BM_Save300ParagraphsRatio(benchmark::State& state) {
+  SignedIn& session = Session();
+  if (!session.ready) {
+    state.SkipWithError("the local report server could not be signed in to");
+    return;
+  }
+  double ours = 0;
+  double reference = 0;
+  std::size_t left = 0;
+  for (auto _ : state) {
+    session.ClearParagraphs();
+    QueueAll();
+    const auto t0 = std::chrono::steady_clock::now();
+    SaveOurs();
+    const auto t1 = std::chrono::steady_clock::now();
+    left += core::PendingSaveList.size();
+    session.ClearParagraphs();
+    const auto t2 = std::chrono::steady_clock::now();
+    SaveReference();
+    const auto t3 = std::chrono::steady_clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    reference += std::chrono::duration<double>(t3 - t2).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_s"] = ours / n;
+  state.counters["reference_s"] = reference / n;
+  state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+  state.counters["left_unsent"] = static_cast<double>(left);
+}
+BENCHMARK(BM_Save300ParagraphsRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- Undo list ---------------------------------------------------------------
+
+constexpr int kPushes = 5000;
+
+std::string SnapshotText(int i) { return "Snapshot text number " + std::to_string(i) + " of a report paragraph."; }
+
+void FillUndoList() {
+  writing::UndoList = {};
+  writing::RedoList = {};
+  core::CurrentReportId = kReport;
+  for (int i = 0; i <= static_cast<int>(writing::SnapshotLimit); ++i)
+    writing::PushUndoSnapshot(1 + i % 30, 1 + i % 10, SnapshotText(-i), i, false);
+}
+
+// The push as the two sorts per push describe it, on a plain vector.
+struct ReferenceSnapshot {
+  std::string sortKey;
+  std::int32_t report, student, subject, cursor;
+  std::string text;
+};
+
+void ReferencePush(std::vector<ReferenceSnapshot>& list, std::int64_t& counter, std::int32_t student,
+                   std::int32_t subject, const std::string& text, std::int32_t cursor) {
+  const auto ascending = [](const ReferenceSnapshot& a, const ReferenceSnapshot& b) { return a.sortKey < b.sortKey; };
+  if (list.size() > writing::SnapshotLimit) {
+    std::sort(list.begin(), list.end(), ascending);
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - writing::SnapshotLimit));
+  }
+  std::sort(list.begin(), list.end(), [](const ReferenceSnapshot& a, const ReferenceSnapshot& b) {
+    return a.sortKey > b.sortKey;
+  });
+  for (const ReferenceSnapshot& s : list) {
+    if (s.report == kReport && s.student == student && s.subject == subject) {
+      if (s.text == text) return;
+      break;
+    }
+  }
+  list.push_back({writing::SnapshotSortKey(1734200000, ++counter), kReport, student, subject, cursor, text});
+}
+
+void BM_Push5000SnapshotsIntoAFullUndoListRatio(benchmark::State& state) {
+  double ours = 0;
+  double reference = 0;
+  for (auto _ : state) {
+    FillUndoList();
+    std::vector<ReferenceSnapshot> list;
+    std::int64_t counter = 0;
+    for (int i = 0; i <= static_cast<int>(writing::SnapshotLimit); ++i)
+      ReferencePush(list, counter, 1 + i % 30, 1 + i % 10, SnapshotText(-i), i);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPushes; ++i) writing::PushUndoSnapshot(1 + i % 30, 1 + i % 10, SnapshotText(i), i, true);
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPushes; ++i) ReferencePush(list, counter, 1 + i % 30, 1 + i % 10, SnapshotText(i), i);
+    const auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(list.size());
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    reference += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1000;
+  state.counters["reference_ms"] = reference / n * 1000;
+  state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+  state.counters["held"] = static_cast<double>(writing::UndoList.entries.size());
+}
+BENCHMARK(BM_Push5000SnapshotsIntoAFullUndoListRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,460 @@
+#include "server/paragraph_saving.h"
+
+#include <string>
+#include <vector>
+
+#include "core/checksum.h"
+#include "core/date_text.h"
+#include "core/ids.h"
+#include "core/local_backups.h"
+#include "core/local_restore_window.h"
+#include "core/pending_saves.h"
+#include "core/records.h"
+#include "core/record_lookups.h"
+#include "core/save_list_window.h"
+#include "core/selection_services.h"
+#include "core/server_value.h"
+#include "core/student_array.h"
+#include "core/text_util.h"
+#include "core/unicode_text.h"
+#include "core/whole_number.h"
+#include "platform/status_bar.h"
+#include "server/list_hooks.h"
+#include "server/paragraph_download.h"
+#include "server/request.h"
+#include "server/server_globals.h"
+#include "server/ui_hooks.h"
+
+namespace server {
+
+namespace {
+
+constexpr int kMainStatusBar = 0;
+constexpr int kCountField = 2;
+
+constexpr std::string_view kUnexpectedReply =
+    "Unexpected reply from Quennet.\x1b"
+    "Do you want to carry on trying to send data to Quennet?";
+constexpr std::string_view kUndecodableReply = "Unable to decode reply from Quennet.";
+
+std::string Number(std::int32_t value) { return std::to_string(value); }
+
+core::ParagraphRecord* FindParagraph(std::int32_t id) {
+  if (id == 0) return nullptr;
+  const auto found = core::ParagraphMap.find(Number(id));
+  return found == core::ParagraphMap.end() ? nullptr : &found->second;
+}
+
+// The paragraph of a student's subject in a report period, by its place.
+core::ParagraphRecord* FindParagraphOf(std::int32_t report, std::int32_t student, std::int32_t subject,
+                                       std::int32_t* id) {
+  for (auto& [key, record] : core::ParagraphMap) {
+    if (record.report_id == report && record.student_id == student && record.subject_id == subject) {
+      if (id != nullptr) *id = core::ReadWholeNumber(key);
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
+// The status entry of a paragraph takes an entry's state, words and
+// assessment; a new status entry is added when there is none.
+void UpdateParagraphStatus(const core::PendingSaveRecord& entry) {
+  for (core::ParagraphStatusRecord& status : core::ParagraphStatusList) {
+    if (status.student_id == entry.student && status.subject_id == entry.subject &&
+        status.report_id == entry.report) {
+      status.state_id = entry.state;
+      status.words = entry.words;
+      status.assessment_id = entry.assessment;
+      status.assesstext = entry.assesstext;
+      return;
+    }
+  }
+  core::ParagraphStatusRecord status;
+  status.id = entry.id;
+  status.report_id = entry.report;
+  status.student_id = entry.student;
+  status.subject_id = entry.subject;
+  status.state_id = entry.state;
+  status.words = entry.words;
+  status.assessment_id = entry.assessment;
+  status.assesstext = entry.assesstext;
+  core::ParagraphStatusList.Add(std::move(status));
+}
+
+// A paragraph in memory takes an entry's values, with `text` as its text.
+void TakeEntryValues(core::ParagraphRecord& record, const core::PendingSaveRecord& entry, const std::string& text) {
+  record.state_id = entry.state;
+  record.assessment_id = entry.assessment;
+  record.assesstext = entry.assesstext;
+  record.words = entry.words;
+  record.body = text;
+  record.grade = entry.grade;
+  record.scaler = entry.scaler;
+  record.cached = 0;
+}
+
+// The server now holds `text` for the entry's paragraph, written by `user`.
+void ApplyServerCopy(const core::PendingSaveRecord& entry, const std::string& text, std::int32_t checksum,
+                     std::int32_t user) {
+  core::ParagraphRecord* record = FindParagraph(entry.id);
+  if (record == nullptr && entry.id != 0) record = &core::ParagraphMap[Number(entry.id)];
+  if (record == nullptr) record = FindParagraphOf(entry.report, entry.student, entry.subject, nullptr);
+  if (record != nullptr) {
+    TakeEntryValues(*record, entry, text);
+    record->report_id = entry.report;
+    record->student_id = entry.student;
+    record->subject_id = entry.subject;
+    record->document_id = entry.document;
+    record->original = text;
+    record->ograde = entry.grade;
+    record->checksum = checksum;
+    record->oscaler = entry.scaler;
+    record->user_id = user;
+  }
+  UpdateParagraphStatus(entry);
+}
+
+bool OwnUnsent(const core::PendingSaveRecord& entry) {
+  return entry.invalid == 0 && entry.user == core::CurrentUserId && (entry.status == 0 || entry.status == 1);
+}
+
+// The document id of an entry: from DocumentMap, else, for the current
+// report period, asked of the server (ids only).
+void FindEntryDocument(core::PendingSaveRecord& entry, std::string_view user, std::string_view password) {
+  const std::string key = core::DocumentKey(entry.report, entry.student);
+  if (auto found = core::DocumentMap.find(key); found != core::DocumentMap.end()) {
+    entry.document = found->second.id;
+    return;
+  }
+  if (entry.report != core::CurrentReportId) return;
+  for (int i = 0; i < core::StudentArrayCount && i < core::StudentArraySize; ++i) {
+    const core::StudentRecord& student = core::StudentArray[static_cast<std::size_t>(i)];
+    if (student.id != entry.student) continue;
+    DownloadDocument(user, password, 1, 0, entry.student, student.effectiveFormId, entry.report, student.layoutId,
+                     student.year_id, kSavingStatusBar);
+    if (auto found = core::DocumentMap.find(key); found != core::DocumentMap.end()) entry.document = found->second.id;
+    return;
+  }
+}
+
+void ShowEntryCount(std::size_t number, std::size_t count) {
+  if (!plat::IsStatusBar(kMainStatusBar)) return;
+  plat::SetStatusBarText(kMainStatusBar, kCountField,
+                         number == 0 ? std::string("0") : std::to_string(number) + "/" + std::to_string(count));
+}
+
+enum class PassEnd { kGoOn, kEndPass };
+
+struct SaveRun {
+  std::string_view user;
+  std::string_view password;
+  int steps = 0;  // the progress run's length, given with its first step
+  bool reloadEditor = false;
+};
+
+int AskConflict(const core::PendingSaveRecord& entry, const SaveParagraphReply& reply) {
+  const auto& hook = SavingHooks().askParagraphConflict;
+  if (hook) return hook(entry.student, entry.subject, reply.otherUser, entry.text, reply.serverText);
+  return AskParagraphConflict(entry.student, entry.subject, reply.otherUser, entry.text, reply.serverText,
+                              core::ids::kMainWindow);
+}
+
+// Acts on a reply that says "ok". `index` is the entry's place; the entry
+// may be deleted. True when the entry was deleted.
+bool ApplySavedReply(SaveRun& run, std::size_t index, const SaveParagraphReply& reply) {
+  core::PendingSaveRecord& entry = core::PendingSaveList[index];
+  entry.status = 2;
+  if (!reply.hasServerText) {
+    const bool cut = reply.hasLengthCheck && reply.lengthCheck == -1 && !entry.text.empty();
+    if (cut || entry.id == 0) {
+      entry.status = 0;
+      entry.retry = 1;
+      return false;
+    }
+    ApplyServerCopy(entry, entry.text, core::TextChecksum(entry.text), core::CurrentUserId);
+    core::PendingSaveList.Remove(index);
+    return true;
+  }
+  if (!reply.textDecoded) {
+    // The server's text could not be read: nothing is decided on it.
+    entry.status = 0;
+    return false;
+  }
+  switch (AskConflict(entry, reply)) {
+    case kUseYourText:
+      entry.original = reply.serverText;
+      entry.checksum = reply.serverChecksum;
+      entry.status = 0;
+      entry.retry = 1;
+      return false;
+    case kUseOtherText: {
+      // The other teacher's text is kept, for a new paragraph as for one
+      // with an id: the queued change is dropped, not sent again.
+      const bool shown = entry.report == core::CurrentReportId && entry.student == core::CurrentStudentId;
+      ApplyServerCopy(entry, reply.serverText, reply.serverChecksum, reply.otherUser);
+      core::PendingSaveList.Remove(index);
+      if (shown) run.reloadEditor = true;
+      return true;
+    }
+    default:
+      entry.status = 0;
+      entry.retry = 0;
+      return false;
+  }
+}
+
+// Sends one entry. The pass ends on a transport failure or a reply that
+// cannot be read.
+PassEnd SendEntry(SaveRun& run, std::size_t& index) {
+  core::PendingSaveRecord& entry = core::PendingSaveList[index];
+  if (entry.document == 0) FindEntryDocument(entry, run.user, run.password);
+  core::PendingSaveRecord& sending = core::PendingSaveList[index];
+  ShowProgressStep(std::string(sending.id != 0 ? "Updating" : "Creating") + " " +
+                       core::SubjectNameById(sending.subject) + " for " + core::StudentNameById(sending.student),
+                   run.steps);
+  run.steps = 0;
+  ServerRequestBlock block;
+  block.Command = "saveparagraph";
+  block.Body = RequestBodyText(CredentialBody(run.user, run.password, SaveParagraphMembers(sending)));
+  if (!RunRequestAndWait(block, kParagraphChannel, kSavingStatusBar)) return PassEnd::kGoOn;
+  core::PendingSaveList[index].status = 1;
+  const ServerReply reply = ReadServerReply(block);
+  switch (reply.state) {
+    case ReplyState::kTransportError:
+      ShowHttpStatusMessage(reply.failure);
+      core::FillPendingUploadList();
+      return PassEnd::kEndPass;
+    case ReplyState::kNoReply:
+      if (!AskYesNo(kUnexpectedReply)) return PassEnd::kEndPass;
+      break;
+    case ReplyState::kNotJson:
+      ShowWarningMessage(reply.failure);
+      return PassEnd::kEndPass;
+    case ReplyState::kNotObject:
+      ShowErrorWithDetail(kUndecodableReply, "");
+      return PassEnd::kEndPass;
+    case ReplyState::kObject: {
+      const SaveParagraphReply read = ReadSaveParagraphReply(reply.document);
+      if (read.id != 0) core::PendingSaveList[index].id = read.id;
+      if (read.saved && ApplySavedReply(run, index, read)) {
+        core::FillPendingUploadList();
+        return PassEnd::kGoOn;  // deleted: the next entry now stands at `index`
+      }
+      if (!read.saved) {
+        std::string refusal;
+        ReplyStatusOk(reply.document, &refusal);
+        LastServerError = refusal;
+      }
+      break;
+    }
+  }
+  core::FillPendingUploadList();
+  ++index;
+  return PassEnd::kGoOn;
+}
+
+// One pass over the queue: every own entry with status 0 (in the second
+// pass only those marked to be sent again).
+void RunPass(SaveRun& run, bool secondPass) {
+  std::size_t index = 0;
+  while (index < core::PendingSaveList.size()) {
+    ShowEntryCount(index + 1, core::PendingSaveList.size());
+    core::PendingSaveRecord& entry = core::PendingSaveList[index];
+    const bool send = entry.status == 0 && entry.invalid == 0 && entry.user == core::CurrentUserId &&
+                      (!secondPass || entry.retry != 0);
+    if (!send) {
+      ++index;
+      continue;
+    }
+    entry.retry = 0;
+    const std::size_t before = core::PendingSaveList.size();
+    const std::size_t at = index;
+    if (SendEntry(run, index) == PassEnd::kEndPass) break;
+    // A deleted entry leaves `index` where it was; a kept one moved it on.
+    if (core::PendingSaveList.size() == before && index == at) ++index;
+  }
+  ShowEntryCount(0, 0);
+}
+
+}  // namespace
+
+ParagraphSavingHooks& SavingHooks() {
+  static ParagraphSavingHooks hooks;
+  return hooks;
+}
+
+bool QueueParagraphChange(const ChangedParagraph& change) {
+  const std::int32_t report = core::CurrentReportId;
+  const std::int32_t student = core::CurrentStudentId;
+  std::int32_t id = change.paragraph_id;
+  core::ParagraphRecord* record = FindParagraph(id);
+  if (id == 0) record = FindParagraphOf(report, student, change.subject, &id);
+
+  core::PendingSaveRecord* entry = nullptr;
+  if (id != 0) {
+    for (core::PendingSaveRecord& candidate : core::PendingSaveList)
+      if (candidate.invalid == 0 && candidate.id == id) {
+        entry = &candidate;
+        break;
+      }
+  }
+  if (entry == nullptr) {
+    for (core::PendingSaveRecord& candidate : core::PendingSaveList) {
+      if (candidate.invalid != 0 || candidate.report != report || candidate.student != student ||
+          candidate.subject != change.subject)
+        continue;
+      if (candidate.status != 0) {
+        candidate.invalid = 1;
+        continue;
+      }
+      entry = &candidate;
+      break;
+    }
+  }
+  const bool fresh = entry == nullptr;
+  if (fresh) {
+    // A text and grade changed back to the server's own queue nothing.
+    if (change.onlyTextOrGrade && record != nullptr && change.text == record->original &&
+        change.grade == record->ograde)
+      return false;
+    entry = &core::PendingSaveList.Add(core::PendingSaveRecord{});
+  }
+  entry->id = id;
+  entry->user = core::CurrentUserId;
+  entry->report = report;
+  entry->document = core::CurrentDocumentId;
+  entry->student = student;
+  entry->subject = change.subject;
+  entry->state = change.state;
+  entry->assessment = change.assessment;
+  entry->assesstext = change.assesstext;
+  entry->words = change.words;
+  entry->text = change.text;
+  entry->grade = change.grade;
+  entry->scaler = change.scaler;
+  entry->date = core::NowDateValue();
+  entry->status = 0;
+  if (record != nullptr) {
+    TakeEntryValues(*record, *entry, entry->text);
+    if (fresh) {
+      entry->oscaler = record->oscaler;
+      entry->original = record->original;
+      entry->checksum = record->checksum;
+    }
+    entry->ograde = record->ograde;
+    if (record->document_id != 0) entry->document = record->document_id;
+  }
+  UpdateParagraphStatus(*entry);
+  return true;
+}
+
+void FinishQueueing(bool queued) {
+  if (queued) {
+    core::UpdateStudentStatuses(-1);
+    if (core::SelectionHooks.buildAssessmentGrid) core::SelectionHooks.buildAssessmentGrid(-1);
+    core::FillPendingUploadList();
+  }
+  core::StorePendingSaves();
+}
+
+nlohmann::ordered_json SaveParagraphMembers(const core::PendingSaveRecord& entry) {
+  RequestMembers members = RequestMembers::object();
+  members["newcheck"] = NumberText(core::TextChecksum(entry.text));
+  members["body"] = core::EncodeServerValue(entry.text, true);
+  members["report"] = NumberText(entry.report);
+  members["state"] = NumberText(entry.state);
+  members["assessment"] = NumberText(entry.assessment);
+  members["assesstext"] = core::EncodeServerValue(entry.assesstext);
+  members["words"] = NumberText(entry.words);
+  members["scaler"] = NumberText(entry.scaler);
+  members["grade"] = core::EncodeServerValue(entry.grade);
+  members["document"] = NumberText(entry.document);
+  members["subject"] = NumberText(entry.subject);
+  members["student"] = NumberText(entry.student);
+  if (entry.id != 0) {
+    members["paragraph"] = NumberText(entry.id);
+    members["oldcheck"] = NumberText(entry.checksum);
+  } else {
+    members["oldcheck"] = "0";
+  }
+  return members;
+}
+
+SaveParagraphReply ReadSaveParagraphReply(const nlohmann::json& object) {
+  SaveParagraphReply read;
+  if (!object.is_object()) return read;
+  if (const nlohmann::json* id = FindMember(object, "id")) read.id = ReplyNumber(*id);
+  if (const nlohmann::json* user = FindMember(object, "olduser")) read.otherUser = ReplyNumber(*user);
+  if (const nlohmann::json* checksum = FindMember(object, "checksum")) read.serverChecksum = ReplyNumber(*checksum);
+  if (const nlohmann::json* length = FindMember(object, "lencheck")) {
+    read.hasLengthCheck = true;
+    read.lengthCheck = ReplyNumber(*length);
+  }
+  if (const nlohmann::json* body = FindMember(object, "body"); body != nullptr && !body->is_null()) {
+    read.hasServerText = true;
+    const std::string value = body->is_string() ? body->get<std::string>() : body->dump();
+    if (std::optional<std::string> text = core::TryDecodeServerValue(value)) {
+      const auto& strip = ListHooks().stripReviewMarkers;
+      read.serverText = strip ? strip(*text) : *text;
+    } else {
+      read.textDecoded = false;
+    }
+  }
+  // "ok" in any letter case, blanks around it allowed.
+  if (const nlohmann::json* status = FindMember(object, "status"); status != nullptr && status->is_string())
+    read.saved = core::ToLowerText(core::TrimBlanks(status->get<std::string>())) == "ok";
+  return read;
+}
+
+bool SaveParagraphsToServer(std::string_view user, std::string_view password, bool reportNothing) {
+  if (core::GroupWritingMode != 0) return false;
+  if (SavingHooks().queueChangedParagraphs) SavingHooks().queueChangedParagraphs();
+
+  // An entry left at "Error" by an earlier save is tried again now.
+  for (core::PendingSaveRecord& entry : core::PendingSaveList)
+    if (entry.status == 1) entry.status = 0;
+
+  bool own = false;
+  int othersQueued = 0;
+  for (const core::PendingSaveRecord& entry : core::PendingSaveList) {
+    if (entry.invalid != 0 || entry.status > 1) continue;
+    if (entry.user == core::CurrentUserId) own = true;
+    else ++othersQueued;
+  }
+  if (!own) {
+    if (reportNothing) ShowClickOkMessage("Nothing to save.");
+    return true;
+  }
+
+  for (const core::PendingSaveRecord& entry : core::PendingSaveList)
+    if (entry.status == 0 && entry.invalid == 0) core::WriteLocalBackup(entry);
+  core::FillLocalBackupsTree();
+
+  if (core::OfflineMode.load() != 0) return true;
+
+  SaveRun run{user, password};
+  for (const core::PendingSaveRecord& entry : core::PendingSaveList)
+    if (OwnUnsent(entry)) ++run.steps;
+  RunPass(run, false);
+  bool again = false;
+  for (const core::PendingSaveRecord& entry : core::PendingSaveList)
+    if (OwnUnsent(entry) && entry.retry != 0) again = true;
+  if (again) {
+    for (const core::PendingSaveRecord& entry : core::PendingSaveList)
+      if (OwnUnsent(entry) && entry.retry != 0) ++run.steps;
+    RunPass(run, true);
+  }
+  ShowProgressStep("", 0);
+  core::FillPendingUploadList();
+  core::StorePendingSaves();
+  if (othersQueued > 0 && reportNothing)
+    ShowWarningMessage("Not sent:\x1b" + std::to_string(othersQueued) +
+                       " queued item(s) of another teacher were not sent with your log-in.  They stay in the "
+                       "Save list until that teacher saves on this computer.");
+  if (run.reloadEditor && core::SelectionHooks.loadStudentDocument)
+    core::SelectionHooks.loadStudentDocument(std::string(user), std::string(password), 1, 1);
+  return true;
+}
+
+}  // namespace server

@@ -1,0 +1,187 @@
+#include "writing/text_journals.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "core/data_folders.h"
+#include "core/date_text.h"
+#include "core/file_util.h"
+#include "core/prefs_file.h"
+#include "core/records.h"
+#include "core/server_value.h"
+
+namespace writing {
+
+namespace {
+
+std::int64_t Now() { return core::NowDateValue(); }
+
+std::int64_t Milliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool SortKeyBefore(const TextSnapshot& a, const TextSnapshot& b) { return a.sortKey < b.sortKey; }
+
+void EnsureSorted(SnapshotList& list) {
+  if (list.sorted) return;
+  std::stable_sort(list.entries.begin(), list.entries.end(), SortKeyBefore);
+  list.sorted = true;
+}
+
+bool SameBox(const TextSnapshot& snapshot, std::int32_t student, std::int32_t subject) {
+  return snapshot.report == core::CurrentReportId && snapshot.student == student && snapshot.subject == subject;
+}
+
+// The newest snapshot of a box in the current report period (the list is sorted).
+std::deque<TextSnapshot>::iterator NewestOf(SnapshotList& list, std::int32_t student, std::int32_t subject) {
+  for (auto it = list.entries.end(); it != list.entries.begin();) {
+    --it;
+    if (SameBox(*it, student, subject)) return it;
+  }
+  return list.entries.end();
+}
+
+// Adds a snapshot; false when the box's newest snapshot holds that text.
+bool Push(SnapshotList& list, std::int32_t student, std::int32_t subject, std::string_view text,
+          std::int32_t cursor) {
+  EnsureSorted(list);
+  while (list.entries.size() > SnapshotLimit) list.entries.pop_front();
+  if (auto newest = NewestOf(list, student, subject); newest != list.entries.end() && newest->text == text)
+    return false;
+  TextSnapshot snapshot;
+  snapshot.time = Now();
+  snapshot.elapsed = Milliseconds();
+  snapshot.sortKey = SnapshotSortKey(snapshot.time, snapshot.elapsed);
+  snapshot.report = core::CurrentReportId;
+  snapshot.student = student;
+  snapshot.subject = subject;
+  snapshot.text = std::string(text);
+  snapshot.cursor = cursor;
+  // Nearly always the newest: it goes to the end.
+  const auto at = std::upper_bound(list.entries.begin(), list.entries.end(), snapshot, SortKeyBefore);
+  list.entries.insert(at, std::move(snapshot));
+  return true;
+}
+
+std::optional<TextSnapshot> Take(SnapshotList& from, std::int32_t student, std::int32_t subject) {
+  EnsureSorted(from);
+  const auto newest = NewestOf(from, student, subject);
+  if (newest == from.entries.end()) return std::nullopt;
+  TextSnapshot taken = std::move(*newest);
+  from.entries.erase(newest);
+  return taken;
+}
+
+bool HasSnapshotOf(SnapshotList& list, std::int32_t student, std::int32_t subject) {
+  EnsureSorted(list);
+  return NewestOf(list, student, subject) != list.entries.end();
+}
+
+// A journal larger than this is not read: far more than a full list takes.
+constexpr std::uintmax_t kLargestJournal = 64u << 20;
+
+void Load(SnapshotList& list, const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size == 0) return;
+  list.entries.clear();
+  list.sorted = false;
+  if (size > kLargestJournal) return;
+  if (const std::optional<std::string> bytes = core::ReadWholeFile(path)) list.entries = ReadJournalText(*bytes);
+}
+
+bool Write(const SnapshotList& list, const std::filesystem::path& path, std::string_view what) {
+  if (core::WriteFileAtomically(path, JournalText(list))) return true;
+  core::ReportFileFailure("Unable to keep the " + std::string(what) + " history for next time.\r\r" +
+                          core::LastFileError());
+  return false;
+}
+
+}  // namespace
+
+std::string SnapshotSortKey(std::int64_t time, std::int64_t elapsed) {
+  char counter[9];
+  std::snprintf(counter, sizeof counter, "%08X", static_cast<unsigned>(static_cast<std::uint32_t>(elapsed)));
+  return core::FormatDateByMask("%yyyy%mm%dd%hh%ii%ss", time) + "." + counter;
+}
+
+void PushUndoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text, std::int32_t cursor,
+                      bool clearRedo) {
+  // Same text as the newest snapshot: nothing changes, not even the redo list.
+  if (!Push(UndoList, student, subject, text, cursor)) return;
+  if (clearRedo) {
+    std::erase_if(RedoList.entries, [&](const TextSnapshot& s) { return SameBox(s, student, subject); });
+  }
+}
+
+void PushRedoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text, std::int32_t cursor) {
+  Push(RedoList, student, subject, text, cursor);
+}
+
+std::optional<TextSnapshot> TakeUndoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text,
+                                             std::int32_t cursor) {
+  if (!HasSnapshotOf(UndoList, student, subject)) return std::nullopt;
+  PushRedoSnapshot(student, subject, text, cursor);
+  return Take(UndoList, student, subject);
+}
+
+std::optional<TextSnapshot> TakeRedoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text,
+                                             std::int32_t cursor) {
+  if (!HasSnapshotOf(RedoList, student, subject)) return std::nullopt;
+  // The snapshot to restore is taken first: the push below may trim the
+  // undo list but never touches the redo list.
+  std::optional<TextSnapshot> taken = Take(RedoList, student, subject);
+  PushUndoSnapshot(student, subject, text, cursor, false);
+  return taken;
+}
+
+std::string JournalText(const SnapshotList& list) {
+  std::string out = "\xEF\xBB\xBF\r\n";
+  std::size_t number = 0;
+  for (const TextSnapshot& s : list.entries) {
+    if (number != 0) out += "\r\n";
+    out += "[" + std::to_string(++number) + "]\r\n";
+    out += "time = " + std::to_string(s.time) + "\r\n";
+    out += "elapsed = " + std::to_string(s.elapsed) + "\r\n";
+    out += "report = " + std::to_string(s.report) + "\r\n";
+    out += "student = " + std::to_string(s.student) + "\r\n";
+    out += "subject = " + std::to_string(s.subject) + "\r\n";
+    out += "text = " + core::EncodeServerValue(s.text) + "\r\n";
+    out += "cursor = " + std::to_string(s.cursor) + "\r\n";
+  }
+  return out;
+}
+
+std::deque<TextSnapshot> ReadJournalText(std::string_view bytes) {
+  std::deque<TextSnapshot> snapshots;
+  const core::PrefsFile file = core::PrefsFile::Parse(bytes);
+  for (const core::PrefsGroup& group : file.NamedGroups()) {
+    TextSnapshot s;
+    s.time = group.Number64("time");
+    s.elapsed = group.Number64("elapsed");
+    s.report = group.Number("report");
+    s.student = group.Number("student");
+    s.subject = group.Number("subject");
+    s.cursor = group.Number("cursor");
+    // A text that does not decode is left out rather than restored damaged.
+    const std::optional<std::string> text = core::TryDecodeServerValue(group.Text("text"));
+    if (!text) continue;
+    s.text = *text;
+    s.sortKey = SnapshotSortKey(s.time, s.elapsed);
+    snapshots.push_back(std::move(s));
+  }
+  return snapshots;
+}
+
+std::filesystem::path UndoJournalPath() { return core::AccountFolder / "undo.txt"; }
+std::filesystem::path RedoJournalPath() { return core::AccountFolder / "redo.txt"; }
+
+void LoadUndoJournal() { Load(UndoList, UndoJournalPath()); }
+void LoadRedoJournal() { Load(RedoList, RedoJournalPath()); }
+bool WriteUndoJournal() { return Write(UndoList, UndoJournalPath(), "undo"); }
+bool WriteRedoJournal() { return Write(RedoList, RedoJournalPath(), "redo"); }
+
+}  // namespace writing

@@ -1,0 +1,84 @@
+#pragma once
+// Undo and redo of report texts: two lists of snapshots of a box's text and
+// caret, kept per student and subject, newest by sort key first, and
+// carried between runs in the journals "undo.txt" and "redo.txt" of the
+// account folder.
+//
+// A journal is a preference file with one group per snapshot ("1", "2", ...)
+// holding the keys time, elapsed, report, student, subject, text (the plain
+// EncodedServerValue form) and cursor. Readers take every group whatever its
+// name, in file order; a missing number reads as 0 and a missing text as
+// empty. Journals are written atomically, so a failed write leaves the
+// previous journal whole.
+//
+// Window thread only.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace writing {
+
+struct TextSnapshot {
+  std::int64_t time = 0;     // core::DateValue when it was made
+  std::int64_t elapsed = 0;  // the millisecond counter then (orders snapshots within a second)
+  std::int32_t report = 0;
+  std::int32_t student = 0;
+  std::int32_t subject = 0;
+  std::string text;
+  std::int32_t cursor = 0;
+  std::string sortKey;  // time as "%yyyy%mm%dd%hh%ii%ss" "." elapsed in 8 hex digits; rebuilt on loading
+};
+
+// The sort key of a snapshot made at `time` with the counter at `elapsed`.
+std::string SnapshotSortKey(std::int64_t time, std::int64_t elapsed);
+
+inline constexpr std::size_t SnapshotLimit = 2000;
+
+// One list of snapshots. `sorted` is false after loading, until the first
+// push or take puts the list in sort-key order (oldest first).
+struct SnapshotList {
+  std::deque<TextSnapshot> entries;
+  bool sorted = true;
+};
+inline SnapshotList UndoList;
+inline SnapshotList RedoList;
+
+// Records a box's text before a change: nothing is added when the newest
+// snapshot of that box in the current report period holds the same text.
+// A list over SnapshotLimit first loses its oldest snapshots. clearRedo
+// drops the redo snapshots of that box in the current report period.
+void PushUndoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text, std::int32_t cursor,
+                      bool clearRedo);
+void PushRedoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text, std::int32_t cursor);
+
+// Undo and Redo of a box: the newest snapshot of the student's subject in
+// the current report period is taken off its list after the box's present
+// text and caret were pushed onto the other list. nullopt when there is
+// none (nothing is pushed then).
+std::optional<TextSnapshot> TakeUndoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text,
+                                             std::int32_t cursor);
+std::optional<TextSnapshot> TakeRedoSnapshot(std::int32_t student, std::int32_t subject, std::string_view text,
+                                             std::int32_t cursor);
+
+// The bytes of a journal holding the list's snapshots in list order, and
+// the snapshots a journal's bytes hold.
+std::string JournalText(const SnapshotList& list);
+std::deque<TextSnapshot> ReadJournalText(std::string_view bytes);
+
+std::filesystem::path UndoJournalPath();  // AccountFolder + "undo.txt"
+std::filesystem::path RedoJournalPath();  // AccountFolder + "redo.txt"
+
+// Loads a journal into its list: a missing or empty journal leaves the list
+// as it is; otherwise the list holds what the journal holds.
+void LoadUndoJournal();
+void LoadRedoJournal();
+// Writes a list to its journal; a failed write is reported and leaves the
+// previous journal in place.
+bool WriteUndoJournal();
+bool WriteRedoJournal();
+
+}  // namespace writing

@@ -1,0 +1,380 @@
+// Saving report texts to the local report server: what is queued, what one
+// save sends and what the server then holds, the edit conflicts and their
+// three answers, restore copies, and what stays queued when the server
+// cannot be reached, refuses, or the stack cannot be written.
+#include "server/paragraph_saving.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/checksum.h"
+#include "core/data_folders.h"
+#include "core/file_util.h"
+#include "core/pending_saves.h"
+#include "core/records.h"
+#include "core/server_value.h"
+#include "server/list_fixture.h"
+#include "server/paragraph_download.h"
+#include "server/server_globals.h"
+#include "support/protocol_values.h"
+#include "support/test_requests.h"
+
+namespace server_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kReport = 2;   // the school's current report period
+constexpr std::int32_t kAmelia = 1;   // 7A, document 31
+constexpr std::int32_t kEnglish = 1;  // paragraph 1 of Amelia, by the tutor
+constexpr std::int32_t kMaths = 2;    // paragraph 2 of Amelia, by the deputy
+constexpr std::int32_t kMusic = 8;    // Amelia has no Music paragraph
+constexpr std::int32_t kDeputyId = 3;
+
+class ParagraphSaving : public ListsTest {
+ protected:
+  void SetUp() override {
+    ListsTest::SetUp();
+    core::ParagraphMap.clear();
+    core::ParagraphStatusList.Clear();
+    core::PendingSaveList.Clear();
+    server::SavingHooks() = {};
+    server::SavingHooks().askParagraphConflict = [this](std::int32_t, std::int32_t, std::int32_t other,
+                                                        const std::string& yours, const std::string& theirs) {
+      asked_.push_back(std::to_string(other) + ": " + yours + " | " + theirs);
+      return answer_;
+    };
+    LogInAs(kTutor, kTutorPassword);
+    core::SetUpAccountFolders(kAccount, kTutor);
+    core::CurrentReportId = kReport;
+    core::CurrentStudentId = kAmelia;
+    core::CurrentDocumentId = 31;
+    ASSERT_EQ(server::DownloadDocument(core::LoginUsername, core::LoginPassword, 0, 31, kAmelia, 1, kReport, 4, 0, 0),
+              7);
+    server_.ClearRequests();
+  }
+  void TearDown() override {
+    server::SavingHooks() = {};
+    core::PendingSaveList.Clear();
+    core::FailNthFileWriteForTesting(0);
+    ListsTest::TearDown();
+  }
+
+  static bool Queue(std::int32_t subject, const std::string& text, std::int32_t paragraph = 0,
+                    const std::string& grade = "") {
+    server::ChangedParagraph change;
+    change.paragraph_id = paragraph;
+    change.subject = subject;
+    change.text = text;
+    change.grade = grade;
+    change.state = 2;
+    change.words = 3;
+    change.onlyTextOrGrade = true;
+    return server::QueueParagraphChange(change);
+  }
+
+  bool Save(bool reportNothing = true) {
+    return server::SaveParagraphsToServer(core::LoginUsername, core::LoginPassword, reportNothing);
+  }
+
+  // The server's text of a paragraph.
+  std::string ServerText(long long id) {
+    const reportserver::Json record = server_.Record("paragraphs", id);
+    if (!record.is_object()) return "<none>";
+    return reportserver::DecodeServerValue(record.value("body", std::string())).value_or("<undecodable>");
+  }
+
+  // Another teacher (the deputy) saves a text to a paragraph on the server.
+  void OtherTeacherWrites(long long id, const std::string& text) {
+    bool stored = false;
+    server_.Mutate([&](reportserver::School& school) {
+      stored = reportserver::testing::StoreParagraphText(school, id, text, kDeputyId);
+    });
+    ASSERT_TRUE(stored);
+  }
+
+  fs::path RestorePoint(std::int32_t subject, const char* number) const {
+    return core::BackupsFolder / std::to_string(kReport) / std::to_string(kAmelia) /
+           (std::to_string(subject) + "." + number);
+  }
+
+  std::vector<std::string> asked_;
+  int answer_ = server::kDecideLater;
+};
+
+TEST_F(ParagraphSaving, AChangedAndANewParagraphAreSentOnceEachAndLeaveTheQueue) {
+  ASSERT_TRUE(Queue(kEnglish, "Amelia writes with flair.", 1));
+  ASSERT_TRUE(Queue(kMusic, "A new Music report."));
+  const std::int32_t oldcheck = core::PendingSaveList[0].checksum;
+  EXPECT_EQ(oldcheck, core::ParagraphMap.at("1").checksum);
+  ASSERT_TRUE(Save());
+
+  const auto sent = server_.RequestsFor("saveparagraph");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body.value("paragraph", ""), "1");
+  EXPECT_EQ(sent[0].body.value("oldcheck", ""), std::to_string(oldcheck));
+  EXPECT_EQ(sent[0].body.value("newcheck", ""), std::to_string(core::TextChecksum("Amelia writes with flair.")));
+  EXPECT_FALSE(sent[1].body.contains("paragraph"));
+  EXPECT_EQ(sent[1].body.value("oldcheck", ""), "0");
+  EXPECT_EQ(sent[1].body.value("document", ""), "31");
+  // The members in the order the server reads them.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : sent[1].body.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"username", "password", "check", "newcheck", "body", "report", "state",
+                                            "assessment", "assesstext", "words", "scaler", "grade", "document",
+                                            "subject", "student", "oldcheck"}));
+
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  EXPECT_EQ(ServerText(1), "Amelia writes with flair.");
+  // The new paragraph got its id from the reply and is known from now on.
+  bool known = false;
+  for (const auto& [key, p] : core::ParagraphMap)
+    known |= p.subject_id == kMusic && p.original == "A new Music report." && p.checksum != 0;
+  EXPECT_TRUE(known);
+  EXPECT_EQ(core::ParagraphMap.at("1").checksum, core::TextChecksum("Amelia writes with flair."));
+  EXPECT_TRUE(fs::exists(RestorePoint(kEnglish, "000")));
+  EXPECT_TRUE(ui_.clickOk.empty());
+
+  // A second change of the same paragraph goes against the new checksum.
+  ASSERT_TRUE(Queue(kEnglish, "Amelia writes with real flair.", 1));
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 3u);
+  EXPECT_EQ(ServerText(1), "Amelia writes with real flair.");
+  EXPECT_TRUE(asked_.empty());
+}
+
+TEST_F(ParagraphSaving, QueueingFollowsTheServersCopyAndTheEntriesState) {
+  const std::string server = core::ParagraphMap.at("1").original;
+  const std::string grade = core::ParagraphMap.at("1").ograde;
+  EXPECT_FALSE(Queue(kEnglish, server, 1, grade));  // typed back to the server's text: nothing
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  ASSERT_TRUE(Queue(kEnglish, "Changed once.", 1));
+  ASSERT_TRUE(Queue(kEnglish, "Changed twice.", 1));  // the same entry takes it
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].text, "Changed twice.");
+  EXPECT_EQ(core::PendingSaveList[0].original, server);
+  // A paragraph's entry that failed takes the new change and is sent again.
+  core::PendingSaveList[0].status = 1;
+  ASSERT_TRUE(Queue(kEnglish, "Changed three times.", 1));
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].status, 0);
+  // A new paragraph's entry that was sent is replaced by a new one.
+  ASSERT_TRUE(Queue(kMusic, "Music once."));
+  core::PendingSaveList[1].status = 1;
+  ASSERT_TRUE(Queue(kMusic, "Music twice."));
+  ASSERT_EQ(core::PendingSaveList.size(), 3u);
+  EXPECT_EQ(core::PendingSaveList[1].invalid, 1);
+  EXPECT_EQ(core::PendingSaveList[2].text, "Music twice.");
+
+  // Nothing of this teacher waiting: "Nothing to save." on the Save command only.
+  core::PendingSaveList.Clear();
+  ASSERT_TRUE(Save(false));
+  EXPECT_TRUE(ui_.clickOk.empty());
+  ASSERT_TRUE(Save(true));
+  ASSERT_EQ(ui_.clickOk.size(), 1u);
+  EXPECT_EQ(ui_.clickOk[0], "Nothing to save.");
+  EXPECT_TRUE(server_.RequestsFor("saveparagraph").empty());
+}
+
+TEST_F(ParagraphSaving, EachConflictAnswerLeavesTheChosenText) {
+  struct Case {
+    int answer;
+    std::size_t requests;
+    const char* onServer;
+    const char* inMemory;
+    std::size_t queued;
+  };
+  const Case cases[] = {
+      {server::kUseYourText, 2, "Mine.", "Mine.", 0},
+      {server::kUseOtherText, 1, "Theirs.", "Theirs.", 0},
+      {server::kDecideLater, 1, "Theirs.", "Mine.", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    core::PendingSaveList.Clear();
+    server_.ClearRequests();
+    asked_.clear();
+    // The deputy's Maths paragraph, changed here and there.
+    core::ParagraphMap.at("2").checksum = reportserver::TextChecksum("Before.");
+    core::ParagraphMap.at("2").original = "Before.";
+    ASSERT_TRUE(Queue(kMaths, "Mine.", 2));
+    OtherTeacherWrites(2, "Theirs.");
+    answer_ = c.answer;
+    ASSERT_TRUE(Save());
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], "3: Mine. | Theirs.");
+    EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), c.requests);
+    EXPECT_EQ(ServerText(2), c.onServer);
+    EXPECT_EQ(core::ParagraphMap.at("2").body, c.inMemory);
+    EXPECT_EQ(core::PendingSaveList.size(), c.queued);
+  }
+  // Decided later: the next save asks again.
+  answer_ = server::kUseYourText;
+  asked_.clear();
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(ServerText(2), "Mine.");
+  EXPECT_TRUE(core::PendingSaveList.empty());
+}
+
+TEST_F(ParagraphSaving, TheOtherTeachersTextForANewParagraphIsKeptAndNotOverwritten) {
+  // Both teachers start a Music paragraph; the deputy's reaches the server first.
+  ASSERT_TRUE(Queue(kMusic, "Mine."));
+  const long long theirs = server_.AddRecord("paragraphs", {{"report_id", kReport}, {"student_id", kAmelia},
+                                                             {"subject_id", kMusic}, {"document_id", 31},
+                                                             {"user_id", kDeputyId}, {"body", "Theirs."}});
+  OtherTeacherWrites(theirs, "Theirs.");
+  answer_ = server::kUseOtherText;
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+  EXPECT_EQ(ServerText(theirs), "Theirs.");
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  ASSERT_TRUE(core::ParagraphMap.contains(std::to_string(theirs)));
+  EXPECT_EQ(core::ParagraphMap.at(std::to_string(theirs)).body, "Theirs.");
+}
+
+TEST_F(ParagraphSaving, FailuresLeaveTheWorkQueuedAndTheNextSaveSendsItAgain) {
+  ASSERT_TRUE(Queue(kEnglish, "Survives a dropped connection.", 1));
+  server_.AddFault("saveparagraph", reportserver::Fault::Drop());
+  ASSERT_TRUE(Save());
+  // Sent once: a command that changes data is never sent again by the transport.
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  // The stack holds it (stored as not saved).
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].status, 0);
+  EXPECT_EQ(core::PendingSaveList[0].text, "Survives a dropped connection.");
+
+  // A reply that is not JSON ends the pass the same way.
+  server_.AddFault("saveparagraph", reportserver::Fault::NotJson());
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 2u);
+  EXPECT_EQ(core::PendingSaveList.size(), 1u);
+  ASSERT_EQ(ui_.warnings.size(), 2u);
+  EXPECT_TRUE(ui_.warnings[1].starts_with("Cannot open JSON data.")) << ui_.warnings[1];
+
+  // An entry left at "Error" goes out at the next save.
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 3u);
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  EXPECT_EQ(ServerText(1), "Survives a dropped connection.");
+}
+
+TEST_F(ParagraphSaving, OfflineTheTextsStayQueuedWithTheirRestoreCopies) {
+  ASSERT_TRUE(Queue(kEnglish, "Written offline.", 1));
+  ASSERT_TRUE(Queue(kMusic, "Also offline."));
+  core::OfflineMode.store(1);
+  ASSERT_TRUE(Save());
+  core::OfflineMode.store(0);
+  EXPECT_TRUE(server_.RequestsFor("saveparagraph").empty());
+  EXPECT_EQ(core::PendingSaveList.size(), 2u);
+  EXPECT_EQ(core::StorePendingSaves(), 2);  // the count the shutdown reports
+  EXPECT_TRUE(fs::exists(RestorePoint(kEnglish, "000")));
+  EXPECT_TRUE(fs::exists(RestorePoint(kMusic, "000")));
+}
+
+TEST_F(ParagraphSaving, RestoreCopiesRunFromNewestToTheTwentyFirst) {
+  core::OfflineMode.store(1);
+  for (int i = 0; i < 23; ++i) {
+    ASSERT_TRUE(Queue(kEnglish, "Version " + std::to_string(i), 1));
+    ASSERT_TRUE(Save());
+    ASSERT_TRUE(Save());  // unchanged: no new copy
+  }
+  core::OfflineMode.store(0);
+  EXPECT_TRUE(fs::exists(RestorePoint(kEnglish, "020")));
+  EXPECT_FALSE(fs::exists(RestorePoint(kEnglish, "021")));
+  const auto newest = core::ReadWholeFile(RestorePoint(kEnglish, "000"));
+  const auto oldest = core::ReadWholeFile(RestorePoint(kEnglish, "020"));
+  ASSERT_TRUE(newest && oldest);
+  EXPECT_NE(newest->find(core::EncodeServerValue("Version 22")), std::string::npos);
+  EXPECT_NE(oldest->find(core::EncodeServerValue("Version 2")), std::string::npos);
+}
+
+TEST_F(ParagraphSaving, OnlyTheSignedInTeachersEntriesAreSent) {
+  ASSERT_TRUE(Queue(kEnglish, "Mine to send.", 1));
+  core::PendingSaveRecord other = core::PendingSaveList[0];
+  other.user = kDeputyId;
+  other.id = 2;
+  other.subject = kMaths;
+  other.text = "The deputy's, queued on this computer.";
+  core::PendingSaveList.Add(other);
+  ASSERT_TRUE(Save());
+  ASSERT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].user, kDeputyId);
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  EXPECT_NE(ui_.warnings[0].find("1 queued item(s) of another teacher"), std::string::npos);
+  // Only another teacher's entries waiting: nothing to save for this one.
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(ui_.clickOk, std::vector<std::string>{"Nothing to save."});
+}
+
+TEST_F(ParagraphSaving, TheServerRefusesATeacherWithoutRightsAndTheTextStaysQueued) {
+  StartOfRun();
+  LogInAs(kBrennan, kBrennanPassword);  // 8B only; Amelia is in 7A
+  core::CurrentReportId = kReport;
+  core::CurrentStudentId = kAmelia;
+  server_.ClearRequests();
+  ASSERT_TRUE(Queue(kMusic, "Not mine to write."));
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+  EXPECT_EQ(server::LastServerError, "You do not have permission to do this.");
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].status, 0);  // stored back as not saved
+}
+
+TEST_F(ParagraphSaving, AStackWriteCutShortKeepsTheLastWholeStack) {
+  ASSERT_TRUE(Queue(kEnglish, "First change.", 1));
+  server::FinishQueueing(true);  // as the editor's walk ends: the stack is written
+  ASSERT_TRUE(fs::exists(core::PendingSavesPath()));
+  std::vector<std::string> reported;
+  core::SetFileFailureHandler([&](const std::string& message) { reported.push_back(message); });
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(Queue(kMusic, "Second change " + std::to_string(n) + "."));
+    core::FailNthFileWriteForTesting(n);
+    server::FinishQueueing(true);
+    core::FailNthFileWriteForTesting(0);
+    // Whatever write failed, the stack reads whole and holds the first change.
+    const auto bytes = core::ReadWholeFile(core::PendingSavesPath());
+    ASSERT_TRUE(bytes);
+    const core::PendingSavesFile stack = core::ReadPendingSavesFile(*bytes);
+    EXPECT_EQ(stack.state, core::PendingSavesFile::State::kWhole);
+    ASSERT_FALSE(stack.entries.empty());
+    EXPECT_EQ(stack.entries[0].text, "First change.");
+    EXPECT_EQ(core::PendingSaveList.size(), 2u);  // and the work is still queued
+  }
+  core::SetFileFailureHandler(nullptr);
+  EXPECT_FALSE(reported.empty());
+  // The next save sends both.
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 2u);
+  EXPECT_TRUE(core::PendingSaveList.empty());
+}
+
+TEST(SaveParagraphReply, MembersAreReadInAnyCaseAndAServerTextMeansAConflict) {
+  const auto read = server::ReadSaveParagraphReply(nlohmann::json::parse(
+      R"({"Status":" OK ","ID":"17","OldUser":3,"Body":")" + core::EncodeServerValue("Theirs") +
+      R"(","checksum":"-12","lencheck":"-1"})"));
+  EXPECT_TRUE(read.saved);
+  EXPECT_EQ(read.id, 17);
+  EXPECT_EQ(read.otherUser, 3);
+  EXPECT_TRUE(read.hasServerText);
+  EXPECT_EQ(read.serverText, "Theirs");
+  EXPECT_EQ(read.serverChecksum, -12);
+  EXPECT_EQ(read.lengthCheck, -1);
+  const auto bad = server::ReadSaveParagraphReply(nlohmann::json::parse(R"({"status":"ok","body":"!!"})"));
+  EXPECT_TRUE(bad.hasServerText);
+  EXPECT_FALSE(bad.textDecoded);
+  EXPECT_FALSE(server::ReadSaveParagraphReply(nlohmann::json::array()).saved);
+}
+
+}  // namespace
+}  // namespace server_test
