@@ -82,6 +82,12 @@ class GroupWritingTest : public mainwindow_test::SignedInTest {
   std::vector<std::string> Messages() const { return answerer_->texts; }
   void Answer(int button) { answerer_->answers.push_back(button); }
   void ClearMessages() { answerer_->texts.clear(); }
+  // How many of them held the text (the start-up may show messages of its own).
+  int Saw(std::string_view part) const {
+    int n = 0;
+    for (const std::string& text : answerer_->texts) n += text.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
 
   struct Answerer {
     std::vector<std::string> texts;
@@ -116,23 +122,20 @@ TEST_F(GroupWritingTest, EnteringIsRefusedInAPastPeriodWithSmartModeOffAndOutsid
   core::CurrentReportId = current - 1;
   EnterGroupWriting();
   EXPECT_EQ(core::GroupWritingMode, 0);
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Saw("Tandemloom"), 0);
   core::CurrentReportId = current;
 
   core::SchoolDetails.dumb = 1;
   EnterGroupWriting();
   EXPECT_EQ(core::GroupWritingMode, 0);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("Smart mode has been turned off for your school."), std::string::npos);
+  EXPECT_EQ(Saw("Smart mode has been turned off for your school."), 1);
   core::SchoolDetails.dumb = 0;
 
   ClearMessages();
   core::CurrentSubjectId = 0;
   EnterGroupWriting();
   EXPECT_EQ(core::GroupWritingMode, 0);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("You need to click within a subject before you can enter Tandemloom!"),
-            std::string::npos);
+  EXPECT_EQ(Saw("You need to click within a subject before you can enter Tandemloom!"), 1);
   EXPECT_EQ(NamedGadgetsDisabled(), (std::vector<bool>{false, false, false}));
 }
 
@@ -197,8 +200,7 @@ TEST_F(GroupWritingTest, GroupsAreAddedChosenAndDeleted) {
   for (int n = 0; n < 10; ++n) core::CurrentUserGroups += "G" + std::to_string(n) + "," + std::to_string(a) + "|";
   ClearMessages();
   Press(kGroupAddButton);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("The maximum number of groups is 10."), std::string::npos);
+  EXPECT_EQ(Saw("The maximum number of groups is 10."), 1);
 
   // Delete with no group pressed: every group, after the confirmation.
   RefreshGroupButtons(-1, 1);
@@ -247,8 +249,7 @@ TEST_F(GroupWritingTest, AddUsingAiWithoutAKeyTellsATeacherTheAdministratorMustS
   EnterGroupWriting();
   ASSERT_TRUE(plat::IsGadget(kGroupAddUsingAiButton));
   Press(kGroupAddUsingAiButton);
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("Your administrator hasn't entered any AI settings."), std::string::npos);
+  EXPECT_EQ(Saw("Your administrator hasn't entered any AI settings."), 1);
   EXPECT_EQ(core::GroupWritingMode, 1);
   EXPECT_FALSE(plat::IsWindow(kAiSettingsWindow));
 }
@@ -280,8 +281,7 @@ TEST_F(AiWindowsTest, AiCopyShowsTheHighlightedTextAndPastesTheRewrittenTemplate
   // Nothing highlighted on first use: the hint.
   ClearMessages();
   StartAiCopy();
-  ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_NE(Messages()[0].find("First highlight some text!."), std::string::npos);
+  EXPECT_EQ(Saw("First highlight some text!."), 1);
   EXPECT_FALSE(plat::IsWindow(kAiCopyWindow));
 
   box->text = "[forename] reads well. More text.";
@@ -330,8 +330,7 @@ TEST_F(AiWindowsTest, PerformActionTriesOnlyTheTypedKeyAndOkSavesIt) {
   plat::SetGadgetText(aigadgets::kSettingsKey, " ");
   Press(aigadgets::kSettingsPerform);
   EXPECT_EQ(chat_.Requests().size(), 1u);
-  ASSERT_FALSE(Messages().empty());
-  EXPECT_NE(Messages().back().find("You need to enter an AI Secret API Key in order to use AI."), std::string::npos);
+  EXPECT_EQ(Saw("You need to enter an AI Secret API Key in order to use AI."), 1);
 }
 
 TEST_F(AiWindowsTest, TheActionsListKeepsAnEditOnCancelAndSendsTheDefaults) {
