@@ -307,6 +307,8 @@ void SaveAiSettings() {
 }
 
 void RewriteInCopyWindow() {
+  // Only the current period's text can take the result.
+  if (!InSchoolCurrentPeriod()) return;
   if (core::SchoolDetails.openaikey.empty()) {
     core::ShowWarningMessage(writing::kAiNoKeyText);
     return;
@@ -354,7 +356,8 @@ std::string AiRewritePrompt(std::string_view action) {
 }
 
 void RunAiEditorCommand(int menu) {
-  if (core::MainBrandActive == 0) return;
+  // A past period's text cannot change: the (charged) answer would be lost.
+  if (core::MainBrandActive == 0 || !InSchoolCurrentPeriod()) return;
   std::string prompt;
   if (menu >= kMenuFirstNextSteps) {
     const std::string word = EnabledCommentWord(menu - kMenuFirstNextSteps);
@@ -376,7 +379,7 @@ void RunAiEditorCommand(int menu) {
     if (!reading.failure.empty()) ShowAiError(reading.failure);
     return;
   }
-  if (InSchoolCurrentPeriod()) (void)writing::InsertTextAtCaret(writing::TemplatiseText(CrLfAsLf(reading.text), 1));
+  (void)writing::InsertTextAtCaret(writing::TemplatiseText(CrLfAsLf(reading.text), 1));
   if (reading.costRead) {
     if (reading.cost.total > 0)
       (void)writing::ReportAiTokenUsage(core::LoginUsername, core::LoginPassword, reading.cost.total, 0);

@@ -171,6 +171,12 @@ TEST_F(AiServiceTest, CommentWordsAskForBulletedSuggestionsInNextSteps) {
   ASSERT_EQ(usage.size(), 1u);
   EXPECT_EQ(usage[0].body["increment"], 20);
 
+  // In a past period the service is not asked.
+  core::CurrentReportId = kReport - 1;
+  mainwindow::RunAiEditorCommand(mainwindow::ids::kMenuFirstNextSteps + 1);
+  EXPECT_EQ(chat_.Requests().size(), 1u);
+  core::CurrentReportId = kReport;
+
   core::CurrentSubjectName = "Science";
   EXPECT_EQ(mainwindow::AiWritingPrompt("Tries hard"),
             "Write a paragraph, as if written by a primary school teacher, about a girl called Amy who is 'tries "

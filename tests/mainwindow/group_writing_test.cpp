@@ -80,7 +80,8 @@ class GroupWritingTest : public mainwindow_test::SignedInTest {
   // The messages the program showed, each answered with the next queued
   // button (Ok when none is queued).
   std::vector<std::string> Messages() const { return answerer_->texts; }
-  void Answer(int button) { answerer_->answers.push_back(button); }
+  // The next message holding `part` is answered with `button`.
+  void Answer(std::string part, int button) { answerer_->answers.emplace_back(std::move(part), button); }
   void ClearMessages() { answerer_->texts.clear(); }
   // How many of them held the text (the start-up may show messages of its own).
   int Saw(std::string_view part) const {
@@ -91,7 +92,7 @@ class GroupWritingTest : public mainwindow_test::SignedInTest {
 
   struct Answerer {
     std::vector<std::string> texts;
-    std::deque<int> answers;
+    std::deque<std::pair<std::string, int>> answers;
     bool stopped = false;
   };
   static void Poll(std::shared_ptr<Answerer> a) {
@@ -100,8 +101,8 @@ class GroupWritingTest : public mainwindow_test::SignedInTest {
       if (mainwindow_test::MessageShown()) {
         a->texts.push_back(core::MessageTextShown());
         int button = core::ids::kMessageOkButton;
-        if (!a->answers.empty()) {
-          button = a->answers.front();
+        if (!a->answers.empty() && a->texts.back().find(a->answers.front().first) != std::string::npos) {
+          button = a->answers.front().second;
           a->answers.pop_front();
         }
         plat::test::ClickGadget(button);
@@ -204,7 +205,7 @@ TEST_F(GroupWritingTest, GroupsAreAddedChosenAndDeleted) {
 
   // Delete with no group pressed: every group, after the confirmation.
   RefreshGroupButtons(-1, 1);
-  Answer(core::ids::kMessageYesButton);
+  Answer("delete all groups", core::ids::kMessageYesButton);
   Press(kGroupDeleteButton);
   EXPECT_EQ(core::CurrentUserGroups, "");
   EXPECT_TRUE(plat::IsGadgetHidden(kFirstGroupSlotButton));
