@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   # the benchmark of the spelling look-up runs hunspell beside it
   libhunspell-dev hunspell-en-gb
-  qpdf poppler-utils tinyproxy libhpdf-dev libturbojpeg0-dev clang
+  qpdf poppler-utils tinyproxy libhpdf-dev libturbojpeg0-dev clang python3-aiosmtpd
   # word list that the spelling dictionary is generated from
   wbritish
   # icon themes the program's icons are made from (tools/mkicons)

@@ -77,6 +77,15 @@ class RecordList {
     return *items_.back();
   }
 
+  // Inserts a record before index (at the end when index is past it); the
+  // current element stays on the same record.
+  T& Insert(std::size_t index, T record = T{}) {
+    if (index > items_.size()) index = items_.size();
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::make_shared<T>(std::move(record)));
+    if (current_ && *current_ >= index) ++*current_;
+    return *items_[index];
+  }
+
   // Removes every record; no element is current afterwards.
   void Clear() {
     items_.clear();

@@ -17,6 +17,7 @@
 #include "core/window_utils.h"
 #include "layouts/custom_surface_art.h"
 #include "layouts/ids.h"
+#include "layouts/writer_box_drawing.h"
 #include "layouts/layout_editors.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
@@ -328,7 +329,7 @@ std::int32_t RedrawCustomSurfaceCanvas(double pointX, double pointY, std::int32_
   if (draw != 0) plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::RGB(255, 255, 255));
   plat::ScaleCoordinates(scale, scale);
   const std::int32_t result =
-      DrawCustomSurfaceArt(1, art, pointX / scale, pointY / scale, selectedLine, draw, ArtOptions{});
+      DrawCustomSurfaceArt(1, art, pointX / scale, pointY / scale, selectedLine, draw, BoxDrawingOptionsInForce().art);
   plat::StopDrawing();
   return result;
 }

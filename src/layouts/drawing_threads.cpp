@@ -261,6 +261,16 @@ void WaitForDrawingThreads() {
   CollectEndedJobs();
 }
 
+void ReleaseWriterBox(std::size_t index) {
+  if (index >= writing::WriterBoxList.size()) return;
+  if (writing::WriterBoxList[index].busy.load() != 0) {
+    ReleaseLater.push_back(writing::WriterBoxList.WeakRef(index).lock());
+  } else {
+    ReleaseBox(writing::WriterBoxList[index]);
+  }
+  writing::WriterBoxList.Remove(index);
+}
+
 std::size_t BoxesAwaitingRelease() { return ReleaseLater.size(); }
 
 }  // namespace layouts

@@ -20,6 +20,7 @@
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "layouts/layout_lists.h"
+#include "layouts/writer_box_drawing.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"
@@ -407,6 +408,7 @@ void DrawGridLayoutPreview(int recalculate, double pointX, double pointY) {
   plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), kWhite);
   plat::ScaleCoordinates(scale, scale);
   const std::string spec = GridSpecificationFromGadgets();
+  const bool secondBrand = BoxDrawingOptionsInForce().art.secondBrand != 0;
   std::int32_t left = core::SchoolDetails.left;
   std::int32_t right = DesignerPageWidth - core::SchoolDetails.right;
   if (plat::GetGadgetState(kGridBorder) > 0) {
@@ -414,9 +416,9 @@ void DrawGridLayoutPreview(int recalculate, double pointX, double pointY) {
     right -= core::SchoolDetails.boxw + core::SchoolDetails.boxm;
   }
   if (recalculate != 0) {
-    SetHeight(DrawGridItem(left, right, static_cast<std::int32_t>(height), spec, cells, 0, -1));
+    SetHeight(DrawGridItem(left, right, static_cast<std::int32_t>(height), spec, cells, 0, -1, secondBrand));
   } else {
-    DrawGridItem(left, right, static_cast<std::int32_t>(height), spec, cells, pointX, pointY);
+    DrawGridItem(left, right, static_cast<std::int32_t>(height), spec, cells, pointX, pointY, secondBrand);
   }
   plat::StopDrawing();
   if (recalculate != 0) DrawGridLayoutPreview(0, pointX, pointY);

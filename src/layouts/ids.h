@@ -255,3 +255,53 @@ inline constexpr int kGridOk = 740;
 inline constexpr int kGridCancel = 741;
 
 }  // namespace layouts
+
+namespace layouts {
+
+// The Preview window (50) and its gadgets; the left and right arrow keys
+// post menu events 209 and 210.
+inline constexpr int kPreviewWindow = 50;
+inline constexpr int kPreviewHelpButton = 192;
+inline constexpr int kPreviewPrintButton = 193;
+inline constexpr int kPreviewExitButton = 194;
+inline constexpr int kPreviewScrollArea = 195;
+inline constexpr int kPreviewCanvas = 196;
+inline constexpr int kPreviewPageSelector = 197;
+inline constexpr int kMenuPreviewPreviousPage = 209;
+inline constexpr int kMenuPreviewNextPage = 210;
+inline constexpr int kPreviewIcon = 139;
+inline constexpr int kPreviewExitIcon = 54;
+
+}  // namespace layouts
+
+namespace layouts {
+
+// The E-Mail Documents window (15) and its gadgets.
+inline constexpr int kEmailWindow = 15;
+inline constexpr int kEmailHelpButton = 302;
+inline constexpr int kEmailServerField = 303;
+inline constexpr int kEmailPortField = 304;
+inline constexpr int kEmailEncryptionCombo = 305;
+inline constexpr int kEmailUserField = 306;
+inline constexpr int kEmailPasswordField = 307;
+inline constexpr int kEmailFromField = 308;
+inline constexpr int kEmailSubjectField = 309;
+inline constexpr int kEmailBodyEditor = 310;
+inline constexpr int kEmailRecipientsList = 311;
+inline constexpr int kEmailTestButton = 312;
+inline constexpr int kEmailSelectedOption = 313;
+inline constexpr int kEmailAllListedOption = 314;
+inline constexpr int kEmailHighQualityBox = 315;
+inline constexpr int kEmailImageFilesOption = 316;
+inline constexpr int kEmailPdfFileOption = 317;
+inline constexpr int kEmailSaveLogButton = 318;
+inline constexpr int kEmailStartButton = 319;
+inline constexpr int kEmailExitButton = 320;
+inline constexpr int kEmailStatusLine = 321;
+inline constexpr int kEmailIcon = 217;
+inline constexpr int kEmailTestIcon = 52;
+inline constexpr int kEmailStartIcon = 232;
+inline constexpr int kUnencryptedIcon = 69;
+inline constexpr int kEncryptedIcon = 68;
+
+}  // namespace layouts

@@ -90,6 +90,11 @@ void DrawWriterBoxesThreaded();
 // kept aside, with its canvas, until its thread has ended.
 void WaitForDrawingThreads();
 
+// Frees the canvas and output images of box `index` of WriterBoxList and
+// removes it from the list; a box a drawing thread still draws is kept
+// aside, with its canvas, until its thread has ended.
+void ReleaseWriterBox(std::size_t index);
+
 // The time-outs of the two waits, milliseconds.
 inline int DrawingStepTimeoutMs = 10000;
 inline int DrawingReleaseTimeoutMs = 5000;

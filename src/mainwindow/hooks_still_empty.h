@@ -17,7 +17,6 @@ struct StillEmptyHook {
 };
 
 inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
-inline constexpr std::string_view kOutputWork = "issue 21: preview, printing, PDF files and e-mail";
 inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
 inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
 // Work that no open issue names yet.
@@ -50,13 +49,11 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
-    {"mainwindow::Services().fillEmailRecipientsList", kOutputWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
-    {"mainwindow::Services().cancelPrinting", kOutputWork},
     {"mainwindow::Services().fieldHints", kFieldHintsWork},
 };
 

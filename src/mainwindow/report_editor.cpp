@@ -10,6 +10,7 @@
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/window_utils.h"
+#include "layouts/pagination.h"
 #include "layouts/section_heights.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
@@ -57,15 +58,6 @@ void PlaceGroupBars(int width, int height) {
   if (plat::IsGadget(kGroupAddUsingAiButton)) {
     plat::ResizeGadget(kGroupAddUsingAiButton, width - 470, unchanged, unchanged, unchanged);
   }
-}
-
-// The school's header or footer text of a page: the front page's, then odd
-// and even pages' by turns.
-const std::string& PageText(std::int32_t page, bool header) {
-  const core::SchoolDetailsRecord& s = core::SchoolDetails;
-  if (page == 0) return header ? s.fheader : s.ffooter;
-  if (page % 2 == 1) return header ? s.oheader : s.ofooter;
-  return header ? s.eheader : s.efooter;
 }
 
 // Gives a box its canvas in the scroll area at (25, y), h pixels high.
@@ -142,7 +134,7 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
     layouts::ApplyEditorDefaultHeights(box);
     box.page = page;
     if (box.type == writing::BoxHeader) {
-      box.text = PageText(page, true);
+      box.text = layouts::PageHeaderFooterText(page, true);
       box.height = box.max_height = school.top;
       if (core::GroupWritingMode != 0) {
         box.height = box.max_height = 30;
@@ -156,7 +148,7 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
         box.height = writing::PageHeight - pageY > school.bottom ? static_cast<std::int32_t>(writing::PageHeight - pageY)
                                                                  : school.bottom;
         box.page_y = writing::PageHeight - box.height;
-        box.text = PageText(page, false);
+        box.text = layouts::PageHeaderFooterText(page, false);
         ++page;
       }
     } else {
@@ -165,6 +157,8 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
     if (layouts::IsMeasuredBoxType(box.type)) {
       layouts::ApplyMeasuredHeight(box, layouts::DrawWriterBox(box, 0));
     }
+    // A box that pagination left out of the output takes no room.
+    if (box.skip != 0) box.height = 0;
     const std::int32_t bottomLine = writing::PageHeight - school.bottom;
     box.page_room =
         pageY + box.height > bottomLine ? static_cast<std::int32_t>(std::max<std::int64_t>(bottomLine - pageY, 0)) : -1;

@@ -26,8 +26,10 @@
 #include "mainwindow/ai_windows.h"
 #include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/email_commands.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/grid_events.h"
+#include "mainwindow/output_commands.h"
 #include "mainwindow/surface_events.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/spellchecker.h"
@@ -160,6 +162,8 @@ void ChooseStartingSubject() {
 void ConnectStudentPanel() {
   InstallStudentPanelHandlers();
   ConnectToolWindows();
+  ConnectOutputCommands();
+  ConnectEmailCommands();
   ConnectSaveCommands();
   ConnectLayoutWindows();
   ConnectSurfaceEditor();

@@ -14,6 +14,7 @@
 #include "layouts/custom_surface_art.h"
 #include "layouts/custom_surface_editor.h"
 #include "layouts/ids.h"
+#include "layouts/writer_box_drawing.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
 #include "platform/colour.h"
@@ -85,7 +86,7 @@ void DrawMarked(const std::string& text, double x, double y, std::int32_t line, 
   plat::ResetCoordinates();
   plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::RGB(255, 255, 255));
   plat::ScaleCoordinates(scale, scale);
-  DrawCustomSurfaceArt(1, text, x / scale, y / scale, line, 1, ArtOptions{});
+  DrawCustomSurfaceArt(1, text, x / scale, y / scale, line, 1, BoxDrawingOptionsInForce().art);
 }
 
 double CanvasScale() {
@@ -130,7 +131,7 @@ void HandleSurfaceCanvas() {
     }
   }
 
-  const std::int32_t hit = DrawCustomSurfaceArt(1, text, x / scale, y / scale, -1, 0, ArtOptions{});
+  const std::int32_t hit = DrawCustomSurfaceArt(1, text, x / scale, y / scale, -1, 0, BoxDrawingOptionsInForce().art);
   std::int32_t object = hit % kArtHandleFactor;
   std::int32_t edges = hit / kArtHandleFactor;
   SetCursor(CursorFor(edges == 0 && SurfaceDragActive ? SurfaceGrabbedEdges : edges));

@@ -28,8 +28,11 @@
 #include "layouts/ids.h"
 #include "layouts/image_processing.h"
 #include "layouts/image_store.h"
+#include "layouts/email_documents.h"
 #include "layouts/layout_lists.h"
 #include "layouts/layout_sections.h"
+#include "layouts/page_output.h"
+#include "layouts/pagination.h"
 #include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
@@ -40,6 +43,7 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/output_commands.h"
 #include "mainwindow/report_editor.h"
 #include "mainwindow/report_editor_events.h"
 #include "mainwindow/run_main_window.h"
@@ -57,6 +61,7 @@
 #include "server/list_hooks.h"
 #include "server/login.h"
 #include "server/paragraph_saving.h"
+#include "server/request.h"
 #include "server/transport.h"
 #include "server/ui_hooks.h"
 #include "writing/editing_commands.h"
@@ -316,6 +321,12 @@ void WireProgram() {
   // The report editor's canvases are made at run time: their events come
   // to the main loop's default branch.
   SetDefaultGadgetHandler(HandleEditorGadgetEvent);
+  // Output: the Printing window's Cancel; the pages of an output are laid
+  // out in the editor, and the window's events are taken between pages.
+  loop.cancelPrinting = CancelPrinting;
+  loop.fillEmailRecipientsList = layouts::FillEmailRecipientsList;
+  layouts::LayoutEditorForOutput = LayoutReportEditor;
+  layouts::PumpOutputEvents = [](int milliseconds) { server::PumpRequestEvents(milliseconds); };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -523,6 +534,8 @@ std::vector<HookState> ProgramHooks() {
     add(h, "layouts::LayoutListHooks().rebuildStatementBankList", bool(l.rebuildStatementBankList));
     add(h, "layouts::LayoutListHooks().selectSubjectInPickLists", bool(l.selectSubjectInPickLists));
   }
+  add("src/layouts/pagination.h", "layouts::LayoutEditorForOutput", bool(layouts::LayoutEditorForOutput));
+  add("src/layouts/page_output.h", "layouts::PumpOutputEvents", bool(layouts::PumpOutputEvents));
   // Empty in the program: the tests hold a drawing thread there.
   add("src/layouts/writer_box_drawing.h", "layouts::DrawingThreadGate", bool(layouts::DrawingThreadGate), true);
   {

@@ -239,4 +239,10 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
   return result;
 }
 
+void InitialiseCurl() { InitialiseCurlOnce(); }
+
+bool TrustedCertificateAuthorities(const std::string& caFile, std::string& pem) {
+  return TrustedAuthorities(caFile, pem);
+}
+
 }  // namespace server::detail

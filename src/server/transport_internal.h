@@ -63,4 +63,10 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings);
 inline constexpr std::string_view kBrowserAgent = "Firefox 54.0";
 inline constexpr std::string_view kJsonContentType = "application/json; charset=UTF-8";
 
+// libcurl's global set-up, once per program run.
+void InitialiseCurl();
+// The system's certificate authorities and those of a PEM file as one PEM
+// text; false when the file cannot be read or holds no certificate.
+bool TrustedCertificateAuthorities(const std::string& caFile, std::string& pem);
+
 }  // namespace server::detail

@@ -1,0 +1,50 @@
+#pragma once
+// The E-Mail Documents window (15): each chosen student's report sent to the
+// address stored for the student through the school's SMTP server, one
+// message per student with the report's pages attached as pictures; a Test
+// message to the sender's own address; every step shown in the recipients
+// list and the status line and written to the e-mail log.
+//
+// Window thread only. The window's buttons are handled by the main loop.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace layouts {
+
+// The log of the sends since the program started, one line per event, each
+// beginning with the date and time.
+inline std::string EmailLogText;
+
+// Opens (building it the first time) the window for `owner` (0: the owner of
+// its last opening) and fills it from the school's SMTP settings.
+void OpenEmailDocumentsWindow(int owner);
+// The port field from the encryption choice: 465 SSL/TLS, 587 STARTTLS, 25.
+void SetDefaultSmtpPort();
+// Refills the recipients list: every listed student with "All listed",
+// else the selected ones and the current one.
+void FillEmailRecipientsList();
+// Disables (1) or enables (0) the window's input gadgets together.
+void EnableEmailControls(std::int32_t disable);
+// Shows a text in the status line and, for a student id other than 0, in
+// that student's "Result" cell.
+void ShowEmailStatus(std::string_view text, std::int32_t studentId);
+// Appends a line to the log, after the date and time.
+void AddEmailLogLine(std::string_view text);
+
+struct EmailOutcome {
+  std::int64_t last = 0;     // the last mail progress value (-3 sent, -2 error)
+  std::int32_t sent = 0;     // messages the server took
+  std::int32_t failed = 0;   // messages refused, failed, cancelled or left out
+  bool cancelled = false;    // Exit during a send
+};
+
+// Sends the messages of a recipient list: entries "id^address" joined by
+// "|"; an empty list sends one test message without attachments to the
+// From address. user and password are those of the signed-in teacher (the
+// student's document may be downloaded). Restores the current student and
+// the editor afterwards.
+EmailOutcome EmailDocuments(const std::string& user, const std::string& password, std::string_view recipients);
+
+}  // namespace layouts

@@ -1,0 +1,38 @@
+#pragma once
+// PDF export of report pages: the selected pages of the current student's
+// report added to the open PDF document, each page made of the writer
+// boxes' output images placed one under the other; and the names of the
+// files of a run that writes one file per student.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace layouts {
+
+// Adds one PDF page per entry of the page list to the document open in the
+// PDF writer ("P" when the report is portrait, else "L"); a blank entry adds
+// an empty page. Every box on a page becomes an image named student id, "_",
+// page, "_", rounded y, "." and "jpg" (JPEG quality 9 when jpeg is 1) or
+// "png" (24-bit PNG). A non-empty bookmark title marks the first page.
+// Advances progress gadget `progressGadget` (0 for none) after each box.
+// The caller has laid the pages out and drawn the boxes (BeginPageOutput).
+// Returns the number of images that could not be encoded or placed (left
+// out of their page).
+std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,
+                              std::string_view bookmark, int progressGadget);
+
+// The names of the per-student files of one run: the name a template gave
+// for a student, with only the characters a file name keeps; the student id
+// when nothing is left; and " (2)", " (3)" ... when another student of the
+// run already has that name (compared without regard to case).
+class PdfFileNames {
+ public:
+  std::string Take(std::string_view expandedTemplate, std::int32_t studentId);
+
+ private:
+  std::set<std::string> taken_;
+};
+
+}  // namespace layouts

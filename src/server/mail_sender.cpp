@@ -1,0 +1,274 @@
+#include "server/mail_sender.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+#include "core/base64.h"
+#include "server/transport_internal.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::size_t kBase64LineLength = 76;
+constexpr std::size_t kEncodedWordBytes = 45;
+constexpr long kConnectTimeoutSeconds = 30;
+
+bool IsControl(unsigned char c) { return c < 32 || c == 127; }
+
+std::string Base64Lines(std::span<const std::uint8_t> bytes) {
+  const std::string flat = core::Base64EncodeBuffer(bytes);
+  std::string out;
+  out.reserve(flat.size() + flat.size() / kBase64LineLength * 2 + 2);
+  for (std::size_t i = 0; i < flat.size(); i += kBase64LineLength) {
+    out.append(flat, i, kBase64LineLength);
+    out += "\r\n";
+  }
+  return out;
+}
+
+// A header value in RFC 2047 encoded words when it is not plain ASCII.
+std::string EncodedHeader(std::string_view value) {
+  const std::string clean = CleanHeaderValue(value);
+  if (std::all_of(clean.begin(), clean.end(), [](char c) { return static_cast<unsigned char>(c) < 128; })) {
+    return clean;
+  }
+  std::string out;
+  std::size_t i = 0;
+  while (i < clean.size()) {
+    std::size_t end = std::min(clean.size(), i + kEncodedWordBytes);
+    // Never cut a UTF-8 sequence.
+    while (end < clean.size() && (static_cast<unsigned char>(clean[end]) & 0xC0) == 0x80) --end;
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + core::Base64EncodeBuffer(core::TextBytes(std::string_view(clean).substr(i, end - i))) + "?=";
+    i = end;
+  }
+  return out;
+}
+
+// A file name for a MIME parameter: printable ASCII without quotes.
+std::string ParameterValue(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!IsControl(u) && u < 128 && c != '"' && c != '\\') out += c;
+  }
+  return out.empty() ? "attachment" : out;
+}
+
+std::string DateHeader() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
+  return text;
+}
+
+// A host name or address: letters, digits, ".", "-", ":" (IPv6) only.
+bool IsValidHost(std::string_view host) {
+  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == ':' || c == '[' || c == ']';
+  });
+}
+
+struct Upload {
+  const std::string* text;
+  std::size_t sent = 0;
+};
+
+std::size_t ReadMessage(char* buffer, std::size_t size, std::size_t count, void* data) {
+  auto* upload = static_cast<Upload*>(data);
+  const std::size_t room = size * count;
+  const std::size_t left = upload->text->size() - upload->sent;
+  const std::size_t n = std::min(room, left);
+  std::copy_n(upload->text->data() + upload->sent, n, buffer);
+  upload->sent += n;
+  return n;
+}
+
+struct Watch {
+  std::atomic<std::int64_t>* progress;
+  std::atomic<bool>* cancel;
+};
+
+int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+  auto* watch = static_cast<Watch*>(data);
+  if (watch->cancel->load()) return 1;
+  if (uploaded > 0) watch->progress->store(uploaded, std::memory_order_release);
+  return 0;
+}
+
+int OnConnected(void* data, char*, char*, int, int) {
+  static_cast<Watch*>(data)->progress->store(kMailConnected, std::memory_order_release);
+  return CURL_PREREQFUNC_OK;
+}
+
+struct HandleDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+bool IsValidMailAddress(std::string_view address) {
+  const std::size_t at = address.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 >= address.size()) return false;
+  if (address.find('@', at + 1) != std::string_view::npos) return false;
+  return std::none_of(address.begin(), address.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return IsControl(u) || c == ' ' || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' || c == '(' ||
+           c == ')' || c == '\\';
+  });
+}
+
+std::string CleanHeaderValue(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (const char c : value) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\r' || c == '\n' || c == '\t') {
+      out += ' ';
+    } else if (!IsControl(u)) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ComposeMailText(const MailMessage& message, const std::string& boundary) {
+  std::string to;
+  for (const std::string& address : message.to) to += (to.empty() ? "" : ", ") + CleanHeaderValue(address);
+  std::string text;
+  text += "Date: " + DateHeader() + "\r\n";
+  text += "From: " + CleanHeaderValue(message.from) + "\r\n";
+  text += "To: " + to + "\r\n";
+  text += "Subject: " + EncodedHeader(message.subject) + "\r\n";
+  if (!message.mailer.empty()) text += "X-Mailer: " + EncodedHeader(message.mailer) + "\r\n";
+  text += "MIME-Version: 1.0\r\n";
+  text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  text += "--" + boundary + "\r\n";
+  text += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+  text += Base64Lines(core::TextBytes(message.body));
+  for (const MailAttachment& a : message.attachments) {
+    const std::string name = ParameterValue(a.name);
+    text += "--" + boundary + "\r\n";
+    text += "Content-Type: " + ParameterValue(a.mimeType) + "; name=\"" + name + "\"\r\n";
+    text += "Content-Transfer-Encoding: base64\r\n";
+    text += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+    text += Base64Lines(a.data);
+  }
+  text += "--" + boundary + "--\r\n";
+  return text;
+}
+
+MailSender::~MailSender() { Cancel(); }
+
+void MailSender::Cancel() {
+  cancel_.store(true);
+  if (thread_.joinable()) thread_.join();
+}
+
+bool MailSender::Start(const MailServer& server, const MailMessage& message) {
+  Cancel();
+  cancel_.store(false);
+  progress_.store(0);
+  error_.clear();
+  if (!IsValidHost(server.host) || server.port <= 0 || server.port > 65535) {
+    error_ = "The SMTP server's name or port is not valid.";
+    return false;
+  }
+  if (server.security == kMailUnencrypted && !server.user.empty()) {
+    error_ = "A log-in is not sent over an unencrypted connection: choose SSL/TLS or STARTTLS.";
+    return false;
+  }
+  if (!IsValidMailAddress(message.from)) {
+    error_ = "The sender's address is not valid.";
+    return false;
+  }
+  if (message.to.empty()) {
+    error_ = "The message has no recipient.";
+    return false;
+  }
+  for (const std::string& address : message.to) {
+    if (!IsValidMailAddress(address)) {
+      error_ = "The address '" + CleanHeaderValue(address) + "' is not valid.";
+      return false;
+    }
+  }
+  std::string boundary = "=_report_";
+  boundary += std::to_string(std::time(nullptr)) + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000);
+  std::string text = ComposeMailText(message, boundary);
+  try {
+    thread_ = std::thread(&MailSender::Run, this, server, std::move(text), message.from, message.to);
+  } catch (const std::system_error&) {
+    error_ = "The e-mail could not be started.";
+    return false;
+  }
+  return true;
+}
+
+void MailSender::Run(MailServer server, std::string text, std::string envelopeFrom,
+                     std::vector<std::string> recipients) {
+  detail::InitialiseCurl();
+  std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+  CURL* h = handle.get();
+  auto fail = [this](std::string why) {
+    error_ = std::move(why);
+    progress_.store(kMailError, std::memory_order_release);
+  };
+  if (h == nullptr) return fail("The e-mail could not be started.");
+  const std::string scheme = server.security == kMailSslTls ? "smtps://" : "smtp://";
+  const std::string url = scheme + server.host + ":" + std::to_string(server.port);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  if (server.security != kMailUnencrypted) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  std::string authorities;
+  curl_blob blob{};
+  if (!server.caFile.empty()) {
+    if (!detail::TrustedCertificateAuthorities(server.caFile, authorities)) {
+      return fail("The certificate authority file cannot be read.");
+    }
+    blob = curl_blob{authorities.data(), authorities.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+  }
+  if (!server.user.empty()) {
+    curl_easy_setopt(h, CURLOPT_USERNAME, server.user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, server.password.c_str());
+  }
+  const std::string from = "<" + envelopeFrom + ">";
+  curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
+  std::unique_ptr<curl_slist, ListDeleter> to;
+  for (const std::string& address : recipients) {
+    curl_slist* list = curl_slist_append(to.get(), ("<" + address + ">").c_str());
+    if (list == nullptr) return fail("The e-mail could not be started.");
+    to.release();
+    to.reset(list);
+  }
+  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, to.get());
+  Upload upload{&text};
+  curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadMessage);
+  curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+  Watch watch{&progress_, &cancel_};
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+  curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
+  curl_easy_setopt(h, CURLOPT_PREREQDATA, &watch);
+  const CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) return fail(cancel_.load() ? "Cancelled." : curl_easy_strerror(code));
+  progress_.store(kMailSent, std::memory_order_release);
+}
+
+}  // namespace server

@@ -1,0 +1,171 @@
+// E-mailing reports through a real SMTP server on loopback: the window's
+// defaults and port choices, a test message to the sender with its subject
+// and body expanded, a student's report with its pages attached in reverse
+// order, an address that differs from the stored one, Exit during a send,
+// and the windows a send disables are exactly those it enables again.
+#include "layouts/email_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/connection_settings.h"
+#include "core/personal_settings.h"
+#include "core/records.h"
+#include "layouts/ids.h"
+#include "layouts/page_output.h"
+#include "layouts/writer_box_drawing.h"
+#include "output_support.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "render_support.h"
+#include "server/mail_sender.h"
+#include "support/smtp_peer.h"
+#include "writing/student_document.h"
+#include "writing/writer_box.h"
+
+namespace layouts {
+namespace {
+
+using reportserver::SmtpPeer;
+
+constexpr int kOwner = 991;
+constexpr int kOtherWindow = 992;
+constexpr int kBlockedWindow = 993;
+
+class Email : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::LoadDefaultFonts();
+    test::SetStudent("Ann", core::GenderGirl, "Ann");
+    core::CurrentStudentSurname = "Lee";
+    core::Settings = core::PersonalSettings{};
+    writing::PageWidth = 2100;
+    writing::PageHeight = 2970;
+    PageSelectionText.clear();
+    ASSERT_GE(plat::OpenWindow(kOwner, 0, 0, 300, 200, "Owner", plat::WindowFlag::kHidden), 0);
+    core::SchoolDetails.smtpserver = "127.0.0.1";
+    core::SchoolDetails.smtpuser = "teacher";
+    core::SchoolDetails.SmtpPassword = "s3cret";
+    core::SchoolDetails.smtpfrom = "office@school.example";
+    core::SchoolDetails.smtpsubject.clear();
+    core::SchoolDetails.smtpcomment.clear();
+    core::StudentArrayCount = 1;
+    core::StudentArray[0] = core::StudentRecord{};
+    core::StudentArray[0].id = 41;
+    core::StudentArray[0].upn = "A41";
+    core::StudentArray[0].knownas = "Ann";
+    core::StudentArray[0].surname = "Lee";
+    core::StudentArray[0].email = "parent@home.example";
+    core::CurrentStudentId = writing::LastLoadedStudentId = 41;
+    EmailLogText.clear();
+  }
+  void TearDown() override {
+    WaitForDrawingThreads();
+    for (int w : {kEmailWindow, kOwner, kOtherWindow, kBlockedWindow}) {
+      if (plat::IsWindow(w)) plat::HideWindow(w, true);
+    }
+    for (int w : {kOwner, kOtherWindow, kBlockedWindow}) {
+      if (plat::IsWindow(w)) plat::FreeWindow(w);
+    }
+    core::Connection.CaFile.clear();
+    core::StudentArrayCount = 0;
+    core::SchoolDetails = core::SchoolDetailsRecord{};
+    test::LoadDefaultFonts();
+    writing::LastLoadedStudentId = -1;
+  }
+
+  void OpenFor(const SmtpPeer& peer, int security) {
+    core::SchoolDetails.smtpssl = security;
+    core::SchoolDetails.smtpport = peer.port();
+    core::Connection.CaFile = peer.ca_file();
+    OpenEmailDocumentsWindow(kOwner);
+    ASSERT_TRUE(plat::IsWindow(kEmailWindow));
+  }
+};
+
+TEST_F(Email, TheWindowTakesTheDefaultsAndThePortOfTheEncryption) {
+  core::SchoolDetails.smtpport = 0;
+  core::SchoolDetails.smtpssl = server::kMailSslTls;
+  OpenEmailDocumentsWindow(kOwner);
+  EXPECT_EQ(plat::GetGadgetText(kEmailPortField), "465");
+  EXPECT_EQ(plat::GetGadgetText(kEmailSubjectField), "School report for [forename] [surname] ([report]).");
+  EXPECT_EQ(plat::GetGadgetText(kEmailPasswordField), "s3cret");
+  for (const auto& [choice, port] : {std::pair{2, "587"}, std::pair{0, "25"}, std::pair{1, "465"}}) {
+    plat::SetGadgetState(kEmailEncryptionCombo, choice);
+    SetDefaultSmtpPort();
+    EXPECT_EQ(plat::GetGadgetText(kEmailPortField), port);
+  }
+  EXPECT_EQ(plat::test::GadgetItems(kEmailRecipientsList).size(), 1u);
+}
+
+TEST_F(Email, ATestMessageGoesToTheSenderWithItsTextsExpanded) {
+  SmtpPeer peer("starttls");
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  const EmailOutcome outcome = EmailDocuments("user", "password", "");
+  EXPECT_EQ(outcome.last, server::kMailSent);
+  EXPECT_EQ(outcome.sent, 1);
+  const auto messages = peer.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("X-Envelope-To: office@school.example"), std::string::npos);
+  EXPECT_NE(messages[0].find("Subject: School report for Ann Lee ("), std::string::npos) << messages[0];
+  EXPECT_EQ(messages[0].find("filename="), std::string::npos);
+  EXPECT_EQ(EmailLogText.find("s3cret"), std::string::npos);
+}
+
+TEST_F(Email, AStudentsReportIsSentWithItsPagesAndTheEditorIsLeftAsItWas) {
+  SmtpPeer peer("implicit");
+  ASSERT_TRUE(peer.ready());
+  test::BuildReport({test::Words(800), test::Words(800)});
+  const std::size_t boxes = writing::WriterBoxList.size();
+  OpenFor(peer, server::kMailSslTls);
+  ASSERT_GE(plat::OpenWindow(kOtherWindow, 0, 0, 100, 100, "Other", plat::WindowFlag::kHidden), 0);
+  ASSERT_GE(plat::OpenWindow(kBlockedWindow, 0, 0, 100, 100, "Blocked", plat::WindowFlag::kHidden), 0);
+  plat::DisableWindow(kBlockedWindow, true);
+
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|");
+  EXPECT_EQ(outcome.last, server::kMailSent);
+  EXPECT_EQ(outcome.sent, 1);
+  const auto messages = peer.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& m = messages[0];
+  const std::size_t second = m.find("filename=\"page2of2.png\"");
+  const std::size_t first = m.find("filename=\"page1of2.png\"");
+  ASSERT_NE(second, std::string::npos) << m.substr(0, 2000);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(second, first);
+  EXPECT_NE(EmailLogText.find("\tEmailing Ann Lee's report - 2 page(s) to parent@home.example\r\n"),
+            std::string::npos)
+      << EmailLogText;
+  // The windows it disabled are enabled again; one disabled before stays so.
+  EXPECT_FALSE(plat::IsWindowDisabled(kOtherWindow));
+  EXPECT_TRUE(plat::IsWindowDisabled(kBlockedWindow));
+  EXPECT_EQ(writing::WriterBoxList.size(), boxes);
+  EXPECT_EQ(EditorDrawingMode, 1);
+
+  // A listed address that is not the stored one is not used.
+  const EmailOutcome mismatch = EmailDocuments("user", "password", "41^someone@else.example");
+  EXPECT_EQ(mismatch.sent, 0);
+  EXPECT_EQ(mismatch.failed, 1);
+  EXPECT_EQ(plat::GetGadgetText(kEmailStatusLine), "E-mail verification mismatch.");
+  EXPECT_EQ(peer.Messages().size(), 1u);
+}
+
+TEST_F(Email, ExitDuringASendCancelsIt) {
+  SmtpPeer peer("starttls", 5);
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  plat::HideWindow(kEmailWindow, false);
+  ASSERT_TRUE(plat::test::ClickGadget(kEmailExitButton));
+  const EmailOutcome outcome = EmailDocuments("user", "password", "");
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.sent, 0);
+  EXPECT_EQ(plat::GetGadgetText(kEmailStatusLine), "Cancelled.");
+  EXPECT_FALSE(plat::IsGadgetDisabled(kEmailStartButton));
+}
+
+}  // namespace
+}  // namespace layouts

@@ -1,0 +1,343 @@
+// The outputs of a report: the page selection, the preview's page images,
+// PDF export (bookmarks, orientation, images checked by qpdf, pdfinfo and
+// pdftoppm against the preview), the names of per-student files, and
+// printing into a PDF file through the platform's printer (sides, spare
+// blank page, booklet order and the quarter turns of landscape pages).
+#include "layouts/page_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/personal_settings.h"
+#include "core/records.h"
+#include "layouts/pagination.h"
+#include "layouts/pdf_export.h"
+#include "layouts/print_pages.h"
+#include "layouts/writer_box_drawing.h"
+#include "output_support.h"
+#include "pdf/pdf_writer.h"
+#include "platform/colour.h"
+#include "platform/image.h"
+#include "platform/print.h"
+#include "render_support.h"
+#include "writing/writer_box.h"
+
+namespace layouts {
+namespace {
+
+using namespace writing;
+using test::BuildReport;
+using test::InfoLine;
+using test::RunCommand;
+using test::Words;
+
+TEST(PageSelection, Table) {
+  struct Case {
+    const char* selection;
+    std::int32_t last;
+    const char* list;
+  };
+  const Case cases[] = {
+      {"", 2, "0,1,2,"},
+      {"all", 2, "0,1,2,"},
+      {"odd", 5, "1,3,5,"},
+      {"ODD", 5, "1,3,5,"},
+      {"even", 5, "0,2,4,"},
+      {"even,0-5", 5, "0,2,4,"},
+      {"3-1", 5, "3,2,1,"},
+      {"1-1000", 1, "1,"},
+      {"1-3,blank", 5, "1,2,3,-1,"},
+      {"spare,-,,2", 3, "-1,-1,2,"},
+      {"2,0", 3, "2,0,"},
+      {"7", 4, ""},
+      {"8-2", 4, "4,3,2,"},
+      {"10-0", 3, "3,2,1,0,"},
+      {"odd,0-10,5", 10, "1,3,5,7,9,5,"},
+      {"odd,0-4,all,0-2", 4, "1,3,0,1,2,"},
+      {"5--2", 5, "5,4,3,2,1,0,"},  // never a negative page
+      {"x", 3, "x,"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParsePageRanges(c.selection, c.last), c.list) << '"' << c.selection << "\" last " << c.last;
+  }
+  EXPECT_EQ(PageListEntries("x,3,-1,, 2 ,"), (std::vector<std::int32_t>{0, 3, -1, 2}));
+}
+
+TEST(PdfFileNamesOfARun, SuffixForAClashAndTheIdForAnEmptyName) {
+  PdfFileNames names;
+  EXPECT_EQ(names.Take("A123 - Ann Lee - Summer 2024", 5), "A123 - Ann Lee - Summer 2024");
+  EXPECT_EQ(names.Take("A123 - Ann Lee - Summer 2024", 6), "A123 - Ann Lee - Summer 2024 (2)");
+  EXPECT_EQ(names.Take("a123 - ann lee - summer 2024", 7), "a123 - ann lee - summer 2024 (3)");
+  EXPECT_EQ(names.Take("../../etc/passwd", 8), "etcpasswd");
+  EXPECT_EQ(names.Take("\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1", 9), "9");
+  EXPECT_EQ(names.Take("!!!", 10), "10");
+}
+
+class Output : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::LoadDefaultFonts();
+    test::SetStudent("Thomas", core::GenderBoy);
+    core::Settings = core::PersonalSettings{};
+    PageWidth = 2100;
+    PageHeight = 2970;
+    PageSelectionText.clear();
+    PageBreaksShown = 0;
+    pdf::PdfInitWriter();
+  }
+  void TearDown() override {
+    FreePageImages();
+    WaitForDrawingThreads();
+    if (plat::IsPrinting()) plat::StopPrinting();
+    core::Settings = core::PersonalSettings{};
+    PageSelectionText.clear();
+    PageBreaksShown = 0;
+    BookletPrinting = 0;
+    EditorDrawingMode = 1;
+    PageWidth = 2100;
+    PageHeight = 2970;
+  }
+
+  // A report of about three pages.
+  static void ThreePages() { BuildReport({Words(800), Words(800), Words(800)}); }
+
+  static std::int32_t AutoBoxes() {
+    std::int32_t n = 0;
+    for (const WriterBox& box : WriterBoxList) n += box.auto_break;
+    return n;
+  }
+
+  // The selected pages of the current report into the open PDF; the number
+  // of pages added.
+  static std::int32_t ExportStudent(std::int32_t id, const std::string& bookmark, std::int32_t jpeg) {
+    EditorDrawingMode = 0;
+    PrintablePageWidth = 1050;
+    const PreparedPages prepared = BeginPageOutput();
+    EXPECT_EQ(prepared.failedBoxes, 0);
+    const std::string list = ParsePageRanges(prepared.lastPage);
+    EXPECT_EQ(ExportPagesToPdf(id, list, jpeg, bookmark, 0), 0);
+    EndPageOutput();
+    return static_cast<std::int32_t>(PageListEntries(list).size());
+  }
+};
+
+TEST_F(Output, PageImagesFollowTheSelectionAndLeaveTheEditorAsItWas) {
+  ThreePages();
+  PageSelectionText = "1-0,blank";
+  EXPECT_EQ(RenderPageImages(), 0);
+  EXPECT_EQ(PageImageFailures, 0);
+  ASSERT_EQ(PageImageList.size(), 3u);
+  EXPECT_EQ(plat::ImageWidth(PageImageList[0]), 1050);
+  EXPECT_EQ(plat::ImageHeight(PageImageList[0]), 1485);
+  // The blank page is white; the others have text.
+  auto darkPixels = [](int image) {
+    int dark = 0;
+    for (int y = 0; y < plat::ImageHeight(image); y += 3) {
+      for (int x = 0; x < plat::ImageWidth(image); x += 3) dark += plat::Red(plat::ImagePixel(image, x, y)) < 128;
+    }
+    return dark;
+  };
+  EXPECT_GT(darkPixels(PageImageList[0]), 100);
+  EXPECT_GT(darkPixels(PageImageList[1]), 100);
+  EXPECT_EQ(darkPixels(PageImageList[2]), 0);
+  EXPECT_EQ(AutoBoxes(), 0);
+  EXPECT_EQ(EditorDrawingMode, 1);
+  for (const WriterBox& box : WriterBoxList) EXPECT_EQ(box.box_image, 0);
+
+  // Shown page breaks stay; a landscape report gives landscape images.
+  PageBreaksShown = 1;
+  PageWidth = 2970;
+  PageHeight = 2100;
+  PageSelectionText.clear();
+  RenderPageImages();
+  EXPECT_GT(AutoBoxes(), 0);
+  ASSERT_FALSE(PageImageList.empty());
+  EXPECT_EQ(plat::ImageWidth(PageImageList[0]), 1485);
+  EXPECT_EQ(plat::ImageHeight(PageImageList[0]), 1050);
+  FreePageImages();
+  EXPECT_TRUE(PageImageList.empty());
+}
+
+TEST_F(Output, OnePdfWithABookmarkPerStudentMatchesThePreview) {
+  test::OutputFolder folder;
+  const std::string file = folder / "Summer 2024.pdf";
+  ASSERT_TRUE(pdf::PdfCreateEntry("", "", ""));
+  const std::vector<std::string> names = {"Ann Lee", "Bob Hart", "Cy Moss"};
+  std::int32_t pages = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    BuildReport(std::vector<std::string>(i + 1, Words(500)));
+    PageSelectionText = i == 2 ? "0,blank" : "";
+    pages += ExportStudent(static_cast<std::int32_t>(i + 1), names[i], 0);
+  }
+  ASSERT_TRUE(pdf::PdfSaveEntry(file));
+
+  EXPECT_NE(RunCommand("qpdf --check '" + file + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string info = RunCommand("pdfinfo '" + file + "'");
+  EXPECT_EQ(InfoLine(info, "Pages"), std::to_string(pages)) << info;
+  const std::string outlines = RunCommand("qpdf --json --json-key=outlines '" + file + "'");
+  for (const std::string& name : names) EXPECT_NE(outlines.find("\"" + name + "\""), std::string::npos) << outlines;
+
+  // Page 1 rendered at the preview's scale matches the preview's image.
+  PageSelectionText.clear();
+  BuildReport({Words(500)});
+  RenderPageImages();
+  ASSERT_FALSE(PageImageList.empty());
+  const std::string prefix = folder / "page";
+  RunCommand("pdftoppm -f 1 -l 1 -scale-to-x 1050 -scale-to-y 1485 -png '" + file + "' '" + prefix + "'");
+  const int rendered = plat::LoadImage(plat::kNewImage, prefix + "-01.png");
+  const int renderedAlt = rendered == plat::kNoImage ? plat::LoadImage(plat::kNewImage, prefix + "-1.png") : rendered;
+  ASSERT_NE(renderedAlt, plat::kNoImage);
+  const int preview = PageImageList[0];
+  ASSERT_EQ(plat::ImageWidth(renderedAlt), plat::ImageWidth(preview));
+  // Blocks of 8 x 8 dots compared by their mean: resampling moves an edge
+  // by a dot, a misplaced or missing box changes whole blocks.
+  constexpr int kBlock = 8;
+  double difference = 0;
+  double largest = 0;
+  int blocks = 0;
+  for (int by = 0; by + kBlock <= plat::ImageHeight(preview); by += kBlock) {
+    for (int bx = 0; bx + kBlock <= plat::ImageWidth(preview); bx += kBlock) {
+      double a = 0;
+      double b = 0;
+      for (int y = by; y < by + kBlock; ++y) {
+        for (int x = bx; x < bx + kBlock; ++x) {
+          a += plat::Red(plat::ImagePixel(preview, x, y));
+          b += plat::Red(plat::ImagePixel(renderedAlt, x, y));
+        }
+      }
+      const double d = std::abs(a - b) / (kBlock * kBlock);
+      difference += d;
+      largest = std::max(largest, d);
+      ++blocks;
+    }
+  }
+  EXPECT_LT(difference / blocks, 3.0);
+  EXPECT_LT(largest, 60.0);
+  plat::FreeImage(renderedAlt);
+}
+
+TEST_F(Output, PerStudentPdfIsLandscapeForALandscapeReport) {
+  test::OutputFolder folder;
+  const std::string file = folder / "one.pdf";
+  PageWidth = 2970;
+  PageHeight = 2100;
+  ASSERT_TRUE(pdf::PdfCreateEntry("", "", ""));
+  BuildReport({Words(300)});
+  EXPECT_GE(ExportStudent(4, "", 1), 1);
+  ASSERT_TRUE(pdf::PdfSaveEntry(file));
+  EXPECT_NE(RunCommand("qpdf --check '" + file + "'").find("No syntax or stream encoding errors"), std::string::npos);
+  const std::string info = RunCommand("pdfinfo '" + file + "'");
+  EXPECT_NE(InfoLine(info, "Page size").find("841.89 x 595.28"), std::string::npos) << info;
+  EXPECT_EQ(RunCommand("qpdf --json --json-key=outlines '" + file + "'").find("\"title\""), std::string::npos);
+}
+
+TEST(BookletOrder, FiveEntriesOnFourSides) {
+  const std::vector<BookletSide> sides = BookletSides(5);
+  ASSERT_EQ(sides.size(), 4u);
+  const std::int32_t expected[4][2] = {{0, 7}, {1, 6}, {2, 5}, {3, 4}};
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    EXPECT_EQ(sides[i].first, expected[i][0]);
+    EXPECT_EQ(sides[i].second, expected[i][1]);
+  }
+  EXPECT_TRUE(BookletSides(0).empty());
+  EXPECT_EQ(BookletSides(4).size(), 2u);
+}
+
+class Printing : public Output {
+ protected:
+  // Prints the current report's selected pages into a PDF file through the
+  // platform's printer; returns what PrintReportPages reported.
+  PrintOutcome PrintToFile(const std::string& file) {
+    plat::PrintSettings settings;
+    settings.pdf_file = file;
+    settings.resolution = 100;
+    EXPECT_TRUE(plat::UsePrinter(settings));
+    EXPECT_TRUE(plat::StartPrinting("Summer 2024"));
+    EditorDrawingMode = 0;
+    PrintablePageWidth = plat::PrinterPageWidth();
+    const PreparedPages prepared = BeginPageOutput();
+    const PrintOutcome outcome = PrintReportPages(ParsePageRanges(prepared.lastPage), 0);
+    EndPageOutput();
+    EXPECT_TRUE(plat::StopPrinting());
+    return outcome;
+  }
+  static std::string Pages(const std::string& file) { return InfoLine(RunCommand("pdfinfo '" + file + "'"), "Pages"); }
+};
+
+TEST_F(Printing, SidesOfNormalAndBookletPrinting) {
+  test::OutputFolder folder;
+  ThreePages();
+  PageSelectionText = "0-2";
+  struct Case {
+    const char* name;
+    std::int32_t booklet, spare, direct;
+    std::int32_t sides;
+  };
+  const Case cases[] = {
+      {"normal", 0, 0, 1, 3}, {"spare", 0, 1, 1, 4}, {"raster", 0, 1, 0, 4}, {"booklet", 1, 1, 1, 2},
+      {"booklet raster", 1, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BookletPrinting = c.booklet;
+    core::Settings.PrintSpareBlankPage = c.spare;
+    core::Settings.PrintDirectEnabled = c.direct;
+    const std::string file = folder / (std::string(c.name) + ".pdf");
+    const PrintOutcome outcome = PrintToFile(file);
+    EXPECT_EQ(outcome.sides, c.sides);
+    EXPECT_EQ(outcome.failures, 0);
+    EXPECT_EQ(Pages(file), std::to_string(c.sides));
+  }
+  EXPECT_EQ(AutoBoxes(), 0);
+}
+
+// Where the ink of a printed page lies: left and right thirds.
+struct Ink {
+  int left = 0;
+  int right = 0;
+};
+Ink InkOf(const std::string& png) {
+  Ink ink;
+  const int image = plat::LoadImage(plat::kNewImage, png);
+  if (image == plat::kNoImage) return ink;
+  const int w = plat::ImageWidth(image);
+  for (int y = 0; y < plat::ImageHeight(image); ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (plat::Red(plat::ImagePixel(image, x, y)) >= 128) continue;
+      if (x < w / 3) ++ink.left;
+      if (x > 2 * w / 3) ++ink.right;
+    }
+  }
+  plat::FreeImage(image);
+  return ink;
+}
+
+TEST_F(Printing, LandscapePagesTurnOppositeWaysOnAlternateSides) {
+  test::OutputFolder folder;
+  PageWidth = 2970;
+  PageHeight = 2100;
+  // A page whose text fills only its top part, printed twice: turned
+  // anticlockwise its top lies on the paper's left, clockwise on its right.
+  BuildReport({Words(60)});
+  PageSelectionText = "0,0";
+  for (const std::int32_t direct : {1, 0}) {
+    SCOPED_TRACE(direct);
+    core::Settings.PrintDirectEnabled = direct;
+    const std::string file = folder / ("turned" + std::to_string(direct) + ".pdf");
+    EXPECT_EQ(PrintToFile(file).sides, 2);
+    const std::string prefix = folder / ("side" + std::to_string(direct));
+    RunCommand("pdftoppm -r 20 -png '" + file + "' '" + prefix + "'");
+    const Ink first = InkOf(prefix + "-1.png");
+    const Ink second = InkOf(prefix + "-2.png");
+    EXPECT_GT(first.left, 10 * (first.right + 1));
+    EXPECT_GT(second.right, 10 * (second.left + 1));
+  }
+}
+
+}  // namespace
+}  // namespace layouts

@@ -1,0 +1,115 @@
+#pragma once
+// An SMTP server for the tests (smtp_peer.py, Debian's python3-aiosmtpd) on
+// loopback, under the local report server's certificate authority, with a
+// log-in; it keeps every message it takes in a folder of its own. The
+// server ends with the object.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/certificates.h"
+
+namespace reportserver {
+
+class SmtpPeer {
+ public:
+  // mode: "starttls", "implicit" or "plain"; delay: seconds before a
+  // message is taken.
+  explicit SmtpPeer(const std::string& mode, double delay = 0) {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("veltrano_smtp_" + mode + "_" + std::to_string(::getpid()) + "_" + std::to_string(++Count()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "mail");
+    std::string error;
+    const auto certificates = PrepareCertificates(folder_ / "certificates", &error);
+    if (!certificates) return;
+    ca_file_ = certificates->ca_file.string();
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      const std::string script = std::string(VELTRANO_SOURCE_DIR) + "/tests/support/smtp_peer.py";
+      const std::string mail = (folder_ / "mail").string();
+      const std::string cert = certificates->cert_file.string();
+      const std::string key = certificates->key_file.string();
+      const std::string wait = std::to_string(delay);
+      execl("/usr/bin/python3", "python3", script.c_str(), mode.c_str(), cert.c_str(), key.c_str(), mail.c_str(),
+            wait.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    FILE* reply = fdopen(out[0], "r");
+    char line[128] = {};
+    if (reply != nullptr && fgets(line, sizeof line, reply) != nullptr && sscanf(line, "READY %d", &port_) == 1) {
+      ready_ = true;
+    }
+    if (reply != nullptr) fclose(reply);
+  }
+  ~SmtpPeer() {
+    if (stdin_ >= 0) close(stdin_);
+    if (pid_ > 0) {
+      for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (kill(pid_, 0) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  SmtpPeer(const SmtpPeer&) = delete;
+  SmtpPeer& operator=(const SmtpPeer&) = delete;
+
+  bool ready() const { return ready_; }
+  int port() const { return port_; }
+  const std::string& ca_file() const { return ca_file_; }
+
+  // The messages kept so far, in the order they came, each with its
+  // envelope lines first.
+  std::vector<std::string> Messages() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "mail")) {
+      if (entry.path().extension() == ".eml") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> messages;
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      messages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return messages;
+  }
+
+ private:
+  static int& Count() {
+    static int count = 0;
+    return count;
+  }
+  std::filesystem::path folder_;
+  std::string ca_file_;
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int port_ = 0;
+  bool ready_ = false;
+};
+
+}  // namespace reportserver

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""An SMTP server for the tests, on loopback: keeps every message it takes.
+
+Usage: smtp_peer.py MODE CERT KEY FOLDER [DELAY]
+MODE: "starttls" (STARTTLS required before anything else), "implicit" (TLS
+from the first byte), "plain" (no TLS offered). Log-in: user "teacher",
+password "s3cret", only over TLS. Each message is written to FOLDER as
+NNN.eml after two lines naming the envelope's sender and recipients. DELAY
+seconds are waited before a message is taken. Prints "READY <port>" once
+it listens; ends when its standard input closes.
+"""
+import os
+import socket
+import ssl
+import sys
+import time
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+mode, cert, key, folder = sys.argv[1:5]
+delay = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
+
+
+class Keeper:
+    async def handle_DATA(self, server, session, envelope):
+        if delay:
+            time.sleep(delay)
+        count = len([n for n in os.listdir(folder) if n.endswith(".eml")])
+        path = os.path.join(folder, "%03d.eml" % count)
+        with open(path + ".part", "wb") as out:
+            out.write(b"X-Envelope-From: " + envelope.mail_from.encode() + b"\r\n")
+            out.write(b"X-Envelope-To: " + ",".join(envelope.rcpt_tos).encode() + b"\r\n")
+            out.write(envelope.original_content)
+        os.rename(path + ".part", path)
+        return "250 OK"
+
+
+def authenticate(server, session, envelope, mechanism, data):
+    if isinstance(data, LoginPassword) and data.login == b"teacher" and data.password == b"s3cret":
+        return AuthResult(success=True)
+    return AuthResult(success=False, handled=False)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+context.load_cert_chain(cert, key)
+options = dict(hostname="127.0.0.1", port=free_port(), authenticator=authenticate, auth_require_tls=True)
+if mode == "starttls":
+    options.update(tls_context=context, require_starttls=True)
+elif mode == "implicit":
+    options.update(ssl_context=context)
+controller = Controller(Keeper(), **options)
+controller.start()
+print("READY %d" % controller.port, flush=True)
+sys.stdin.read()
+controller.stop()
