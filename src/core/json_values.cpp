@@ -139,12 +139,8 @@ class ErrorFinder : public nlohmann::json_sax<nlohmann::json> {
   std::size_t offset = 0;
 };
 
-struct JsonFailure {
-  std::string message;
-  std::size_t offset = 0;
-};
+}  // namespace
 
-// Why ParseJsonText refuses a text, and where; none when it takes it.
 std::optional<JsonFailure> FindJsonFailure(std::string_view text) {
   if (text.size() > kMaxJsonTextBytes) {
     return JsonFailure{"the data is longer than " + std::to_string(kMaxJsonTextBytes >> 20) + " MB", 0};
@@ -161,8 +157,6 @@ std::optional<JsonFailure> FindJsonFailure(std::string_view text) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string EscapeRequestText(std::string_view text, bool keepEquals) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,14 @@ inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{256} << 20;
 // the limits above. Throws nothing: every reader of replies and their local
 // copies parses through here.
 nlohmann::json ParseJsonText(std::string_view text);
+
+// Why ParseJsonText refuses a text: the reader's message and the byte
+// offset of the error. None when it takes the text. Throws nothing.
+struct JsonFailure {
+  std::string message;
+  std::size_t offset = 0;
+};
+std::optional<JsonFailure> FindJsonFailure(std::string_view text);
 
 // For a JSON text that ParseJsonText refuses: the reader's message, " at line
 // L, position P." and the lines before, at and after the error (each numbered

@@ -37,39 +37,13 @@ std::string LineEndsAsLf(std::string_view text) {
   return out;
 }
 
-// The position of a parse failure, for "JSON Error at line,position: message".
-struct ErrorFinder : nlohmann::json_sax<nlohmann::json> {
-  std::size_t byte = 0;
-  std::string message;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
-    byte = position;
-    message = e.what();
-    // The reader's own words, after its "[json.exception...] parse error at ...: " prefix.
-    if (const auto at = message.find(": "); at != std::string::npos) message = message.substr(at + 2);
-    return false;
-  }
-};
-
+// "JSON Error at line,position: message" for a reply the JSON reader refuses.
 std::string ParseFailureText(std::string_view reply) {
-  ErrorFinder finder;
-  const bool parsed = nlohmann::json::sax_parse(reply.begin(), reply.end(), &finder,
-                                                nlohmann::json::input_format_t::json, false);
-  if (parsed) return "JSON Error at 1,0: the reply nests too deeply or is too long.";
+  const std::optional<core::JsonFailure> failure = core::FindJsonFailure(reply);
+  if (!failure) return "JSON Error at 1,0: the reply could not be read.";
   std::size_t line = 1;
   std::size_t column = 0;
-  const std::size_t end = std::min(finder.byte == 0 ? 0 : finder.byte - 1, reply.size());
+  const std::size_t end = std::min(failure->offset, reply.size());
   for (std::size_t i = 0; i < end; ++i) {
     if (reply[i] == '\n') {
       ++line;
@@ -78,7 +52,7 @@ std::string ParseFailureText(std::string_view reply) {
       ++column;
     }
   }
-  return "JSON Error at " + std::to_string(line) + "," + std::to_string(column) + ": " + finder.message;
+  return "JSON Error at " + std::to_string(line) + "," + std::to_string(column) + ": " + failure->message;
 }
 
 bool IsWholeCount(const nlohmann::json& value) { return value.is_number(); }
