@@ -33,30 +33,6 @@ namespace {
 
 constexpr int kMostListItems = 21;
 
-// Words with alternatives, one group per text, the last text "*".
-constexpr std::array<std::string_view, 19> kWordAlternativeGroups = {
-    "extraordinary|amazing|excellent|exceptional|exemplary|outstanding|satisfactory|okay|reasonable|good|average|"
-    "appalling|awful|disappointing|poor|unexceptional|unremarkable|ordinary|unsual",
-    "fast|slow|quick",
-    "sometimes|often|usually|always|regularly|never|occasionally",
-    "analysis|design|annotation|explanation|test",
-    "confident|conscientious|quiet|thoughtful|helpful|unhelpful|delightful",
-    "add|subtract|multiply|divide",
-    "addition|subtraction|multiplication|division",
-    "can|cannot",
-    "Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday",
-    "January|February|March|April|May|June|July|August|September|October|November|December",
-    "Winter|Spring|Summer|Autumn|Fall|Easter|Christmas",
-    "holiday|break",
-    "quarter|half",
-    "infrequent|common|uncommon|rare|seldom|unfamiliar",
-    "aberrant|abnormal|irregular|unnatural|intermittent|occasional|sporadic",
-    "above|below",
-    "true|false",
-    "Bible|Quran|Torah|Vedas|Tipitaka|Agamas",
-    "*",
-};
-
 std::vector<std::string> SplitBars(std::string_view text) {
   std::vector<std::string> words;
   std::size_t from = 0;
@@ -73,8 +49,8 @@ std::vector<std::string> SplitBars(std::string_view text) {
 const std::map<std::string, std::size_t, std::less<>>& WordAlternativeMap() {
   static const std::map<std::string, std::size_t, std::less<>> map = [] {
     std::map<std::string, std::size_t, std::less<>> built;
-    for (std::size_t group = 0; kWordAlternativeGroups[group] != "*"; ++group)
-      for (const std::string& word : SplitBars(kWordAlternativeGroups[group])) built.emplace(word, group);
+    for (std::size_t group = 0; group < core::QuickReplaceWordGroupRows.size(); ++group)
+      for (const std::string& word : SplitBars(core::QuickReplaceWordGroupRows[group])) built.emplace(word, group);
     return built;
   }();
   return map;
@@ -225,7 +201,7 @@ std::vector<std::string> WordAlternatives(std::string_view word) {
   const auto found = map.find(word);
   if (found == map.end()) return {};
   std::vector<std::string> others;
-  for (std::string& other : SplitBars(kWordAlternativeGroups[found->second]))
+  for (std::string& other : SplitBars(core::QuickReplaceWordGroupRows[found->second]))
     if (other != word) others.push_back(std::move(other));
   return others;
 }
