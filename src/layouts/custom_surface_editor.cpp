@@ -258,30 +258,16 @@ std::string NewSurfaceObjectLine(int kindButton, double x, double y) {
 void OpenCustomSurfaceEditWindow(std::int32_t index, std::int32_t owner) {
   if (owner == 0) {
     owner = CustomSurfaceOwnerWindow;
-  } else {
-    if (plat::IsWindow(kSurfaceWindow) && plat::GetWindowData(kSurfaceWindow) != 0) {
-      core::ShowClickOkMessage("Cannot open window as it's already in use.");
-      return;
-    }
-    core::SetWindowDisabled(owner, true);
+  } else if (!ClaimSectionEditorWindow(kSurfaceWindow, owner)) {
+    return;
   }
   const std::string section = EditedSectionText(index);
   const bool edit = !section.empty();
   const bool created = !plat::IsWindow(kSurfaceWindow);
   if (created) {
     plat::GadgetListScope keep;
-    const bool owned = plat::IsWindow(owner);
-    const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kSizeBox |
-                           plat::WindowFlag::kToolWindow |
-                           (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-    if (plat::OpenWindow(kSurfaceWindow, 0, 0, kWidth, kHeight, core::ProgramTitle, flags,
-                         owned ? owner : plat::kNoOwner) < 0)
+    if (!OpenSectionEditorWindow(kSurfaceWindow, owner, kWidth, kHeight, core::LayoutSectionTypeTable[11].largeImage))
       return;
-    // The banner goes in first: the toolbar row lies on it and must stay
-    // above it to be seen and clicked.
-    core::WindowBannerTable[kSurfaceWindow].bannerHeight = 33;
-    core::WindowBannerTable[kSurfaceWindow].icon = core::LayoutSectionTypeTable[11].largeImage;
-    core::PaintWindowBanner(kSurfaceWindow);
     BuildWindow();
     CustomSurfaceCursor = -1;
   } else if (owner != CustomSurfaceOwnerWindow) {

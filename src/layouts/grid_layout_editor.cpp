@@ -309,30 +309,16 @@ std::string GridCellTextOfEditor() {
 void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
   if (owner == 0) {
     owner = GridLayoutOwnerWindow;
-  } else {
-    if (plat::IsWindow(kGridWindow) && plat::GetWindowData(kGridWindow) != 0) {
-      core::ShowClickOkMessage("Cannot open window as it's already in use.");
-      return;
-    }
-    core::SetWindowDisabled(owner, true);
+  } else if (!ClaimSectionEditorWindow(kGridWindow, owner)) {
+    return;
   }
   const std::string section = EditedSectionText(index);
   const bool edit = !section.empty();
   const bool created = !plat::IsWindow(kGridWindow);
   if (created) {
     plat::GadgetListScope keep;
-    const bool owned = plat::IsWindow(owner);
-    const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kSizeBox |
-                           plat::WindowFlag::kToolWindow |
-                           (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-    if (plat::OpenWindow(kGridWindow, 0, 0, kWidth, kHeight, core::ProgramTitle, flags,
-                         owned ? owner : plat::kNoOwner) < 0)
+    if (!OpenSectionEditorWindow(kGridWindow, owner, kWidth, kHeight, core::LayoutSectionTypeTable[12].largeImage))
       return;
-    // The banner goes in first: the toolbar row lies on it and must stay
-    // above it to be seen and clicked.
-    core::WindowBannerTable[kGridWindow].bannerHeight = 33;
-    core::WindowBannerTable[kGridWindow].icon = core::LayoutSectionTypeTable[12].largeImage;
-    core::PaintWindowBanner(kGridWindow);
     BuildWindow();
     // A new window starts from the default look again.
     GridLookGiven = false;

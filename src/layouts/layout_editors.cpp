@@ -449,4 +449,28 @@ void OpenAdvancedLayoutEditWindow(const std::string& user, const std::string& pa
   ShowEditor(kAdvancedEditWindow, caption, ProfilesIcon(adding ? kOverlayAdd : kOverlayEdit, true), kAdvancedEditName);
 }
 
+bool ClaimSectionEditorWindow(int window, int owner) {
+  if (plat::IsWindow(window) && plat::GetWindowData(window) != 0) {
+    core::ShowClickOkMessage("Cannot open window as it's already in use.");
+    return false;
+  }
+  core::SetWindowDisabled(owner, true);
+  return true;
+}
+
+bool OpenSectionEditorWindow(int window, int owner, int width, int height, int bannerIcon) {
+  const bool owned = plat::IsWindow(owner);
+  const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kSizeBox |
+                         plat::WindowFlag::kToolWindow |
+                         (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
+  if (plat::OpenWindow(window, 0, 0, width, height, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) < 0)
+    return false;
+  // The banner goes in first: the toolbar row lies on it and must stay above
+  // it to be seen and clicked.
+  core::WindowBannerTable[window].bannerHeight = 33;
+  core::WindowBannerTable[window].icon = bannerIcon;
+  core::PaintWindowBanner(window);
+  return true;
+}
+
 }  // namespace layouts

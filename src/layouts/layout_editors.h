@@ -59,4 +59,15 @@ void ShowLayoutBorder(std::int32_t border);
 // The sections of a list, split at ":" (none for an empty or blank list).
 std::vector<std::string> SplitSections(std::string_view list);
 
+// The section editors (custom surface, grid): whether `window` may be opened
+// for `owner`. A window still open for a section refuses with "Cannot open
+// window as it's already in use."; otherwise the owner is disabled.
+bool ClaimSectionEditorWindow(int window, int owner);
+
+// Opens a section editor window that does not exist yet: hidden, a sizable
+// tool window centred on its owner (on the screen without one), its title
+// banner (33 high, with bannerIcon) painted before the gadgets that lie on
+// it. False when the window cannot be opened.
+bool OpenSectionEditorWindow(int window, int owner, int width, int height, int bannerIcon);
+
 }  // namespace layouts
