@@ -33,6 +33,7 @@ void ReadConnectionSettings() {
   c.MoveProgramOffer = file.Number("", "MoveProgram", defaults.MoveProgramOffer);
   c.ServerAddress = file.Text("", "ServerAddress", defaults.ServerAddress);
   c.CaFile = file.Text("", "CaFile", defaults.CaFile);
+  c.AiServiceAddress = file.Text("", "AiAddress", defaults.AiServiceAddress);
 }
 
 bool WriteConnectionSettings() {

@@ -31,6 +31,8 @@ struct ConnectionSettingsValues {
                                        // ("https://host:port"), for a local server; empty: the brand's hosts
   std::string CaFile;                  // "CaFile": a PEM file of certificate authorities trusted
                                        // besides the system's (the local server's own authority)
+  std::string AiServiceAddress;        // "AiAddress": another "host:port" of the AI chat service;
+                                       // empty: the service's own host
 };
 
 // The connection settings in force.

@@ -49,7 +49,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
-    {"mainwindow::Services().leaveGroupWritingMode", kGroupWork},
     {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
     {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},

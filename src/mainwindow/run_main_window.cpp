@@ -25,6 +25,8 @@
 #include "mainwindow/catalogues.h"
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/editor_commands.h"
+#include "mainwindow/ai_windows.h"
+#include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/email_commands.h"
 #include "mainwindow/maintenance_commands.h"
@@ -176,6 +178,8 @@ void ConnectStudentPanel() {
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
   InstallSpellcheckerHandlers();
+  InstallGroupWritingHandlers();
+  InstallAiHandlers();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });

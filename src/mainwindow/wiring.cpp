@@ -37,6 +37,7 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/layout_events.h"
 #include "mainwindow/main_loop.h"
@@ -294,6 +295,8 @@ void WireProgram() {
   };
   // Subjects and section types dragged onto the layout editors' lists.
   loop.handleDrop = HandleDrop;
+  // Group writing ends from the main window's close, menu 0 and the shutdown.
+  loop.leaveGroupWritingMode = LeaveGroupWritingMode;
 
   // --- Layouts and output -----------------------------------------------------------
   // The Layouts window queues the open report's changes before layouts

@@ -136,6 +136,12 @@ void RunServerRequestThread(ServerRequestBlock& block) { RunRequestThread(block,
 void RunSaveParagraphThread(ServerRequestBlock& block) { RunRequestThread(block, kParagraphChannel); }
 
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
+  return RunRequestAndWait(block, channel, [statusBar](int value) {
+    if (statusBar != 0) SetStatusBarProgress(statusBar, value);
+  });
+}
+
+bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress) {
   block.Settings = TransportSettingsInForce();
   std::int32_t notRead = kServerChoiceNotRead;
   ServerChoice.compare_exchange_strong(notRead, core::Connection.ServerChoice);
@@ -155,7 +161,7 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
   }
   int counter = 0;
   do {
-    if (statusBar != 0) SetStatusBarProgress(statusBar, counter % 100);
+    if (progress) progress(counter % 100);
     ++counter;
     PumpRequestEvents(kWaitStepMs);
   } while (block.Done.load() == 0);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,9 @@ void RunSaveParagraphThread(ServerRequestBlock& block);
 // settings taken into the block. False when no thread could be started (the
 // block is then untouched but for its settings).
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar);
+// The same with a progress of its own: called with the loop counter modulo
+// 100 at each step of the wait.
+bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress);
 
 // One step of every wait loop: window events for that long
 // (WaitWhileProcessingEvents: only the wait windows' Cancel buttons act; the

@@ -146,7 +146,20 @@ TransportSettings TransportSettingsInForce() {
   s.ProgramTitle = core::ProgramTitle;
   s.AiKey = std::string(core::TrimBlanks(core::DecodeServerValue(core::SchoolDetails.openaikey)));
   s.AiOrganisation = std::string(core::TrimBlanks(core::SchoolDetails.openaiorg));
+  s.AiServiceAddress = c.AiServiceAddress;
   return s;
+}
+
+std::string AiChatUrl(const TransportSettings& settings) {
+  const std::string host =
+      settings.AiServiceAddress.empty() ? std::string(kAiServiceHost) : AddressWithoutScheme(settings.AiServiceAddress);
+  return "https://" + host + "/v1/chat/completions";
+}
+
+bool IsAiServiceAddress(std::string_view scheme, std::string_view host, int port, const TransportSettings& settings) {
+  if (scheme != "https") return false;
+  const auto service = detail::SplitUrl(AiChatUrl(settings));
+  return service && LowerAscii(service->host) == LowerAscii(host) && service->port == port;
 }
 
 bool IsLoopbackHost(std::string_view host) {
@@ -363,7 +376,7 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
       block.NeverReachedServer = true;
       break;
     }
-    attempt.aiService = attempt.parts.scheme == "https" && LowerAscii(attempt.parts.host) == kAiServiceHost;
+    attempt.aiService = IsAiServiceAddress(attempt.parts.scheme, attempt.parts.host, attempt.parts.port, settings);
     attempt.idlePollLimit = attempt.aiService ? kAiIdlePollLimit : kIdlePollLimit;
 
     const AttemptResult result = RunTransport(choice / 2, attempt);
@@ -378,7 +391,9 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
     if (!result.answered) {
       if (!result.error.empty()) block.Error = result.error;
       if (fixedMode && result.fixedModeEnds) stop = true;
-    } else if (result.status != 200) {
+    } else if (result.status != 200 && !(attempt.aiService && SkipLeadingBlanks(result.body).starts_with('{'))) {
+      // (The AI service explains a refusal in a JSON error object: that is
+      // its reply, read like any other.)
       block.Error = std::to_string(result.status) + "\r\n" + (result.reason.empty() ? "HTTP error" : result.reason);
     } else if (block.BinaryReply) {
       if (result.body.empty()) {

@@ -73,9 +73,20 @@ struct TransportSettings {
   // service over HTTPS.
   std::string AiKey;
   std::string AiOrganisation;
+  // Another "host:port" of the AI service (the tests' stand-in); empty:
+  // kAiServiceHost.
+  std::string AiServiceAddress;
 
   bool UsesProxy() const { return ProxyEnabled == 1 && !ProxyHost.empty(); }
 };
+
+// The AI service's chat-completions address: "https://" + its host (or the
+// AiServiceAddress setting) + "/v1/chat/completions".
+std::string AiChatUrl(const TransportSettings& settings);
+// True when a parsed address is the AI service over HTTPS: its host equals
+// the configured host (compared as a host, in any letter case, with its port
+// when the setting names one). Only then does the school's key go along.
+bool IsAiServiceAddress(std::string_view scheme, std::string_view host, int port, const TransportSettings& settings);
 
 // The connection settings in force, the program's brand and title and the
 // school's AI settings, as one copy.

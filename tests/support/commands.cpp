@@ -42,6 +42,7 @@ constexpr CommandEntry kCommands[] = {
     {"updatedocument", Access::Teacher, HandleUpdateDocument},
     {"createuser", Access::Administrator, HandleCreateUser},
     {"updateuser", Access::Teacher, HandleUpdateUser},
+    {"updatetokens", Access::Teacher, HandleUpdateTokens},
     {"deleteuser", Access::Administrator, HandleDeleteUser},
     {"updatedetails", Access::Administrator, HandleUpdateDetails},
     {"getreferrals", Access::Teacher, HandleGetReferrals},

@@ -152,6 +152,7 @@ void HandleDeleteUser(CommandContext& context);
 void HandleUpdateDetails(CommandContext& context);
 void HandleGetReferrals(CommandContext& context);
 void HandleUpdateReferral(CommandContext& context);
+void HandleUpdateTokens(CommandContext& context);
 
 // Saving report texts (commands_paragraphs.cpp).
 void HandleSaveParagraph(CommandContext& context);

@@ -6,6 +6,7 @@
 // administrator check.
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <span>
 
@@ -429,6 +430,30 @@ void HandleGetReferrals(CommandContext& context) {
 
 void HandleUpdateReferral(CommandContext& context) {
   if (!CopyMembers(context, kReferrerMembers, context.school.referrer)) return;
+  context.changed = true;
+}
+
+// 'updatetokens': adds 'increment' (a bare positive number) to the
+// signed-in teacher's AI token count.
+void HandleUpdateTokens(CommandContext& context) {
+  const auto increment = context.body.find("increment");
+  if (increment == context.body.end() || !increment->is_number_integer() || increment->get<long long>() <= 0) {
+    context.Refuse(kRefusedBody);
+    return;
+  }
+  Json* user = FindUserRecord(context.school, context.user->value("login", ""));
+  if (user == nullptr) {
+    context.Refuse(kRefusedNotFound);
+    return;
+  }
+  Json& tokens = (*user)["tokens"];
+  long long count = 0;
+  if (tokens.is_number_integer()) count = tokens.get<long long>();
+  else if (tokens.is_string()) count = std::atoll(tokens.get<std::string>().c_str());
+  count += increment->get<long long>();
+  if (tokens.is_string()) tokens = std::to_string(count);
+  else tokens = count;
+  context.school.Touch("users", *user);
   context.changed = true;
 }
 

@@ -1,0 +1,191 @@
+#include "support/chat_service.h"
+
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "support/certificates.h"
+
+namespace reportserver {
+
+namespace {
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr const char* kJson = "application/json";
+
+std::string ErrorObject(const std::string& message) {
+  return nlohmann::json{{"error", {{"message", message}, {"type", "invalid_request_error"}}}}.dump();
+}
+
+std::string LastLine(const std::string& text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+  const auto at = trimmed.find_last_of("\r\n");
+  return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
+}
+}  // namespace
+
+ChatAnswer ChatAnswer::Completion(std::string content, int prompt, int completion) {
+  ChatAnswer a;
+  a.text = std::move(content);
+  a.prompt_tokens = prompt;
+  a.completion_tokens = completion;
+  return a;
+}
+ChatAnswer ChatAnswer::Raw(std::string bytes) {
+  ChatAnswer a;
+  a.kind = Kind::Body;
+  a.text = std::move(bytes);
+  return a;
+}
+ChatAnswer ChatAnswer::Error(int status, std::string message) {
+  ChatAnswer a;
+  a.kind = Kind::Status;
+  a.status = status;
+  a.text = std::move(message);
+  return a;
+}
+
+std::string ChatRequest::SystemMessage() const {
+  if (!valid_json || !body.is_object()) return {};
+  const auto messages = body.find("messages");
+  if (messages == body.end() || !messages->is_array() || messages->empty()) return {};
+  const auto& first = (*messages)[0];
+  if (!first.is_object() || !first.contains("content") || !first["content"].is_string()) return {};
+  return first["content"].get<std::string>();
+}
+
+struct ChatService::State {
+  mutable std::mutex mutex;
+  std::string key;
+  std::deque<ChatAnswer> answers;
+  std::vector<ChatRequest> log;
+  std::unique_ptr<httplib::SSLServer> http;
+  std::thread thread;
+  int port = 0;
+  CertificateFiles certificates;
+  std::filesystem::path temporary_cert_dir;
+
+  void Handle(const httplib::Request& request, httplib::Response& response) {
+    ChatRequest logged;
+    logged.raw_body = request.body;
+    for (const auto& [name, value] : request.headers) {
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      logged.headers.emplace(lower, value);
+    }
+    try {
+      logged.body = nlohmann::ordered_json::parse(request.body);
+      logged.valid_json = true;
+    } catch (const nlohmann::json::exception&) {
+    }
+    std::optional<ChatAnswer> answer;
+    {
+      std::lock_guard lock(mutex);
+      const auto auth = logged.headers.find("authorization");
+      logged.key_accepted = !key.empty() && auth != logged.headers.end() && auth->second == "Bearer " + key;
+      log.push_back(logged);
+      if (logged.key_accepted && !answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+      }
+    }
+    if (!logged.key_accepted) {
+      response.status = 401;
+      response.set_content(ErrorObject("Incorrect API key provided."), kJson);
+      return;
+    }
+    if (!answer) answer = ChatAnswer::Completion("AI: " + LastLine(logged.SystemMessage()));
+    switch (answer->kind) {
+      case ChatAnswer::Kind::Completion: {
+        const nlohmann::ordered_json reply = {
+            {"id", "chatcmpl-1"},
+            {"object", "chat.completion"},
+            {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", answer->text}}}}}},
+            {"usage",
+             {{"prompt_tokens", answer->prompt_tokens},
+              {"completion_tokens", answer->completion_tokens},
+              {"total_tokens", answer->prompt_tokens + answer->completion_tokens}}}};
+        response.set_content(reply.dump(), kJson);
+        break;
+      }
+      case ChatAnswer::Kind::Body: response.set_content(answer->text, kJson); break;
+      case ChatAnswer::Kind::Status:
+        response.status = answer->status;
+        response.set_content(ErrorObject(answer->text), kJson);
+        break;
+    }
+  }
+};
+
+ChatService::ChatService() : state_(std::make_unique<State>()) {}
+ChatService::~ChatService() { Stop(); }
+
+bool ChatService::Start(const std::filesystem::path& cert_dir_in, std::string* error) {
+  State& s = *state_;
+  auto fail = [&](const std::string& why) {
+    Stop();
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  std::filesystem::path cert_dir = cert_dir_in;
+  if (cert_dir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "chat-service-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return fail("cannot make a temporary folder");
+    cert_dir = pattern;
+    s.temporary_cert_dir = cert_dir;
+  }
+  std::string why;
+  auto certificates = PrepareCertificates(cert_dir, &why);
+  if (!certificates) return fail(why);
+  s.certificates = *certificates;
+  s.http = std::make_unique<httplib::SSLServer>(certificates->cert_file.c_str(), certificates->key_file.c_str());
+  if (!s.http->is_valid()) return fail("cannot set up TLS");
+  s.http->Post("/v1/chat/completions",
+               [&s](const httplib::Request& request, httplib::Response& response) { s.Handle(request, response); });
+  s.port = s.http->bind_to_any_port(kLoopback);
+  if (s.port <= 0) return fail("cannot listen on the loopback address");
+  httplib::SSLServer* http = s.http.get();
+  s.thread = std::thread([http] { http->listen_after_bind(); });
+  for (int i = 0; i < 500 && !http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!http->is_running()) return fail("the service did not start");
+  return true;
+}
+
+void ChatService::Stop() {
+  State& s = *state_;
+  if (s.http) s.http->stop();
+  if (s.thread.joinable()) s.thread.join();
+  s.http.reset();
+  s.port = 0;
+  if (!s.temporary_cert_dir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(s.temporary_cert_dir, ignored);
+    s.temporary_cert_dir.clear();
+  }
+}
+
+std::string ChatService::Address() const { return std::string(kLoopback) + ":" + std::to_string(state_->port); }
+std::filesystem::path ChatService::CaFile() const { return state_->certificates.ca_file; }
+
+void ChatService::SetKey(std::string key) {
+  std::lock_guard lock(state_->mutex);
+  state_->key = std::move(key);
+}
+void ChatService::Answer(ChatAnswer answer) {
+  std::lock_guard lock(state_->mutex);
+  state_->answers.push_back(std::move(answer));
+}
+std::vector<ChatRequest> ChatService::Requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->log;
+}
+void ChatService::ClearRequests() {
+  std::lock_guard lock(state_->mutex);
+  state_->log.clear();
+}
+
+}  // namespace reportserver

@@ -1,0 +1,81 @@
+#pragma once
+// A stand-in for the outside chat-completions service: HTTPS on 127.0.0.1
+// with a certificate of the tests' own authority (the report server's when
+// both are given the same certificate folder). It answers POST
+// /v1/chat/completions as each test asks, checks the key header and logs
+// every request it received.
+//
+//   reportserver::ChatService chat;
+//   ASSERT_TRUE(chat.Start(server.CaFile().parent_path()));
+//   chat.SetKey("sk-test");
+//   chat.Answer(reportserver::ChatAnswer::Completion("New text", 10, 5));
+//   // point the program's AI address at chat.Address()
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace reportserver {
+
+// One scripted answer. Without a scripted answer the service answers each
+// request with the completion "AI: " + the last line of the system message,
+// 7 prompt and 3 completion tokens.
+struct ChatAnswer {
+  enum class Kind {
+    Completion,  // a normal reply with content and usage
+    Body,        // status 200 with exactly these bytes
+    Status,      // this HTTP status with an error object
+  };
+  Kind kind = Kind::Completion;
+  std::string text;  // the content, the bytes of Body, or the error message of Status
+  int prompt_tokens = 7;
+  int completion_tokens = 3;
+  int status = 200;
+
+  static ChatAnswer Completion(std::string content, int prompt = 7, int completion = 3);
+  static ChatAnswer Raw(std::string bytes);
+  static ChatAnswer Error(int status, std::string message);
+};
+
+struct ChatRequest {
+  std::string raw_body;
+  nlohmann::ordered_json body;  // discarded (null) when the body is not valid JSON
+  bool valid_json = false;
+  std::multimap<std::string, std::string> headers;  // names in lower case
+  bool key_accepted = false;                        // the Authorization header carried the expected key
+  std::string SystemMessage() const;                // messages[0].content, or empty
+};
+
+class ChatService {
+ public:
+  ChatService();
+  ~ChatService();
+  ChatService(const ChatService&) = delete;
+  ChatService& operator=(const ChatService&) = delete;
+
+  // Listens on 127.0.0.1 with the certificates of the folder (made when
+  // missing; a temporary folder when empty).
+  bool Start(const std::filesystem::path& cert_dir = {}, std::string* error = nullptr);
+  void Stop();
+
+  std::string Address() const;  // "127.0.0.1:<port>"
+  std::filesystem::path CaFile() const;
+
+  // The key the "Authorization: Bearer" header must carry; a request with
+  // another key is answered 401 with an error object.
+  void SetKey(std::string key);
+  // Queued answers, used in order.
+  void Answer(ChatAnswer answer);
+  std::vector<ChatRequest> Requests() const;
+  void ClearRequests();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace reportserver
