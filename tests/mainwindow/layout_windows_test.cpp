@@ -899,6 +899,49 @@ TEST_F(LayoutWindows, ASavedGridIsShownInTheReport) {
   layouts::WaitForDrawingThreads();
 }
 
+// The sample interim front page in the preview: its first line is an opaque
+// box under the heading, and the first line is drawn last, on top, so the box
+// hides the school's name, the logo and the class photo; with the box moved
+// to the last line, drawn first, the name is drawn over it.
+TEST_F(LayoutWindows, ThePreviewDrawsTheFirstLineOnTop) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 interim (advanced)"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  DoubleClickItem(kAdvancedEditSections, 1);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  // At scale 1 a canvas dot is a layout unit.
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 1));
+  RunWaitingEvents();
+  const std::string art = SurfaceTextLines(plat::GetGadgetText(kSurfaceText));
+  const std::size_t firstEnd = art.find('\n');
+  ASSERT_NE(firstEnd, std::string::npos);
+  ASSERT_EQ(art.substr(0, firstEnd), "box c,450,1900,800,$e8,$f0,$fc,$ff,6,$18,$58,$bd,$ff");
+  // The dots of the school's name (centred, bottom at 380) that are neither
+  // the box's fill nor the page's white.
+  auto inkedDots = [] {
+    const int image = plat::GrabCanvasImage(kSurfaceCanvas, plat::kNewImage, 0, 0, DesignerPageWidth, 900);
+    const std::vector<std::uint8_t> pixels = plat::ReadImagePixels(image);
+    plat::FreeImage(image);
+    int inked = 0;
+    for (int y = 250; y < 380; ++y) {
+      for (int x = 300; x < 1800; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * DesignerPageWidth + x) * 4;
+        if (i + 2 >= pixels.size()) return -1;
+        const bool fill = pixels[i] == 0xe8 && pixels[i + 1] == 0xf0 && pixels[i + 2] == 0xfc;
+        const bool white = pixels[i] == 0xff && pixels[i + 1] == 0xff && pixels[i + 2] == 0xff;
+        inked += fill || white ? 0 : 1;
+      }
+    }
+    return inked;
+  };
+  EXPECT_EQ(inkedDots(), 0);
+  plat::SetGadgetText(kSurfaceText, art.substr(firstEnd + 1) + "\n" + art.substr(0, firstEnd));
+  RedrawCustomSurfaceCanvas(0.0, 0.0, 0, 1);
+  EXPECT_GT(inkedDots(), 200);
+  Click(kSurfaceCancel);
+  Click(kAdvancedEditCancel);
+}
+
 // "Advanced" in the layout editor turns a normal layout into an advanced one
 // that keeps its id.
 TEST_F(LayoutWindows, AConvertedLayoutKeepsItsId) {
