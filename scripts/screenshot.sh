@@ -21,6 +21,22 @@
 # then the Spellchecker from the main toolbar, and saves the screen as
 # docs/spellchecker-window.png.
 #
+# The other windows, each from her report with English at the top of the
+# editor: SCENE=conflict adds a sentence to her English text while the deputy
+# head, in a session of his own, saves another version of it (a request to
+# the local server as the program would send it), then presses Save and saves
+# the edit-conflict window as docs/edit-conflict-window.png; SCENE=aicopy
+# starts the server with its stand-in for the AI chat service, selects her
+# first English sentence, opens AI Copy from the editor's toolbar and saves
+# the window with the rewritten text as docs/ai-copy-window.png;
+# SCENE=group enters group writing (Tandemloom), chooses three more pupils
+# and writes the group's text, saved as docs/group-writing.png;
+# SCENE=preview opens Print > Preview and turns to her second page, saved as
+# docs/preview-window.png. SCENE=email signs in as the administrator,
+# chooses two pupils whose parents have e-mail addresses and opens Admin >
+# E-Mail Documents, saved as docs/email-window.png. PROBE=<folder> also
+# saves the screen at the steps on the way, with the windows' positions.
+#
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #
@@ -121,7 +137,7 @@ wait_dialog() {
   sleep "${SETTLE:-3}"
   eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/D/')"
 }
-probe() { [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/$1.png"; echo "$1: window at $X,$Y ${WIDTH}x$HEIGHT" >&2; }; }
+probe() { [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/$1.png"; echo "$1: window at $X,$Y ${WIDTH}x$HEIGHT, dialog at ${DX:-}, ${DY:-}" >&2; }; }
 save_screen() {
   scrot -o "$OUT"
   echo "Saved $OUT"
@@ -196,24 +212,28 @@ if [[ "$SCENE" == preview ]]; then
   save_screen
 fi
 if [[ "$SCENE" == conflict || "$SCENE" == group || "$SCENE" == aicopy ]]; then
-  # Her English report is at the top of the second page: the mouse wheel
-  # over the editor scrolls down to it.
-  xdotool mousemove $((X + 900)) $((Y + 600))
-  for _ in $(seq 1 "${WHEEL:-10}"); do xdotool click 5; sleep 0.3; done
-  sleep "${SETTLE:-3}"
+  # Her English report is on her second page: "Full page" in the editor's
+  # toolbar, pressed twice, lays the editor out again and scrolls it to the
+  # current subject, English.
+  for _ in 1 2; do
+    xdotool mousemove $((X + 308)) $((Y + 66)) click 1
+    sleep "${SETTLE:-3}"
+  done
   probe 1-english
-  ENGLISH_Y=$((Y + ${ENGLISH_Y:-662}))
+  ENGLISH_Y=$((Y + ${ENGLISH_Y:-174}))
   if [[ "$SCENE" == aicopy ]]; then
     # A drag over her first sentence, then the AI button of the editor's
     # toolbar and "Perform action" in the AI Copy window.
-    xdotool mousemove $((X + 424)) "$ENGLISH_Y" mousedown 1
-    for step in 1 2 3 4 5; do xdotool mousemove $((X + 424 + step * 80)) "$ENGLISH_Y"; sleep 0.2; done
+    xdotool mousemove $((X + 432)) "$ENGLISH_Y" click 1
+    sleep 1
+    xdotool mousedown 1
+    for step in 1 2 3 4; do xdotool mousemove $((X + 424 + step * 89)) "$ENGLISH_Y"; sleep 0.2; done
     xdotool mouseup 1
     sleep 1
     xdotool mousemove $((X + ${AI_X:-790})) $((Y + 66)) click 1
     wait_dialog
     probe 2-ai-copy
-    xdotool mousemove $((DX + 939)) $((DY + 272)) click 1
+    xdotool mousemove $((DX + 939)) $((DY + 252)) click 1
     sleep "${SETTLE:-3}"
     save_screen
   fi
@@ -229,6 +249,10 @@ if [[ "$SCENE" == conflict || "$SCENE" == group || "$SCENE" == aicopy ]]; then
       xdotool mousemove $((X + 80)) $((Y + 186 + row * 27)) keydown ctrl click 1 keyup ctrl
       sleep 1
     done
+    # The group's text, written as for Amelia.
+    xdotool mousemove $((X + 893)) $((Y + 219)) click 1
+    sleep 1
+    xdotool type --delay 40 "Amelia read her own poem aloud at the spring poetry festival."
     sleep "${SETTLE:-3}"
     save_screen
   fi
