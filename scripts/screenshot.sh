@@ -19,7 +19,9 @@
 # and SCENE=grid double-clicks its Science grid and saves the grid editor as
 # docs/grid-editor.png. With SCENE=spellchecker it opens her report and
 # then the Spellchecker from the main toolbar, and saves the screen as
-# docs/spellchecker-window.png.
+# docs/spellchecker-window.png. With SCENE=setupwizard it signs in as the
+# school's administrator, opens Admin > Setup wizard and saves the wizard's
+# first page as docs/setup-wizard.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -59,6 +61,7 @@ case "$SCENE" in
   surface) OUT=${1:-$ROOT/docs/custom-surface-editor.png} ;;
   grid) OUT=${1:-$ROOT/docs/grid-editor.png} ;;
   spellchecker) OUT=${1:-$ROOT/docs/spellchecker-window.png} ;;
+  setupwizard) OUT=${1:-$ROOT/docs/setup-wizard.png} ;;
   conflict) OUT=${1:-$ROOT/docs/edit-conflict-window.png} ;;
   aicopy) OUT=${1:-$ROOT/docs/ai-copy-window.png} ;;
   group) OUT=${1:-$ROOT/docs/group-writing.png} ;;
@@ -78,7 +81,7 @@ trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" || "$SCENE" == email ]]; then
+if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == email ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -145,12 +148,26 @@ save_screen() {
 }
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 
+if [[ "$SCENE" == setupwizard ]]; then
+  # The Admin button of the main toolbar, then Setup wizard in its menu; the
+  # wizard's first page opens in the middle of the main window.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/1-menu.png"
+  xdotool mousemove $((X + 500)) $((Y + ${ITEM_Y:-147})) click 1
+  sleep "${SETTLE:-4}"
+  # The page has the focus: only it, with its frame.
+  scrot -u -b -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
+
 if [[ -n "$LAYOUT_SCENE" ]]; then
   # The Admin button of the main toolbar, then Layouts in its menu; the
   # Layouts window and the editor open in the middle of the screen.
   xdotool mousemove $((X + 471)) $((Y + 10)) click 1
   sleep 2
-  xdotool mousemove $((X + 500)) $((Y + 349)) click 1
+  xdotool mousemove $((X + 500)) $((Y + 371)) click 1
   sleep "${SETTLE:-4}"
   [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/1-layouts.png"
   # "Year 7 full report" is the fourth row of the list, "Year 7 interim
@@ -189,7 +206,7 @@ if [[ "$SCENE" == email ]]; then
   xdotool mousemove $((X + 471)) $((Y + 10)) click 1
   sleep 2
   probe 1-admin-menu
-  xdotool mousemove $((X + 560)) $((Y + ${EMAIL_ITEM_Y:-483})) click 1
+  xdotool mousemove $((X + 560)) $((Y + ${EMAIL_ITEM_Y:-505})) click 1
   wait_dialog
   save_screen
 fi

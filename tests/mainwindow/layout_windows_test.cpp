@@ -72,7 +72,9 @@ class Messages {
  private:
   void Poll() {
     plat::test::RunLater(20, [this] {
-      if (MessageShown()) {
+      // Each message is answered once, however slowly it closes.
+      if (MessageShown() && core::MessageNumberShown() != answered_) {
+        answered_ = core::MessageNumberShown();
         texts.push_back(core::MessageTextShown());
         int button = core::ids::kMessageOkButton;
         if (!answers_.empty()) {
@@ -85,6 +87,7 @@ class Messages {
     });
   }
   std::deque<int> answers_;
+  std::uint64_t answered_ = 0;
 };
 
 class LayoutWindows : public mainwindow_test::SignedInTest {
