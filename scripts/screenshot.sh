@@ -127,12 +127,21 @@ done
 [[ -n "$WINDOW" ]] || { echo "the main window did not open" >&2; exit 1; }
 sleep 3
 
-# The program's other windows are titled with its name alone: waits for one
-# to show (the newest), with a deadline, and sets DX, DY, DWIDTH, DHEIGHT.
+# The program's other windows are titled with its name alone (as is the main
+# window while one of them is open): waits with a deadline for one other than
+# the main window to show, of the given width when one is given, and sets DX,
+# DY, DWIDTH, DHEIGHT.
 wait_dialog() {
-  local dialog=""
+  local dialog="" id
   for _ in $(seq 1 150); do
-    dialog=$(xdotool search --onlyvisible --name '^veltrano$' 2>/dev/null | tail -1 || true)
+    for id in $(xdotool search --onlyvisible --name '^veltrano$' 2>/dev/null || true); do
+      [[ "$id" == "$WINDOW" ]] && continue
+      if [[ -n "${1:-}" ]]; then
+        eval "$(xdotool getwindowgeometry --shell "$id" | sed 's/^/D/')"
+        [[ "$DWIDTH" == "$1" ]] || continue
+      fi
+      dialog=$id
+    done
     [[ -n "$dialog" ]] && break
     sleep 0.2
   done
@@ -304,7 +313,7 @@ if reply.get("status") != "ok" or reply.get("lencheck", -1) < 0:
     sys.exit("the deputy head's text was not saved: " + json.dumps(reply))
 PY
   xdotool mousemove $((X + 231)) $((Y + 10)) click 1
-  wait_dialog
+  wait_dialog 944
   save_screen
 fi
 if [[ "$SCENE" == spellchecker ]]; then
