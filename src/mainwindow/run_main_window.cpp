@@ -26,6 +26,7 @@
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/editor_commands.h"
 #include "mainwindow/ai_windows.h"
+#include "mainwindow/field_advance.h"
 #include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/email_commands.h"
@@ -38,6 +39,7 @@
 #include "mainwindow/spellchecker.h"
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/settings_windows.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
@@ -177,6 +179,8 @@ void ConnectStudentPanel() {
   ConnectViewOptions();
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
+  ConnectSettingsWindowCommands();
+  ConnectFieldAdvance();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();
