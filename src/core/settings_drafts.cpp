@@ -4,15 +4,6 @@
 
 namespace core {
 
-SetupWizardSchoolDraftRecord SetupWizardSchoolDraftOf(const SchoolDetailsRecord& d) {
-  return {.name = d.name,
-          .address = d.address,
-          .telephone = d.telephone,
-          .website = d.website,
-          .email = d.email,
-          .sessions = d.sessions};
-}
-
 SchoolDetailsDraftRecord SchoolDetailsDraftOf(const SchoolDetailsRecord& d) {
   return {.name = d.name,
           .address = d.address,

@@ -20,16 +20,6 @@
 
 namespace core {
 
-// The setup wizard's first page.
-struct SetupWizardSchoolDraftRecord {
-  std::string name;
-  std::string address;
-  std::string telephone;
-  std::string website;
-  std::string email;
-  std::int32_t sessions = 0;
-};
-
 // The School Details window.
 struct SchoolDetailsDraftRecord {
   std::string name;
@@ -82,7 +72,6 @@ struct PageSettingsDraftRecord {
   std::string ffooter;
 };
 
-inline SetupWizardSchoolDraftRecord SetupWizardSchoolDraft;
 inline SchoolDetailsDraftRecord SchoolDetailsDraft;
 inline FontsAndColoursDraftRecord FontsAndColoursDraft;
 inline PageSettingsDraftRecord PageSettingsDraft;
@@ -93,7 +82,6 @@ inline std::int32_t PageSettingsDraftLoaded = 0;
 inline std::int32_t FontsWindowOpen = 0;
 
 // Each copy taken from the school details.
-SetupWizardSchoolDraftRecord SetupWizardSchoolDraftOf(const SchoolDetailsRecord& details);
 SchoolDetailsDraftRecord SchoolDetailsDraftOf(const SchoolDetailsRecord& details);
 FontsAndColoursDraftRecord FontsAndColoursDraftOf(const SchoolDetailsRecord& details);
 PageSettingsDraftRecord PageSettingsDraftOf(const SchoolDetailsRecord& details);

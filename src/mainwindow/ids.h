@@ -181,7 +181,6 @@ inline constexpr int kMenuDocuments = 134;
 inline constexpr int kMenuEmailDocuments = 135;
 inline constexpr int kMenuAiSettings = 136;
 inline constexpr int kMenuAiCopy = 137;
-inline constexpr int kMenuSetupWizard = 110;          // the setup wizard's first page
 inline constexpr int kMenuDefaultGradeOptions = 434;  // the Grades window's "Sample grades"
 inline constexpr int kMenuEnableAdvanced = 138;  // Ctrl+D: shows the Advanced button
 inline constexpr int kMenuUpdate = 139;
@@ -584,7 +583,6 @@ inline constexpr int kSubjectEditWindow = 42;
 inline constexpr int kReportEditWindow = 44;
 inline constexpr int kGradesWindow = 45;
 inline constexpr int kGradeScaleList = 361;  // the Grades window's list of scales
-inline constexpr int kSetupWizardFormsWindow = 61;  // the setup wizard's second page
 inline constexpr int kLastBannerWindow = 67;  // windows 0 to 67 may have a title banner
 // Gadgets of other windows that the size handling moves.
 inline constexpr int kImagesList = 489;

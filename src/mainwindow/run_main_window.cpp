@@ -39,12 +39,12 @@
 #include "mainwindow/spellchecker.h"
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/settings_windows.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/tool_windows.h"
 #include "mainwindow/view_options.h"
+#include "mainwindow/settings_windows.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -179,11 +179,11 @@ void ConnectStudentPanel() {
   ConnectViewOptions();
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
-  ConnectSettingsWindowCommands();
-  ConnectFieldAdvance();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();
+  ConnectSettingsWindowCommands();
+  ConnectFieldAdvance();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });

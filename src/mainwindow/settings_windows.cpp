@@ -15,7 +15,6 @@
 #include "mainwindow/main_loop.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
-#include "platform/window.h"
 
 namespace mainwindow {
 
@@ -40,10 +39,6 @@ constexpr std::array<DefaultGradeOption, 10> kDefaultGradeOptions = {{
 void PrepareCopy(int menu) {
   const core::SchoolDetailsRecord& details = core::SchoolDetails;
   switch (menu) {
-    case kMenuSetupWizard:
-      core::SetupWizardSchoolDraft = core::SetupWizardSchoolDraftOf(details);
-      if (plat::IsWindow(kSetupWizardFormsWindow)) plat::HideWindow(kSetupWizardFormsWindow, true);
-      break;
     case kMenuSchoolDetails:
       // While the copy is loaded, it holds edits not yet saved or cancelled.
       if (core::SchoolDetailsDraftLoaded == 0) {
@@ -67,8 +62,10 @@ void PrepareCopy(int menu) {
 }
 
 void OpenSettingsWindow(int menu) {
-  // A window that is not part of the program yet opens nothing.
-  if (!WindowOpenerSet(menu)) return;
+  // A window that is not part of the program yet opens nothing. The menus
+  // offer these windows to the administrator only; a command that reaches
+  // here otherwise is refused as well.
+  if (!WindowOpenerSet(menu) || core::UserIsAdministrator == 0) return;
   PrepareCopy(menu);
   RunWindowOpener(menu);
 }
@@ -93,8 +90,8 @@ void WriteDefaultGradeOptions() {
 }
 
 void ConnectSettingsWindowCommands() {
-  for (int menu : {kMenuSetupWizard, kMenuSchoolDetails, kMenuGdprInformation, kMenuFontsAndColours,
-                   kMenuFormatAndPage, kMenuGrades})
+  for (int menu :
+       {kMenuSchoolDetails, kMenuGdprInformation, kMenuFontsAndColours, kMenuFormatAndPage, kMenuGrades})
     SetMenuHandler(menu, [menu] { OpenSettingsWindow(menu); });
   SetMenuHandler(kMenuDefaultGradeOptions, WriteDefaultGradeOptions);
 }

@@ -1,13 +1,12 @@
 #pragma once
-// The menu commands that open the settings windows (setup wizard, School
-// Details, GDPR information, Fonts and Colours, Format and page settings,
-// Grades), each after filling the window's copy of the school details
+// The menu commands that open the settings windows (School Details, GDPR
+// information, Fonts and Colours, Format and page settings, Grades), each after filling the window's copy of the school details
 // (core/settings_drafts.h), and the Grades window's command that writes the
 // default grade options into its list.
 //
 // The windows plug themselves in with SetWindowOpener (admin_commands.h);
 // while a window is not plugged in, its command does nothing at all (its copy
-// is not touched either).
+// is not touched either), and so for a user who is not the administrator.
 //
 // Window thread only.
 

@@ -4,10 +4,10 @@
 // local report server.
 //
 // The School Details, Fonts and Colours, Format and page settings, GDPR
-// information, Grades and setup wizard windows are plugged in by their own
-// code; here a recording opener stands in for each, and small stand-ins for
-// the Grades window's list, the student edit window and the tutorial's
-// windows carry the gadgets the commands act on.
+// information and Grades windows are plugged in by their own code; here a
+// recording opener stands in for each, and small stand-ins for the Grades
+// window's list, the student edit window and the tutorial's windows carry
+// the gadgets the commands act on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,8 +37,8 @@ namespace {
 using namespace mainwindow::ids;
 using mainwindow_test::Messages;
 
-constexpr int kSettingsMenus[] = {kMenuSetupWizard,     kMenuSchoolDetails, kMenuGdprInformation,
-                                  kMenuFontsAndColours, kMenuFormatAndPage, kMenuGrades};
+constexpr int kSettingsMenus[] = {kMenuSchoolDetails, kMenuGdprInformation, kMenuFontsAndColours, kMenuFormatAndPage,
+                                  kMenuGrades};
 
 class SettingsAndFields : public mainwindow_test::SignedInTest {
  protected:
@@ -59,7 +59,6 @@ class SettingsAndFields : public mainwindow_test::SignedInTest {
     SignedInTest::TearDown();
   }
   static void ResetState() {
-    core::SetupWizardSchoolDraft = {};
     core::SchoolDetailsDraft = {};
     core::FontsAndColoursDraft = {};
     core::PageSettingsDraft = {};
@@ -94,14 +93,23 @@ class SettingsAndFields : public mainwindow_test::SignedInTest {
   }
 };
 
-TEST_F(SettingsAndFields, AWindowNotPluggedInOpensNothingAndLeavesItsCopyAlone) {
+// Without its window, or for a teacher who is not the administrator, a
+// command opens nothing and leaves the copies alone.
+TEST_F(SettingsAndFields, NothingOpensWithoutTheWindowOrForATeacher) {
   ASSERT_FALSE(core::SchoolDetails.name.empty());
-  for (int menu : kSettingsMenus) Menu(menu);
-  EXPECT_EQ(core::SchoolDetailsDraftLoaded, 0);
-  EXPECT_EQ(core::PageSettingsDraftLoaded, 0);
-  EXPECT_EQ(core::FontsWindowOpen, 0);
-  EXPECT_TRUE(core::SchoolDetailsDraft.name.empty());
-  EXPECT_TRUE(core::SetupWizardSchoolDraft.name.empty());
+  for (bool plugged : {false, true}) {
+    if (plugged) {
+      PlugOpeners();
+      core::UserIsAdministrator = 0;
+    }
+    for (int menu : kSettingsMenus) Menu(menu);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(core::SchoolDetailsDraftLoaded, 0);
+    EXPECT_EQ(core::PageSettingsDraftLoaded, 0);
+    EXPECT_EQ(core::FontsWindowOpen, 0);
+    EXPECT_TRUE(core::SchoolDetailsDraft.name.empty());
+  }
+  core::UserIsAdministrator = 1;
 }
 
 TEST_F(SettingsAndFields, EachMenuFillsItsWindowsCopyAndOpensIt) {
@@ -116,10 +124,6 @@ TEST_F(SettingsAndFields, EachMenuFillsItsWindowsCopyAndOpensIt) {
   for (int menu : kSettingsMenus) Menu(menu);
   EXPECT_EQ(opened_, std::vector<int>(std::begin(kSettingsMenus), std::end(kSettingsMenus)));
 
-  EXPECT_EQ(core::SetupWizardSchoolDraft.name, details.name);
-  EXPECT_EQ(core::SetupWizardSchoolDraft.address, details.address);
-  EXPECT_EQ(core::SetupWizardSchoolDraft.email, details.email);
-  EXPECT_EQ(core::SetupWizardSchoolDraft.sessions, details.sessions);
   EXPECT_EQ(core::SchoolDetailsDraftLoaded, 1);
   EXPECT_EQ(core::SchoolDetailsDraft.name, details.name);
   EXPECT_EQ(core::SchoolDetailsDraft.headteacher, details.headteacher);
@@ -147,17 +151,14 @@ TEST_F(SettingsAndFields, LoadedCopiesKeepTheirEditsUntilTheWindowClearsTheFlag)
   Menu(kMenuSchoolDetails);
   Menu(kMenuFormatAndPage);
   Menu(kMenuFontsAndColours);
-  Menu(kMenuSetupWizard);
   core::SchoolDetailsDraft.name = "Edited name";
   core::PageSettingsDraft.top = top + 50;
   core::FontsAndColoursDraft.boxw = 29;
-  core::SetupWizardSchoolDraft.name = "Typed on page 1";
 
-  for (int menu : {kMenuSchoolDetails, kMenuFormatAndPage, kMenuFontsAndColours, kMenuSetupWizard}) Menu(menu);
+  for (int menu : {kMenuSchoolDetails, kMenuFormatAndPage, kMenuFontsAndColours}) Menu(menu);
   EXPECT_EQ(core::SchoolDetailsDraft.name, "Edited name");
   EXPECT_EQ(core::PageSettingsDraft.top, top + 50);
   EXPECT_EQ(core::FontsAndColoursDraft.boxw, core::SchoolDetails.boxw);
-  EXPECT_EQ(core::SetupWizardSchoolDraft.name, school);
 
   core::SchoolDetailsDraftLoaded = 0;
   core::PageSettingsDraftLoaded = 0;
@@ -165,14 +166,6 @@ TEST_F(SettingsAndFields, LoadedCopiesKeepTheirEditsUntilTheWindowClearsTheFlag)
   Menu(kMenuFormatAndPage);
   EXPECT_EQ(core::SchoolDetailsDraft.name, school);
   EXPECT_EQ(core::PageSettingsDraft.top, top);
-}
-
-TEST_F(SettingsAndFields, TheSetupWizardsFirstPageHidesTheSecond) {
-  PlugOpeners();
-  ASSERT_GE(plat::OpenWindow(kSetupWizardFormsWindow, 0, 0, 568, 371, "Setup wizard 2/6", 0, kMainWindow), 0);
-  Menu(kMenuSetupWizard);
-  EXPECT_TRUE(plat::IsWindowHidden(kSetupWizardFormsWindow));
-  EXPECT_EQ(opened_, std::vector<int>{kMenuSetupWizard});
 }
 
 // A stand-in for the Grades window's list: twelve rows, unticked.
