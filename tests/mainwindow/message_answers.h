@@ -1,8 +1,9 @@
 #pragma once
 // Answers each message the program shows with the next queued button (Ok
-// when none is queued) and keeps its text: a poller on the test driver's
+// when none is queued), once each, and keeps its text: a poller on the test driver's
 // timer, from Start() until the test cancels its RunLater actions.
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ class Messages {
  private:
   void Poll() {
     plat::test::RunLater(20, [this] {
-      if (MessageShown()) {
+      // Each message is answered once, however slowly it closes.
+      if (MessageShown() && core::MessageNumberShown() != answered_) {
+        answered_ = core::MessageNumberShown();
         texts.push_back(core::MessageTextShown());
         int button = core::ids::kMessageOkButton;
         if (!answers_.empty()) {
@@ -42,6 +45,7 @@ class Messages {
     });
   }
   std::deque<int> answers_;
+  std::uint64_t answered_ = 0;
 };
 
 }  // namespace mainwindow_test
