@@ -154,6 +154,8 @@ inline constexpr int kMenuRotateLandscape = 106;
 inline constexpr int kMenuSeparateJobs = 107;
 inline constexpr int kMenuPrintDirect = 108;
 inline constexpr int kMenuSelectPagesToPrint = 109;
+// The setup wizard (its pages are the administration subsystem's).
+inline constexpr int kMenuSetupWizard = 110;
 // Student list commands.
 inline constexpr int kMenuAddStudent = 113;
 inline constexpr int kMenuEditStudent = 114;

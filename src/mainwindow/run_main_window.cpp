@@ -40,6 +40,7 @@
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/setup_wizard_events.h"
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/tool_windows.h"
@@ -179,6 +180,7 @@ void ConnectStudentPanel() {
   ConnectViewOptions();
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
+  ConnectSetupWizard();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();
