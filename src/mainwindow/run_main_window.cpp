@@ -26,6 +26,7 @@
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/editor_commands.h"
 #include "mainwindow/ai_windows.h"
+#include "mainwindow/field_advance.h"
 #include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/email_commands.h"
@@ -44,6 +45,7 @@
 #include "mainwindow/student_list.h"
 #include "mainwindow/tool_windows.h"
 #include "mainwindow/view_options.h"
+#include "mainwindow/settings_windows.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -182,6 +184,8 @@ void ConnectStudentPanel() {
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();
+  ConnectSettingsWindowCommands();
+  ConnectFieldAdvance();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });
