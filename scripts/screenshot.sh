@@ -259,7 +259,7 @@ if [[ "$SCENE" == conflict || "$SCENE" == group || "$SCENE" == aicopy ]]; then
     xdotool mousemove $((X + ${AI_X:-790})) $((Y + 66)) click 1
     wait_dialog
     probe 2-ai-copy
-    xdotool mousemove $((DX + 939)) $((DY + 252)) click 1
+    xdotool mousemove $((DX + 939)) $((DY + 285)) click 1
     sleep "${SETTLE:-3}"
     save_screen
   fi
