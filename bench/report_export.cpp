@@ -25,7 +25,7 @@
 #include "layouts/print_pages.h"
 #include "layouts/writer_box_drawing.h"
 #include "pdf/pdf_writer.h"
-#include "platform/gui_application.h"
+#include "platform/application.h"
 #include "platform/gadget.h"
 #include "platform/print.h"
 #include "platform/window.h"
@@ -247,7 +247,7 @@ BENCHMARK(BM_PrintToPdfReference)->Arg(0)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-  plat::EnsureGuiApplication();
+  plat::Application application(argc, argv);
   layouts::LoadInterfaceFonts();
   layouts::LoadSchoolFonts();
   pdf::PdfInitWriter();

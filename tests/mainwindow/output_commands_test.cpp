@@ -228,8 +228,7 @@ TEST_F(OutputRunTest, ThreeStudentsAsOneJobAndAsBooklets) {
 TEST_F(OutputRunTest, ThreeStudentsThroughACupsQueue) {
   reportserver::CupsQueue queue;
   if (!queue.ready()) GTEST_SKIP() << "no CUPS queue here: " << queue.reason();
-  // Before the first question to CUPS in this process.
-  ::setenv("CUPS_SERVER", queue.server().c_str(), 1);
+  queue.UseFromThisProcess();
   Start();
   Choose(1);
   Select(2);

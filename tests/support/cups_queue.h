@@ -9,6 +9,7 @@
 // its own in which the folder's settings stand in for /etc/cups (the real
 // one is never touched). Without root, or without the packages, the queue
 // is not ready and reason() says why.
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -108,6 +109,10 @@ class CupsQueue {
     ready_ = true;
   }
   ~CupsQueue() {
+    if (used_) {
+      ::unsetenv("CUPS_SERVER");
+      SetClientServer(nullptr);
+    }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
@@ -126,8 +131,18 @@ class CupsQueue {
 
   bool ready() const { return ready_; }
   const std::string& reason() const { return reason_; }
-  // "127.0.0.1:port", for CUPS_SERVER.
+  // "127.0.0.1:port".
   const std::string& server() const { return server_; }
+
+  // Points this process's CUPS client at the queue's server: CUPS_SERVER
+  // for a client not yet started, and, when the printing support has loaded
+  // the client already (an earlier test asked for printers), its own call.
+  // The object gives the default server back when it ends.
+  void UseFromThisProcess() {
+    ::setenv("CUPS_SERVER", server_.c_str(), 1);
+    SetClientServer(server_.c_str());
+    used_ = true;
+  }
 
   // Waits until the queue has finished every job (false after the time
   // limit); then the PDF files cups-pdf wrote, sorted by name.
@@ -163,6 +178,13 @@ class CupsQueue {
   }
 
  private:
+  static void SetClientServer(const char* server) {
+    void* client = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (client == nullptr) return;
+    using SetServer = void (*)(const char*);
+    if (auto set = reinterpret_cast<SetServer>(dlsym(client, "cupsSetServer"))) set(server);
+    dlclose(client);
+  }
   static int FreePort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -191,6 +213,7 @@ class CupsQueue {
   pid_t pid_ = -1;
   int port_ = 0;
   bool ready_ = false;
+  bool used_ = false;
 };
 
 }  // namespace reportserver
