@@ -38,12 +38,13 @@ using namespace writing;
 
 constexpr int kStudents = 300;
 constexpr std::int32_t kReport = 2;
+constexpr int kWordsPerParagraph = 40;
 constexpr int kProgressWindow = 49;
 constexpr int kProgressBar = 199;
 
 // The sample layouts whose reports run to two pages; the students take them
 // in turn.
-const char* const kLayouts[] = {"alt KS2.pfl", "KS1 with Tables.pfl", "alt EYFS.pfl", "EYFS with Tables.pfl"};
+const char* const kLayouts[] = {"alt EYFS.pfl", "EYFS with Tables.pfl"};
 
 const char* const kWords[] = {"Tom", "has", "worked", "hard", "this", "term", "and", "his", "reading",
                               "has", "improved;", "he", "writes", "with", "growing", "confidence."};
@@ -127,8 +128,8 @@ void SetUpSchool() {
       p.student_id = s + 1;
       p.report_id = kReport;
       p.subject_id = subject;
-      p.body = p.original = Paragraph(40, s + subject);
-      p.words = 40;
+      p.body = p.original = Paragraph(kWordsPerParagraph, s + subject);
+      p.words = kWordsPerParagraph;
       core::ParagraphMap[std::to_string(paragraph++)] = p;
     }
   }
