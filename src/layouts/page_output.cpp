@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -220,10 +221,21 @@ void FreePageImages() {
   PageImageList.clear();
 }
 
+void PumpOutputEventsWhenDue() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last{};
+  const Clock::time_point now = Clock::now();
+  if (now - last < std::chrono::milliseconds(kOutputEventIntervalMs)) return;
+  if (PumpOutputEvents) PumpOutputEvents();
+  // Measured after the events ran: a slow handler does not make the next
+  // piece of work take events again at once.
+  last = Clock::now();
+}
+
 void AdvanceOutputProgress(int gadget, std::int32_t value) {
   if (gadget == 0 || !plat::IsGadget(gadget)) return;
   plat::SetGadgetState(gadget, value % 100);
-  if (PumpOutputEvents) PumpOutputEvents(31);
+  PumpOutputEventsWhenDue();
 }
 
 }  // namespace layouts
