@@ -5,6 +5,7 @@
 
 #include "core/date_text.h"
 #include "core/icon_images.h"
+#include "core/parallel.h"
 #include "core/resource_store.h"
 #include "core/program_values.h"
 #include "core/subject_list.h"
@@ -42,6 +43,8 @@ namespace {
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+constexpr int kUnpackingThreads = 4;
 
 // A copy of image `source` under `target` at a new size; the target number
 // when it worked.
@@ -122,15 +125,25 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
 }
 
 std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, bool secondBrand) {
-  for (std::size_t n = 0; n < IconNameTable.size() && !IconNameTable[n].empty(); ++n) {
+  std::size_t count = 0;
+  while (count < IconNameTable.size() && !IconNameTable[count].empty()) ++count;
+  // Most entries are small LZMA blocks, whose decoder is set up afresh for
+  // each: one after another they hold the log-in window up by milliseconds,
+  // so they are unpacked on a few threads.
+  std::vector<std::optional<std::vector<std::uint8_t>>> unpacked(count);
+  core::ForEachOnThreads(count, kUnpackingThreads, [&](std::size_t n) {
     std::optional<std::vector<std::uint8_t>> bytes;
     if (secondBrand) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n], true));
-    const std::string entry = IconEntryName(IconNameTable[n]);
-    if (!bytes) bytes = core::LoadPackEntry(store, entry);
-    if (!bytes) return ResourceFailure{std::string(kErrorLoadingTitle), "Unable to decompress '" + entry + "'."};
+    if (!bytes) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n]));
+    unpacked[n] = std::move(bytes);
+  });
+  for (std::size_t n = 0; n < count; ++n) {
+    if (!unpacked[n])
+      return ResourceFailure{std::string(kErrorLoadingTitle),
+                             "Unable to decompress '" + IconEntryName(IconNameTable[n]) + "'."};
     // Decoded when first shown (most are not before the log-in window is);
     // a damaged picture leaves its number without a picture.
-    plat::DeferImageDecoding(static_cast<int>(n), std::string(AsText(*bytes)));
+    plat::DeferImageDecoding(static_cast<int>(n), std::string(AsText(*unpacked[n])));
   }
 
   if (UpdateBlinkImage != plat::kNoImage) plat::FreeImage(UpdateBlinkImage);
