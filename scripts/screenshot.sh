@@ -19,7 +19,9 @@
 # and SCENE=grid double-clicks its Science grid and saves the grid editor as
 # docs/grid-editor.png. With SCENE=spellchecker it opens her report and
 # then the Spellchecker from the main toolbar, and saves the screen as
-# docs/spellchecker-window.png.
+# docs/spellchecker-window.png. With SCENE=setupwizard it signs in as the
+# school's administrator, opens Admin > Setup wizard and saves the wizard's
+# first page as docs/setup-wizard.png.
 #
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
@@ -48,6 +50,8 @@ elif [[ "$SCENE" == grid ]]; then
   OUT=${1:-$ROOT/docs/grid-editor.png}
 elif [[ "$SCENE" == spellchecker ]]; then
   OUT=${1:-$ROOT/docs/spellchecker-window.png}
+elif [[ "$SCENE" == setupwizard ]]; then
+  OUT=${1:-$ROOT/docs/setup-wizard.png}
 else
   OUT=${1:-$ROOT/docs/report-editor.png}
 fi
@@ -63,7 +67,7 @@ trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" ]]; then
+if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -100,13 +104,28 @@ done
 [[ -n "$WINDOW" ]] || { echo "the main window did not open" >&2; exit 1; }
 sleep 3
 
+if [[ "$SCENE" == setupwizard ]]; then
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  # The Admin button of the main toolbar, then Setup wizard in its menu; the
+  # wizard's first page opens in the middle of the main window.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/1-menu.png"
+  xdotool mousemove $((X + 500)) $((Y + ${ITEM_Y:-147})) click 1
+  sleep "${SETTLE:-4}"
+  # The page has the focus: only it, with its frame.
+  scrot -u -b -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
+
 if [[ -n "$LAYOUT_SCENE" ]]; then
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   # The Admin button of the main toolbar, then Layouts in its menu; the
   # Layouts window and the editor open in the middle of the screen.
   xdotool mousemove $((X + 471)) $((Y + 10)) click 1
   sleep 2
-  xdotool mousemove $((X + 500)) $((Y + 349)) click 1
+  xdotool mousemove $((X + 500)) $((Y + 371)) click 1
   sleep "${SETTLE:-4}"
   [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/1-layouts.png"
   # "Year 7 full report" is the fourth row of the list, "Year 7 interim

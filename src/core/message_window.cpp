@@ -59,9 +59,11 @@ struct MessageCall {
   std::int32_t icon = 0;
   ContactFields contact = ContactFields::kNone;
   bool ticked = false;  // the box's state while a later message covers it
+  std::uint64_t number = 0;
 };
 
 std::vector<MessageCall*> g_calls;
+std::uint64_t g_messagesShown = 0;
 int g_checkBox = 0;                     // the "Don't show me this again." box while shown
 int g_measureImage = plat::kNoImage;    // a 1 x 1 picture to measure texts on
 
@@ -205,6 +207,11 @@ std::int32_t WaitForAnswer() {
         answer = MessageAnswer::kCancel;
         break;
       case plat::EventKind::kGadget:
+        // A click queued for a button this message does not show (a quick
+        // second click on the previous message's Ok) answers nothing.
+        if (event.window == ids::kRequesterWindow && plat::IsGadget(event.gadget) &&
+            plat::IsGadgetHidden(event.gadget))
+          break;
         switch (event.gadget) {
           case ids::kMessageHelpButton: answer = MessageAnswer::kHelp; break;
           case ids::kMessageYesButton: answer = MessageAnswer::kYes; break;
@@ -279,6 +286,7 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
     return ShowSystemMessage(shown, flags);
 
   MessageCall call{shown, flags, icon, contact};
+  call.number = ++g_messagesShown;
   if (!g_calls.empty() && g_checkBox != 0) g_calls.back()->ticked = plat::GetGadgetState(g_checkBox) != 0;
   const int active = plat::ActiveWindow();
   const std::vector<WindowState> saved = DisableOtherWindows();
@@ -306,6 +314,8 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
 int MessageCheckBoxGadget() { return g_checkBox; }
 
 std::string MessageTextShown() { return g_calls.empty() ? std::string() : g_calls.back()->text; }
+
+std::uint64_t MessageNumberShown() { return g_calls.empty() ? 0 : g_calls.back()->number; }
 
 std::int32_t ShowWarningMessage(std::string_view text, std::int32_t icon, std::int32_t flags) {
   return ShowMessageWindow(text, (flags & ~MessageFlags::kKindMask) | MessageFlags::kWarning, icon);

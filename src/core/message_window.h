@@ -46,6 +46,9 @@ int MessageCheckBoxGadget();
 // The text of the message on display (as shown, terminology applied); empty
 // while none waits.
 std::string MessageTextShown();
+// Counts the messages shown in this run: the number of the one on display, 0
+// while none waits. One message keeps its number however long it waits.
+std::uint64_t MessageNumberShown();
 
 // The text as a warning (flags with the Warning kind); the answer.
 std::int32_t ShowWarningMessage(std::string_view text, std::int32_t icon = 0, std::int32_t flags = 0);

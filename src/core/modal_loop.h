@@ -6,6 +6,7 @@
 //
 // Window thread only.
 
+#include <cstdint>
 #include <functional>
 
 namespace plat {
@@ -36,6 +37,11 @@ struct TutorialPlayerServices {
   std::function<void(bool playing)> playingChanged;
 };
 void SetTutorialPlayerServices(TutorialPlayerServices services);
+
+// The tour's state: 1 while it advances by itself on the main window's timer
+// 4; and the step whose clue was shown last.
+inline std::int32_t TutorialPlaying = 0;
+inline std::int32_t ToolbarTourStep = 0;
 TutorialPlayerServices TutorialPlayerServicesInForce();
 
 // For the loops: hands a timer event to the main window's timer handler.

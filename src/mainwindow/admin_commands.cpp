@@ -59,8 +59,7 @@ void Open(int menu) {
     Services().openQuickstartWizard();
     return;
   }
-  const auto found = Openers().find(menu);
-  if (found != Openers().end() && found->second) found->second();
+  RunWindowOpener(menu);
 }
 
 bool AskToAddFirst(std::string_view what) {
@@ -127,6 +126,19 @@ void SetAttendanceForAll(bool attended) {
 std::span<const WindowCommand> WindowCommands() { return kWindowCommands; }
 
 void SetWindowOpener(int menu, std::function<void()> open) { Openers()[menu] = std::move(open); }
+
+bool WindowOpenerSet(int menu) {
+  const auto found = Openers().find(menu);
+  return found != Openers().end() && found->second;
+}
+
+bool RunWindowOpener(int menu) {
+  if (!WindowOpenerSet(menu)) return false;
+  // A copy: the opener may plug in another.
+  const std::function<void()> open = Openers()[menu];
+  open();
+  return true;
+}
 
 void RunWindowCommand(int menu) {
   for (const WindowCommand& command : kWindowCommands) {

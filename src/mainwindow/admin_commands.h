@@ -39,6 +39,10 @@ std::span<const WindowCommand> WindowCommands();
 // Plugs in (or, with an empty function, takes out) the opener of a menu
 // command's window.
 void SetWindowOpener(int menu, std::function<void()> open);
+// Whether a window is plugged in for the menu id.
+bool WindowOpenerSet(int menu);
+// Runs the opener plugged in for the menu id; false when there is none.
+bool RunWindowOpener(int menu);
 
 // Runs the command of a menu id of WindowCommands().
 void RunWindowCommand(int menu);

@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
+#include "core/settings_drafts.h"
 #include "core/student_array.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
@@ -55,7 +56,7 @@ bool MirrorCheckBox(int gadget, std::int32_t& field) {
 }
 
 void FollowEncryptionBoxes() {
-  if (SchoolDetailsEditing != 1) return;
+  if (core::SchoolDetailsDraftLoaded != 1) return;
   auto& d = core::SchoolDetails;
   if (MirrorCheckBox(kEncryptLocalBox, d.encrypt) && d.encrypt != 0)
     core::ShowWarningMessage(
@@ -72,7 +73,7 @@ void FollowEncryptionBoxes() {
 }
 
 void FollowBorderBoxes() {
-  if (FontsEditing != 1) return;
+  if (core::FontsWindowOpen != 1) return;
   for (auto [box, field] : {std::pair{kBorderPage0Box, &core::SchoolDetails.border0},
                             std::pair{kBorderPages1Box, &core::SchoolDetails.border1}}) {
     if (MirrorCheckBox(box, *field) && Services().clearAllDrawnFlags) Services().clearAllDrawnFlags();

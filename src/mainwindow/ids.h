@@ -154,6 +154,8 @@ inline constexpr int kMenuRotateLandscape = 106;
 inline constexpr int kMenuSeparateJobs = 107;
 inline constexpr int kMenuPrintDirect = 108;
 inline constexpr int kMenuSelectPagesToPrint = 109;
+// The setup wizard (its pages are the administration subsystem's).
+inline constexpr int kMenuSetupWizard = 110;
 // Student list commands.
 inline constexpr int kMenuAddStudent = 113;
 inline constexpr int kMenuEditStudent = 114;
@@ -181,6 +183,7 @@ inline constexpr int kMenuDocuments = 134;
 inline constexpr int kMenuEmailDocuments = 135;
 inline constexpr int kMenuAiSettings = 136;
 inline constexpr int kMenuAiCopy = 137;
+inline constexpr int kMenuDefaultGradeOptions = 434;  // the Grades window's "Sample grades"
 inline constexpr int kMenuEnableAdvanced = 138;  // Ctrl+D: shows the Advanced button
 inline constexpr int kMenuUpdate = 139;
 inline constexpr int kMenuRefreshSettings = 140;
@@ -277,6 +280,12 @@ inline constexpr int kMenuImportHaldruneBanks = 432;
 inline constexpr int kMenuInstructions = 601;
 inline constexpr int kMenuServerStatus = 602;
 inline constexpr int kMenuShowTutorial = 603;
+// The Return shortcuts of the edit windows.
+inline constexpr int kMenuTeacherEditReturn = 593;
+inline constexpr int kMenuFormEditReturn = 594;
+inline constexpr int kMenuSubjectEditReturn = 598;
+inline constexpr int kMenuReportEditReturn = 599;
+inline constexpr int kMenuStudentEditReturn = 600;
 inline constexpr int kMenuNewsletter = 604;
 inline constexpr int kMenuCompetitions = 605;
 inline constexpr int kMenuFacebookPage = 606;
@@ -569,6 +578,13 @@ inline constexpr int kAssessmentWindow = 57;
 inline constexpr int kStatementBanksWindow = 59;
 inline constexpr int kAttendanceWindow = 58;
 inline constexpr int kRawEditWindow = writing::ids::kRawEditWindow;
+inline constexpr int kTeacherEditWindow = 24;
+inline constexpr int kFormEditWindow = 27;
+inline constexpr int kStudentEditWindow = 38;
+inline constexpr int kSubjectEditWindow = 42;
+inline constexpr int kReportEditWindow = 44;
+inline constexpr int kGradesWindow = 45;
+inline constexpr int kGradeScaleList = 361;  // the Grades window's list of scales
 inline constexpr int kLastBannerWindow = 67;  // windows 0 to 67 may have a title banner
 // Gadgets of other windows that the size handling moves.
 inline constexpr int kImagesList = 489;

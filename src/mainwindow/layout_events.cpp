@@ -521,14 +521,6 @@ void SaveAdvancedLayout() {
   core::CloseDialogWindow(kAdvancedEditWindow);
 }
 
-// Return moves on from the name to the palette, from the palette to Add and
-// from Add back to the palette.
-void AdvancedEditorReturn() {
-  const int focus = plat::ActiveGadget(kAdvancedEditWindow);
-  if (focus == kAdvancedEditName || focus == kAdvancedEditAdd) plat::SetActiveGadget(kAdvancedEditTypes);
-  else if (focus == kAdvancedEditTypes) plat::SetActiveGadget(kAdvancedEditAdd);
-}
-
 // --- Section dialogs ----------------------------------------------------------------------
 
 std::int32_t ChosenSubject(int combo) {
@@ -841,7 +833,6 @@ void ConnectLayoutWindows() {
     layouts::FillLayoutsList();
     core::CloseDialogWindow(kAdvancedEditWindow);
   });
-  SetMenuHandler(kAdvancedEditReturnMenu, AdvancedEditorReturn);
 
   // The section dialogs.
   for (int help : {kSectionEditHelp, kSubjectTextsHelp, kSubjectSectionHelp})

@@ -112,8 +112,6 @@ LoopServices& Services();
 
 // Values the idle work watches that other subsystems set.
 inline std::int32_t SpellingRedrawRequested = 0;
-inline std::int32_t SchoolDetailsEditing = 0;
-inline std::int32_t FontsEditing = 0;
 inline std::int32_t AdminMessageShown = 0;
 inline std::int32_t PendingPanScroll = 0;
 inline std::int32_t GestureFlags = 0;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "admin/ids.h"
 #include "core/builtin_tables.h"
 #include "core/personal_settings.h"
 #include "core/terminology.h"
@@ -181,6 +182,7 @@ void BuildAdminMenu(const MenuConditions& c) {
   }
   Item(m, kMenuQuickstartWizard, "Quickstart wizard", kImageQuickstart);
   Item(m, kMenuStudentWizard, "[Student] wizard", kImageStudents);
+  Item(m, kMenuSetupWizard, "Setup wizard", admin::ids::kImageSetup);
   plat::AddMenuSeparator();
   Item(m, kMenuSchoolDetails, "School details", kImageDetails);
   Item(m, kMenuGdprInformation, "GDPR information", kImageGdpr);

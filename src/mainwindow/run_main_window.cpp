@@ -26,6 +26,7 @@
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/editor_commands.h"
 #include "mainwindow/ai_windows.h"
+#include "mainwindow/field_advance.h"
 #include "mainwindow/group_writing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/email_commands.h"
@@ -39,10 +40,12 @@
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/setup_wizard_events.h"
 #include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/tool_windows.h"
 #include "mainwindow/view_options.h"
+#include "mainwindow/settings_windows.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -177,9 +180,12 @@ void ConnectStudentPanel() {
   ConnectViewOptions();
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
+  ConnectSetupWizard();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();
+  ConnectSettingsWindowCommands();
+  ConnectFieldAdvance();
   SetGadgetHandler(kToolbarSplitter, HandleToolbarAreaResize);
   for (int canvas : {kMainToolbar, kStudentToolbar, kEditorToolbar})
     SetGadgetHandler(canvas, [] { HandleToolbarEvent(CurrentEvent); });

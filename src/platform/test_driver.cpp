@@ -323,6 +323,13 @@ bool CloseWindowBox(int window) {
   return true;
 }
 
+bool WindowTimerRunning(int window, int timer) {
+  const WindowRecord* w = FindWindow(window);
+  if (w == nullptr) return false;
+  const auto it = w->timers.find(timer);
+  return it != w->timers.end() && it->second != nullptr && it->second->isActive();
+}
+
 bool DropFiles(int gadget, const std::vector<std::string>& paths) {
   QMimeData mime;
   QList<QUrl> urls;

@@ -52,6 +52,8 @@ bool CanvasWheel(int gadget, int x, int y, int notches);
 bool ChooseMenuItem(int menu, int item, int window = -1);
 // The user clicks a window's close box.
 bool CloseWindowBox(int window);
+// Whether a timer of the window runs (added and not removed).
+bool WindowTimerRunning(int window, int timer);
 // Drops files (paths) on a gadget that accepts file drops.
 bool DropFiles(int gadget, const std::vector<std::string>& paths);
 // Drops a private drag of `privateType` from `source` on `target`.

@@ -147,6 +147,16 @@ TEST_F(MessageWindowTest, EachButtonGivesItsAnswer) {
     EXPECT_EQ(Answer("Question", c.flags, Click(c.button)), c.answer) << c.button;
 }
 
+TEST_F(MessageWindowTest, ASecondClickOnOkDoesNotAnswerTheNextQuestion) {
+  // Both clicks reach the queue before the first message closes.
+  const auto doubleClick = [] {
+    EXPECT_TRUE(plat::test::ClickGadget(ids::kMessageOkButton));
+    EXPECT_TRUE(plat::test::ClickGadget(ids::kMessageOkButton));
+  };
+  EXPECT_EQ(Answer("Saved.", 0, doubleClick), 0);
+  EXPECT_EQ(Answer("Delete it?", 3, Click(ids::kMessageYesButton)), 6);
+}
+
 TEST_F(MessageWindowTest, ClosingAnyWindowAnswersCancelAndLeavesItOpen) {
   EXPECT_EQ(Answer("Exit without saving?", 4, [] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kMainWindow)); }),
             MessageAnswer::kCancel);

@@ -242,24 +242,17 @@ class EditorCommandsRunTest : public mainwindow_test::SignedInTest {
     static std::vector<std::string>* log = nullptr;
     buttonToClick = button;
     log = &shown_;
-    // A click reaches the message's loop a little later: until then the
-    // message (its text) is the one already answered. The same text still
-    // showing after half a second is the next message.
-    static std::string answeredText;
-    static int waited = 0;
-    answeredText.clear();
+    // A click reaches the message's loop a little later: each message is
+    // answered once, however slowly it closes.
+    static std::uint64_t answered = 0;
+    answered = 0;
     answer = [] {
       const bool showing =
           plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow);
-      const std::string text = showing ? core::MessageTextShown() : std::string();
-      if (text.empty() || text != answeredText || ++waited > 10) {
-        answeredText.clear();
-        waited = 0;
-        if (!text.empty()) {
-          log->push_back(text);
-          answeredText = text;
-          plat::test::ClickGadget(buttonToClick);
-        }
+      if (showing && core::MessageNumberShown() != answered) {
+        answered = core::MessageNumberShown();
+        log->push_back(core::MessageTextShown());
+        plat::test::ClickGadget(buttonToClick);
       }
       plat::test::RunLater(50, answer);
     };

@@ -83,8 +83,8 @@ class GroupWritingTest : public mainwindow_test::SignedInTest {
   // The next message holding `part` is answered with `button`.
   void Answer(std::string part, int button) { answerer_->answers.emplace_back(std::move(part), button); }
   void ClearMessages() { answerer_->texts.clear(); }
-  // How many times a message holding the text was seen (the start-up may
-  // show messages of its own, and a busy machine may see one twice).
+  // How many messages holding the text were shown (the start-up may show
+  // messages of its own).
   int Saw(std::string_view part) const {
     int n = 0;
     for (const std::string& text : answerer_->texts) n += text.find(part) != std::string::npos ? 1 : 0;
@@ -95,11 +95,14 @@ class GroupWritingTest : public mainwindow_test::SignedInTest {
     std::vector<std::string> texts;
     std::deque<std::pair<std::string, int>> answers;
     bool stopped = false;
+    std::uint64_t answered = 0;
   };
   static void Poll(std::shared_ptr<Answerer> a) {
     plat::test::RunLater(20, [a] {
       if (a->stopped) return;
-      if (mainwindow_test::MessageShown()) {
+      // Each message is answered once, however slowly it closes.
+      if (mainwindow_test::MessageShown() && core::MessageNumberShown() != a->answered) {
+        a->answered = core::MessageNumberShown();
         a->texts.push_back(core::MessageTextShown());
         int button = core::ids::kMessageOkButton;
         if (!a->answers.empty() && a->texts.back().find(a->answers.front().first) != std::string::npos) {

@@ -45,6 +45,7 @@
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
+#include "message_answers.h"
 #include "signed_in_fixture.h"
 #include "startup_fixture.h"
 
@@ -53,39 +54,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace layouts;
 using mainwindow_test::MessageShown;
+using mainwindow_test::Messages;
 
 std::string E(std::string_view text) { return core::EncodeServerValue(text); }
-
-// Answers each message the program shows with the next queued button (Ok
-// when none is queued) and keeps its text.
-class Messages {
- public:
-  void Start() { Poll(); }
-  void Answer(int button) { answers_.push_back(button); }
-  std::vector<std::string> texts;
-  bool Saw(std::string_view part) const {
-    for (const std::string& text : texts)
-      if (text.find(part) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  void Poll() {
-    plat::test::RunLater(20, [this] {
-      if (MessageShown()) {
-        texts.push_back(core::MessageTextShown());
-        int button = core::ids::kMessageOkButton;
-        if (!answers_.empty()) {
-          button = answers_.front();
-          answers_.pop_front();
-        }
-        plat::test::ClickGadget(button);
-      }
-      Poll();
-    });
-  }
-  std::deque<int> answers_;
-};
 
 class LayoutWindows : public mainwindow_test::SignedInTest {
  protected:

@@ -16,6 +16,7 @@
 #include "core/file_util.h"
 #include "core/local_backups.h"
 #include "core/local_restore_window.h"
+#include "core/message_window.h"
 #include "core/pending_saves.h"
 #include "core/prefs_file.h"
 #include "core/records.h"
@@ -120,7 +121,9 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     plat::test::RunLater(100, [this] { WatchShutdown(); });
   }
   void WatchShutdown() {
-    if (mainwindow::QuitRequested != 0 && MessageShown()) {
+    // Each message is answered once, however slowly it closes.
+    if (mainwindow::QuitRequested != 0 && MessageShown() && core::MessageNumberShown() != answered_) {
+      answered_ = core::MessageNumberShown();
       shutdownWarnings_.push_back(MessageCaption());
       ClickMessageButton(core::ids::kMessageOkButton);
     }
@@ -142,6 +145,7 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   }
 
   std::vector<std::string> shutdownWarnings_;
+  std::uint64_t answered_ = 0;
 };
 
 TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
