@@ -184,6 +184,7 @@ int RunChild(int argc, char** argv) {
 void BM_StartUpTextResources(benchmark::State& state) {
   for (auto _ : state) {
     if (mainwindow::LoadTextResources(core::ProgramResourceStore())) state.SkipWithError("resources missing");
+    mainwindow::StartDictionaryIndexing();
     state.PauseTiming();
     writing::WaitForDictionary(std::chrono::seconds(60));
     state.ResumeTiming();

@@ -175,6 +175,8 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   core::ReadConnectionSettings();
 
   const LoginEnd end = RunTeacherLoginWindow();
+  // Started when the window was shown; also when it never was.
+  StartDictionaryIndexing();
   if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;
   if (core::ConnectionSettingsChanged != 0) core::WriteConnectionSettings();
   if (end == LoginEnd::kQuit || QuitRequested != 0) return StartUpEnd::kQuit;

@@ -40,6 +40,9 @@ const std::array<InterfaceFont, 12> InterfaceFontTable{{
 
 namespace {
 
+// The packed dictionary from LoadTextResources until StartDictionaryIndexing.
+std::optional<core::StoredPackEntry> gKeptDictionary;
+
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -106,15 +109,14 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
   const auto translation = core::LoadPackEntry(store, "translate.txt");
   core::LoadLanguageTable(translation ? AsText(*translation) : std::string_view());
 
-  // The entry is unpacked and indexed while the start-up goes on: it is
-  // needed only once a teacher writes, and everything that reads it looks for
-  // it first (the editor's marks, the user's words added by the main loop
-  // once it is out). A missing entry ends the start here; damaged bytes are
-  // found by the worker and reported after the log-in (DictionaryBlockSound).
-  auto dictionary = core::CopyStoredPackEntry(store, "dictionary.dat");
-  if (!dictionary) return ResourceFailure{{}, std::string(kCannotLoadDictionary)};
-  writing::StartDictionaryThread(
-      [entry = std::move(*dictionary)] { return core::UnpackStoredEntry(entry); });
+  // The entry is unpacked and indexed while the log-in window is up
+  // (StartDictionaryIndexing): it is needed only once a teacher writes, and
+  // everything that reads it looks for it first (the editor's marks, the
+  // user's words added by the main loop once it is out). A missing entry
+  // ends the start here; damaged bytes are found by the worker and reported
+  // after the log-in (DictionaryBlockSound).
+  gKeptDictionary = core::CopyStoredPackEntry(store, "dictionary.dat");
+  if (!gKeptDictionary) return ResourceFailure{{}, std::string(kCannotLoadDictionary)};
 
   const auto names = core::LoadPackEntry(store, "names.dat");
   if (!names) return ResourceFailure{{}, std::string(kCannotLoadNames)};
@@ -122,6 +124,13 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
 
   core::AppendTemplateSubjects();
   return std::nullopt;
+}
+
+void StartDictionaryIndexing() {
+  if (!gKeptDictionary) return;
+  writing::StartDictionaryThread(
+      [entry = std::move(*gKeptDictionary)] { return core::UnpackStoredEntry(entry); });
+  gKeptDictionary.reset();
 }
 
 std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, bool secondBrand) {
