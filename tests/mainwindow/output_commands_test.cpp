@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -364,13 +363,6 @@ TEST_F(OutputRunTest, OptionsAreSwitchedKeptAndTheirMarksFollow) {
 
 namespace {
 
-// Pictures of the windows for the documentation, when a folder is named.
-void Picture(int window, const std::string& name) {
-  if (const char* folder = std::getenv("VELTRANO_DOCS_PICTURES")) {
-    plat::test::RenderWindowToPng(window, std::string(folder) + "/" + name);
-  }
-}
-
 TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwnerBack) {
   Start();
   core::SchoolDetails.smtpport = 587;
@@ -386,7 +378,6 @@ TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwner
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NE(rows[0].find("parents.chowdhury@example.net"), std::string::npos);
   EXPECT_NE(rows[1].find("parents.odonnell@example.net"), std::string::npos);
-  Picture(layouts::kEmailWindow, "email-window.png");
 
   // "All listed" lists the form; the password typed is kept in memory only.
   ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailAllListedOption));
@@ -477,16 +468,6 @@ TEST_F(OutputRunTest, ThreeStudentsAreEmailedEachToTheirOwnParents) {
   ASSERT_NE(separator, std::string::npos) << layouts::EmailLogText;
   EXPECT_EQ(layouts::EmailLogText.find(dashes, separator + 1), std::string::npos);
   EXPECT_NE(layouts::EmailLogText.find("E-Mail send started", separator), std::string::npos);
-}
-
-TEST_F(OutputRunTest, PictureOfThePreview) {
-  if (std::getenv("VELTRANO_DOCS_PICTURES") == nullptr) GTEST_SKIP() << "only when pictures are asked for";
-  Start();
-  Choose(1);
-  Menu(kMenuPreview);
-  Picture(layouts::kPreviewWindow, "preview-window.png");
-  ASSERT_TRUE(plat::test::ClickGadget(layouts::kPreviewExitButton));
-  RunWaitingEvents();
 }
 
 }  // namespace
