@@ -253,6 +253,7 @@ TEST_F(OutputRunTest, ThreeStudentsThroughACupsQueue) {
   noMessage(quiet);
   quiet.Start();
   Menu(kMenuPrintSelected);
+  plat::test::CancelRunLater();  // the watch ends with the run
   EXPECT_EQ(message, "");
   ASSERT_TRUE(queue.WaitUntilIdle(std::chrono::seconds(120))) << queue.Log();
   std::vector<std::string> files = queue.Files();
