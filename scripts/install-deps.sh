@@ -15,6 +15,8 @@ PACKAGES=(
   # the benchmark of the spelling look-up runs hunspell beside it
   libhunspell-dev hunspell-en-gb
   qpdf poppler-utils tinyproxy libhpdf-dev libturbojpeg0-dev clang python3-aiosmtpd
+  # a real print queue for the printing test: cupsd with cups-pdf's backend
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf
   # word list that the spelling dictionary is generated from
   wbritish
   # icon themes the program's icons are made from (tools/mkicons)
