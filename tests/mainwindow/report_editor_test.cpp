@@ -457,7 +457,9 @@ TEST_F(ReportEditorRunTest, TheWheelScrollsTheViewWithTheSliderAndShowsTheBoxesB
   const int slider = plat::GetGadgetAttribute(area, plat::GadgetAttribute::kScrollY);
   ASSERT_GT(slider, shown);  // every box now in view was out of view at first
 
-  // The boxes now in view are drawn, and the view shows their drawing.
+  // The drawing steps that follow leave the boxes now in view drawn, and the
+  // view shows their drawing.
+  DrawEverything();
   const mainwindow_test::TempFolder dir;
   ASSERT_TRUE(plat::test::RenderGadgetToPng(area, (dir / "view.png").string()));
   const int view = plat::LoadImage(plat::kNewImage, (dir / "view.png").string());
