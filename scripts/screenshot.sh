@@ -193,9 +193,9 @@ if [[ -n "$LAYOUT_SCENE" ]]; then
   if [[ "$SCENE" == surface || "$SCENE" == grid ]]; then
     # A double click on the section in the editor's list.
     if [[ "$SCENE" == surface ]]; then
-      xdotool mousemove ${SECTION_X:-420} ${SURFACE_Y:-631} click --repeat 2 --delay 120 1
+      xdotool mousemove ${SECTION_X:-420} ${SURFACE_Y:-641} click --repeat 2 --delay 120 1
     else
-      xdotool mousemove ${SECTION_X:-420} ${GRID_Y:-878} click --repeat 2 --delay 120 1
+      xdotool mousemove ${SECTION_X:-420} ${GRID_Y:-888} click --repeat 2 --delay 120 1
     fi
     sleep "${SETTLE:-4}"
   fi

@@ -124,7 +124,7 @@ void ShowEditor(int window, std::string_view caption, int icon, int nameField) {
 }
 
 void OrientationToggle(int gadget, int x) {
-  core::CreateImageButton(gadget, x, kTop + 52, 115, 25, "Portrait", core::kToggleButton, kImagePortrait, 0,
+  core::CreateImageButton(gadget, x, kTop + 62, 115, 25, "Portrait", core::kToggleButton, kImagePortrait, 0,
                           kImageLandscape, "Landscape");
 }
 
@@ -153,19 +153,19 @@ void BuildNormalWindowGadgets() {
   core::CreateImageButton(kLayoutEditAdvanced, 662, kTop + 33, 90, 25, "Advanced");
   core::CreateImageButton(kLayoutEditOk, 756, kTop + 33, 90, 25, "Ok");
   core::CreateImageButton(kLayoutEditCancel, 850, kTop + 33, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Name:", plat::GadgetFlag::kRight);
-  plat::StringGadget(kLayoutEditName, 98, kTop + 52, 184, 25, "");
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
+  plat::StringGadget(kLayoutEditName, 98, kTop + 62, 184, 25, "");
   OrientationToggle(kLayoutEditOrientation, 825);
-  plat::TextGadget(kLayoutEditNote, 286, kTop + 56, 535, 25, "", plat::GadgetFlag::kCentre);
+  plat::TextGadget(kLayoutEditNote, 286, kTop + 66, 535, 25, "", plat::GadgetFlag::kCentre);
   plat::SetGadgetColour(kLayoutEditNote, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
-  const int h = 632 - 143;
-  plat::ListIconGadget(kLayoutEditSections, 4, kTop + 81, 560, h, "Section", 360,
+  const int h = 632 - 153;
+  plat::ListIconGadget(kLayoutEditSections, 4, kTop + 91, 560, h, "Section", 360,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   plat::AddGadgetColumn(kLayoutEditSections, 1, "Height", 90);
   plat::AddGadgetColumn(kLayoutEditSections, 2, "Words", 90);
   plat::SetGadgetToolTip(kLayoutEditSections, kMultiSelectTip);
-  plat::TreeGadget(kLayoutEditSubjects, 568, kTop + 81, 372, h, plat::GadgetFlag::kAlwaysShowSelection);
+  plat::TreeGadget(kLayoutEditSubjects, 568, kTop + 91, 372, h, plat::GadgetFlag::kAlwaysShowSelection);
   plat::EnableGadgetDragSource(kLayoutEditSubjects, kSubjectDragType);
   plat::EnableGadgetPrivateDrop(kLayoutEditSections, kSubjectDragType);
   plat::AddKeyboardShortcut(kLayoutEditWindow, 13, 0, kLayoutEditReturnMenu);
@@ -186,13 +186,13 @@ void BuildAdvancedWindowGadgets() {
   core::CreateImageButton(kAdvancedEditDelete, 568, kTop + 33, 90, 25, "Delete");
   core::CreateImageButton(kAdvancedEditOk, 662, kTop + 33, 90, 25, "Ok");
   core::CreateImageButton(kAdvancedEditCancel, 756, kTop + 33, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Name:", plat::GadgetFlag::kRight);
-  plat::StringGadget(kAdvancedEditName, 98, kTop + 52, 184, 25, "");
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
+  plat::StringGadget(kAdvancedEditName, 98, kTop + 62, 184, 25, "");
   OrientationToggle(kAdvancedEditOrientation, 731);
-  plat::TextGadget(kAdvancedEditNote, 286, kTop + 56, 441, 25, "", plat::GadgetFlag::kCentre);
+  plat::TextGadget(kAdvancedEditNote, 286, kTop + 66, 441, 25, "", plat::GadgetFlag::kCentre);
   plat::SetGadgetColour(kAdvancedEditNote, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
-  const int h = 632 - 143;
-  plat::ListIconGadget(kAdvancedEditSections, 4, kTop + 81, 654, h, "Section Type", 180,
+  const int h = 632 - 153;
+  plat::ListIconGadget(kAdvancedEditSections, 4, kTop + 91, 654, h, "Section Type", 180,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   plat::AddGadgetColumn(kAdvancedEditSections, 1, "Details", 190);
@@ -200,7 +200,7 @@ void BuildAdvancedWindowGadgets() {
   plat::AddGadgetColumn(kAdvancedEditSections, 3, "Height", 90);
   plat::AddGadgetColumn(kAdvancedEditSections, 4, "Words", 90);
   plat::SetGadgetToolTip(kAdvancedEditSections, kMultiSelectTip);
-  plat::TreeGadget(kAdvancedEditTypes, 662, kTop + 81, 184, h, plat::GadgetFlag::kAlwaysShowSelection);
+  plat::TreeGadget(kAdvancedEditTypes, 662, kTop + 91, 184, h, plat::GadgetFlag::kAlwaysShowSelection);
   for (std::int32_t type : {11, 1, 3, 0, 5, 9, 4, 6, 10, 7, 2, 8, 12}) {
     const int item = plat::AddGadgetItem(kAdvancedEditTypes, -1,
                                          core::LayoutSectionTypeTable[static_cast<std::size_t>(type)].name,

@@ -100,7 +100,8 @@ void SubjectPicker(int combo, int addButton, int bank, int y) {
   plat::ComboBoxGadget(combo, 98, y, 343, 25);
   core::CreateImageButton(addButton, 445, y, 25, 25, "", core::kPushButton, kImagePlus);
   plat::SetGadgetToolTip(addButton, "Add subject");
-  plat::StringGadget(bank, 474, y, 317, 25, "", plat::GadgetFlag::kReadOnly);
+  // The bank the subject's statements come from, after its label.
+  plat::StringGadget(bank, 523, y, 268, 25, "", plat::GadgetFlag::kReadOnly);
 }
 
 void SetNumber(int gadget, std::string_view value) {
@@ -121,7 +122,7 @@ void BuildSectionEditWindow() {
   plat::TextGadget(kSectionEditWordsLabel, 286, kTop + 56, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
   plat::TextGadget(kSectionEditHeightLabel, 541, kTop + 56, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
   plat::TextGadget(kSectionEditSubjectLabel, 4, kTop + 85, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditBankLabel, 315, kTop + 85, 61, 25, "Bank:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditBankLabel, 474, kTop + 85, 45, 25, "Bank:", plat::GadgetFlag::kRight);
   plat::ComboBoxGadget(kSectionEditBorder, 98, kTop + 52, 184, 25);
   for (int b = 0; b < 3; ++b)
     plat::AddGadgetItem(kSectionEditBorder, -1, core::BorderShapeNames[static_cast<std::size_t>(b)],
@@ -136,7 +137,7 @@ void BuildSectionEditWindow() {
   plat::ComboBoxGadget(kSectionEditSubject, 98, kTop + 81, 343, 25);
   core::CreateImageButton(kSectionEditAddSubject, 445, kTop + 81, 25, 25, "", core::kPushButton, kImagePlus);
   plat::SetGadgetToolTip(kSectionEditAddSubject, "Add subject");
-  plat::StringGadget(kSectionEditBank, 474, kTop + 81, 317, 25, "", plat::GadgetFlag::kReadOnly);
+  plat::StringGadget(kSectionEditBank, 523, kTop + 81, 268, 25, "", plat::GadgetFlag::kReadOnly);
   plat::EditorGadget(kSectionEditText, 4, kTop + 110, 787, 170, plat::GadgetFlag::kWordWrap);
 }
 
@@ -204,7 +205,7 @@ void BuildSubjectTextsWindow() {
   core::CreateImageButton(kSubjectTextsOk, 607, kTop + 4, 90, 25, "Ok");
   core::CreateImageButton(kSubjectTextsCancel, 701, kTop + 4, 90, 25, "Cancel");
   plat::TextGadget(kSubjectTextsSubjectLabel, 4, kTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSubjectTextsBankLabel, 315, kTop + 56, 61, 25, "Bank:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSubjectTextsBankLabel, 474, kTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
   SubjectPicker(kSubjectTextsSubject, kSubjectTextsAddSubject, kSubjectTextsBank, kTop + 52);
   plat::TextGadget(plat::kAnyNumber, 4, kTop + 85, 372, 25, "Pre text (leave blank for none):");
   plat::ComboBoxGadget(kSubjectTextsPreTemplates, 419, kTop + 81, 372, 25);
@@ -236,7 +237,7 @@ void BuildSubjectSectionWindow() {
   core::CreateImageButton(kSubjectSectionOk, 607, kTop + 4, 90, 25, "Ok");
   core::CreateImageButton(kSubjectSectionCancel, 701, kTop + 4, 90, 25, "Cancel");
   plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(plat::kAnyNumber, 315, kTop + 56, 61, 25, "Bank:", plat::GadgetFlag::kRight);
+  plat::TextGadget(plat::kAnyNumber, 474, kTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
   SubjectPicker(kSubjectSectionSubject, kSubjectSectionAddSubject, kSubjectSectionBank, kTop + 52);
   plat::EditorGadget(kSubjectSectionText, 4, kTop + 81, 787, 199, plat::GadgetFlag::kWordWrap);
 }

@@ -194,12 +194,12 @@ void HandleWindowSize(int window) {
       case kFormsWindow: FillBelowBanner(kFormsList, w, h); break;
       case kLayoutsWindow: Size(kLayoutsList, kKeep, kKeep, w, h - core::kTitleBannerHeight - 110); break;
       case kAdvancedLayoutEditorWindow:
-        Size(kAdvancedEditorListB, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 143);
-        Size(kAdvancedEditorListA, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 143);
+        Size(kAdvancedEditorListB, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
+        Size(kAdvancedEditorListA, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
         break;
       case kLayoutEditorWindow:
-        Size(kLayoutEditorListA, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 143);
-        Size(kLayoutEditorListB, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 143);
+        Size(kLayoutEditorListA, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
+        Size(kLayoutEditorListB, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
         break;
       case kStudentsWindow: FillBelowBanner(kStudentsList, w, h); break;
       case kSubjectsWindow: FillBelowBanner(kSubjectsList, w, h); break;

@@ -1,6 +1,6 @@
 // The title banner across the top of a window is never covered: each window
 // of the program with a banner and gadgets of its own, opened as the program
-// opens it, shows every gadget under the banner.
+// opens it, shows every gadget under the banner, and no gadget over another.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,6 +70,32 @@ class WindowBanners : public mainwindow_test::SignedInTest {
     return found;
   }
 
+  // Every pair of gadgets shown in the window that cover each other, as
+  // "gadget and gadget".
+  static std::vector<std::string> GadgetsOverlapping(int window) {
+    struct Box {
+      int gadget, x, y, w, h;
+    };
+    std::vector<Box> shown;
+    const int bannerCanvas = core::WindowBannerTable[static_cast<std::size_t>(window)].bannerCanvas;
+    for (int gadget : plat::test::WindowGadgets(window)) {
+      if (gadget == bannerCanvas || !plat::test::IsGadgetShown(gadget)) continue;
+      const Box b{gadget, plat::GadgetX(gadget), plat::GadgetY(gadget), plat::GadgetWidth(gadget),
+                  plat::GadgetHeight(gadget)};
+      if (b.w > 0 && b.h > 0) shown.push_back(b);
+    }
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const Box& a = shown[i];
+        const Box& b = shown[j];
+        if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+          found.push_back(std::to_string(a.gadget) + " and " + std::to_string(b.gadget));
+      }
+    }
+    return found;
+  }
+
   mainwindow_test::Messages messages_;
 };
 
@@ -130,6 +156,7 @@ TEST_F(WindowBanners, NoGadgetCoversTheBannerOfItsWindow) {
     } else {
       EXPECT_FALSE(plat::IsWindowHidden(c.window));
       EXPECT_EQ(GadgetsOnBanner(c.window), std::vector<std::string>{});
+      EXPECT_EQ(GadgetsOverlapping(c.window), std::vector<std::string>{});
     }
     core::CloseDialogWindow(c.window);
   }
