@@ -387,6 +387,11 @@ void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
   }
   ResizeGridLayoutWindow(created ? 1 : 0);
   RefreshGridLayoutPreview();
+  // A grid saved without a height is shown at the height it needs.
+  if (plat::GetGadgetData(kGridHeight) <= 0) {
+    DrawGridLayoutPreview(1, -1, -1);
+    RefreshGridLayoutPreview();
+  }
   core::PaintWindowBanner(kGridWindow);
   plat::HideWindow(kGridWindow, false);
   plat::ActivateWindow(kGridWindow);
@@ -395,7 +400,10 @@ void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
 void DrawGridLayoutPreview(int recalculate, double pointX, double pointY) {
   if (!plat::IsGadget(kGridCanvas)) return;
   const std::string cells = GridCellTextOfEditor();
-  const std::int64_t height = std::min<std::int64_t>(plat::GetGadgetData(kGridHeight), DesignerPageHeight);
+  // A grid without a height yet is measured against the whole page.
+  const std::int64_t stored = plat::GetGadgetData(kGridHeight);
+  const std::int64_t height =
+      stored > 0 ? std::min<std::int64_t>(stored, DesignerPageHeight) : recalculate != 0 ? DesignerPageHeight : 0;
   if (height <= 0 || !plat::StartDrawing(plat::CanvasOutput(kGridCanvas))) return;
   double scale = static_cast<double>(plat::OutputWidth()) / DesignerPageWidth;
   if (scale == 0) scale = 1.0;
