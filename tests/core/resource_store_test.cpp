@@ -124,7 +124,7 @@ TEST(ResourceStore, RandomBytesAreNotPacked) {
 }
 
 // Unpacking is paid at every start: an entry is kept packed only when that
-// saves at least a 32nd of its bytes (pictures already packed in their own
+// saves at least an eighth of its bytes (pictures already packed in their own
 // format are stored as they are).
 TEST(ResourceStore, EntriesThatPackPoorlyAreStoredAsTheyAre) {
   std::mt19937 random(11);
@@ -134,7 +134,7 @@ TEST(ResourceStore, EntriesThatPackPoorlyAreStoredAsTheyAre) {
   std::vector<std::uint8_t> block;
   // Packing alone would make it a little smaller.
   ASSERT_NE(packres::PackBlock(poorly, block, 9), 0u);
-  ASSERT_GT(block.size(), poorly.size() - poorly.size() / 32);
+  ASSERT_GT(block.size(), poorly.size() - poorly.size() / 8);
   const auto well = Bytes(RepeatedText());
 
   std::vector<std::uint8_t> store;
