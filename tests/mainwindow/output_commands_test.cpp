@@ -239,7 +239,22 @@ TEST_F(OutputRunTest, ThreeStudentsThroughACupsQueue) {
     settings.pdf_file.clear();
     return true;
   });
+  // A message (a run that failed) is answered and named, not waited on.
+  std::string message;
+  auto caption = [] { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; };
+  auto noMessage = [&](UserScript& script, std::string answered = {}) {
+    script.Then([=] { return MessageShown() && caption() != answered; },
+                [&] {
+                  message = caption();
+                  plat::test::ClickGadget(core::ids::kMessageOkButton);
+                });
+  };
+  UserScript quiet;
+  noMessage(quiet);
+  quiet.Start();
   Menu(kMenuPrintSelected);
+  plat::test::CancelRunLater();  // the watch ends with the run
+  EXPECT_EQ(message, "");
   ASSERT_TRUE(queue.WaitUntilIdle(std::chrono::seconds(120))) << queue.Log();
   std::vector<std::string> files = queue.Files();
   ASSERT_EQ(files.size(), 1u) << queue.Log();
@@ -250,8 +265,10 @@ TEST_F(OutputRunTest, ThreeStudentsThroughACupsQueue) {
   core::Settings.SeparateJobsToDefaultPrinter = 1;
   UserScript yes;
   Answer(yes, {{"Separate print jobs.", core::ids::kMessageYesButton}});
+  noMessage(yes, "Separate print jobs.");
   Menu(kMenuPrintSelected);
-  EXPECT_TRUE(yes.Finished());
+  EXPECT_EQ(yes.StepsDone(), 1u);
+  EXPECT_EQ(message, "");
   ASSERT_TRUE(queue.WaitUntilIdle(std::chrono::seconds(120))) << queue.Log();
   files = queue.Files();
   ASSERT_EQ(files.size(), 4u) << queue.Log();

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace reportserver {
 
 class CupsQueue {
@@ -115,13 +117,7 @@ class CupsQueue {
     }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
-      for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      if (kill(pid_, 0) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
+      AwaitOrKillChild(pid_);
     }
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);

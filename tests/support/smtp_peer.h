@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/certificates.h"
+#include "support/child_process.h"
 
 namespace reportserver {
 
@@ -65,15 +66,7 @@ class SmtpPeer {
   }
   ~SmtpPeer() {
     if (stdin_ >= 0) close(stdin_);
-    if (pid_ > 0) {
-      for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      if (kill(pid_, 0) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
+    AwaitOrKillChild(pid_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
