@@ -2,15 +2,15 @@
 // Prints, after the usual table, how our work compares with a reference
 // measured in the same run: for each pair (ours, reference) the ratio of
 // their real times, per repetition and as the median of those per-round
-// ratios. Run with --benchmark_repetitions=N and
-// --benchmark_enable_random_interleaving=true so that the rounds of the two
-// interleave on a shared machine.
+// ratios. The rounds of the two interleave (RunWithRatios asks for that
+// unless told otherwise), so a shared machine's load falls on both alike.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,7 +64,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // Runs the registered benchmarks with the ratio report; returns main's result.
+// Unless the command line says otherwise, six rounds of each, interleaved.
 inline int RunWithRatios(int argc, char** argv, std::vector<RatioPair> pairs) {
+  std::vector<char*> arguments(argv, argv + argc);
+  const auto given = [&](std::string_view flag) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [&](const char* a) { return std::string_view(a).substr(0, flag.size()) == flag; });
+  };
+  static char repetitions[] = "--benchmark_repetitions=6";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  if (!given("--benchmark_repetitions")) arguments.push_back(repetitions);
+  if (!given("--benchmark_enable_random_interleaving")) arguments.push_back(interleaving);
+  arguments.push_back(nullptr);
+  argc = static_cast<int>(arguments.size()) - 1;
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter(std::move(pairs));

@@ -1,33 +1,50 @@
-// A year group's reports written out: 300 two-page reports exported to PDF
-// (one file per student, and one combined file with a bookmark per student)
-// with 1, 2 and all drawing threads, beside the same pages printed into a
-// PDF file through the platform's printer in the same run (the reference).
-// Counters: pages per second and the bytes written.
+// A year group's reports written out: 300 two-page reports of the sample
+// layouts exported to PDF at the default quality (one file per student, and
+// one combined file with a bookmark per student) with 1, 2 and all drawing
+// threads, beside the same pages printed into a PDF file through the
+// platform's printer in the same run (the reference). Each run advances a
+// progress bar and takes the window's events as the Printing window does.
+// Counters: pages per second, pages per report and the bytes written.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "core/personal_settings.h"
+#include "core/progress_window.h"
 #include "core/records.h"
 #include "layouts/fonts.h"
+#include "layouts/layout_file.h"
 #include "layouts/page_output.h"
 #include "layouts/pagination.h"
 #include "layouts/pdf_export.h"
 #include "layouts/print_pages.h"
 #include "layouts/writer_box_drawing.h"
 #include "pdf/pdf_writer.h"
-#include "platform/gui_application.h"
+#include "platform/application.h"
+#include "platform/gadget.h"
 #include "platform/print.h"
+#include "platform/window.h"
 #include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
 
 namespace {
 
 using namespace writing;
 
 constexpr int kStudents = 300;
+constexpr std::int32_t kReport = 2;
+constexpr int kWordsPerParagraph = 40;
+constexpr int kProgressWindow = 49;
+constexpr int kProgressBar = 199;
+
+// The sample layouts whose reports run to two pages; the students take them
+// in turn.
+const char* const kLayouts[] = {"alt EYFS.pfl", "EYFS with Tables.pfl"};
 
 const char* const kWords[] = {"Tom", "has", "worked", "hard", "this", "term", "and", "his", "reading",
                               "has", "improved;", "he", "writes", "with", "growing", "confidence."};
@@ -38,27 +55,90 @@ std::string Paragraph(int words, int seed) {
   return text;
 }
 
-WriterBox& Add(std::int32_t type, std::int32_t height, std::string text = {}) {
-  WriterBox box;
-  box.type = type;
-  box.height = height;
-  box.text = std::move(text);
-  return WriterBoxList.Add(std::move(box));
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A report of a title and eight subjects that paginates to two pages.
-void BuildReport(int student) {
-  WriterBoxList.Clear();
-  Add(BoxHeader, 200);
-  Add(BoxTitle, 0, "End of Term Report - Summer");
-  for (int subject = 0; subject < 8; ++subject) {
-    Add(BoxSubjectStart, 23).border = 1;
-    Add(BoxSubHeading, 0, "Subject " + std::to_string(subject + 1)).border = 1;
-    Add(BoxReportText, 0, Paragraph(70, student + subject)).border = 1;
-    Add(BoxSubjectEnd, 23).border = 1;
+// The school of the run: the sample layouts with their subjects, a form
+// per layout and the year group's students, each with a paragraph of about
+// 40 words for every subject of the period.
+void SetUpSchool() {
+  core::SubjectList.Clear();
+  core::LayoutList.Clear();
+  core::FormList.Clear();
+  core::StudentList.Clear();
+  core::ParagraphMap.clear();
+  core::ReportList.Clear();
+  core::SchoolDetails = core::SchoolDetailsRecord{};
+  core::SchoolDetails.report = kReport;
+  core::SchoolDetails.name = "Hillside Primary School";
+  core::CurrentReportId = kReport;
+  core::ReportRecord report;
+  report.id = kReport;
+  report.name = "Summer 2026";
+  core::ReportList.Add(report);
+
+  std::int32_t nextSubject = 1;
+  const auto match = [&nextSubject](std::vector<layouts::LayoutFileSubject>& subjects) {
+    for (layouts::LayoutFileSubject& subject : subjects) {
+      subject.id = layouts::MatchLayoutSubject(subject);
+      if (subject.id != 0) continue;
+      core::SubjectRecord record;
+      record.id = subject.id = nextSubject++;
+      record.name = subject.name;
+      record.bank = subject.bank;
+      record.language = "English";
+      record.country = "United Kingdom";
+      core::SubjectList.Add(record);
+    }
+  };
+  const auto folder = std::filesystem::path(VELTRANO_TEST_DATA_DIR) / ".." / ".." / "resources" / "Layouts";
+  std::int32_t layoutId = 30;
+  for (const char* name : kLayouts) {
+    const layouts::ReadLayout read = layouts::ReadLayoutDefinition(ReadFile(folder / name), match);
+    if (!read.error.empty()) continue;
+    core::LayoutRecord layout;
+    layout.id = layoutId;
+    layout.name = read.name;
+    layout.sectionlist = read.sectionList;
+    layout.advanced = read.advanced;
+    layout.orientation = read.orientation;
+    core::LayoutList.Add(layout);
+    core::FormRecord form;
+    form.id = layoutId;
+    form.name = "Year " + std::to_string(layoutId - 29);
+    form.profile_id = layoutId;
+    core::FormList.Add(form);
+    ++layoutId;
   }
-  Add(BoxFooter, 200);
-  Add(BoxPageGap, 80);
+  const std::int32_t forms = std::max<std::int32_t>(layoutId - 30, 1);
+  std::int32_t paragraph = 1;
+  for (int s = 0; s < kStudents; ++s) {
+    core::StudentRecord student;
+    student.id = s + 1;
+    student.forename = student.knownas = std::string(kWords[s % 16]) + "-" + std::to_string(s + 1);
+    student.surname = "Pupil";
+    student.upn = "A" + std::to_string(1000 + s);
+    student.form_id = 30 + s % forms;
+    student.gender = core::GenderBoy;
+    core::StudentList.Add(student);
+    for (std::int32_t subject = 1; subject < nextSubject; ++subject) {
+      core::ParagraphRecord p;
+      p.student_id = s + 1;
+      p.report_id = kReport;
+      p.subject_id = subject;
+      p.body = p.original = Paragraph(kWordsPerParagraph, s + subject);
+      p.words = kWordsPerParagraph;
+      core::ParagraphMap[std::to_string(paragraph++)] = p;
+    }
+  }
+}
+
+// The writer boxes of a student's report, as the editor builds them.
+void BuildReport(int student) {
+  core::CurrentStudentId = student + 1;
+  BuildWriterBoxes();
 }
 
 std::filesystem::path Folder() {
@@ -83,7 +163,8 @@ int ExportStudent(int student, bool bookmark, int jpeg) {
   layouts::PrintablePageWidth = PageWidth / 2;
   const layouts::PreparedPages prepared = layouts::BeginPageOutput();
   const std::string pages = layouts::ParsePageRanges(prepared.lastPage);
-  layouts::ExportPagesToPdf(student + 1, pages, jpeg, bookmark ? "Student " + std::to_string(student + 1) : "", 0);
+  layouts::ExportPagesToPdf(student + 1, pages, jpeg, bookmark ? "Student " + std::to_string(student + 1) : "",
+                            kProgressBar);
   layouts::ReleaseOutputImages();
   return static_cast<int>(layouts::PageListEntries(pages).size());
 }
@@ -92,6 +173,7 @@ void Report(benchmark::State& state, std::int64_t pages, std::uintmax_t bytes) {
   state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
   state.counters["bytes"] = static_cast<double>(bytes);
   state.counters["threads"] = static_cast<double>(layouts::OutputDrawingThreads);
+  state.counters["pages_per_report"] = static_cast<double>(pages) / kStudents;
 }
 
 int Threads(const benchmark::State& state) {
@@ -150,7 +232,7 @@ void BM_PrintToPdfReference(benchmark::State& state) {
       layouts::EditorDrawingMode = 0;
       layouts::PrintablePageWidth = plat::PrinterPageWidth();
       const layouts::PreparedPages prepared = layouts::BeginPageOutput();
-      pages += layouts::PrintReportPages(layouts::ParsePageRanges(prepared.lastPage), 0).sides;
+      pages += layouts::PrintReportPages(layouts::ParsePageRanges(prepared.lastPage), kProgressBar).sides;
       layouts::ReleaseOutputImages();
     }
     plat::StopPrinting();
@@ -166,11 +248,15 @@ BENCHMARK(BM_PrintToPdfReference)->Arg(0)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-  plat::EnsureGuiApplication();
-  core::SchoolDetails = core::SchoolDetailsRecord{};
+  plat::Application application(argc, argv);
   layouts::LoadInterfaceFonts();
   layouts::LoadSchoolFonts();
   pdf::PdfInitWriter();
+  SetUpSchool();
+  // The Printing window's progress bar, and its events taken while a run goes.
+  plat::OpenWindow(kProgressWindow, 0, 0, 700, 110, "Printing", plat::WindowFlag::kHidden);
+  plat::ProgressBarGadget(kProgressBar, 8, 40, 680, 20, 0, 100);
+  layouts::PumpOutputEvents = core::TakeWaitingEvents;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -2,14 +2,14 @@
 // start (a fresh copy of this program started for each run) and from the
 // start-up's first step until the log-in window is shown, and its stages (the packed
 // text resources with the dictionary, the icons, the fonts). The reference is
-// a minimal Qt window started the same way, timed to its first paint. The
+// a minimal Qt window started the same way, timed to its first paint: from a
+// copy of this program (which loads every library the program loads) and
+// from a program that links Qt's widgets alone. The
 // dictionary index is built on its own thread while the start-up goes on; the
 // indexing alone is measured by bench_dictionary_index.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 
-#include <QApplication>
-#include <QWidget>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +29,7 @@
 #include "platform/application.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
+#include "minimal_window/minimal_window.h"
 #include "ratio.h"
 #include "writing/spelling.h"
 
@@ -120,17 +121,17 @@ void BM_StartUpToLoginWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A fresh copy of this program started with the switch; the time until it
-// ends (it ends itself at the moment measured).
-void TimeChildProcess(benchmark::State& state, const char* childSwitch) {
+// A fresh copy of this program (or `program`) started with the switch; the
+// time until it ends (it ends itself at the moment measured).
+void TimeChildProcess(benchmark::State& state, const char* childSwitch, const char* program = "/proc/self/exe") {
   ::setenv(kFolderVariable, BenchFolder().c_str(), 1);
-  std::string self = "/proc/self/exe";
+  std::string self = program;
   std::string child = childSwitch;
   char* argv[] = {self.data(), child.data(), nullptr};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
       state.SkipWithError("the program could not be started");
       return;
     }
@@ -155,22 +156,15 @@ BENCHMARK(BM_ProcessStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMilli
 // its first paint.
 constexpr const char* kMinimalWindowSwitch = "--minimal-window-child";
 
-class FirstPaintWindow : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override { ::_exit(0); }
-};
-
-int RunMinimalWindow(int argc, char** argv) {
-  QApplication app(argc, argv);
-  FirstPaintWindow window;
-  window.resize(400, 300);
-  window.show();
-  app.exec();
-  return 1;
-}
-
 void BM_ProcessStartToMinimalWindow(benchmark::State& state) { TimeChildProcess(state, kMinimalWindowSwitch); }
 BENCHMARK(BM_ProcessStartToMinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same window from a program that links Qt's widgets alone: the
+// difference to the one above is what loading the program's libraries costs.
+void BM_ProcessStartToQtOnlyWindow(benchmark::State& state) {
+  TimeChildProcess(state, kMinimalWindowSwitch, VELTRANO_MINIMAL_WINDOW_PROGRAM);
+}
+BENCHMARK(BM_ProcessStartToQtOnlyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The run started by BM_ProcessStartToLoginWindow.
 int RunChild(int argc, char** argv) {
@@ -190,6 +184,7 @@ int RunChild(int argc, char** argv) {
 void BM_StartUpTextResources(benchmark::State& state) {
   for (auto _ : state) {
     if (mainwindow::LoadTextResources(core::ProgramResourceStore())) state.SkipWithError("resources missing");
+    mainwindow::StartDictionaryIndexing();
     state.PauseTiming();
     writing::WaitForDictionary(std::chrono::seconds(60));
     state.ResumeTiming();
@@ -234,9 +229,12 @@ BENCHMARK(BM_StartUpFonts)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (argc > 1 && std::string_view(argv[1]) == kChildSwitch) return RunChild(argc, argv);
-  if (argc > 1 && std::string_view(argv[1]) == kMinimalWindowSwitch) return RunMinimalWindow(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == kMinimalWindowSwitch) return bench::RunMinimalWindow(argc, argv);
   plat::Application app(argc, argv);
-  bench::RunWithRatios(argc, argv, {{"BM_ProcessStartToLoginWindow", "BM_ProcessStartToMinimalWindow"}});
+  bench::RunWithRatios(argc, argv,
+                       {{"BM_ProcessStartToLoginWindow", "BM_ProcessStartToMinimalWindow"},
+                        {"BM_ProcessStartToLoginWindow", "BM_ProcessStartToQtOnlyWindow"},
+                        {"BM_ProcessStartToMinimalWindow", "BM_ProcessStartToQtOnlyWindow"}});
   std::error_code ec;
   fs::remove_all(BenchFolder(), ec);
   return 0;

@@ -15,14 +15,17 @@ PACKAGES=(
   # the benchmark of the spelling look-up runs hunspell beside it
   libhunspell-dev hunspell-en-gb
   qpdf poppler-utils tinyproxy libhpdf-dev libturbojpeg0-dev clang python3-aiosmtpd
+  # a real print queue for the printing test: cupsd with cups-pdf's backend
+  cups-daemon cups-client cups-filters printer-driver-cups-pdf
   # word list that the spelling dictionary is generated from
   wbritish
   # icon themes the program's icons are made from (tools/mkicons)
   oxygen-icon-theme tango-icon-theme
-  # fonts metric-compatible with the school's faces, and a display for the demo
+  # fonts metric-compatible with the school's faces, and a display for the demo and
+  # its screenshots (python3 sends the edit-conflict scene's other save)
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-urw-base35
-  xvfb xauth openbox xdotool scrot
+  xvfb xauth openbox xdotool scrot python3
   # locale sources: a test makes a comma-decimal locale with localedef
   locales
 )

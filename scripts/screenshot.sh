@@ -23,6 +23,22 @@
 # school's administrator, opens Admin > Setup wizard and saves the wizard's
 # first page as docs/setup-wizard.png.
 #
+# The other windows, each from her report with English at the top of the
+# editor: SCENE=conflict adds a sentence to her English text while the deputy
+# head, in a session of his own, saves another version of it (a request to
+# the local server as the program would send it), then presses Save and saves
+# the edit-conflict window as docs/edit-conflict-window.png; SCENE=aicopy
+# starts the server with its stand-in for the AI chat service, selects her
+# first English sentence, opens AI Copy from the editor's toolbar and saves
+# the window with the rewritten text as docs/ai-copy-window.png;
+# SCENE=group enters group writing (Tandemloom), chooses three more pupils
+# and writes the group's text, saved as docs/group-writing.png;
+# SCENE=preview opens Print > Preview and turns to her second page, saved as
+# docs/preview-window.png. SCENE=email signs in as the administrator,
+# chooses two pupils whose parents have e-mail addresses and opens Admin >
+# E-Mail Documents, saved as docs/email-window.png. PROBE=<folder> also
+# saves the screen at the steps on the way, with the windows' positions.
+#
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
 #
@@ -38,23 +54,21 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build/release}
 SCENE=${SCENE:-}
-if [[ "$SCENE" == selection ]]; then
-  OUT=${1:-$ROOT/docs/report-editor-menu.png}
-elif [[ "$SCENE" == layouts ]]; then
-  OUT=${1:-$ROOT/docs/layout-editor.png}
-elif [[ "$SCENE" == advanced ]]; then
-  OUT=${1:-$ROOT/docs/advanced-layout-editor.png}
-elif [[ "$SCENE" == surface ]]; then
-  OUT=${1:-$ROOT/docs/custom-surface-editor.png}
-elif [[ "$SCENE" == grid ]]; then
-  OUT=${1:-$ROOT/docs/grid-editor.png}
-elif [[ "$SCENE" == spellchecker ]]; then
-  OUT=${1:-$ROOT/docs/spellchecker-window.png}
-elif [[ "$SCENE" == setupwizard ]]; then
-  OUT=${1:-$ROOT/docs/setup-wizard.png}
-else
-  OUT=${1:-$ROOT/docs/report-editor.png}
-fi
+case "$SCENE" in
+  selection) OUT=${1:-$ROOT/docs/report-editor-menu.png} ;;
+  layouts) OUT=${1:-$ROOT/docs/layout-editor.png} ;;
+  advanced) OUT=${1:-$ROOT/docs/advanced-layout-editor.png} ;;
+  surface) OUT=${1:-$ROOT/docs/custom-surface-editor.png} ;;
+  grid) OUT=${1:-$ROOT/docs/grid-editor.png} ;;
+  spellchecker) OUT=${1:-$ROOT/docs/spellchecker-window.png} ;;
+  setupwizard) OUT=${1:-$ROOT/docs/setup-wizard.png} ;;
+  conflict) OUT=${1:-$ROOT/docs/edit-conflict-window.png} ;;
+  aicopy) OUT=${1:-$ROOT/docs/ai-copy-window.png} ;;
+  group) OUT=${1:-$ROOT/docs/group-writing.png} ;;
+  preview) OUT=${1:-$ROOT/docs/preview-window.png} ;;
+  email) OUT=${1:-$ROOT/docs/email-window.png} ;;
+  *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
+esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
 
 WORK=$(mktemp -d)
@@ -67,7 +81,7 @@ trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard ]]; then
+if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == email ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -76,13 +90,22 @@ else
 fi
 mkdir -p "$WORK/certs" "$WORK/data/veltrano/brookfield/$LOGIN"
 
+# AI Copy needs the server's stand-in for the AI chat service, which answers
+# every request with the same rewritten text.
+SERVER_ARGS=()
+if [[ "$SCENE" == aicopy ]]; then
+  SERVER_ARGS=(--chat-key sk-brookfield-demo --chat-reply
+    "Amelia is an avid reader who writes with real flair and imagination.")
+fi
 "$BUILD_DIR/tests/support/report-server" --data "$ROOT/tests/data/school" --cert-dir "$WORK/certs" \
-  >"$WORK/server.log" 2>&1 &
+  "${SERVER_ARGS[@]}" >"$WORK/server.log" 2>&1 &
 PIDS+=($!)
-for _ in $(seq 1 100); do grep -q '^Certificate authority:' "$WORK/server.log" && break; sleep 0.1; done
+for _ in $(seq 1 100); do grep -qs '^Certificate authority:' "$WORK/server.log" && break; sleep 0.1; done
 BASE=$(sed -n 's/^Base address: //p' "$WORK/server.log")
 CA=$(sed -n 's/^Certificate authority: //p' "$WORK/server.log")
+AI=$(sed -n 's/^AI service: //p' "$WORK/server.log")
 printf '\xEF\xBB\xBF\r\nServerAddress = %s\r\nCaFile = %s\r\n' "$BASE" "$CA" >"$WORK/data/veltrano/proxy.txt"
+[[ -n "$AI" ]] && printf 'AiAddress = %s\r\n' "$AI" >>"$WORK/data/veltrano/proxy.txt"
 # The teacher has accepted the terms and answered the update news before,
 # shows the report at half size and chose the Curriculum statements.
 printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\nStatementSelect = 1\r\n' \
@@ -104,8 +127,37 @@ done
 [[ -n "$WINDOW" ]] || { echo "the main window did not open" >&2; exit 1; }
 sleep 3
 
+# The program's other windows are titled with its name alone (as is the main
+# window while one of them is open): waits with a deadline for one other than
+# the main window to show, of the given width when one is given, and sets DX,
+# DY, DWIDTH, DHEIGHT.
+wait_dialog() {
+  local dialog="" id
+  for _ in $(seq 1 150); do
+    for id in $(xdotool search --onlyvisible --name '^veltrano$' 2>/dev/null || true); do
+      [[ "$id" == "$WINDOW" ]] && continue
+      if [[ -n "${1:-}" ]]; then
+        eval "$(xdotool getwindowgeometry --shell "$id" | sed 's/^/D/')"
+        [[ "$DWIDTH" == "$1" ]] || continue
+      fi
+      dialog=$id
+    done
+    [[ -n "$dialog" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$dialog" ]] || { echo "the window did not open" >&2; exit 1; }
+  sleep "${SETTLE:-3}"
+  eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/D/')"
+}
+probe() { [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/$1.png"; echo "$1: window at $X,$Y ${WIDTH}x$HEIGHT, dialog at ${DX:-}, ${DY:-}" >&2; }; }
+save_screen() {
+  scrot -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+}
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+
 if [[ "$SCENE" == setupwizard ]]; then
-  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   # The Admin button of the main toolbar, then Setup wizard in its menu; the
   # wizard's first page opens in the middle of the main window.
   xdotool mousemove $((X + 471)) $((Y + 10)) click 1
@@ -120,7 +172,6 @@ if [[ "$SCENE" == setupwizard ]]; then
 fi
 
 if [[ -n "$LAYOUT_SCENE" ]]; then
-  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   # The Admin button of the main toolbar, then Layouts in its menu; the
   # Layouts window and the editor open in the middle of the screen.
   xdotool mousemove $((X + 471)) $((Y + 10)) click 1
@@ -153,12 +204,118 @@ if [[ -n "$LAYOUT_SCENE" ]]; then
   exit 0
 fi
 
+if [[ "$SCENE" == email ]]; then
+  # The administrator lists every form: Rahim Chowdhury (the sixth pupil)
+  # and, with Ctrl, Grace O'Donnell (the twenty-first), whose parents have
+  # e-mail addresses; then Admin > E-Mail Documents.
+  xdotool mousemove $((X + 80)) $((Y + 321)) click 1
+  sleep "${SETTLE:-3}"
+  xdotool mousemove $((X + 80)) $((Y + 726)) keydown ctrl click 1 keyup ctrl
+  sleep 1
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 560)) $((Y + ${EMAIL_ITEM_Y:-505})) click 1
+  wait_dialog
+  save_screen
+fi
+
 # Amelia Hartley is the third pupil of 7A; the rows are 27 pixels high below
 # the list's header, at the window's left.
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 xdotool mousemove $((X + 80)) $((Y + 240)) click 1
 # A slower build (SETTLE seconds) draws her report before the scrolling.
 sleep "${SETTLE:-3}"
+if [[ "$SCENE" == preview ]]; then
+  # Print in the main toolbar, then Preview in its menu; Right turns to her
+  # second page.
+  xdotool mousemove $((X + 273)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-print-menu
+  xdotool mousemove $((X + 320)) $((Y + ${PREVIEW_ITEM_Y:-57})) click 1
+  wait_dialog
+  xdotool key Right
+  sleep "${SETTLE:-3}"
+  save_screen
+fi
+if [[ "$SCENE" == conflict || "$SCENE" == group || "$SCENE" == aicopy ]]; then
+  # Her English report is on her second page: "Full page" in the editor's
+  # toolbar, pressed twice, lays the editor out again and scrolls it to the
+  # current subject, English.
+  for _ in 1 2; do
+    xdotool mousemove $((X + 308)) $((Y + 66)) click 1
+    sleep "${SETTLE:-3}"
+  done
+  probe 1-english
+  ENGLISH_Y=$((Y + ${ENGLISH_Y:-174}))
+  if [[ "$SCENE" == aicopy ]]; then
+    # A drag over her first sentence, then the AI button of the editor's
+    # toolbar and "Perform action" in the AI Copy window.
+    xdotool mousemove $((X + 432)) "$ENGLISH_Y" click 1
+    sleep 1
+    xdotool mousedown 1
+    for step in 1 2 3 4; do xdotool mousemove $((X + 424 + step * 89)) "$ENGLISH_Y"; sleep 0.2; done
+    xdotool mouseup 1
+    sleep 1
+    xdotool mousemove $((X + ${AI_X:-790})) $((Y + 66)) click 1
+    wait_dialog
+    probe 2-ai-copy
+    xdotool mousemove $((DX + 939)) $((DY + 252)) click 1
+    sleep "${SETTLE:-3}"
+    save_screen
+  fi
+  # A click at the end of her first English sentence.
+  xdotool mousemove $((X + 1236)) "$ENGLISH_Y" click 1
+  sleep 1
+  if [[ "$SCENE" == group ]]; then
+    # Tandemloom in the main toolbar, then three more pupils for the group.
+    xdotool mousemove $((X + 170)) $((Y + 10)) click 1
+    sleep "${SETTLE:-3}"
+    probe 2-group
+    for row in 0 3 6; do
+      xdotool mousemove $((X + 80)) $((Y + 186 + row * 27)) keydown ctrl click 1 keyup ctrl
+      sleep 1
+    done
+    # The group's text, written as for Amelia.
+    xdotool mousemove $((X + 893)) $((Y + 219)) click 1
+    sleep 1
+    xdotool type --delay 40 "Amelia read her own poem aloud at the spring poetry festival."
+    sleep "${SETTLE:-3}"
+    save_screen
+  fi
+  # She adds a sentence while the deputy head, in his own session, saves
+  # another version of the text; her Save then finds his.
+  xdotool key End
+  xdotool type --delay 40 " She enjoys poetry."
+  python3 - "$BASE" "$CA" <<'PY'
+import base64, hashlib, json, ssl, sys, urllib.request, zlib
+base, ca = sys.argv[1], sys.argv[2]
+# The request check and password digest of the protocol's default settings.
+prefix, salt, suffix = "vQ7rpcK", "vlt-pw-salt-2f9c41e", "!z"
+sha1 = lambda text: hashlib.sha1(text.encode("utf-8")).hexdigest()
+encode = lambda text: base64.urlsafe_b64encode(text.encode("cp1252")).decode().rstrip("=")
+def checksum(text):
+    crc = zlib.crc32(text.encode("cp1252"))
+    return crc - (1 << 32) if crc >= 1 << 31 else crc
+with open("tests/data/school/paragraphs.json", encoding="utf-8") as f:
+    stored = next(p for p in json.load(f) if p["id"] == 1)
+text = "[forename] reads widely and with real enjoyment. [He/She] is ready to try longer stories of [his/her] own."
+body = {"username": "dokafor", "password": sha1(salt + "O'Kafor maths 7" + suffix),
+        "check": sha1(prefix + "dokafor" + suffix),
+        "newcheck": checksum(text), "body": encode(text), "report": stored["report_id"],
+        "state": stored["state_id"], "assessment": stored["assessment_id"],
+        "assesstext": encode(stored["assesstext"]), "words": len(text.split()), "scaler": 0,
+        "grade": encode(stored["grade"]), "document": stored["document_id"], "subject": stored["subject_id"],
+        "student": stored["student_id"], "paragraph": stored["id"], "oldcheck": checksum(stored["body"])}
+request = urllib.request.Request(base + "/live/saveparagraph", json.dumps(body).encode(),
+                                 {"Content-Type": "application/json"})
+reply = json.load(urllib.request.urlopen(request, context=ssl.create_default_context(cafile=ca)))
+if reply.get("status") != "ok" or reply.get("lencheck", -1) < 0:
+    sys.exit("the deputy head's text was not saved: " + json.dumps(reply))
+PY
+  xdotool mousemove $((X + 231)) $((Y + 10)) click 1
+  wait_dialog 944
+  save_screen
+fi
 if [[ "$SCENE" == spellchecker ]]; then
   # The Spellchecker button of the main toolbar checks her current subject.
   xdotool mousemove $((X + 335)) $((Y + 10)) click 1

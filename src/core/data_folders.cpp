@@ -1,5 +1,8 @@
 #include "core/data_folders.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -39,6 +42,17 @@ bool IsLibcurlFolder(const std::string& name) {
   return lower == "libcurl32";
 }
 
+// Writes the probe of a writable folder as a new file. It is removed at
+// once, so it is not flushed to the disk (the start-up would wait for that);
+// anything already of its name is replaced as any file is.
+bool WriteProbeFile(const fs::path& file) {
+  constexpr std::string_view kProbe = "dummy\r\n";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return WriteFileAtomically(file, kProbe);
+  const bool written = ::write(fd, kProbe.data(), kProbe.size()) == static_cast<ssize_t>(kProbe.size());
+  return ::close(fd) == 0 && written;
+}
+
 }  // namespace
 
 void SetServerDataFolder(const fs::path& folder) {
@@ -75,7 +89,7 @@ bool EnsureWritableFolder(const fs::path& folder, std::string_view name) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec) || !CreatePrivateFolder(target)) return false;
   const fs::path dummy = target / "dummy.txt";
-  if (!WriteFileAtomically(dummy, "dummy\r\n")) return false;
+  if (!WriteProbeFile(dummy)) return false;
   auto size = fs::file_size(dummy, ec);
   fs::remove(dummy, ec);
   return size != static_cast<std::uintmax_t>(-1) && size >= 2;

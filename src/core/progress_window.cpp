@@ -96,6 +96,25 @@ void ShowProgressStep(std::string_view text, std::int32_t total, bool tall) {
   WaitWhileProcessingEvents(kStepWait);
 }
 
+namespace {
+
+// Acts on the clicks the waits of a run listen for; drops every other event.
+void ActOnWaitEvent(const plat::Event& event) {
+  if (event.kind != plat::EventKind::kGadget || event.type != plat::GadgetEventType::kLeftClick) return;
+  switch (event.gadget) {
+    case ids::kGdprExportHelpButton: GdprExportClickFlags |= GdprExportClick::kHelp; break;
+    case ids::kGdprExportCancelButton: GdprExportClickFlags |= GdprExportClick::kCancel; break;
+    case ids::kProgressCancelButton: CancelServerWait(); break;
+    case ids::kPrintingCancelButton:
+      PrintCancelled = 1;
+      CancelStep(ids::kPrintingStepText, ids::kPrintingCancelButton);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 void WaitWhileProcessingEvents(std::int32_t milliseconds) {
   do {
     const plat::Event event = plat::WaitEvent(kEventWait);
@@ -103,18 +122,18 @@ void WaitWhileProcessingEvents(std::int32_t milliseconds) {
       milliseconds -= kEventWait;
       continue;
     }
-    if (event.kind != plat::EventKind::kGadget || event.type != plat::GadgetEventType::kLeftClick) continue;
-    switch (event.gadget) {
-      case ids::kGdprExportHelpButton: GdprExportClickFlags |= GdprExportClick::kHelp; break;
-      case ids::kGdprExportCancelButton: GdprExportClickFlags |= GdprExportClick::kCancel; break;
-      case ids::kProgressCancelButton: CancelServerWait(); break;
-      case ids::kPrintingCancelButton:
-        PrintCancelled = 1;
-        CancelStep(ids::kPrintingStepText, ids::kPrintingCancelButton);
-        break;
-      default: break;
-    }
+    ActOnWaitEvent(event);
   } while (milliseconds > 0);
+}
+
+void TakeWaitingEvents() {
+  // Bounded: a flood of input cannot hold a run up for ever.
+  constexpr int kMostEvents = 1000;
+  for (int taken = 0; taken < kMostEvents; ++taken) {
+    const plat::Event event = plat::TakeEvent();
+    if (!event) return;
+    ActOnWaitEvent(event);
+  }
 }
 
 }  // namespace core

@@ -51,6 +51,9 @@ void ShowProgressStep(std::string_view text, std::int32_t total = 0, bool tall =
 // waits without an event count. Acts on the Cancel buttons (108, 200) and the
 // GDPR export's Help and Cancel (135, 137); drops every other event.
 void WaitWhileProcessingEvents(std::int32_t milliseconds);
+// The same for the events already waiting, without waiting for more (long
+// runs take them between pieces of work).
+void TakeWaitingEvents();
 
 // The Cancel button of window 6: sets RequestAbortFlag, shows
 // "Cancelling, please wait..." and disables the button.

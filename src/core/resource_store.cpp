@@ -67,10 +67,22 @@ std::optional<EntryInfo> WalkEntries(PackedResourceStore store, Visit visit) {
   return std::nullopt;
 }
 
+// One character of an entry name as NormalisePackEntryName writes it.
+char NormalisedNameCharacter(char c) {
+  if (c == '/') return '\\';
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Compares the stored names in place: the start-up looks up some three
+// hundred entries, each of which walks the store's trailers.
 std::optional<EntryInfo> FindEntry(PackedResourceStore store, std::string_view name) {
   const std::string wanted = NormalisePackEntryName(name);
   return WalkEntries(store, [&](const EntryInfo& info) {
-    return !info.name.empty() && NormalisePackEntryName(info.name) == wanted;
+    if (info.name.empty() || info.name.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (NormalisedNameCharacter(info.name[i]) != wanted[i]) return false;
+    }
+    return true;
   });
 }
 
@@ -123,10 +135,7 @@ std::optional<std::vector<std::uint8_t>> LoadPackedStoreFile(const std::filesyst
 
 std::string NormalisePackEntryName(std::string_view name) {
   std::string out(name);
-  for (char& c : out) {
-    if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  for (char& c : out) c = NormalisedNameCharacter(c);
   return out;
 }
 

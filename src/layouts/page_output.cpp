@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <system_error>
 #include <thread>
 
+#include "core/parallel.h"
 #include "core/personal_settings.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
@@ -110,21 +112,7 @@ void ForEachOnOutputThreads(std::size_t count, const std::function<void(std::siz
   if (threads <= 0) {
     threads = core::Settings.RenderThreadedEnabled != 0 ? std::max(core::Settings.RenderThreadCount, 1) : 1;
   }
-  threads = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(threads), count));
-  std::atomic<std::size_t> next{0};
-  auto run = [&] {
-    for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) work(k);
-  };
-  std::vector<std::thread> workers;
-  for (std::int32_t t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back(run);
-    } catch (const std::system_error&) {
-      break;  // the work is done by the threads there are
-    }
-  }
-  run();
-  for (std::thread& worker : workers) worker.join();
+  core::ForEachOnThreads(count, threads, work);
 }
 
 std::int32_t DrawAllWriterBoxes() {
@@ -220,10 +208,21 @@ void FreePageImages() {
   PageImageList.clear();
 }
 
+void PumpOutputEventsWhenDue() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last{};
+  const Clock::time_point now = Clock::now();
+  if (now - last < std::chrono::milliseconds(kOutputEventIntervalMs)) return;
+  if (PumpOutputEvents) PumpOutputEvents();
+  // Measured after the events ran: a slow handler does not make the next
+  // piece of work take events again at once.
+  last = Clock::now();
+}
+
 void AdvanceOutputProgress(int gadget, std::int32_t value) {
   if (gadget == 0 || !plat::IsGadget(gadget)) return;
   plat::SetGadgetState(gadget, value % 100);
-  if (PumpOutputEvents) PumpOutputEvents(31);
+  PumpOutputEventsWhenDue();
 }
 
 }  // namespace layouts

@@ -78,10 +78,18 @@ inline std::int32_t PageImageFailures = 0;
 std::int32_t RenderPageImages();
 void FreePageImages();
 
-// Takes window events for a number of milliseconds while an output runs
-// (the Printing window's Cancel). Empty: no events are taken.
-inline std::function<void(int milliseconds)> PumpOutputEvents;
-// Sets the state of a progress bar gadget if it exists.
+// Takes the window events already waiting while an output runs (the
+// Printing window's Cancel), without waiting for more. Empty: no events are
+// taken.
+inline std::function<void()> PumpOutputEvents;
+// How often a run takes the waiting events: often enough for the progress
+// bar and Cancel to answer, seldom enough to cost nothing.
+inline constexpr int kOutputEventIntervalMs = 50;
+// Calls PumpOutputEvents when kOutputEventIntervalMs have passed since it
+// last ran through here.
+void PumpOutputEventsWhenDue();
+// Sets the state of a progress bar gadget if it exists and takes the
+// waiting events when they are due.
 void AdvanceOutputProgress(int gadget, std::int32_t value);
 
 }  // namespace layouts

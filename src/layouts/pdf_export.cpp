@@ -17,6 +17,8 @@ namespace layouts {
 namespace {
 
 constexpr int kPdfJpegQuality = 9;
+// Rows of a PNG picture compressed together on one thread.
+constexpr int kPngPieceRows = 96;
 
 }  // namespace
 
@@ -24,8 +26,7 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
                               std::string_view bookmark, int progressGadget) {
   const std::vector<std::int32_t> pages = PageListEntries(pageList);
   const std::string extension = jpeg != 0 ? "jpg" : "png";
-  const plat::ImageFormat format = jpeg != 0 ? plat::ImageFormat::kJpeg : plat::ImageFormat::kPng;
-  const plat::EncodeOptions encoding{jpeg != 0 ? kPdfJpegQuality : 7, 24};
+  const plat::EncodeOptions encoding{kPdfJpegQuality, 24};
 
   // Every box placed is encoded once, on the output threads, before the
   // pages are written in order.
@@ -42,7 +43,23 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
   std::vector<std::optional<std::vector<std::uint8_t>>> encoded(placed.size());
   std::vector<int> images(placed.size());
   for (std::size_t k = 0; k < placed.size(); ++k) images[k] = writing::WriterBoxList[placed[k]].box_image;
-  ForEachOnOutputThreads(placed.size(), [&](std::size_t k) { encoded[k] = plat::EncodeImage(images[k], format, encoding); });
+  if (jpeg != 0) {
+    ForEachOnOutputThreads(placed.size(), [&](std::size_t k) {
+      encoded[k] = plat::EncodeImage(images[k], plat::ImageFormat::kJpeg, encoding);
+    });
+  } else {
+    // A PNG picture is compressed in pieces of rows, so that one tall box
+    // does not keep the other threads waiting.
+    std::vector<plat::PngPieces> pieces;
+    pieces.reserve(placed.size());
+    std::vector<std::pair<std::size_t, std::size_t>> work;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+      pieces.emplace_back(images[k], kPngPieceRows);
+      for (std::size_t p = 0; p < pieces[k].count(); ++p) work.emplace_back(k, p);
+    }
+    ForEachOnOutputThreads(work.size(), [&](std::size_t w) { pieces[work[w].first].Compress(work[w].second); });
+    for (std::size_t k = 0; k < placed.size(); ++k) encoded[k] = pieces[k].Join();
+  }
 
   // The writer takes each picture's bytes over (no copy); a page listed twice
   // places the same picture again by its name.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/records.h"
 #include "core/unicode_text.h"
@@ -206,8 +208,64 @@ void RichTextRun::SelectFont() {
   SelectSlot(fontBase_ + (fontBase_ >= kCommandFontSlot ? 0 : style_));
 }
 
+namespace {
+
+// The widths of the pieces measured on this thread, by the font and size
+// they were measured in: the editor measures its box word by word and
+// character by character again on every key, and a piece's width in one
+// font never changes. A font the drawing has not seen before gets a number
+// of its own, so a reloaded font starts afresh. Bounded: beyond kMaxFonts
+// fonts, or kMaxPieces pieces in one, the table starts afresh.
+class PieceWidths {
+ public:
+  double Width(std::u32string_view piece) {
+    const plat::VectorTextFontId font = plat::CurrentVectorTextFont();
+    if (font.font == 0) return plat::VectorTextWidth(core::FromUtf32(piece));
+    if (current_ == nullptr || !(font == currentFont_)) Select(font);
+    if (const auto it = current_->find(piece); it != current_->end()) return it->second;
+    if (current_->size() >= kMaxPieces) current_->clear();
+    const double width = plat::VectorTextWidth(core::FromUtf32(piece));
+    current_->emplace(std::u32string(piece), width);
+    return width;
+  }
+
+ private:
+  static constexpr std::size_t kMaxFonts = 64;
+  static constexpr std::size_t kMaxPieces = 16384;
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::u32string_view text) const { return std::hash<std::u32string_view>{}(text); }
+  };
+  using Table = std::unordered_map<std::u32string, double, Hash, std::equal_to<>>;
+
+  struct FontHash {
+    std::size_t operator()(const plat::VectorTextFontId& id) const {
+      return std::hash<std::uint64_t>{}(id.font) ^ (std::hash<double>{}(id.scale) << 1);
+    }
+  };
+
+  void Select(const plat::VectorTextFontId& font) {
+    auto it = fonts_.find(font);
+    if (it == fonts_.end()) {
+      if (fonts_.size() >= kMaxFonts) fonts_.clear();
+      it = fonts_.emplace(font, Table()).first;
+    }
+    currentFont_ = font;
+    current_ = &it->second;
+  }
+
+  std::unordered_map<plat::VectorTextFontId, Table, FontHash> fonts_;
+  plat::VectorTextFontId currentFont_;
+  Table* current_ = nullptr;
+};
+
+}  // namespace
+
 double RichTextRun::Width(std::u32string_view piece) const {
-  return piece.empty() ? 0 : plat::VectorTextWidth(core::FromUtf32(piece));
+  if (piece.empty()) return 0;
+  thread_local PieceWidths widths;
+  return widths.Width(piece);
 }
 
 double RichTextRun::LineHeightOfSlot(int slot) {

@@ -131,9 +131,14 @@ void RichTextRun::PaintSelectionLine() {
 
 void RichTextRun::RecordArea(std::size_t wordPosition, std::u32string_view word, std::size_t characterPosition,
                              std::u32string_view character, double x1, double x2) {
+  RecordArea(wordPosition, core::FromUtf32(word), characterPosition, character, x1, x2);
+}
+
+void RichTextRun::RecordArea(std::size_t wordPosition, const std::string& word, std::size_t characterPosition,
+                             std::u32string_view character, double x1, double x2) {
   DrawnWordArea area;
   area.word_position = static_cast<std::int32_t>(wordPosition);
-  area.word = core::FromUtf32(word);
+  area.word = word;
   area.character_position = static_cast<std::int32_t>(characterPosition);
   area.character = core::FromUtf32(character);
   area.x1 = static_cast<std::int32_t>(std::lround(x1));
@@ -145,11 +150,12 @@ void RichTextRun::RecordArea(std::size_t wordPosition, std::u32string_view word,
 
 void RichTextRun::RecordPieceAreas(const std::u32string& piece, double x) {
   double running = x;
+  const std::string word = core::FromUtf32(word_);  // once for all its characters
   for (std::size_t i = 0; i < piece.size(); ++i) {
     const std::u32string_view character = std::u32string_view(piece).substr(i, 1);
     const double w = Width(character);
     if (std::lround(w) < 1) continue;
-    RecordArea(wordStart_, word_, wordStart_ + i, character, running, std::round(running) + std::round(w));
+    RecordArea(wordStart_, word, wordStart_ + i, character, running, std::round(running) + std::round(w));
     running += w;
   }
 }

@@ -91,6 +91,8 @@ class RichTextRun {
   void PaintSelectionLine();
   void RecordArea(std::size_t wordPosition, std::u32string_view word, std::size_t characterPosition,
                   std::u32string_view character, double x1, double x2);
+  void RecordArea(std::size_t wordPosition, const std::string& word, std::size_t characterPosition,
+                  std::u32string_view character, double x1, double x2);
   void RecordPieceAreas(const std::u32string& piece, double x);
   void RecordTab(double stop);
   void RecordLineEnd();

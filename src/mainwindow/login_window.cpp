@@ -28,6 +28,7 @@
 #include "mainwindow/data_folder_choice.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
 #include "platform/colour.h"
 #include "platform/event.h"
@@ -555,6 +556,7 @@ LoginEnd RunTeacherLoginWindow() {
 
   plat::HideWindow(ids::kTeacherLoginWindow, false);
   plat::SetWindowTopMost(ids::kTeacherLoginWindow, true);
+  StartDictionaryIndexing();
   LoginAccepted = 0;
   QuitRequested = 0;
 

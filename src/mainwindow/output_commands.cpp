@@ -207,7 +207,9 @@ void ShowPrintingProgress(std::string_view text, std::int32_t total, bool tall) 
     plat::SetWindowTopMost(kPrintingWindow, true);
   }
   plat::ActivateWindow(kPrintingWindow);
-  core::WaitWhileProcessingEvents(kRunWaitMs);
+  // The events waiting (Cancel, the window's painting) are taken; a fixed
+  // wait per student would add up over a year group.
+  core::TakeWaitingEvents();
 }
 
 void CancelPrinting() {
@@ -292,7 +294,7 @@ void PrintCommand(bool booklet, bool allListed) {
       layouts::ReleaseOutputImages();
       if (failures + outcome.failures > 0) ++failed;
       else ++printed;
-      core::WaitWhileProcessingEvents(kRunWaitMs);
+      layouts::PumpOutputEventsWhenDue();
       if (separate && i + 1 < OutputStudentList.size()) {
         plat::StopPrinting();
         plat::UseDefaultPrinter();
@@ -374,7 +376,7 @@ void PdfCommand(bool preview, bool allListed) {
         layouts::ReleaseOutputImages();
         if (failures > 0) ++failed;
         else ++done;
-        core::WaitWhileProcessingEvents(kRunWaitMs);
+        layouts::PumpOutputEventsWhenDue();
       }
       const std::string file =
           preview ? InFolder(folder, "preview.pdf") : InFolder(LastPdfFolder, JobName() + ".pdf");
@@ -406,7 +408,7 @@ void PdfCommand(bool preview, bool allListed) {
         } else {
           ++done;
         }
-        core::WaitWhileProcessingEvents(kRunWaitMs);
+        layouts::PumpOutputEventsWhenDue();
       }
     }
   }

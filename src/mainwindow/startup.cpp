@@ -26,6 +26,7 @@
 #include "pdf/pdf_writer.h"
 #include "platform/application.h"
 #include "platform/colour.h"
+#include "platform/font.h"
 #include "platform/image.h"
 #include "platform/requester.h"
 #include "platform/system.h"
@@ -141,6 +142,9 @@ fs::path StartedProgramPath(const std::string& argument0) {
 
 StartUpEnd StartUp(const StartUpOptions& options) {
   ResetStartUpState();
+  // The system's fonts are listed while the data folder is chosen and the
+  // resources are unpacked; the interface fonts wait for the list.
+  plat::PrepareFontList();
   ClearLogInValues();
   InactivityDeadline = MillisecondClock() + kInactivityLimit;
   pdf::PdfInitWriter();
@@ -171,6 +175,8 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   core::ReadConnectionSettings();
 
   const LoginEnd end = RunTeacherLoginWindow();
+  // Started when the window was shown; also when it never was.
+  StartDictionaryIndexing();
   if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;
   if (core::ConnectionSettingsChanged != 0) core::WriteConnectionSettings();
   if (end == LoginEnd::kQuit || QuitRequested != 0) return StartUpEnd::kQuit;

@@ -5,6 +5,7 @@
 
 #include "core/date_text.h"
 #include "core/icon_images.h"
+#include "core/parallel.h"
 #include "core/resource_store.h"
 #include "core/program_values.h"
 #include "core/subject_list.h"
@@ -39,9 +40,14 @@ const std::array<InterfaceFont, 12> InterfaceFontTable{{
 
 namespace {
 
+// The packed dictionary from LoadTextResources until StartDictionaryIndexing.
+std::optional<core::StoredPackEntry> gKeptDictionary;
+
 std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+constexpr int kUnpackingThreads = 4;
 
 // A copy of image `source` under `target` at a new size; the target number
 // when it worked.
@@ -103,15 +109,14 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
   const auto translation = core::LoadPackEntry(store, "translate.txt");
   core::LoadLanguageTable(translation ? AsText(*translation) : std::string_view());
 
-  // The entry is unpacked and indexed while the start-up goes on: it is
-  // needed only once a teacher writes, and everything that reads it looks for
-  // it first (the editor's marks, the user's words added by the main loop
-  // once it is out). A missing entry ends the start here; damaged bytes are
-  // found by the worker and reported after the log-in (DictionaryBlockSound).
-  auto dictionary = core::CopyStoredPackEntry(store, "dictionary.dat");
-  if (!dictionary) return ResourceFailure{{}, std::string(kCannotLoadDictionary)};
-  writing::StartDictionaryThread(
-      [entry = std::move(*dictionary)] { return core::UnpackStoredEntry(entry); });
+  // The entry is unpacked and indexed while the log-in window is up
+  // (StartDictionaryIndexing): it is needed only once a teacher writes, and
+  // everything that reads it looks for it first (the editor's marks, the
+  // user's words added by the main loop once it is out). A missing entry
+  // ends the start here; damaged bytes are found by the worker and reported
+  // after the log-in (DictionaryBlockSound).
+  gKeptDictionary = core::CopyStoredPackEntry(store, "dictionary.dat");
+  if (!gKeptDictionary) return ResourceFailure{{}, std::string(kCannotLoadDictionary)};
 
   const auto names = core::LoadPackEntry(store, "names.dat");
   if (!names) return ResourceFailure{{}, std::string(kCannotLoadNames)};
@@ -121,16 +126,33 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
   return std::nullopt;
 }
 
+void StartDictionaryIndexing() {
+  if (!gKeptDictionary) return;
+  writing::StartDictionaryThread(
+      [entry = std::move(*gKeptDictionary)] { return core::UnpackStoredEntry(entry); });
+  gKeptDictionary.reset();
+}
+
 std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, bool secondBrand) {
-  for (std::size_t n = 0; n < IconNameTable.size() && !IconNameTable[n].empty(); ++n) {
+  std::size_t count = 0;
+  while (count < IconNameTable.size() && !IconNameTable[count].empty()) ++count;
+  // Most entries are small LZMA blocks, whose decoder is set up afresh for
+  // each: one after another they hold the log-in window up by milliseconds,
+  // so they are unpacked on a few threads.
+  std::vector<std::optional<std::vector<std::uint8_t>>> unpacked(count);
+  core::ForEachOnThreads(count, kUnpackingThreads, [&](std::size_t n) {
     std::optional<std::vector<std::uint8_t>> bytes;
     if (secondBrand) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n], true));
-    const std::string entry = IconEntryName(IconNameTable[n]);
-    if (!bytes) bytes = core::LoadPackEntry(store, entry);
-    if (!bytes) return ResourceFailure{std::string(kErrorLoadingTitle), "Unable to decompress '" + entry + "'."};
+    if (!bytes) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n]));
+    unpacked[n] = std::move(bytes);
+  });
+  for (std::size_t n = 0; n < count; ++n) {
+    if (!unpacked[n])
+      return ResourceFailure{std::string(kErrorLoadingTitle),
+                             "Unable to decompress '" + IconEntryName(IconNameTable[n]) + "'."};
     // Decoded when first shown (most are not before the log-in window is);
     // a damaged picture leaves its number without a picture.
-    plat::DeferImageDecoding(static_cast<int>(n), std::string(AsText(*bytes)));
+    plat::DeferImageDecoding(static_cast<int>(n), std::string(AsText(*unpacked[n])));
   }
 
   if (UpdateBlinkImage != plat::kNoImage) plat::FreeImage(UpdateBlinkImage);

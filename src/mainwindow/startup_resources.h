@@ -72,11 +72,16 @@ inline constexpr std::string_view kCannotLoadNames = "Cannot load names.";
 inline constexpr std::string_view kErrorLoadingTitle = "Error loading";
 inline constexpr std::string_view kFontErrorTitle = "Font error";
 
-// "Version", "translate.txt", "dictionary.dat" (its index started on the
-// dictionary thread and not waited for),
-// "names.dat" and the built-in subjects. Sets the version text, the
-// translation table, ForenameGenderMap.
+// "Version", "translate.txt", "dictionary.dat" (its packed bytes kept for
+// StartDictionaryIndexing), "names.dat" and the built-in subjects. Sets the
+// version text, the translation table, ForenameGenderMap.
 std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store);
+// Starts unpacking and indexing the dictionary LoadTextResources kept, on
+// the dictionary thread, without waiting for it; nothing when none is kept.
+// The start-up calls it once the log-in window is shown: the dictionary is
+// needed only once a teacher writes, and its thread would compete with the
+// window's building.
+void StartDictionaryIndexing();
 
 // Loads the icon list into images 0 to 267 (under the second brand a "cv_"
 // variant where the store has one) and makes the derived images.

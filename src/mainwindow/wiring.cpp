@@ -19,6 +19,7 @@
 #include "core/modal_loop.h"
 #include "core/offline_cache.h"
 #include "core/pending_saves.h"
+#include "core/progress_window.h"
 #include "core/record_lookups.h"
 #include "core/selection_services.h"
 #include "core/system_info.h"
@@ -326,7 +327,7 @@ void WireProgram() {
   loop.cancelPrinting = CancelPrinting;
   loop.fillEmailRecipientsList = layouts::FillEmailRecipientsList;
   layouts::LayoutEditorForOutput = LayoutReportEditor;
-  layouts::PumpOutputEvents = [](int milliseconds) { server::PumpRequestEvents(milliseconds); };
+  layouts::PumpOutputEvents = core::TakeWaitingEvents;
 }
 
 std::vector<HookState> ProgramHooks() {

@@ -3,8 +3,10 @@
 // (resources, information, catalog, cross-reference table, trailer) and saving.
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -264,12 +266,32 @@ PdfByteBuffer* OutputBuffer() {
   return &doc.buffer;
 }
 
+// Blocks at least this large (picture streams) go from their own memory to
+// the file; the file's buffer would only copy them once more.
+constexpr std::size_t kDirectWriteSize = 64 * 1024;
+
+// Writes the bytes with the system's write, past the file's buffer (which is
+// emptied first, so the order stays).
+bool WriteDirectly(std::FILE* file, std::span<const std::uint8_t> bytes) {
+  if (std::fflush(file) != 0) return false;
+  const int fd = ::fileno(file);
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(done));
+  }
+  return true;
+}
+
 // Appends bytes to the file being saved; a failure is kept for the end.
 void WriteToFile(std::span<const std::uint8_t> bytes, bool newline) {
   PdfDocumentState& doc = Doc();
   if (doc.fileFailed) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), doc.file) != bytes.size() ||
-      (newline && std::fputc('\n', doc.file) == EOF)) {
+  const bool written = bytes.size() >= kDirectWriteSize
+                           ? WriteDirectly(doc.file, bytes)
+                           : std::fwrite(bytes.data(), 1, bytes.size(), doc.file) == bytes.size();
+  if (!written || (newline && std::fputc('\n', doc.file) == EOF)) {
     doc.fileFailed = true;
     return;
   }
@@ -644,7 +666,7 @@ bool PdfSaveToFile(std::string_view fileName) {
     return false;
   }
   // Large enough that the many short lines go out in few writes; picture
-  // streams larger than it go from their own memory.
+  // streams go from their own memory (WriteToFile).
   std::setvbuf(file, nullptr, _IOFBF, 256 * 1024);
   doc.file = file;
   doc.fileOffset = 0;

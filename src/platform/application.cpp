@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/font_store.h"
 #include "platform/menu.h"
 #include "platform/ui_internal.h"
 #include "platform/window.h"
@@ -37,6 +38,7 @@ Application::Application(int& argc, char** argv) {
 
 Application::~Application() {
   if (!TheApplication()) return;
+  detail::WaitForFontList();
   // Windows and menus go before the toolkit that owns their widgets.
   for (int window : WindowNumbers()) FreeWindow(window);
   std::vector<int> menus;

@@ -15,6 +15,7 @@
 //
 // Colours are plat::Colour (colour.h). Vector colours always use their alpha
 // byte; raster colours use it only in kDrawAlphaBlend mode.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -156,6 +157,16 @@ void ResetClip();
 // (fractional sizes kept). An empty slot leaves the font unchanged.
 void VectorFont(int slot, double size);
 double VectorTextWidth(std::string_view text);
+// What VectorTextWidth measures with now: the font (on this drawing's
+// resolution) as a number no other font gets in this run, and the size.
+// Equal values give equal widths for equal texts; font 0 when nothing is
+// being drawn.
+struct VectorTextFontId {
+  std::uint64_t font = 0;
+  double scale = 0;
+  bool operator==(const VectorTextFontId&) const = default;
+};
+VectorTextFontId CurrentVectorTextFont();
 // The line height of the vector font (ascent + descent), whatever the text.
 double VectorTextHeight(std::string_view text);
 // Draws text with its top-left corner at the cursor in the source colour and

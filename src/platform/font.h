@@ -39,6 +39,10 @@ struct FontLoadResult {
 // replacing what the slot held. An empty face is refused (not loaded); so is
 // a size not above 0.
 FontLoadResult LoadFont(int slot, const std::string& face, double points, unsigned style);
+// Starts reading the system's font list on a worker thread (the first
+// LoadFont, or anything asking for the faces, waits for it), so that the
+// start-up does other work meanwhile. Needs the application.
+void PrepareFontList();
 void FreeFont(int slot);
 bool IsFont(int slot);
 

@@ -13,4 +13,7 @@ bool SlotFont(int slot, QFont& font);
 // so that widths scale exactly with the size (vector drawing).
 QFont FontAtPixels(const QFont& font, double pixels, double dpi, bool unhinted);
 
+// Waits for the font list PrepareFontList started reading, if any.
+void WaitForFontList();
+
 }  // namespace plat::detail

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/font.h"
@@ -81,19 +82,54 @@ std::string WithoutFoundry(const QString& family) {
   return (bracket > 0 && family.endsWith(QLatin1Char(']')) ? family.left(bracket) : family).toStdString();
 }
 
-// Installed families by lower-case name.
+// The system's font list read on a worker thread while the start-up goes
+// on (QFontDatabase may be used from any thread).
+struct FontListReading {
+  std::mutex mutex;
+  std::thread worker;
+};
+
+FontListReading& Reading() {
+  static FontListReading reading;
+  return reading;
+}
+
+// Installed families by lower-case name, made again when the list changes.
 std::map<std::string, std::string> InstalledByLowerName() {
-  std::map<std::string, std::string> names;
-  for (const QString& family : QFontDatabase::families()) {
-    const std::string name = WithoutFoundry(family);
-    names.emplace(Lower(name), name);
+  detail::WaitForFontList();
+  static std::mutex mutex;
+  static QStringList listed;
+  static std::map<std::string, std::string> names;
+  const QStringList families = QFontDatabase::families();
+  std::lock_guard lock(mutex);
+  if (families != listed || names.empty()) {
+    names.clear();
+    for (const QString& family : families) {
+      const std::string name = WithoutFoundry(family);
+      names.emplace(Lower(name), name);
+    }
+    listed = families;
   }
   return names;
 }
 
 }  // namespace
 
+void PrepareFontList() {
+  if (QCoreApplication::instance() == nullptr) return;
+  FontListReading& reading = Reading();
+  std::lock_guard lock(reading.mutex);
+  if (reading.worker.joinable()) return;
+  reading.worker = std::thread([] { (void)QFontDatabase::families(); });
+}
+
 namespace detail {
+
+void WaitForFontList() {
+  FontListReading& reading = Reading();
+  std::lock_guard lock(reading.mutex);
+  if (reading.worker.joinable()) reading.worker.join();
+}
 
 bool SlotFont(int slot, QFont& font) {
   auto& table = Fonts();

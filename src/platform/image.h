@@ -17,6 +17,7 @@
 // the pixels of one image are not, so one image must not be drawn on or
 // written by two threads at once (see draw.h).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,6 +130,26 @@ std::optional<std::vector<std::uint8_t>> EncodeImage(int image, ImageFormat form
                                                      EncodeOptions options = {});
 bool SaveImage(int image, const std::string& path, ImageFormat format,
                EncodeOptions options = {});
+
+// A 24-bit PNG of a big picture, compressed quickly (no row filters, zlib's
+// fastest level: pictures of text on white come out about as small as with
+// the full effort, photographs grow) in pieces of rows that several threads
+// work on at once. Compress(k) for
+// the pieces k below count() may run on different threads at the same time;
+// Join then gives the file, or nullopt when the picture was missing or a
+// piece could not be compressed. The picture must not be drawn on or
+// written until Join (freeing its number is safe).
+class PngPieces {
+ public:
+  PngPieces(int image, int rowsPerPiece);
+  std::size_t count() const;
+  void Compress(std::size_t k);
+  std::optional<std::vector<std::uint8_t>> Join();
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
 
 // The text of the last loading or encoding failure of this thread
 // (for logs; the user sees the caller's own message).

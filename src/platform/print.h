@@ -17,7 +17,7 @@ struct PrintSettings {
   std::string pdf_file;     // print into this PDF file instead of a printer
   bool landscape = false;
   int copies = 1;
-  int resolution = 300;     // dots per inch of a PDF file
+  int resolution = 300;     // dots per inch of the pages (a printer takes its nearest)
 };
 
 // The default printer's name; empty when there is none.

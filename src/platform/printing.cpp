@@ -44,6 +44,10 @@ std::unique_ptr<QPrinter> MakePrinter(const PrintSettings& settings) {
     if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull()) return nullptr;
     printer->setPrinterName(name);
     if (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat) return nullptr;
+    // A high-resolution printer would otherwise get the driver's highest
+    // resolution (1200 dots per inch and more), and every page drawn as
+    // pictures would take hundreds of megabytes.
+    printer->setResolution(settings.resolution > 0 ? settings.resolution : 300);
   }
   printer->setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer->setCopyCount(settings.copies > 0 ? settings.copies : 1);

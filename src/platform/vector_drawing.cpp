@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -383,6 +384,12 @@ struct TextCache {
   };
   // Words beyond this many start the cache afresh.
   static constexpr std::size_t kMaxWords = 8192;
+  // Told apart from every other cache of the run (CurrentVectorTextFont).
+  const std::uint64_t serial = NextSerial();
+  static std::uint64_t NextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+  }
   std::unordered_map<QString, Word> words;
   // The font's line height and ascent at the reference size (negative until
   // first asked for).
@@ -510,6 +517,14 @@ double VectorTextWidth(std::string_view text) {
   if (s == nullptr) return 0;
   const ScaledFont f = VectorFontOf(*s);
   return CachedWord(f, s->device, ToQString(text)).advance * f.scale;
+}
+
+VectorTextFontId CurrentVectorTextFont() {
+  DrawingSession* s = CurrentDrawing();
+  if (s == nullptr) return {};
+  // Asked for every piece measured: without copying the font.
+  if (!s->vector.has_font || !s->vector.text_cache) VectorFontOf(*s);
+  return {s->vector.text_cache->serial, s->vector.font_scale};
 }
 
 double VectorTextHeight(std::string_view) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "core/file_util.h"
 #include "core/records.h"
 #include "core/server_value.h"
 #include "core/temp_folder.h"
@@ -146,6 +147,16 @@ TEST(DataFolders, EnsureWritableFolderCreatesTestsAndCleansUp) {
   // The base folder itself is never created.
   EXPECT_FALSE(core::EnsureWritableFolder(base / "absent", "Veltrano"));
   EXPECT_FALSE(fs::exists(base / "absent"));
+  // A probe an earlier run left behind, or a link of its name, is replaced
+  // and removed; the link's target stays as it was.
+  WriteBytes(base / "Veltrano" / "dummy.txt", "left");
+  EXPECT_TRUE(core::EnsureWritableFolder(base.path(), "Veltrano"));
+  EXPECT_FALSE(fs::exists(base / "Veltrano" / "dummy.txt"));
+  WriteBytes(base / "target.txt", "kept");
+  fs::create_symlink(base / "target.txt", base / "Veltrano" / "dummy.txt");
+  EXPECT_TRUE(core::EnsureWritableFolder(base.path(), "Veltrano"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(base / "Veltrano" / "dummy.txt")));
+  EXPECT_EQ(*core::ReadWholeFile(base / "target.txt"), "kept");
 }
 
 TEST(DataFolders, EnsureWritableFolderOnReadOnlyFolder) {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/personal_settings.h"
@@ -66,6 +68,28 @@ TEST(PageSelection, Table) {
     EXPECT_EQ(ParsePageRanges(c.selection, c.last), c.list) << '"' << c.selection << "\" last " << c.last;
   }
   EXPECT_EQ(PageListEntries("x,3,-1,, 2 ,"), (std::vector<std::int32_t>{0, 3, -1, 2}));
+}
+
+// A run asks for the window's events after every box; they are taken at
+// most once an interval of wall time, so a long run is not slowed by its own
+// progress bar and still answers Cancel.
+TEST(OutputEvents, TakenAtMostOnceAnInterval) {
+  using Clock = std::chrono::steady_clock;
+  const auto interval = std::chrono::milliseconds(kOutputEventIntervalMs);
+  int taken = 0;
+  PumpOutputEvents = [&taken] { ++taken; };
+  std::this_thread::sleep_for(interval + std::chrono::milliseconds(5));
+  const Clock::time_point start = Clock::now();
+  PumpOutputEventsWhenDue();
+  EXPECT_EQ(taken, 1);
+  for (int i = 0; i < 100000; ++i) PumpOutputEventsWhenDue();
+  const auto elapsed = Clock::now() - start;
+  EXPECT_LE(taken, 1 + static_cast<int>(elapsed / interval));
+  const int before = taken;
+  std::this_thread::sleep_for(interval + std::chrono::milliseconds(5));
+  PumpOutputEventsWhenDue();
+  EXPECT_EQ(taken, before + 1);
+  PumpOutputEvents = nullptr;
 }
 
 TEST(PdfFileNamesOfARun, SuffixForAClashAndTheIdForAnEmptyName) {

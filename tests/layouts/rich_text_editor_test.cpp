@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/font.h"
 #include "render_support.h"
 #include "writing/spelling.h"
 
@@ -227,6 +228,31 @@ TEST_F(RichTextEditor, WordAreasFollowTheLaidOutText) {
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->character, "R");
   EXPECT_EQ(hit->character_position, 18);
+}
+
+// Widths are remembered by the font they were measured in: a slot loaded
+// with another face or style measures afresh, and the first font, loaded
+// again, measures as before.
+TEST_F(RichTextEditor, WordAreasFollowAFontLoadedAgain) {
+  writing::WriterBox box = ReportBox();
+  const std::string text = "Wide margins make the words wander";
+  const auto ends = [&] {
+    std::vector<int> x;
+    for (const DrawnWordArea& a : Measure(box, text).areas) x.push_back(a.x2);
+    return x;
+  };
+  const std::vector<int> first = ends();
+  const std::string face = plat::FontFace(kReportFontSlot);
+  const double points = plat::FontPoints(kReportFontSlot);
+  const unsigned style = plat::FontStyleOf(kReportFontSlot);
+  for (const auto& [otherFace, otherStyle] : {std::pair<std::string, unsigned>{face, style | plat::kFontBold},
+                                              std::pair<std::string, unsigned>{"Courier New", style}}) {
+    SCOPED_TRACE(otherFace);
+    ASSERT_TRUE(plat::LoadFont(kReportFontSlot, otherFace, points, otherStyle).loaded);
+    EXPECT_NE(ends(), first);
+    ASSERT_TRUE(plat::LoadFont(kReportFontSlot, face, points, style).loaded);
+    EXPECT_EQ(ends(), first);
+  }
 }
 
 }  // namespace

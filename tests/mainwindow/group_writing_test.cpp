@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -154,11 +153,6 @@ TEST_F(GroupWritingTest, EnteringAndLeavingDisableAndRestoreExactlyTheNamedGadge
   for (const writing::WriterBox& box : writing::WriterBoxList)
     titled = titled || (box.type == writing::BoxTitle && box.text.rfind("Tandemloom: ", 0) == 0);
   EXPECT_TRUE(titled);
-  if (const char* shots = std::getenv("VELTRANO_DOCS_SHOTS")) {
-    for (int step = 0; step < 50; ++step) HandleMainWindowTimer(kRenderTimer);
-    plat::test::Pump(50);
-    EXPECT_TRUE(plat::test::RenderWindowToPng(kMainWindow, std::string(shots) + "/group-writing.png"));
-  }
 
   // Another student chosen meanwhile: leaving gives the first one back.
   SelectStudentsInGroupWriting(core::StudentArray[1].id);
@@ -305,8 +299,6 @@ TEST_F(AiWindowsTest, AiCopyShowsTheHighlightedTextAndPastesTheRewrittenTemplate
             "Action completed ok.  Cost in AI tokens: original text (9) + completion (4) = 13");
   EXPECT_EQ(AiResultTemplate, writing::TemplatiseText(core::CurrentStudentForename + " reads brilliantly.\n", 1));
   ASSERT_EQ(server_.RequestsFor("updatetokens").size(), 1u);
-  if (const char* shots = std::getenv("VELTRANO_DOCS_SHOTS"))
-    EXPECT_TRUE(plat::test::RenderWindowToPng(kAiCopyWindow, std::string(shots) + "/ai-copy-window.png"));
 
   Press(aigadgets::kCopyPaste);
   EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));

@@ -870,10 +870,9 @@ TEST_F(LayoutWindows, ASavedGridIsShownInTheReport) {
   layouts::WaitForDrawingThreads();
 }
 
-// The sample interim front page in the preview: its first line is an opaque
-// box under the heading, and the first line is drawn last, on top, so the box
-// hides the school's name, the logo and the class photo; with the box moved
-// to the last line, drawn first, the name is drawn over it.
+// The sample interim front page in the preview: its last line is an opaque
+// box under the heading, drawn first, so the school's name is drawn over it;
+// with the box moved to the first line, drawn last, on top, it hides the name.
 TEST_F(LayoutWindows, ThePreviewDrawsTheFirstLineOnTop) {
   ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 interim (advanced)"));
   Click(kLayoutsEdit);
@@ -883,10 +882,11 @@ TEST_F(LayoutWindows, ThePreviewDrawsTheFirstLineOnTop) {
   // At scale 1 a canvas dot is a layout unit.
   ASSERT_TRUE(plat::test::ChangeGadgetState(kSurfaceScale, 1));
   RunWaitingEvents();
-  const std::string art = SurfaceTextLines(plat::GetGadgetText(kSurfaceText));
-  const std::size_t firstEnd = art.find('\n');
-  ASSERT_NE(firstEnd, std::string::npos);
-  ASSERT_EQ(art.substr(0, firstEnd), "box c,450,1900,800,$e8,$f0,$fc,$ff,6,$18,$58,$bd,$ff");
+  std::string art = SurfaceTextLines(plat::GetGadgetText(kSurfaceText));
+  while (!art.empty() && art.back() == '\n') art.pop_back();
+  const std::size_t lastStart = art.rfind('\n');
+  ASSERT_NE(lastStart, std::string::npos);
+  ASSERT_EQ(art.substr(lastStart + 1), "box c,450,1900,800,$e8,$f0,$fc,$ff,6,$18,$58,$bd,$ff");
   // The dots of the school's name (centred, bottom at 380) that are neither
   // the box's fill nor the page's white.
   auto inkedDots = [] {
@@ -905,10 +905,10 @@ TEST_F(LayoutWindows, ThePreviewDrawsTheFirstLineOnTop) {
     }
     return inked;
   };
-  EXPECT_EQ(inkedDots(), 0);
-  plat::SetGadgetText(kSurfaceText, art.substr(firstEnd + 1) + "\n" + art.substr(0, firstEnd));
-  RedrawCustomSurfaceCanvas(0.0, 0.0, 0, 1);
   EXPECT_GT(inkedDots(), 200);
+  plat::SetGadgetText(kSurfaceText, art.substr(lastStart + 1) + "\n" + art.substr(0, lastStart));
+  RedrawCustomSurfaceCanvas(0.0, 0.0, 0, 1);
+  EXPECT_EQ(inkedDots(), 0);
   Click(kSurfaceCancel);
   Click(kAdvancedEditCancel);
 }

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,6 +21,7 @@
 #include "core/progress_window.h"
 #include "core/records.h"
 #include "core/window_banner.h"
+#include "layouts/email_documents.h"
 #include "layouts/ids.h"
 #include "layouts/page_output.h"
 #include "layouts/pagination.h"
@@ -37,8 +38,11 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/list_hooks.h"
+#include "server/mail_sender.h"
 #include "signed_in_fixture.h"
 #include "startup_fixture.h"
+#include "support/cups_queue.h"
+#include "support/smtp_peer.h"
 #include "writing/editor_hooks.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
@@ -216,6 +220,88 @@ TEST_F(OutputRunTest, ThreeStudentsAsOneJobAndAsBooklets) {
   }
 }
 
+// The same selection through a real print queue: cupsd on loopback with
+// cups-pdf's backend, reached through the platform printer as any printer
+// is. One job gives one file of three pages; separate jobs to the default
+// printer give a file per student.
+TEST_F(OutputRunTest, ThreeStudentsThroughACupsQueue) {
+  reportserver::CupsQueue queue;
+  if (!queue.ready()) GTEST_SKIP() << "no CUPS queue here: " << queue.reason();
+  queue.UseFromThisProcess();
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  layouts::PageSelectionText = "0";
+  ASSERT_EQ(plat::DefaultPrinterName(), reportserver::CupsQueue::kQueue);
+  plat::SetPrintDialogAnswerer([](plat::PrintSettings& settings) {
+    settings.printer = reportserver::CupsQueue::kQueue;
+    settings.pdf_file.clear();
+    return true;
+  });
+  // A message (a run that failed) is answered and named, not waited on.
+  std::string message;
+  auto caption = [] { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; };
+  auto noMessage = [&](UserScript& script, std::string answered = {}) {
+    script.Then([=] { return MessageShown() && caption() != answered; },
+                [&] {
+                  message = caption();
+                  plat::test::ClickGadget(core::ids::kMessageOkButton);
+                });
+  };
+  UserScript quiet;
+  noMessage(quiet);
+  quiet.Start();
+  Menu(kMenuPrintSelected);
+  plat::test::CancelRunLater();  // the watch ends with the run
+  EXPECT_EQ(message, "");
+  ASSERT_TRUE(queue.WaitUntilIdle(std::chrono::seconds(120))) << queue.Log();
+  std::vector<std::string> files = queue.Files();
+  ASSERT_EQ(files.size(), 1u) << queue.Log();
+  const std::string info = Shell("pdfinfo '" + files[0] + "'");
+  EXPECT_EQ(PdfPages(files[0]), 3) << info;
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;  // portrait A4, as the report
+
+  core::Settings.SeparateJobsToDefaultPrinter = 1;
+  UserScript yes;
+  Answer(yes, {{"Separate print jobs.", core::ids::kMessageYesButton}});
+  noMessage(yes, "Separate print jobs.");
+  Menu(kMenuPrintSelected);
+  EXPECT_EQ(yes.StepsDone(), 1u);
+  EXPECT_EQ(message, "");
+  ASSERT_TRUE(queue.WaitUntilIdle(std::chrono::seconds(120))) << queue.Log();
+  files = queue.Files();
+  ASSERT_EQ(files.size(), 4u) << queue.Log();
+  for (const std::string& file : files) EXPECT_TRUE(PdfChecks(file)) << file;
+  int pages = 0;
+  for (const std::string& file : files) pages += PdfPages(file);
+  EXPECT_EQ(pages, 3 + 3);
+  EXPECT_EQ(core::CurrentStudentId, 1);
+}
+
+// Cancel in the Printing window is taken while a run draws its pages, and
+// the run stops before the next student.
+TEST_F(OutputRunTest, CancelStopsARunBetweenStudents) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  UserScript user;
+  plat::test::AnswerNextPath(folder_.string());
+  Answer(user, {{"Single PDF?", core::ids::kMessageNoButton},
+                {"Change PDF filename?", core::ids::kMessageNoButton}});
+  user.Then([] { return plat::IsWindow(kPrintingWindow) && !plat::IsWindowHidden(kPrintingWindow); },
+            [] { plat::test::ClickGadget(kPrintingCancel); });
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(user.Finished());
+  EXPECT_EQ(core::PrintCancelled, 1);
+  EXPECT_GE(LastPdfFiles.size(), 1u);
+  EXPECT_LT(LastPdfFiles.size(), 3u);
+  EXPECT_TRUE(plat::IsWindowHidden(kPrintingWindow));
+  EXPECT_EQ(core::CurrentStudentId, 1);
+}
+
 TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABookmarkEach) {
   Start();
   Choose(1);
@@ -278,13 +364,6 @@ TEST_F(OutputRunTest, OptionsAreSwitchedKeptAndTheirMarksFollow) {
 
 namespace {
 
-// Pictures of the windows for the documentation, when a folder is named.
-void Picture(int window, const std::string& name) {
-  if (const char* folder = std::getenv("VELTRANO_DOCS_PICTURES")) {
-    plat::test::RenderWindowToPng(window, std::string(folder) + "/" + name);
-  }
-}
-
 TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwnerBack) {
   Start();
   core::SchoolDetails.smtpport = 587;
@@ -300,7 +379,6 @@ TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwner
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NE(rows[0].find("parents.chowdhury@example.net"), std::string::npos);
   EXPECT_NE(rows[1].find("parents.odonnell@example.net"), std::string::npos);
-  Picture(layouts::kEmailWindow, "email-window.png");
 
   // "All listed" lists the form; the password typed is kept in memory only.
   ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailAllListedOption));
@@ -317,14 +395,80 @@ TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwner
   EXPECT_EQ(server_.RequestsFor("updatedetails").size(), sent);  // nothing else changed
 }
 
-TEST_F(OutputRunTest, PictureOfThePreview) {
-  if (std::getenv("VELTRANO_DOCS_PICTURES") == nullptr) GTEST_SKIP() << "only when pictures are asked for";
+// Three students' reports e-mailed from the window's Start button through an
+// SMTP server on loopback: one message to each parent with that student's
+// pages, and a log that counts them; a second run is set apart by the
+// dashed line.
+TEST_F(OutputRunTest, ThreeStudentsAreEmailedEachToTheirOwnParents) {
+  reportserver::SmtpPeer peer("starttls", 0, server_.CaFile().parent_path());
+  ASSERT_TRUE(peer.ready());
+  core::SchoolDetails.smtpserver = "127.0.0.1";
+  core::SchoolDetails.smtpport = peer.port();
+  core::SchoolDetails.smtpssl = server::kMailStartTls;
+  core::SchoolDetails.smtpuser = "teacher";
+  core::SchoolDetails.SmtpPassword = "s3cret";
+  core::SchoolDetails.smtpfrom = "office@school.example";
+  core::SchoolDetails.smtpsubject = "Report for [forename] [surname]";
+  layouts::EmailLogText.clear();
   Start();
   Choose(1);
-  Menu(kMenuPreview);
-  Picture(layouts::kPreviewWindow, "preview-window.png");
-  ASSERT_TRUE(plat::test::ClickGadget(layouts::kPreviewExitButton));
+  Select(4);
+  Select(8);
+  // Amelia's parents' address, as an administrator would have entered it.
+  for (int i = 0; i < core::StudentArrayCount; ++i) {
+    if (core::StudentArray[std::size_t(i)].id == 1) core::StudentArray[std::size_t(i)].email = "parents.hartley@example.net";
+  }
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
   RunWaitingEvents();
+  ASSERT_EQ(plat::test::GadgetItems(layouts::kEmailRecipientsList).size(), 3u);
+
+  auto send = [&] {
+    UserScript answers;
+    Answer(answers, {{"Sure?", core::ids::kMessageYesButton}, {"Completed E-Mail.", core::ids::kMessageOkButton}});
+    ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailStartButton));
+    RunWaitingEvents();
+    EXPECT_TRUE(answers.Finished());
+  };
+  send();
+  struct Parent {
+    const char* address;
+    const char* name;
+  };
+  const Parent parents[] = {{"parents.hartley@example.net", "Amelia Hartley"},
+                            {"parents.chowdhury@example.net", "Rahim Chowdhury"},
+                            {"parents.odonnell@example.net", "Grace O'Donnell"}};
+  const std::vector<std::string> messages = peer.Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  for (const Parent& parent : parents) {
+    SCOPED_TRACE(parent.name);
+    const std::string envelope = std::string("X-Envelope-To: ") + parent.address + "\r\n";
+    const auto it = std::find_if(messages.begin(), messages.end(),
+                                 [&](const std::string& m) { return m.find(envelope) != std::string::npos; });
+    ASSERT_NE(it, messages.end());
+    // That student's report only, under the expanded subject.
+    EXPECT_NE(it->find(std::string("Subject: Report for ") + parent.name + "\r\n"), std::string::npos)
+        << it->substr(0, 1500);
+    EXPECT_NE(it->find("filename=\"page1of"), std::string::npos);
+    for (const Parent& other : parents) {
+      if (&other != &parent) {
+        EXPECT_EQ(it->find(other.address), std::string::npos);
+      }
+    }
+    EXPECT_NE(layouts::EmailLogText.find(std::string("\tEmailing ") + parent.name + "'s report - "), std::string::npos);
+    EXPECT_NE(layouts::EmailLogText.find(std::string("\tE-Mail: ") + parent.address + "\r\n"), std::string::npos);
+  }
+  EXPECT_NE(layouts::EmailLogText.find("Appeared to send ok. Sent: 3, not sent: 0."), std::string::npos)
+      << layouts::EmailLogText;
+  EXPECT_EQ(layouts::EmailLogText.find("s3cret"), std::string::npos);
+  EXPECT_EQ(core::CurrentStudentId, 1);
+
+  send();
+  EXPECT_EQ(peer.Messages().size(), 6u);
+  const std::string dashes = "\r\n\r\n" + std::string(69, '-') + "\r\n\r\n";
+  const std::size_t separator = layouts::EmailLogText.find(dashes);
+  ASSERT_NE(separator, std::string::npos) << layouts::EmailLogText;
+  EXPECT_EQ(layouts::EmailLogText.find(dashes, separator + 1), std::string::npos);
+  EXPECT_NE(layouts::EmailLogText.find("E-Mail send started", separator), std::string::npos);
 }
 
 }  // namespace

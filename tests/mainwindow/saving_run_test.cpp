@@ -18,8 +18,6 @@
 #include "core/records.h"
 #include "core/local_backups.h"
 #include "core/save_list_window.h"
-#include "icon_mapping.h"
-#include "layouts/fonts.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
@@ -29,7 +27,6 @@
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
-#include "platform/image.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/ids.h"
@@ -190,11 +187,6 @@ TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce)
 }
 
 TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTheEditor) {
-  const std::string resources = std::string(VELTRANO_BINARY_DIR) + "/generated_resources/";
-  if (const auto mapping = core::ReadWholeFile(std::string(VELTRANO_SOURCE_DIR) + "/art/icons/mapping.txt"))
-    for (const mkicons::IconEntry& entry : mkicons::ParseMapping(*mapping).entries)
-      if (entry.number >= 0) plat::LoadImage(entry.number, resources + mkicons::OutputPath(entry));
-  layouts::LoadInterfaceFonts();
   Start();
   Choose(kAmelia);
 
@@ -206,7 +198,6 @@ TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTh
   const Case cases[] = {
       {server::kConflictUseOthersButton, "The deputy's English text.", "The deputy's English text."},
       {server::kConflictUseYoursButton, "The deputy's second try.", "My English text."}};
-  bool pictured = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     Type(kEnglish, "My English text.");
@@ -219,10 +210,6 @@ TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTh
       }
       shownOther = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
                    plat::GetGadgetText(server::kConflictOtherText);
-      if (!pictured) {
-        pictured = plat::test::RenderWindowToPng(server::kEditConflictWindow,
-                                                 std::string(VELTRANO_BINARY_DIR) + "/edit-conflict-window.png");
-      }
       plat::test::ClickGadget(c.button);
     };
     plat::test::RunLater(50, answer);
@@ -235,7 +222,6 @@ TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTh
     EXPECT_TRUE(core::PendingSaveList.empty());
     EXPECT_FALSE(plat::IsWindowDisabled(kMainWindow));
   }
-  EXPECT_TRUE(pictured);
 }
 
 TEST_F(SavingRunTest, ARestoreCopyFromTheLocalRestoreWindowGoesBackIntoItsBox) {

@@ -13,6 +13,7 @@
 #include "core/data_folders.h"
 #include "core/program_values.h"
 #include "core/records.h"
+#include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
 #include "packres/pack_writer.h"
 #include "platform/ui_types.h"
@@ -246,6 +247,29 @@ TEST_F(SignInTest, MissingResourcesEndTheStart) {
     }
     EXPECT_NE(log[0].text.find(c.text), std::string::npos) << log[0].text;
   }
+}
+
+// The icons are unpacked on several threads; damaged ones are reported by the
+// first of them in the icon list, as one after another would find them.
+TEST_F(SignInTest, TheFirstDamagedIconInTheListIsReported) {
+  const core::PackedResourceStore program = core::ProgramResourceStore();
+  std::vector<std::uint8_t> store(program.begin(), program.end());
+  const std::string later = mainwindow::IconEntryName(mainwindow::IconNameTable[200]);
+  const std::string earlier = mainwindow::IconEntryName(mainwindow::IconNameTable[120]);
+  for (const std::string& name : {later, earlier}) {
+    // A later entry of the same name wins: bytes whose CRC-32 is not theirs.
+    const std::string damaged = "not a picture";
+    store.insert(store.end(), damaged.begin(), damaged.end());
+    packres::WritePackEntryTrailer(store, name, static_cast<std::uint32_t>(damaged.size()), 0, 12345);
+  }
+  auto options = Options("veltrano");
+  options.store = core::PackedResourceStore(store);
+  plat::test::ClearRequesterLog();
+  EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
+  const auto log = plat::test::RequesterLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].title, "Error loading");
+  EXPECT_NE(log[0].text.find("Unable to decompress '" + earlier + "'."), std::string::npos) << log[0].text;
 }
 
 // The dictionary is unpacked while the log-in window is up: damaged bytes are

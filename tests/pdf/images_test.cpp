@@ -360,3 +360,36 @@ TEST_F(PdfImagesTest, TakenOverBytesAreKeptWithoutCopyAndWrittenAlike) {
   EXPECT_NE(body(5).find(std::string(jpeg.begin(), jpeg.end())), std::string::npos);
   EXPECT_EQ(Count(pdf, "/Subtype /Image"), 4u);
 }
+
+namespace {
+
+// Pictures large enough to go from their own memory to the file, between
+// small objects that go through the file's buffer: every offset and every
+// byte stays in its place.
+TEST_F(PdfImagesTest, LargePicturesWrittenPastTheFileBufferKeepTheOrder) {
+  pdftest::Picture noise;
+  noise.width = noise.height = 320;
+  noise.pixels.resize(static_cast<std::size_t>(noise.width * noise.height * 3));
+  unsigned seed = 7;
+  for (std::uint8_t& p : noise.pixels) p = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  const Bytes large = pdftest::EncodeJpeg(noise);
+  ASSERT_GT(large.size(), 100u * 1024);
+  const Bytes small = pdftest::EncodeJpeg(pdftest::GradientPicture(20, 10));
+  ASSERT_TRUE(PdfImage("first.jpg", Bytes(large), 0, 0, 100, 100, 0));
+  ASSERT_TRUE(PdfAddPage("P", ""));
+  ASSERT_TRUE(PdfImage("small.jpg", Bytes(small), 0, 0, 20, 10, 0));
+  ASSERT_TRUE(PdfAddPage("P", ""));
+  ASSERT_TRUE(PdfImage("second.jpg", Bytes(large), 0, 0, 100, 100, 0));
+
+  const std::string pdf = SaveDocument(folder_, "large.pdf");
+  const auto xref = pdftest::CheckXref(pdf);
+  ASSERT_GT(xref.size, 0);
+  const std::string largeText(large.begin(), large.end());
+  const std::size_t first = pdf.find(largeText);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(pdf.find(largeText, first + 1), std::string::npos);
+  EXPECT_NE(pdf.find(std::string(small.begin(), small.end())), std::string::npos);
+  EXPECT_EQ(Count(pdf, "/Subtype /Image"), 3u);
+}
+
+}  // namespace

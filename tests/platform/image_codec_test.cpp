@@ -129,6 +129,49 @@ TEST(ImageCodecs, JpegOfATransparentPictureLaysItOnWhite) {
   EXPECT_GE(plat::Red(plat::ImagePixel(decoded.number, 8, 8)), 250);
 }
 
+// A PNG compressed in pieces on several threads is one valid file with the
+// picture's pixels, whatever the piece size (one row, not dividing the
+// height, more than the height); a transparent picture is laid on white; a
+// missing picture gives nothing.
+TEST(ImageCodecs, PngInPiecesOnThreads) {
+  ImageGuard noise{RandomImage(61, 203, 24, 11)};
+  for (const int rows : {1, 7, 64, 500}) {
+    SCOPED_TRACE(rows);
+    plat::PngPieces pieces(noise.number, rows);
+    EXPECT_EQ(pieces.count(), static_cast<std::size_t>((203 + rows - 1) / rows));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 3; ++t) {
+      threads.emplace_back([&, t] {
+        for (std::size_t k = t; k < pieces.count(); k += 3) pieces.Compress(k);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    const auto bytes = pieces.Join();
+    ASSERT_TRUE(bytes.has_value());
+    ImageGuard decoded{plat::DecodeImage(plat::kNewImage, AsString(*bytes))};
+    ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+    EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
+    EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(noise.number));
+  }
+
+  ImageGuard clear{plat::CreateImage(plat::kNewImage, 9, 5, 32, plat::kTransparent)};
+  plat::PngPieces flattened(clear.number, 2);
+  for (std::size_t k = 0; k < flattened.count(); ++k) flattened.Compress(k);
+  const auto white = flattened.Join();
+  ASSERT_TRUE(white.has_value());
+  ImageGuard shown{plat::DecodeImage(plat::kNewImage, AsString(*white))};
+  ASSERT_NE(shown.number, plat::kNoImage);
+  EXPECT_EQ(plat::ImagePixel(shown.number, 4, 2), plat::kWhite);
+
+  plat::PngPieces missing(987654, 8);
+  EXPECT_EQ(missing.count(), 0u);
+  EXPECT_FALSE(missing.Join().has_value());
+  // A piece left out is no file.
+  plat::PngPieces unfinished(noise.number, 100);
+  unfinished.Compress(0);
+  EXPECT_FALSE(unfinished.Join().has_value());
+}
+
 TEST(ImageCodecs, PalettePng) {
   // Few colours: kept exactly, transparency included.
   ImageGuard few{plat::CreateImage(plat::kNewImage, 20, 10, 32, plat::kTransparent)};

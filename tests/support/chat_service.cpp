@@ -61,6 +61,7 @@ std::string ChatRequest::SystemMessage() const {
 struct ChatService::State {
   mutable std::mutex mutex;
   std::string key;
+  std::string default_content;
   std::deque<ChatAnswer> answers;
   std::vector<ChatRequest> log;
   std::unique_ptr<httplib::SSLServer> http;
@@ -83,6 +84,7 @@ struct ChatService::State {
     } catch (const nlohmann::json::exception&) {
     }
     std::optional<ChatAnswer> answer;
+    std::string fallback;
     {
       std::lock_guard lock(mutex);
       const auto auth = logged.headers.find("authorization");
@@ -92,13 +94,15 @@ struct ChatService::State {
         answer = answers.front();
         answers.pop_front();
       }
+      fallback = default_content;
     }
     if (!logged.key_accepted) {
       response.status = 401;
       response.set_content(ErrorObject("Incorrect API key provided."), kJson);
       return;
     }
-    if (!answer) answer = ChatAnswer::Completion("AI: " + LastLine(logged.SystemMessage()));
+    if (!answer)
+      answer = ChatAnswer::Completion(fallback.empty() ? "AI: " + LastLine(logged.SystemMessage()) : fallback);
     switch (answer->kind) {
       case ChatAnswer::Kind::Completion: {
         const nlohmann::ordered_json reply = {
@@ -181,6 +185,10 @@ void ChatService::SetKey(std::string key) {
 void ChatService::Answer(ChatAnswer answer) {
   std::lock_guard lock(state_->mutex);
   state_->answers.push_back(std::move(answer));
+}
+void ChatService::SetDefaultContent(std::string content) {
+  std::lock_guard lock(state_->mutex);
+  state_->default_content = std::move(content);
 }
 std::vector<ChatRequest> ChatService::Requests() const {
   std::lock_guard lock(state_->mutex);

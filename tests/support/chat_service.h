@@ -22,8 +22,8 @@
 namespace reportserver {
 
 // One scripted answer. Without a scripted answer the service answers each
-// request with the completion "AI: " + the last line of the system message,
-// 7 prompt and 3 completion tokens.
+// request with the completion "AI: " + the last line of the system message
+// (or the default content set), 7 prompt and 3 completion tokens.
 struct ChatAnswer {
   enum class Kind {
     Completion,  // a normal reply with content and usage
@@ -70,6 +70,9 @@ class ChatService {
   void SetKey(std::string key);
   // Queued answers, used in order.
   void Answer(ChatAnswer answer);
+  // The content of the completion given when no answer is queued (instead
+  // of "AI: " + the last line of the system message).
+  void SetDefaultContent(std::string content);
   std::vector<ChatRequest> Requests() const;
   void ClearRequests();
 

@@ -130,5 +130,35 @@ TEST(ReportServerProgram, ServesTheSchoolAndKeepsItsWorkBetweenRuns) {
   std::filesystem::remove_all(folder);
 }
 
+// With --chat-key the demo also runs the AI chat stand-in under the same
+// certificate authority, and the school's details carry the key.
+TEST(ReportServerProgram, RunsTheChatStandInWithTheSchoolsKey) {
+  ProgramRun run({"--data", SeedSchoolFolder().string(), "--chat-key", "sk-demo", "--chat-reply", "Rewritten."});
+  const auto banner = run.ReadBanner();
+  ASSERT_EQ(banner.count("AI service"), 1u);
+  const Json details = PostTo(banner, "getdetails", testing::Credentials("hwright", "Blåbær-7A"));
+  const std::string variables = details.value("variables", std::string());
+  const std::string key = "openaikey=" + EncodeServerValue(EncodeServerValue("sk-demo"));
+  EXPECT_NE(variables.find(key), std::string::npos) << variables;
+
+  const std::string address = banner.at("AI service");
+  httplib::SSLClient client("127.0.0.1", std::stoi(address.substr(address.rfind(':') + 1)));
+  client.set_ca_cert_path(banner.at("Certificate authority").c_str());
+  client.enable_server_certificate_verification(true);
+  const std::string request = R"({"messages":[{"role":"system","content":"rewrite\rSome text"}]})";
+  for (const auto& [bearer, status] : {std::pair<std::string, int>{"Bearer sk-demo", 200}, {"Bearer sk-other", 401}}) {
+    const auto result =
+        client.Post("/v1/chat/completions", httplib::Headers{{"Authorization", bearer}}, request, "application/json");
+    ASSERT_TRUE(result) << bearer;
+    EXPECT_EQ(result->status, status) << bearer;
+    if (status == 200) EXPECT_EQ(Json::parse(result->body)["choices"][0]["message"]["content"], "Rewritten.");
+  }
+  EXPECT_EQ(run.Stop(), 0);
+
+  // A reply without a key is refused as a usage error.
+  ProgramRun lone({"--data", SeedSchoolFolder().string(), "--chat-reply", "Rewritten."});
+  EXPECT_EQ(lone.Wait(), 2);
+}
+
 }  // namespace
 }  // namespace reportserver

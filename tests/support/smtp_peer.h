@@ -18,22 +18,24 @@
 #include <vector>
 
 #include "support/certificates.h"
+#include "support/child_process.h"
 
 namespace reportserver {
 
 class SmtpPeer {
  public:
   // mode: "starttls", "implicit" or "plain"; delay: seconds before a
-  // message is taken.
-  explicit SmtpPeer(const std::string& mode, double delay = 0) {
+  // message is taken; certificates: a folder of certificates to use (the
+  // report server's, so that one authority covers both), else its own.
+  explicit SmtpPeer(const std::string& mode, double delay = 0, const std::filesystem::path& certificates = {}) {
     folder_ = std::filesystem::temp_directory_path() /
               ("veltrano_smtp_" + mode + "_" + std::to_string(::getpid()) + "_" + std::to_string(++Count()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "mail");
     std::string error;
-    const auto certificates = PrepareCertificates(folder_ / "certificates", &error);
-    if (!certificates) return;
-    ca_file_ = certificates->ca_file.string();
+    const auto files = PrepareCertificates(certificates.empty() ? folder_ / "certificates" : certificates, &error);
+    if (!files) return;
+    ca_file_ = files->ca_file.string();
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -45,8 +47,8 @@ class SmtpPeer {
       close(out[0]);
       const std::string script = std::string(VELTRANO_SOURCE_DIR) + "/tests/support/smtp_peer.py";
       const std::string mail = (folder_ / "mail").string();
-      const std::string cert = certificates->cert_file.string();
-      const std::string key = certificates->key_file.string();
+      const std::string cert = files->cert_file.string();
+      const std::string key = files->key_file.string();
       const std::string wait = std::to_string(delay);
       execl("/usr/bin/python3", "python3", script.c_str(), mode.c_str(), cert.c_str(), key.c_str(), mail.c_str(),
             wait.c_str(), static_cast<char*>(nullptr));
@@ -64,15 +66,7 @@ class SmtpPeer {
   }
   ~SmtpPeer() {
     if (stdin_ >= 0) close(stdin_);
-    if (pid_ > 0) {
-      for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      if (kill(pid_, 0) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
+    AwaitOrKillChild(pid_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }

@@ -1,0 +1,8 @@
+// The start-up benchmark's second reference: a program that links Qt's
+// widgets and nothing else, opens one empty window and ends at its first
+// paint. Beside the reference inside the benchmark (the same window from a
+// copy of the benchmark, which loads every library the program loads) it
+// shows what the program's own libraries cost before main.
+#include "minimal_window.h"
+
+int main(int argc, char** argv) { return bench::RunMinimalWindow(argc, argv); }

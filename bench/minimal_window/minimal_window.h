@@ -1,0 +1,24 @@
+#pragma once
+// The start-up benchmark's reference: one empty Qt window, the process
+// ending at its first paint.
+#include <QApplication>
+#include <QWidget>
+#include <unistd.h>
+
+namespace bench {
+
+class FirstPaintWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { ::_exit(0); }
+};
+
+inline int RunMinimalWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  FirstPaintWindow window;
+  window.resize(400, 300);
+  window.show();
+  app.exec();
+  return 1;
+}
+
+}  // namespace bench
