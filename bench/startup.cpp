@@ -47,12 +47,16 @@ constexpr const char* kFolderVariable = "VELTRANO_BENCH_STARTUP_FOLDER";
 
 // A data folder of the benchmark's own, with connection settings that point
 // at a closed loopback port (closing the log-in window asks for updates).
+// Made by the benchmark before it starts a run; a started run (given the
+// folder) finds it ready, as the program finds its data folder.
 fs::path BenchFolder() {
   static const fs::path folder = [] {
     const char* given = std::getenv(kFolderVariable);
     const fs::path f = given != nullptr ? fs::path(given)
                                         : fs::temp_directory_path() /
                                               ("veltrano-bench-startup-" + std::to_string(::getpid()));
+    std::error_code ec;
+    if (given != nullptr && fs::exists(f / "data/veltrano/proxy.txt", ec)) return f;
     fs::create_directories(f / "data/veltrano");
     std::ofstream(f / "data/veltrano/proxy.txt", std::ios::binary)
         << "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:9\r\nMoveProgram = 0\r\n";

@@ -182,20 +182,20 @@ if [[ -n "$LAYOUT_SCENE" ]]; then
   # "Year 7 full report" is the fourth row of the list, "Year 7 interim
   # (advanced)" the fifth; then Edit.
   if [[ "$SCENE" == layouts ]]; then
-    xdotool mousemove 389 698 click 1
+    xdotool mousemove 389 715 click 1
   else
-    xdotool mousemove 389 ${ROW_Y:-715} click 1
+    xdotool mousemove 389 ${ROW_Y:-732} click 1
   fi
   sleep 1
-  xdotool mousemove 562 600 click 1
+  xdotool mousemove 562 617 click 1
   sleep "${SETTLE:-4}"
   [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/2-editor.png"
   if [[ "$SCENE" == surface || "$SCENE" == grid ]]; then
     # A double click on the section in the editor's list.
     if [[ "$SCENE" == surface ]]; then
-      xdotool mousemove ${SECTION_X:-420} ${SURFACE_Y:-614} click --repeat 2 --delay 120 1
+      xdotool mousemove ${SECTION_X:-420} ${SURFACE_Y:-641} click --repeat 2 --delay 120 1
     else
-      xdotool mousemove ${SECTION_X:-420} ${GRID_Y:-861} click --repeat 2 --delay 120 1
+      xdotool mousemove ${SECTION_X:-420} ${GRID_Y:-888} click --repeat 2 --delay 120 1
     fi
     sleep "${SETTLE:-4}"
   fi
@@ -259,7 +259,7 @@ if [[ "$SCENE" == conflict || "$SCENE" == group || "$SCENE" == aicopy ]]; then
     xdotool mousemove $((X + ${AI_X:-790})) $((Y + 66)) click 1
     wait_dialog
     probe 2-ai-copy
-    xdotool mousemove $((DX + 939)) $((DY + 252)) click 1
+    xdotool mousemove $((DX + 939)) $((DY + 285)) click 1
     sleep "${SETTLE:-3}"
     save_screen
   fi

@@ -37,6 +37,8 @@ struct WindowBannerEntry {
 
 inline constexpr int kWindowBannerCount = 69;  // windows 0 to 68
 inline constexpr int kDefaultBannerHeight = 48;
+// The banner of a window whose gadgets all stand under it, from y 33 down.
+inline constexpr int kTitleBannerHeight = 33;
 inline constexpr std::int32_t kGreyBannerColour = 0x808080;
 
 extern std::array<WindowBannerEntry, kWindowBannerCount> WindowBannerTable;

@@ -31,7 +31,9 @@ namespace layouts {
 namespace {
 
 constexpr int kWidth = 850;
-constexpr int kHeight = 632;
+constexpr int kHeight = 632;  // under the banner
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
 constexpr std::int32_t kMinimumSize = 30;
 
 // The window's inner size at the last layout.
@@ -67,8 +69,8 @@ std::string EditedSectionText(std::int32_t index) {
 }
 
 void BuildWindow() {
-  core::CreateImageButton(kSurfaceHelp, 4, 4, 90, 25, "Help");
-  plat::ComboBoxGadget(kSurfaceTemplates, 98, 4, 372, 25);
+  core::CreateImageButton(kSurfaceHelp, 4, kTop + 4, 90, 25, "Help");
+  plat::ComboBoxGadget(kSurfaceTemplates, 98, kTop + 4, 372, 25);
   plat::AddGadgetItem(kSurfaceTemplates, -1, "Select and load template...");
   const std::vector<SurfaceTemplate>& templates = LayoutTemplateList();
   for (std::size_t i = 0; i < templates.size(); ++i) {
@@ -76,28 +78,28 @@ void BuildWindow() {
     plat::SetGadgetItemData(kSurfaceTemplates, item, static_cast<std::int64_t>(i) + 1);
   }
   plat::SetGadgetState(kSurfaceTemplates, 0);
-  core::CreateImageButton(kSurfaceDelete, 474, 4, 90, 25, "Delete");
-  core::CreateImageButton(kSurfaceOk, 662, 4, 90, 25, "Ok");
-  core::CreateImageButton(kSurfaceCancel, 756, 4, 90, 25, "Cancel");
-  plat::TextGadget(kSurfaceBorderLabel, 4, 56, 90, 25, "Border:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSurfaceBreakLabel, 4, 56, 184, 25, "Break after front page:", plat::GadgetFlag::kRight);
-  plat::TextGadget(plat::kAnyNumber, 286, 56, 90, 25, "Height:", plat::GadgetFlag::kRight);
-  plat::TextGadget(plat::kAnyNumber, 474, 56, 90, 25, "Scale:", plat::GadgetFlag::kRight);
-  plat::ComboBoxGadget(kSurfaceBorder, 98, 52, 184, 25);
+  core::CreateImageButton(kSurfaceDelete, 474, kTop + 4, 90, 25, "Delete");
+  core::CreateImageButton(kSurfaceOk, 662, kTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kSurfaceCancel, 756, kTop + 4, 90, 25, "Cancel");
+  plat::TextGadget(kSurfaceBorderLabel, 4, kTop + 56, 90, 25, "Border:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSurfaceBreakLabel, 4, kTop + 56, 184, 25, "Break after front page:", plat::GadgetFlag::kRight);
+  plat::TextGadget(plat::kAnyNumber, 286, kTop + 56, 90, 25, "Height:", plat::GadgetFlag::kRight);
+  plat::TextGadget(plat::kAnyNumber, 474, kTop + 56, 90, 25, "Scale:", plat::GadgetFlag::kRight);
+  plat::ComboBoxGadget(kSurfaceBorder, 98, kTop + 52, 184, 25);
   for (std::size_t b = 0; b < 3; ++b)
     plat::AddGadgetItem(kSurfaceBorder, -1, core::BorderShapeNames[b],
                         core::GetSmallIconHandle(core::BorderShapeImages[b]));
-  plat::ComboBoxGadget(kSurfaceBreak, 192, 52, 90, 25);
+  plat::ComboBoxGadget(kSurfaceBreak, 192, kTop + 52, 90, 25);
   plat::AddGadgetItem(kSurfaceBreak, -1, "No", core::GetSmallIconHandle(kImageCancel));
   plat::AddGadgetItem(kSurfaceBreak, -1, "Yes", core::GetSmallIconHandle(kImageOk));
-  plat::SpinGadget(kSurfaceHeight, 380, 52, 90, 25, 1, 2970, plat::GadgetFlag::kNumeric);
-  plat::TrackBarGadget(kSurfaceScale, 568, 52, 184, 25, 0, 9, plat::GadgetFlag::kTicks);
+  plat::SpinGadget(kSurfaceHeight, 380, kTop + 52, 90, 25, 1, 2970, plat::GadgetFlag::kNumeric);
+  plat::TrackBarGadget(kSurfaceScale, 568, kTop + 52, 184, 25, 0, 9, plat::GadgetFlag::kTicks);
   plat::ScrollAreaGadget(kSurfaceScroll, 0, 0, 100, 100, 100, 100, 10);
   plat::OpenGadgetList(kSurfaceScroll);
   plat::CanvasGadget(kSurfaceCanvas, 25, 25, 50, 50, plat::GadgetFlag::kKeyboard | plat::GadgetFlag::kKeepMouse);
   plat::CloseGadgetList();
   plat::EditorGadget(kSurfaceText, 0, 0, 100, 100);
-  plat::SplitterGadget(kSurfaceSplitter, 4, 81, kWidth - 8, kHeight - 143, kSurfaceScroll, kSurfaceText,
+  plat::SplitterGadget(kSurfaceSplitter, 4, kTop + 81, kWidth - 8, kHeight - 143, kSurfaceScroll, kSurfaceText,
                        plat::GadgetFlag::kVertical);
   // The preview starts with half the width.
   plat::SetGadgetState(kSurfaceSplitter, (kWidth - 8) / 2);
@@ -118,7 +120,7 @@ void BuildWindow() {
                         {kSurfaceFrame, 662, "Frame", kImageArtFrame, true},
                         {kSurfaceCircle, 756, "Circle", kImageArtCircle, true}};
   for (const Tool& tool : tools)
-    core::CreateImageButton(tool.gadget, tool.x, kHeight - 58, 90, 25, tool.caption,
+    core::CreateImageButton(tool.gadget, tool.x, kTop + kHeight - 58, 90, 25, tool.caption,
                             tool.toggle ? core::kToggleButton : core::kPushButton, tool.icon);
   plat::SetGadgetToolTip(kSurfaceUp, "Higher in drawing list (drawn above)");
   plat::SetGadgetToolTip(kSurfaceDown, "Lower in drawing list (drawn below)");
@@ -341,7 +343,7 @@ void ResizeLayoutDesigner(int force) {
   if (!plat::IsWindow(kSurfaceWindow)) return;
   const int inner = plat::WindowWidth(kSurfaceWindow);
   const int w = inner - 4;
-  const int h = plat::WindowHeight(kSurfaceWindow) - 114;
+  const int h = plat::WindowHeight(kSurfaceWindow) - kTop - 114;
   if (w == LaidOutWidth && h == LaidOutHeight && force == 0) return;
   LaidOutWidth = w;
   LaidOutHeight = h;
@@ -351,7 +353,7 @@ void ResizeLayoutDesigner(int force) {
                      std::max(h - 29, 1));
   for (int gadget : {kSurfaceUp, kSurfaceDown, kSurfaceTextObject, kSurfaceFrame, kSurfaceLogo, kSurfaceImage,
                      kSurfacePortrait, kSurfaceCircle, kSurfaceBox})
-    plat::ResizeGadget(gadget, plat::kLeaveUnchanged, h + 56, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
+    plat::ResizeGadget(gadget, plat::kLeaveUnchanged, kTop + h + 56, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
   plat::ResizeGadget(kSurfaceCancel, inner - 94, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
   plat::ResizeGadget(kSurfaceOk, inner - 188, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
   FitCustomSurfaceCanvas();

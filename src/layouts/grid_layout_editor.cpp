@@ -33,7 +33,9 @@ namespace layouts {
 namespace {
 
 constexpr int kWidth = 944;
-constexpr int kHeight = 632;
+constexpr int kHeight = 632;  // under the banner
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
 constexpr int kBlack = plat::RGB(0, 0, 0);
 constexpr int kHeaderGrey = plat::RGB(238, 238, 238);
 constexpr int kWhite = plat::RGB(255, 255, 255);
@@ -85,11 +87,11 @@ int ColourField(std::string_view field, int fallback) {
 }
 
 void BuildWindow() {
-  core::CreateImageButton(kGridHelp, 4, 4, 90, 25, "Help");
-  core::CreateImageButton(kGridCalcHeight, 98, 4, 115, 25, "Calc height");
-  plat::TextGadget(kGridHeightLabel, 217, 8, 65, 25, "Height:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kGridHeight, 286, 8, 90, 25, "0");
-  plat::ComboBoxGadget(kGridTemplates, 380, 4, 372, 25);
+  core::CreateImageButton(kGridHelp, 4, kTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kGridCalcHeight, 98, kTop + 4, 115, 25, "Calc height");
+  plat::TextGadget(kGridHeightLabel, 217, kTop + 8, 65, 25, "Height:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kGridHeight, 286, kTop + 8, 90, 25, "0");
+  plat::ComboBoxGadget(kGridTemplates, 380, kTop + 4, 372, 25);
   plat::AddGadgetItem(kGridTemplates, -1, "Select and load template...");
   const std::vector<GridTemplate>& templates = GridTemplateList();
   for (std::size_t i = 0; i < templates.size(); ++i) {
@@ -97,50 +99,50 @@ void BuildWindow() {
     plat::SetGadgetItemData(kGridTemplates, item, static_cast<std::int64_t>(i) + 1);
   }
   plat::SetGadgetState(kGridTemplates, 0);
-  core::CreateImageButton(kGridOk, 756, 4, 90, 25, "Ok");
-  core::CreateImageButton(kGridCancel, 850, 4, 90, 25, "Cancel");
+  core::CreateImageButton(kGridOk, 756, kTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kGridCancel, 850, kTop + 4, 90, 25, "Cancel");
   const unsigned right = plat::GadgetFlag::kRight;
-  plat::TextGadget(kGridBorderLabel, 4, 56, 90, 25, "Border:", right);
-  plat::TextGadget(plat::kAnyNumber, 286, 56, 43, 25, "Scale:", right);
-  plat::TextGadget(714, 568, 56, 90, 25, "Column:", right);
-  plat::TextGadget(716, 756, 56, 90, 25, "Outer gap:", right);
-  plat::TextGadget(712, 4, 85, 90, 25, "Subject:", right);
-  plat::TextGadget(713, 315, 85, 61, 25, "Type:", right);
-  plat::TextGadget(715, 568, 85, 90, 25, "Rows:", right);
-  plat::TextGadget(717, 756, 85, 90, 25, "Inner gap:", right);
-  plat::ComboBoxGadget(kGridBorder, 98, 52, 184, 25);
+  plat::TextGadget(kGridBorderLabel, 4, kTop + 56, 90, 25, "Border:", right);
+  plat::TextGadget(plat::kAnyNumber, 286, kTop + 56, 43, 25, "Scale:", right);
+  plat::TextGadget(714, 568, kTop + 56, 90, 25, "Column:", right);
+  plat::TextGadget(716, 756, kTop + 56, 90, 25, "Outer gap:", right);
+  plat::TextGadget(712, 4, kTop + 85, 90, 25, "Subject:", right);
+  plat::TextGadget(713, 315, kTop + 85, 61, 25, "Type:", right);
+  plat::TextGadget(715, 568, kTop + 85, 90, 25, "Rows:", right);
+  plat::TextGadget(717, 756, kTop + 85, 90, 25, "Inner gap:", right);
+  plat::ComboBoxGadget(kGridBorder, 98, kTop + 52, 184, 25);
   for (std::size_t b = 0; b < 3; ++b)
     plat::AddGadgetItem(kGridBorder, -1, core::BorderShapeNames[b], core::GetSmallIconHandle(core::BorderShapeImages[b]));
-  plat::TrackBarGadget(kGridScale, 380, 52, 184, 25, 0, 9, plat::GadgetFlag::kTicks);
-  plat::SpinGadget(kGridColumns, 662, 52, 90, 25, 1, 30, plat::GadgetFlag::kNumeric);
-  plat::SpinGadget(kGridOuterGap, 850, 52, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
-  plat::ComboBoxGadget(kGridEditSubject, 98, 81, 184, 25);
-  core::CreateImageButton(kGridAddSubject, 286, 81, 25, 25, "", core::kPushButton, kImagePlus);
+  plat::TrackBarGadget(kGridScale, 380, kTop + 52, 184, 25, 0, 9, plat::GadgetFlag::kTicks);
+  plat::SpinGadget(kGridColumns, 662, kTop + 52, 90, 25, 1, 30, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kGridOuterGap, 850, kTop + 52, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
+  plat::ComboBoxGadget(kGridEditSubject, 98, kTop + 81, 184, 25);
+  core::CreateImageButton(kGridAddSubject, 286, kTop + 81, 25, 25, "", core::kPushButton, kImagePlus);
   plat::SetGadgetToolTip(kGridAddSubject, "Add subject");
-  plat::ComboBoxGadget(kGridKind, 380, 81, 184, 25);
+  plat::ComboBoxGadget(kGridKind, 380, kTop + 81, 184, 25);
   for (std::string_view kind : {"Grid", "Grid (top header)", "Grid (left header)", "Grid (both headers)"})
     plat::AddGadgetItem(kGridKind, -1, kind);
   plat::SetGadgetState(kGridKind, 0);
-  plat::SpinGadget(kGridRows, 662, 81, 90, 25, 1, 20, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kGridRows, 662, kTop + 81, 90, 25, 1, 20, plat::GadgetFlag::kNumeric);
   // The spin fields cannot hold 0: a first grid's size is set here.
   SetSpin(kGridColumns, 5);
   SetSpin(kGridRows, 4);
-  plat::SpinGadget(kGridInnerGap, 850, 81, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
-  plat::TextGadget(plat::kAnyNumber, 4, 114, 90, 25, "Line width:", right);
-  plat::SpinGadget(kGridLineWidth, 98, 110, 90, 25, 0, 8, plat::GadgetFlag::kNumeric);
-  plat::CanvasGadget(kGridLineColour, 192, 110, 90, 25);
-  plat::TextGadget(plat::kAnyNumber, 286, 114, 90, 25, "Image scale:", right);
-  plat::CheckBoxGadget(kGridImageScale, 380, 110, 90, 25, "");
-  plat::TextGadget(plat::kAnyNumber, 568, 114, 90, 25, "Header:", right);
-  plat::CanvasGadget(kGridHeaderColour, 662, 110, 90, 25);
-  plat::TextGadget(plat::kAnyNumber, 756, 114, 90, 25, "Cell:", right);
-  plat::CanvasGadget(kGridCellColour, 850, 110, 90, 25);
+  plat::SpinGadget(kGridInnerGap, 850, kTop + 81, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 114, 90, 25, "Line width:", right);
+  plat::SpinGadget(kGridLineWidth, 98, kTop + 110, 90, 25, 0, 8, plat::GadgetFlag::kNumeric);
+  plat::CanvasGadget(kGridLineColour, 192, kTop + 110, 90, 25);
+  plat::TextGadget(plat::kAnyNumber, 286, kTop + 114, 90, 25, "Image scale:", right);
+  plat::CheckBoxGadget(kGridImageScale, 380, kTop + 110, 90, 25, "");
+  plat::TextGadget(plat::kAnyNumber, 568, kTop + 114, 90, 25, "Header:", right);
+  plat::CanvasGadget(kGridHeaderColour, 662, kTop + 110, 90, 25);
+  plat::TextGadget(plat::kAnyNumber, 756, kTop + 114, 90, 25, "Cell:", right);
+  plat::CanvasGadget(kGridCellColour, 850, kTop + 110, 90, 25);
   plat::ScrollAreaGadget(kGridScroll, 0, 0, 100, 100, 100, 100, 10);
   plat::OpenGadgetList(kGridScroll);
   plat::CanvasGadget(kGridCanvas, 25, 25, 50, 50, plat::GadgetFlag::kKeyboard);
   plat::CloseGadgetList();
   plat::EditorGadget(kGridCellText, 0, 0, 100, 100);
-  plat::SplitterGadget(kGridSplitter, 4, 139, kWidth - 8, kHeight - 143, kGridScroll, kGridCellText);
+  plat::SplitterGadget(kGridSplitter, 4, kTop + 139, kWidth - 8, kHeight - 143, kGridScroll, kGridCellText);
   // The preview starts with two thirds of the height.
   plat::SetGadgetState(kGridSplitter, (kHeight - 143) * 2 / 3);
 }
@@ -385,6 +387,11 @@ void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
   }
   ResizeGridLayoutWindow(created ? 1 : 0);
   RefreshGridLayoutPreview();
+  // A grid saved without a height is shown at the height it needs.
+  if (plat::GetGadgetData(kGridHeight) <= 0) {
+    DrawGridLayoutPreview(1, -1, -1);
+    RefreshGridLayoutPreview();
+  }
   core::PaintWindowBanner(kGridWindow);
   plat::HideWindow(kGridWindow, false);
   plat::ActivateWindow(kGridWindow);
@@ -393,7 +400,10 @@ void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
 void DrawGridLayoutPreview(int recalculate, double pointX, double pointY) {
   if (!plat::IsGadget(kGridCanvas)) return;
   const std::string cells = GridCellTextOfEditor();
-  const std::int64_t height = std::min<std::int64_t>(plat::GetGadgetData(kGridHeight), DesignerPageHeight);
+  // A grid without a height yet is measured against the whole page.
+  const std::int64_t stored = plat::GetGadgetData(kGridHeight);
+  const std::int64_t height =
+      stored > 0 ? std::min<std::int64_t>(stored, DesignerPageHeight) : recalculate != 0 ? DesignerPageHeight : 0;
   if (height <= 0 || !plat::StartDrawing(plat::CanvasOutput(kGridCanvas))) return;
   double scale = static_cast<double>(plat::OutputWidth()) / DesignerPageWidth;
   if (scale == 0) scale = 1.0;
@@ -433,7 +443,7 @@ void ResizeGridLayoutWindow(int force) {
   if (!plat::IsWindow(kGridWindow)) return;
   const int inner = plat::WindowWidth(kGridWindow);
   const int w = inner - 4;
-  const int h = plat::WindowHeight(kGridWindow) - 114;
+  const int h = plat::WindowHeight(kGridWindow) - kTop - 114;
   if (w == LaidOutWidth && h == LaidOutHeight && force == 0) return;
   LaidOutWidth = w;
   LaidOutHeight = h;

@@ -30,7 +30,8 @@ namespace {
 
 constexpr std::string_view kNone = "- - -";
 constexpr int kOwnSubjectColour = plat::RGB(32, 112, 48);
-constexpr int kBannerHeight = 62;
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
 constexpr std::string_view kMultiSelectTip =
     "You can select more than one item by using the CTRL and/or SHIFT keys whilst clicking.";
 
@@ -97,10 +98,11 @@ bool OpenEditorWindow(int window, int width, int owner, int& lastOwner) {
     const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kSizeBox |
                            plat::WindowFlag::kToolWindow |
                            (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-    if (plat::OpenWindow(window, 0, 0, width, 632, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) < 0)
+    if (plat::OpenWindow(window, 0, 0, width, kTop + 632, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) <
+        0)
       return false;
-    plat::SetWindowSizeBounds(window, width, 632, width, plat::kLeaveUnchanged);
-    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = kBannerHeight;
+    plat::SetWindowSizeBounds(window, width, kTop + 632, width, plat::kLeaveUnchanged);
+    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = kTop;
     core::WindowBannerTable[static_cast<std::size_t>(window)].icon = kImageProfiles;
     core::PaintWindowBanner(window);
   } else if (owner != lastOwner) {
@@ -122,7 +124,7 @@ void ShowEditor(int window, std::string_view caption, int icon, int nameField) {
 }
 
 void OrientationToggle(int gadget, int x) {
-  core::CreateImageButton(gadget, x, 52, 115, 25, "Portrait", core::kToggleButton, kImagePortrait, 0,
+  core::CreateImageButton(gadget, x, kTop + 62, 115, 25, "Portrait", core::kToggleButton, kImagePortrait, 0,
                           kImageLandscape, "Landscape");
 }
 
@@ -132,65 +134,65 @@ void SetPageSize(std::int32_t orientation) {
 }
 
 void BuildNormalWindowGadgets() {
-  core::CreateImageButton(kLayoutEditUp, 98, 4, 90, 25, "Up");
-  core::CreateImageButton(kLayoutEditCopy, 192, 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
-  core::CreateImageButton(kLayoutEditPaste, 286, 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
-  core::CreateImageButton(kLayoutEditNoBorder, 380, 4, 27, 25, "", core::kToggleButton, kImageNoBorder);
-  core::CreateImageButton(kLayoutEditSquareBorder, 411, 4, 27, 25, "", core::kToggleButton, kImageSquareBorder);
-  core::CreateImageButton(kLayoutEditRoundBorder, 442, 4, 27, 25, "", core::kToggleButton, kImageRoundBorder);
-  core::CreateImageButton(kLayoutEditFront, 474, 4, 90, 25, "Front", core::kPushButton, kImageCustomSurface);
-  core::CreateImageButton(kLayoutEditPre, 568, 4, 90, 25, "Pre", core::kPushButton, kImagePreText);
-  core::CreateImageButton(kLayoutEditPost, 662, 4, 90, 25, "Post", core::kPushButton, kImagePostText);
-  core::CreateImageButton(kLayoutEditGrid, 756, 4, 90, 25, "Grid", core::kPushButton, kImageGrid);
-  core::CreateImageButton(kLayoutEditBreak, 850, 4, 90, 25, "Break", core::kPushButton, kImagePageGap);
-  core::CreateImageButton(kLayoutEditHelp, 4, 33, 90, 25, "Help");
-  core::CreateImageButton(kLayoutEditDown, 98, 33, 90, 25, "Down");
-  core::CreateImageButton(kLayoutEditAdd, 192, 33, 90, 25, "Add");
-  core::CreateImageButton(kLayoutEditEdit, 286, 33, 90, 25, "Edit");
-  core::CreateImageButton(kLayoutEditDelete, 380, 33, 90, 25, "Delete");
-  core::CreateImageButton(kLayoutEditAdvanced, 662, 33, 90, 25, "Advanced");
-  core::CreateImageButton(kLayoutEditOk, 756, 33, 90, 25, "Ok");
-  core::CreateImageButton(kLayoutEditCancel, 850, 33, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, 56, 90, 25, "Name:", plat::GadgetFlag::kRight);
-  plat::StringGadget(kLayoutEditName, 98, 52, 184, 25, "");
+  core::CreateImageButton(kLayoutEditUp, 98, kTop + 4, 90, 25, "Up");
+  core::CreateImageButton(kLayoutEditCopy, 192, kTop + 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
+  core::CreateImageButton(kLayoutEditPaste, 286, kTop + 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
+  core::CreateImageButton(kLayoutEditNoBorder, 380, kTop + 4, 27, 25, "", core::kToggleButton, kImageNoBorder);
+  core::CreateImageButton(kLayoutEditSquareBorder, 411, kTop + 4, 27, 25, "", core::kToggleButton, kImageSquareBorder);
+  core::CreateImageButton(kLayoutEditRoundBorder, 442, kTop + 4, 27, 25, "", core::kToggleButton, kImageRoundBorder);
+  core::CreateImageButton(kLayoutEditFront, 474, kTop + 4, 90, 25, "Front", core::kPushButton, kImageCustomSurface);
+  core::CreateImageButton(kLayoutEditPre, 568, kTop + 4, 90, 25, "Pre", core::kPushButton, kImagePreText);
+  core::CreateImageButton(kLayoutEditPost, 662, kTop + 4, 90, 25, "Post", core::kPushButton, kImagePostText);
+  core::CreateImageButton(kLayoutEditGrid, 756, kTop + 4, 90, 25, "Grid", core::kPushButton, kImageGrid);
+  core::CreateImageButton(kLayoutEditBreak, 850, kTop + 4, 90, 25, "Break", core::kPushButton, kImagePageGap);
+  core::CreateImageButton(kLayoutEditHelp, 4, kTop + 33, 90, 25, "Help");
+  core::CreateImageButton(kLayoutEditDown, 98, kTop + 33, 90, 25, "Down");
+  core::CreateImageButton(kLayoutEditAdd, 192, kTop + 33, 90, 25, "Add");
+  core::CreateImageButton(kLayoutEditEdit, 286, kTop + 33, 90, 25, "Edit");
+  core::CreateImageButton(kLayoutEditDelete, 380, kTop + 33, 90, 25, "Delete");
+  core::CreateImageButton(kLayoutEditAdvanced, 662, kTop + 33, 90, 25, "Advanced");
+  core::CreateImageButton(kLayoutEditOk, 756, kTop + 33, 90, 25, "Ok");
+  core::CreateImageButton(kLayoutEditCancel, 850, kTop + 33, 90, 25, "Cancel");
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
+  plat::StringGadget(kLayoutEditName, 98, kTop + 62, 184, 25, "");
   OrientationToggle(kLayoutEditOrientation, 825);
-  plat::TextGadget(kLayoutEditNote, 286, 56, 535, 25, "", plat::GadgetFlag::kCentre);
+  plat::TextGadget(kLayoutEditNote, 286, kTop + 66, 535, 25, "", plat::GadgetFlag::kCentre);
   plat::SetGadgetColour(kLayoutEditNote, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
-  const int h = 632 - 143;
-  plat::ListIconGadget(kLayoutEditSections, 4, 81, 560, h, "Section", 360,
+  const int h = 632 - 153;
+  plat::ListIconGadget(kLayoutEditSections, 4, kTop + 91, 560, h, "Section", 360,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   plat::AddGadgetColumn(kLayoutEditSections, 1, "Height", 90);
   plat::AddGadgetColumn(kLayoutEditSections, 2, "Words", 90);
   plat::SetGadgetToolTip(kLayoutEditSections, kMultiSelectTip);
-  plat::TreeGadget(kLayoutEditSubjects, 568, 81, 372, h, plat::GadgetFlag::kAlwaysShowSelection);
+  plat::TreeGadget(kLayoutEditSubjects, 568, kTop + 91, 372, h, plat::GadgetFlag::kAlwaysShowSelection);
   plat::EnableGadgetDragSource(kLayoutEditSubjects, kSubjectDragType);
   plat::EnableGadgetPrivateDrop(kLayoutEditSections, kSubjectDragType);
   plat::AddKeyboardShortcut(kLayoutEditWindow, 13, 0, kLayoutEditReturnMenu);
 }
 
 void BuildAdvancedWindowGadgets() {
-  core::CreateImageButton(kAdvancedEditSubject, 4, 4, 90, 25, "Subject");
-  core::CreateImageButton(kAdvancedEditUp, 98, 4, 90, 25, "Up");
-  core::CreateImageButton(kAdvancedEditCopy, 192, 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
-  core::CreateImageButton(kAdvancedEditPaste, 286, 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
-  core::CreateImageButton(kAdvancedEditNoBorder, 380, 4, 27, 25, "", core::kPushButton, kImageNoBorder);
-  core::CreateImageButton(kAdvancedEditSquareBorder, 411, 4, 27, 25, "", core::kPushButton, kImageSquareBorder);
-  core::CreateImageButton(kAdvancedEditRoundBorder, 442, 4, 27, 25, "", core::kPushButton, kImageRoundBorder);
-  core::CreateImageButton(kAdvancedEditHelp, 4, 33, 90, 25, "Help");
-  core::CreateImageButton(kAdvancedEditDown, 98, 33, 90, 25, "Down");
-  core::CreateImageButton(kAdvancedEditAdd, 380, 33, 90, 25, "Add");
-  core::CreateImageButton(kAdvancedEditEdit, 474, 33, 90, 25, "Edit");
-  core::CreateImageButton(kAdvancedEditDelete, 568, 33, 90, 25, "Delete");
-  core::CreateImageButton(kAdvancedEditOk, 662, 33, 90, 25, "Ok");
-  core::CreateImageButton(kAdvancedEditCancel, 756, 33, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, 56, 90, 25, "Name:", plat::GadgetFlag::kRight);
-  plat::StringGadget(kAdvancedEditName, 98, 52, 184, 25, "");
+  core::CreateImageButton(kAdvancedEditSubject, 4, kTop + 4, 90, 25, "Subject");
+  core::CreateImageButton(kAdvancedEditUp, 98, kTop + 4, 90, 25, "Up");
+  core::CreateImageButton(kAdvancedEditCopy, 192, kTop + 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
+  core::CreateImageButton(kAdvancedEditPaste, 286, kTop + 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
+  core::CreateImageButton(kAdvancedEditNoBorder, 380, kTop + 4, 27, 25, "", core::kPushButton, kImageNoBorder);
+  core::CreateImageButton(kAdvancedEditSquareBorder, 411, kTop + 4, 27, 25, "", core::kPushButton, kImageSquareBorder);
+  core::CreateImageButton(kAdvancedEditRoundBorder, 442, kTop + 4, 27, 25, "", core::kPushButton, kImageRoundBorder);
+  core::CreateImageButton(kAdvancedEditHelp, 4, kTop + 33, 90, 25, "Help");
+  core::CreateImageButton(kAdvancedEditDown, 98, kTop + 33, 90, 25, "Down");
+  core::CreateImageButton(kAdvancedEditAdd, 380, kTop + 33, 90, 25, "Add");
+  core::CreateImageButton(kAdvancedEditEdit, 474, kTop + 33, 90, 25, "Edit");
+  core::CreateImageButton(kAdvancedEditDelete, 568, kTop + 33, 90, 25, "Delete");
+  core::CreateImageButton(kAdvancedEditOk, 662, kTop + 33, 90, 25, "Ok");
+  core::CreateImageButton(kAdvancedEditCancel, 756, kTop + 33, 90, 25, "Cancel");
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
+  plat::StringGadget(kAdvancedEditName, 98, kTop + 62, 184, 25, "");
   OrientationToggle(kAdvancedEditOrientation, 731);
-  plat::TextGadget(kAdvancedEditNote, 286, 56, 441, 25, "", plat::GadgetFlag::kCentre);
+  plat::TextGadget(kAdvancedEditNote, 286, kTop + 66, 441, 25, "", plat::GadgetFlag::kCentre);
   plat::SetGadgetColour(kAdvancedEditNote, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
-  const int h = 632 - 143;
-  plat::ListIconGadget(kAdvancedEditSections, 4, 81, 654, h, "Section Type", 180,
+  const int h = 632 - 153;
+  plat::ListIconGadget(kAdvancedEditSections, 4, kTop + 91, 654, h, "Section Type", 180,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   plat::AddGadgetColumn(kAdvancedEditSections, 1, "Details", 190);
@@ -198,7 +200,7 @@ void BuildAdvancedWindowGadgets() {
   plat::AddGadgetColumn(kAdvancedEditSections, 3, "Height", 90);
   plat::AddGadgetColumn(kAdvancedEditSections, 4, "Words", 90);
   plat::SetGadgetToolTip(kAdvancedEditSections, kMultiSelectTip);
-  plat::TreeGadget(kAdvancedEditTypes, 662, 81, 184, h, plat::GadgetFlag::kAlwaysShowSelection);
+  plat::TreeGadget(kAdvancedEditTypes, 662, kTop + 91, 184, h, plat::GadgetFlag::kAlwaysShowSelection);
   for (std::int32_t type : {11, 1, 3, 0, 5, 9, 4, 6, 10, 7, 2, 8, 12}) {
     const int item = plat::AddGadgetItem(kAdvancedEditTypes, -1,
                                          core::LayoutSectionTypeTable[static_cast<std::size_t>(type)].name,
@@ -463,11 +465,10 @@ bool OpenSectionEditorWindow(int window, int owner, int width, int height, int b
   const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kSizeBox |
                          plat::WindowFlag::kToolWindow |
                          (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-  if (plat::OpenWindow(window, 0, 0, width, height, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) < 0)
+  if (plat::OpenWindow(window, 0, 0, width, kTop + height, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) <
+      0)
     return false;
-  // The banner goes in first: the toolbar row lies on it and must stay above
-  // it to be seen and clicked.
-  core::WindowBannerTable[window].bannerHeight = 33;
+  core::WindowBannerTable[window].bannerHeight = kTop;
   core::WindowBannerTable[window].icon = bannerIcon;
   core::PaintWindowBanner(window);
   return true;

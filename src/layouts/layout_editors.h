@@ -65,9 +65,10 @@ std::vector<std::string> SplitSections(std::string_view list);
 bool ClaimSectionEditorWindow(int window, int owner);
 
 // Opens a section editor window that does not exist yet: hidden, a sizable
-// tool window centred on its owner (on the screen without one), its title
-// banner (33 high, with bannerIcon) painted before the gadgets that lie on
-// it. False when the window cannot be opened.
+// tool window centred on its owner (on the screen without one), with its
+// title banner (core::kTitleBannerHeight high, with bannerIcon) across the
+// top and `height` pixels under it for the gadgets. False when the window
+// cannot be opened.
 bool OpenSectionEditorWindow(int window, int owner, int width, int height, int bannerIcon);
 
 }  // namespace layouts

@@ -83,26 +83,29 @@ void BuildLayoutsWindow(int owner) {
   const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kCloseBox |
                          plat::WindowFlag::kSizeBox | plat::WindowFlag::kToolWindow |
                          (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-  if (plat::OpenWindow(kLayoutsWindow, 0, 0, 850, 450, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) < 0)
+  // The banner runs across the top; the gadgets stand under it.
+  constexpr int kTop = core::kTitleBannerHeight;
+  if (plat::OpenWindow(kLayoutsWindow, 0, 0, 850, kTop + 450, core::ProgramTitle, flags,
+                       owned ? owner : plat::kNoOwner) < 0)
     return;
   core::WindowBannerEntry& banner = core::WindowBannerTable[kLayoutsWindow];
   banner.caption = "Layouts";
   banner.icon = kImageProfiles;
-  banner.bannerHeight = 62;
+  banner.bannerHeight = kTop;
   core::PaintWindowBanner(kLayoutsWindow);
-  core::CreateImageButton(kLayoutsHelp, 4, 4, 90, 25, "Help");
-  core::CreateImageButton(kLayoutsWizard, 98, 4, 90, 25, "Wizard");
+  core::CreateImageButton(kLayoutsHelp, 4, kTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kLayoutsWizard, 98, kTop + 4, 90, 25, "Wizard");
   plat::DisableGadget(kLayoutsWizard, true);
-  core::CreateImageButton(kLayoutsRefresh, 192, 4, 90, 25, "Refresh");
-  core::CreateImageButton(kLayoutsImport, 286, 4, 90, 25, "Import");
-  core::CreateImageButton(kLayoutsExport, 380, 4, 90, 25, "Export");
-  core::CreateImageButton(kLayoutsTidy, 474, 4, 90, 25, "Tidy");
-  core::CreateImageButton(kLayoutsUnhide, 568, 4, 90, 25, "Unhide", core::kToggleButton, kImageCross, 0, kImageTick);
-  core::CreateImageButton(kLayoutsAdd, 4, 33, 90, 25, "Add");
-  core::CreateImageButton(kLayoutsClone, 98, 33, 90, 25, "Clone");
-  core::CreateImageButton(kLayoutsEdit, 192, 33, 90, 25, "Edit");
-  core::CreateImageButton(kLayoutsDelete, 286, 33, 90, 25, "Delete");
-  plat::ListIconGadget(kLayoutsList, 0, 62, 850, 340, "Name", 230,
+  core::CreateImageButton(kLayoutsRefresh, 192, kTop + 4, 90, 25, "Refresh");
+  core::CreateImageButton(kLayoutsImport, 286, kTop + 4, 90, 25, "Import");
+  core::CreateImageButton(kLayoutsExport, 380, kTop + 4, 90, 25, "Export");
+  core::CreateImageButton(kLayoutsTidy, 474, kTop + 4, 90, 25, "Tidy");
+  core::CreateImageButton(kLayoutsUnhide, 568, kTop + 4, 90, 25, "Unhide", core::kToggleButton, kImageCross, 0, kImageTick);
+  core::CreateImageButton(kLayoutsAdd, 4, kTop + 33, 90, 25, "Add");
+  core::CreateImageButton(kLayoutsClone, 98, kTop + 33, 90, 25, "Clone");
+  core::CreateImageButton(kLayoutsEdit, 192, kTop + 33, 90, 25, "Edit");
+  core::CreateImageButton(kLayoutsDelete, 286, kTop + 33, 90, 25, "Delete");
+  plat::ListIconGadget(kLayoutsList, 0, kTop + 62, 850, 340, "Name", 230,
                        plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kAlwaysShowSelection);
   plat::AddGadgetColumn(kLayoutsList, 1, "Sections", 90);

@@ -29,6 +29,8 @@ namespace {
 
 constexpr std::string_view kHeightTip = "Zero=Auto, less than zero is number of lines, more than zero is 10ths of a MM.";
 constexpr int kDialogWidth = 795;
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
 
 // The section being edited: section index + 1 of the list, trimmed; empty
 // (add mode) for an index below 0 or a section that is not there.
@@ -55,7 +57,8 @@ void FillTemplates(int gadget) {
   plat::SetGadgetState(gadget, 0);
 }
 
-// Opens or reuses a dialog: false when it is in use from another opening.
+// Opens or reuses a dialog, `height` pixels high under its banner: false when
+// it is in use from another opening.
 bool OpenDialog(int window, int width, int height, int owner, const std::function<void()>& build) {
   if (owner == 0) {
     owner = plat::IsWindow(window) ? plat::GetWindowOwner(window) : 0;
@@ -67,9 +70,10 @@ bool OpenDialog(int window, int width, int height, int owner, const std::functio
     const bool owned = plat::IsWindow(owner);
     const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu |
                            (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-    if (plat::OpenWindow(window, 0, 0, width, height, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) < 0)
+    if (plat::OpenWindow(window, 0, 0, width, kTop + height, core::ProgramTitle, flags,
+                         owned ? owner : plat::kNoOwner) < 0)
       return false;
-    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = 33;
+    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = kTop;
     core::WindowBannerTable[static_cast<std::size_t>(window)].icon = kImageProfiles;
     core::PaintWindowBanner(window);
     build();
@@ -96,7 +100,8 @@ void SubjectPicker(int combo, int addButton, int bank, int y) {
   plat::ComboBoxGadget(combo, 98, y, 343, 25);
   core::CreateImageButton(addButton, 445, y, 25, 25, "", core::kPushButton, kImagePlus);
   plat::SetGadgetToolTip(addButton, "Add subject");
-  plat::StringGadget(bank, 474, y, 317, 25, "", plat::GadgetFlag::kReadOnly);
+  // The bank the subject's statements come from, after its label.
+  plat::StringGadget(bank, 523, y, 268, 25, "", plat::GadgetFlag::kReadOnly);
 }
 
 void SetNumber(int gadget, std::string_view value) {
@@ -108,32 +113,32 @@ void SetNumber(int gadget, std::string_view value) {
 // --- Window 31 ---------------------------------------------------------------------
 
 void BuildSectionEditWindow() {
-  core::CreateImageButton(kSectionEditHelp, 4, 4, 90, 25, "Help");
-  plat::ComboBoxGadget(kSectionEditTemplates, 98, 4, 372, 25);
+  core::CreateImageButton(kSectionEditHelp, 4, kTop + 4, 90, 25, "Help");
+  plat::ComboBoxGadget(kSectionEditTemplates, 98, kTop + 4, 372, 25);
   FillTemplates(kSectionEditTemplates);
-  core::CreateImageButton(kSectionEditOk, 662, 4, 90, 25, "Ok");
-  core::CreateImageButton(kSectionEditCancel, 756, 4, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, 56, 90, 25, "Border:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditWordsLabel, 286, 56, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditHeightLabel, 541, 56, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditSubjectLabel, 4, 85, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditBankLabel, 315, 85, 61, 25, "Bank:", plat::GadgetFlag::kRight);
-  plat::ComboBoxGadget(kSectionEditBorder, 98, 52, 184, 25);
+  core::CreateImageButton(kSectionEditOk, 662, kTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kSectionEditCancel, 756, kTop + 4, 90, 25, "Cancel");
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Border:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditWordsLabel, 286, kTop + 56, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditHeightLabel, 541, kTop + 56, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditSubjectLabel, 4, kTop + 85, 90, 25, "Subject:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditBankLabel, 474, kTop + 85, 45, 25, "Bank:", plat::GadgetFlag::kRight);
+  plat::ComboBoxGadget(kSectionEditBorder, 98, kTop + 52, 184, 25);
   for (int b = 0; b < 3; ++b)
     plat::AddGadgetItem(kSectionEditBorder, -1, core::BorderShapeNames[static_cast<std::size_t>(b)],
                         core::GetSmallIconHandle(core::BorderShapeImages[static_cast<std::size_t>(b)]));
   plat::SetGadgetState(kSectionEditBorder, 0);
-  plat::SpinGadget(kSectionEditMinWords, 407, 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::SpinGadget(kSectionEditMaxWords, 474, 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::StringGadget(kSectionEditMinHeight, 662, 52, 63, 25, "0");
-  plat::StringGadget(kSectionEditMaxHeight, 729, 52, 63, 25, "0");
+  plat::SpinGadget(kSectionEditMinWords, 407, kTop + 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kSectionEditMaxWords, 474, kTop + 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::StringGadget(kSectionEditMinHeight, 662, kTop + 52, 63, 25, "0");
+  plat::StringGadget(kSectionEditMaxHeight, 729, kTop + 52, 63, 25, "0");
   plat::SetGadgetToolTip(kSectionEditMinHeight, kHeightTip);
   plat::SetGadgetToolTip(kSectionEditMaxHeight, kHeightTip);
-  plat::ComboBoxGadget(kSectionEditSubject, 98, 81, 343, 25);
-  core::CreateImageButton(kSectionEditAddSubject, 445, 81, 25, 25, "", core::kPushButton, kImagePlus);
+  plat::ComboBoxGadget(kSectionEditSubject, 98, kTop + 81, 343, 25);
+  core::CreateImageButton(kSectionEditAddSubject, 445, kTop + 81, 25, 25, "", core::kPushButton, kImagePlus);
   plat::SetGadgetToolTip(kSectionEditAddSubject, "Add subject");
-  plat::StringGadget(kSectionEditBank, 474, 81, 317, 25, "", plat::GadgetFlag::kReadOnly);
-  plat::EditorGadget(kSectionEditText, 4, 110, 787, 170, plat::GadgetFlag::kWordWrap);
+  plat::StringGadget(kSectionEditBank, 523, kTop + 81, 268, 25, "", plat::GadgetFlag::kReadOnly);
+  plat::EditorGadget(kSectionEditText, 4, kTop + 110, 787, 170, plat::GadgetFlag::kWordWrap);
 }
 
 }  // namespace
@@ -186,7 +191,7 @@ void OpenLayoutSectionEditWindow(std::int32_t sectionType, std::int32_t index, i
   plat::ResizeGadget(kSectionEditCancel, okX + 94, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
   const int width = borderOnly ? 286 : kDialogWidth;
   const int height = borderOnly ? 110 : subjectOnly ? 139 : 313;
-  plat::ResizeWindow(kSectionEditWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, width, height);
+  plat::ResizeWindow(kSectionEditWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, width, kTop + height);
   core::PaintWindowBanner(kSectionEditWindow);
   ShowDialog(kSectionEditWindow, borderOnly ? kSectionEditBorder : kSectionEditSubject);
 }
@@ -196,45 +201,45 @@ namespace {
 // --- Window 34 ---------------------------------------------------------------------
 
 void BuildSubjectTextsWindow() {
-  core::CreateImageButton(kSubjectTextsHelp, 4, 4, 90, 25, "Help");
-  core::CreateImageButton(kSubjectTextsOk, 607, 4, 90, 25, "Ok");
-  core::CreateImageButton(kSubjectTextsCancel, 701, 4, 90, 25, "Cancel");
-  plat::TextGadget(kSubjectTextsSubjectLabel, 4, 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSubjectTextsBankLabel, 315, 56, 61, 25, "Bank:", plat::GadgetFlag::kRight);
-  SubjectPicker(kSubjectTextsSubject, kSubjectTextsAddSubject, kSubjectTextsBank, 52);
-  plat::TextGadget(plat::kAnyNumber, 4, 85, 372, 25, "Pre text (leave blank for none):");
-  plat::ComboBoxGadget(kSubjectTextsPreTemplates, 419, 81, 372, 25);
+  core::CreateImageButton(kSubjectTextsHelp, 4, kTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kSubjectTextsOk, 607, kTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kSubjectTextsCancel, 701, kTop + 4, 90, 25, "Cancel");
+  plat::TextGadget(kSubjectTextsSubjectLabel, 4, kTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSubjectTextsBankLabel, 474, kTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
+  SubjectPicker(kSubjectTextsSubject, kSubjectTextsAddSubject, kSubjectTextsBank, kTop + 52);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 85, 372, 25, "Pre text (leave blank for none):");
+  plat::ComboBoxGadget(kSubjectTextsPreTemplates, 419, kTop + 81, 372, 25);
   FillTemplates(kSubjectTextsPreTemplates);
-  plat::EditorGadget(kSubjectTextsPreText, 4, 110, 787, 141, plat::GadgetFlag::kWordWrap);
-  plat::TextGadget(plat::kAnyNumber, 4, 259, 278, 25, "Report text (pre-written):");
-  plat::TextGadget(kSubjectTextsWordsLabel, 286, 259, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSubjectTextsHeightLabel, 541, 259, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
-  plat::SpinGadget(kSubjectTextsMinWords, 407, 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::SpinGadget(kSubjectTextsMaxWords, 474, 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::StringGadget(kSubjectTextsMinHeight, 662, 255, 63, 25, "0");
-  plat::StringGadget(kSubjectTextsMaxHeight, 729, 255, 63, 25, "0");
+  plat::EditorGadget(kSubjectTextsPreText, 4, kTop + 110, 787, 141, plat::GadgetFlag::kWordWrap);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 259, 278, 25, "Report text (pre-written):");
+  plat::TextGadget(kSubjectTextsWordsLabel, 286, kTop + 259, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSubjectTextsHeightLabel, 541, kTop + 259, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
+  plat::SpinGadget(kSubjectTextsMinWords, 407, kTop + 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kSubjectTextsMaxWords, 474, kTop + 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::StringGadget(kSubjectTextsMinHeight, 662, kTop + 255, 63, 25, "0");
+  plat::StringGadget(kSubjectTextsMaxHeight, 729, kTop + 255, 63, 25, "0");
   plat::SetGadgetToolTip(kSubjectTextsMinHeight, kHeightTip);
   plat::SetGadgetToolTip(kSubjectTextsMaxHeight, kHeightTip);
-  plat::EditorGadget(kSubjectTextsReportText, 4, 284, 787, 141, plat::GadgetFlag::kWordWrap);
+  plat::EditorGadget(kSubjectTextsReportText, 4, kTop + 284, 787, 141, plat::GadgetFlag::kWordWrap);
   plat::SetGadgetToolTip(kSubjectTextsReportText, "Enter ';' as the first character for this section to skipped.");
-  plat::TextGadget(plat::kAnyNumber, 4, 433, 372, 25, "Post text (leave blank for none):");
-  plat::ComboBoxGadget(kSubjectTextsPostTemplates, 419, 429, 372, 25);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 433, 372, 25, "Post text (leave blank for none):");
+  plat::ComboBoxGadget(kSubjectTextsPostTemplates, 419, kTop + 429, 372, 25);
   FillTemplates(kSubjectTextsPostTemplates);
-  plat::EditorGadget(kSubjectTextsPostText, 4, 458, 787, 141, plat::GadgetFlag::kWordWrap);
+  plat::EditorGadget(kSubjectTextsPostText, 4, kTop + 458, 787, 141, plat::GadgetFlag::kWordWrap);
 }
 
 // --- Window 35 ---------------------------------------------------------------------
 
 void BuildSubjectSectionWindow() {
-  core::CreateImageButton(kSubjectSectionHelp, 4, 4, 90, 25, "Help");
-  plat::ComboBoxGadget(kSubjectSectionTemplates, 98, 4, 372, 25);
+  core::CreateImageButton(kSubjectSectionHelp, 4, kTop + 4, 90, 25, "Help");
+  plat::ComboBoxGadget(kSubjectSectionTemplates, 98, kTop + 4, 372, 25);
   FillTemplates(kSubjectSectionTemplates);
-  core::CreateImageButton(kSubjectSectionOk, 607, 4, 90, 25, "Ok");
-  core::CreateImageButton(kSubjectSectionCancel, 701, 4, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(plat::kAnyNumber, 315, 56, 61, 25, "Bank:", plat::GadgetFlag::kRight);
-  SubjectPicker(kSubjectSectionSubject, kSubjectSectionAddSubject, kSubjectSectionBank, 52);
-  plat::EditorGadget(kSubjectSectionText, 4, 81, 787, 199, plat::GadgetFlag::kWordWrap);
+  core::CreateImageButton(kSubjectSectionOk, 607, kTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kSubjectSectionCancel, 701, kTop + 4, 90, 25, "Cancel");
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
+  plat::TextGadget(plat::kAnyNumber, 474, kTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
+  SubjectPicker(kSubjectSectionSubject, kSubjectSectionAddSubject, kSubjectSectionBank, kTop + 52);
+  plat::EditorGadget(kSubjectSectionText, 4, kTop + 81, 787, 199, plat::GadgetFlag::kWordWrap);
 }
 
 }  // namespace

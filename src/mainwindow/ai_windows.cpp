@@ -40,6 +40,8 @@ using namespace aigadgets;
 namespace {
 
 constexpr int kImageActionsBanner = 71;
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
 constexpr int kEnabledColour = plat::RgbColour(32, 48, 112);
 constexpr int kDisabledColour = plat::RgbColour(160, 0, 0);
 constexpr std::string_view kProviderSite = "https://platform.openai.com";
@@ -117,6 +119,7 @@ void Banner(int window, std::string_view caption, int icon) {
   core::WindowBannerEntry& banner = core::WindowBannerTable[static_cast<std::size_t>(window)];
   banner.caption = std::string(caption);
   banner.icon = icon;
+  banner.bannerHeight = kTop;
   core::PaintWindowBanner(window);
 }
 
@@ -124,10 +127,11 @@ void Button(int gadget, int x, int y, int w, std::string_view caption, int icon 
   core::CreateImageButton(gadget, x, y, w, 25, ShownText(caption), core::kPushButton, icon);
 }
 
+// A window h pixels high under its banner.
 bool OpenDialog(int window, int w, int h, int owner) {
   using plat::WindowFlag;
   const unsigned flags = WindowFlag::kHidden | WindowFlag::kCentreOwner | WindowFlag::kSystemMenu | WindowFlag::kCloseBox;
-  return plat::OpenWindow(window, 0, 0, w, h, core::ProgramTitle, flags, owner) >= 0;
+  return plat::OpenWindow(window, 0, 0, w, kTop + h, core::ProgramTitle, flags, owner) >= 0;
 }
 
 // Reads a reply into a window's status line; the text, when one came, goes
@@ -154,25 +158,25 @@ void ShowReplyInWindow(const writing::AiChatResult& answer, int status, int prog
 void BuildSettingsWindow(int owner) {
   if (!OpenDialog(kAiSettingsWindow, 1038, 603, owner)) return;
   Banner(kAiSettingsWindow, "AI Settings", kImageAi);
-  Button(kSettingsHelp, 4, 4, 90, "Help", kImageHelp);
-  Button(kSettingsActions, 98, 4, 184, "Actions", kImageEdit);
-  Button(kSettingsUsage, 286, 4, 184, "Usage");
-  plat::ProgressBarGadget(kSettingsProgress, 474, 8, 370, 17, 0, 100);
-  Button(kSettingsOk, 850, 4, 90, "Ok");
-  Button(kSettingsCancel, 944, 4, 90, "Cancel", kImageCancel);
-  plat::TextGadget(plat::kAnyNumber, 4, 56, 90, 25, "Org-ID:");
-  plat::StringGadget(kSettingsOrganisation, 98, 52, 372, 25, "");
-  plat::TextGadget(plat::kAnyNumber, 474, 56, 90, 25, "Secret Key:");
-  plat::StringGadget(kSettingsKey, 568, 52, 372, 25, "", plat::GadgetFlag::kPassword);
-  Button(kSettingsFind, 944, 52, 90, "Find");
-  plat::TextGadget(plat::kAnyNumber, 4, 90, 90, 25, "Sample:");
-  plat::EditorGadget(kSettingsSample, 98, 86, 936, 180, plat::GadgetFlag::kWordWrap);
-  plat::TextGadget(plat::kAnyNumber, 4, 276, 90, 25, "Action:");
-  plat::ComboBoxGadget(kSettingsAction, 98, 272, 742, 25);
-  Button(kSettingsPerform, 844, 272, 190, "Perform action", kImageAi);
-  plat::TextGadget(plat::kAnyNumber, 4, 310, 90, 25, "Result:");
-  plat::EditorGadget(kSettingsResult, 98, 306, 936, 240, plat::GadgetFlag::kWordWrap | plat::GadgetFlag::kReadOnly);
-  plat::TextGadget(kSettingsStatus, 98, 552, 936, 25, "");
+  Button(kSettingsHelp, 4, kTop + 4, 90, "Help", kImageHelp);
+  Button(kSettingsActions, 98, kTop + 4, 184, "Actions", kImageEdit);
+  Button(kSettingsUsage, 286, kTop + 4, 184, "Usage");
+  plat::ProgressBarGadget(kSettingsProgress, 474, kTop + 8, 370, 17, 0, 100);
+  Button(kSettingsOk, 850, kTop + 4, 90, "Ok");
+  Button(kSettingsCancel, 944, kTop + 4, 90, "Cancel", kImageCancel);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Org-ID:");
+  plat::StringGadget(kSettingsOrganisation, 98, kTop + 52, 372, 25, "");
+  plat::TextGadget(plat::kAnyNumber, 474, kTop + 56, 90, 25, "Secret Key:");
+  plat::StringGadget(kSettingsKey, 568, kTop + 52, 372, 25, "", plat::GadgetFlag::kPassword);
+  Button(kSettingsFind, 944, kTop + 52, 90, "Find");
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 90, 90, 25, "Sample:");
+  plat::EditorGadget(kSettingsSample, 98, kTop + 86, 936, 180, plat::GadgetFlag::kWordWrap);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 276, 90, 25, "Action:");
+  plat::ComboBoxGadget(kSettingsAction, 98, kTop + 272, 742, 25);
+  Button(kSettingsPerform, 844, kTop + 272, 190, "Perform action", kImageAi);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 310, 90, 25, "Result:");
+  plat::EditorGadget(kSettingsResult, 98, kTop + 306, 936, 240, plat::GadgetFlag::kWordWrap | plat::GadgetFlag::kReadOnly);
+  plat::TextGadget(kSettingsStatus, 98, kTop + 552, 936, 25, "");
   plat::CloseGadgetList();
   FillActionCombo(kSettingsAction);
 }
@@ -180,18 +184,18 @@ void BuildSettingsWindow(int owner) {
 void BuildCopyWindow(int owner) {
   if (!OpenDialog(kAiCopyWindow, 1038, 603, owner)) return;
   Banner(kAiCopyWindow, "AI Copy", kImageAi);
-  Button(kCopyHelp, 4, 4, 90, "Help", kImageHelp);
-  plat::ProgressBarGadget(kCopyProgress, 98, 8, 652, 17, 0, 100);
-  Button(kCopyPaste, 754, 4, 184, "Paste", kImageAi);
-  Button(kCopyCancel, 944, 4, 90, "Cancel", kImageCancel);
-  plat::TextGadget(plat::kAnyNumber, 4, 56, 90, 25, "Original:");
-  plat::EditorGadget(kCopyOriginal, 98, 52, 936, 200, plat::GadgetFlag::kWordWrap | plat::GadgetFlag::kReadOnly);
-  plat::TextGadget(plat::kAnyNumber, 4, 264, 90, 25, "Action:");
-  plat::ComboBoxGadget(kCopyAction, 98, 260, 742, 25);
-  Button(kCopyPerform, 844, 260, 190, "Perform action", kImageAi);
-  plat::TextGadget(plat::kAnyNumber, 4, 298, 90, 25, "Result:");
-  plat::EditorGadget(kCopyResult, 98, 294, 936, 252, plat::GadgetFlag::kWordWrap | plat::GadgetFlag::kReadOnly);
-  plat::TextGadget(kCopyStatus, 98, 552, 936, 25, "");
+  Button(kCopyHelp, 4, kTop + 4, 90, "Help", kImageHelp);
+  plat::ProgressBarGadget(kCopyProgress, 98, kTop + 8, 652, 17, 0, 100);
+  Button(kCopyPaste, 754, kTop + 4, 184, "Paste", kImageAi);
+  Button(kCopyCancel, 944, kTop + 4, 90, "Cancel", kImageCancel);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Original:");
+  plat::EditorGadget(kCopyOriginal, 98, kTop + 52, 936, 200, plat::GadgetFlag::kWordWrap | plat::GadgetFlag::kReadOnly);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 264, 90, 25, "Action:");
+  plat::ComboBoxGadget(kCopyAction, 98, kTop + 260, 742, 25);
+  Button(kCopyPerform, 844, kTop + 260, 190, "Perform action", kImageAi);
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 298, 90, 25, "Result:");
+  plat::EditorGadget(kCopyResult, 98, kTop + 294, 936, 252, plat::GadgetFlag::kWordWrap | plat::GadgetFlag::kReadOnly);
+  plat::TextGadget(kCopyStatus, 98, kTop + 552, 936, 25, "");
   plat::CloseGadgetList();
   FillActionCombo(kCopyAction);
 }
@@ -199,13 +203,13 @@ void BuildCopyWindow(int owner) {
 void BuildActionsWindow(int owner) {
   if (!OpenDialog(kAiActionsWindow, 944, 632, owner)) return;
   Banner(kAiActionsWindow, "Actions", kImageActionsBanner);
-  Button(kActionsHelp, 4, 4, 90, "Help", kImageHelp);
-  Button(kActionsRefresh, 98, 4, 90, "Refresh", kImageRefresh);
-  Button(kActionsEdit, 192, 4, 90, "Edit", kImageEdit);
-  Button(kActionsDefaults, 286, 4, 90, "Defaults");
-  Button(kActionsOk, 756, 4, 90, "Ok");
-  Button(kActionsCancel, 850, 4, 90, "Cancel", kImageCancel);
-  plat::ListIconGadget(kActionsList, 0, 81, 944, 551, "Name", 900, plat::GadgetFlag::kCheckBoxes);
+  Button(kActionsHelp, 4, kTop + 4, 90, "Help", kImageHelp);
+  Button(kActionsRefresh, 98, kTop + 4, 90, "Refresh", kImageRefresh);
+  Button(kActionsEdit, 192, kTop + 4, 90, "Edit", kImageEdit);
+  Button(kActionsDefaults, 286, kTop + 4, 90, "Defaults");
+  Button(kActionsOk, 756, kTop + 4, 90, "Ok");
+  Button(kActionsCancel, 850, kTop + 4, 90, "Cancel", kImageCancel);
+  plat::ListIconGadget(kActionsList, 0, kTop + 81, 944, 551, "Name", 900, plat::GadgetFlag::kCheckBoxes);
   plat::SetGadgetToolTip(kActionsList, "Click 'Refresh' to see more accurate data.");
   plat::CloseGadgetList();
   for (int i = 0; i < core::AiActionCount; ++i) plat::AddGadgetItem(kActionsList, -1, "");

@@ -4,7 +4,9 @@
 #include <optional>
 #include <type_traits>
 #include <chrono>
+#include <future>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
+#include "platform/image.h"
 #include "platform/window.h"
 #include "server/login.h"
 #include "server/remembered_accounts.h"
@@ -55,6 +58,19 @@ std::array<int, 3> gFreeLabels{-1, -1, -1};
 int PlatformColour(std::int32_t rrggbb) {
   return plat::RgbColour((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
 }
+
+// The pictures of the log-in window and of the windows built with it, in the
+// order the building needs them.
+constexpr std::array kLoginPictures{
+    core::ids::kImageShaded, core::ids::kImageInternet, core::ids::kImageCancel, ids::kImageLogin,
+    core::ids::kImageSearchFiles, core::ids::kImageRefresh, ids::kImagePassword, core::ids::kImageOk,
+    core::ids::kImageHelp, core::ids::kImageOptions, ids::kImageMessages, ids::kImageMessenger,
+    ids::kImageSslOff, ids::kImageSsl, ids::kImageTunnel, ids::kImageGdprBackup,
+    ids::kImagePaused, ids::kImageAutoPick, ids::kImageDirect, ids::kImageCurl,
+    ids::kImageWindows, ids::kImageHttp, ids::kImageSocks4, ids::kImageSocks5,
+    core::ids::kImageComment};
+
+std::future<void> gLoginPictures;
 
 bool Pressed(int gadget) { return plat::GetGadgetState(gadget) != 0; }
 
@@ -454,6 +470,22 @@ int RightAlignedLabel(int gadget, int x, int y, std::string_view text) {
 }
 
 }  // namespace
+
+void StartDecodingLoginPictures() {
+  WaitForLoginPictures();
+  try {
+    // A damaged picture is left without one, as on its first use.
+    gLoginPictures = std::async(std::launch::async, [] {
+      for (const int image : kLoginPictures) plat::IsImage(image);
+    });
+  } catch (const std::system_error&) {
+    // No thread: each picture is decoded when the window first needs it.
+  }
+}
+
+void WaitForLoginPictures() {
+  if (gLoginPictures.valid()) gLoginPictures.get();
+}
 
 void BuildTeacherLoginWindow() {
   using core::CreateImageButton;

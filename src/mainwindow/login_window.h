@@ -23,6 +23,13 @@ enum class LoginEnd {
 // the user list from the remembered accounts and the command line.
 void BuildTeacherLoginWindow();
 
+// Starts decoding the pictures the log-in window shows on a worker thread, so
+// that most are ready when the window is built (the building decodes those
+// still waiting itself).
+void StartDecodingLoginPictures();
+// Waits until the worker started above has ended; nothing when none runs.
+void WaitForLoginPictures();
+
 // Builds the window, makes the copy offer, shows the window, logs in at once
 // with a password from the command line, reminds of an old user list, and
 // runs the loop until it ends. Hides the window at the end.

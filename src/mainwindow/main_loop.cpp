@@ -188,18 +188,18 @@ void HandleWindowSize(int window) {
         ListWithButtons(kImageEditArea, kImageEditButtonLeft, kImageEditButtonRight, w, h - 172, w);
         break;
       case kStatementBanksWindow:
-        ListWithButtons(kBanksList, kBanksButtonLeft, kBanksButtonRight, w - 8, h - 85, w);
+        ListWithButtons(kBanksList, kBanksButtonLeft, kBanksButtonRight, w - 8, h - core::kTitleBannerHeight - 85, w);
         break;
       case kTeachersWindow: FillBelowBanner(kTeachersList, w, h); break;
       case kFormsWindow: FillBelowBanner(kFormsList, w, h); break;
-      case kLayoutsWindow: Size(kLayoutsList, kKeep, kKeep, w, h - 110); break;
+      case kLayoutsWindow: Size(kLayoutsList, kKeep, kKeep, w, h - core::kTitleBannerHeight - 110); break;
       case kAdvancedLayoutEditorWindow:
-        Size(kAdvancedEditorListB, kKeep, kKeep, kKeep, h - 143);
-        Size(kAdvancedEditorListA, kKeep, kKeep, kKeep, h - 143);
+        Size(kAdvancedEditorListB, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
+        Size(kAdvancedEditorListA, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
         break;
       case kLayoutEditorWindow:
-        Size(kLayoutEditorListA, kKeep, kKeep, kKeep, h - 143);
-        Size(kLayoutEditorListB, kKeep, kKeep, kKeep, h - 143);
+        Size(kLayoutEditorListA, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
+        Size(kLayoutEditorListB, kKeep, kKeep, kKeep, h - core::kTitleBannerHeight - 153);
         break;
       case kStudentsWindow: FillBelowBanner(kStudentsList, w, h); break;
       case kSubjectsWindow: FillBelowBanner(kSubjectsList, w, h); break;

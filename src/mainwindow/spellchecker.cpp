@@ -59,10 +59,13 @@ constexpr int kSpellCheckAll = 860;
 constexpr int kSpellStatusBar = 7;
 constexpr int kSpellWidth = 944;
 constexpr int kSpellViewWidth = 603;
-constexpr int kSpellMinHeight = 371;
-constexpr int kSpellMaxHeight = 976;
-// The lists and the box view end this far above the window's bottom.
-constexpr int kSpellListsBottomGap = kSpellMinHeight - 81 - 228;
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
+constexpr int kSpellMinHeight = kTop + 371;
+constexpr int kSpellMaxHeight = kTop + 976;
+// The lists and the box view start here and end this far above the window's bottom.
+constexpr int kSpellListsTop = kTop + 81;
+constexpr int kSpellListsBottomGap = kSpellMinHeight - kSpellListsTop - 228;
 
 constexpr plat::Colour kCorrectColour = plat::RGB(0, 160, 0);
 constexpr plat::Colour kIncorrectColour = plat::RGB(160, 0, 0);
@@ -337,26 +340,27 @@ void BuildSpellcheckerWindow(int parent) {
   banner.caption = "Spellchecker";
   banner.icon = kImageSpellcheck;
   banner.statusBar = kSpellStatusBar;
+  banner.bannerHeight = kTop;
   core::PaintWindowBanner(kSpellcheckerWindow);
   auto button = [](int gadget, int x, int y, int w, std::string_view caption, int icon = 0) {
     core::CreateImageButton(gadget, x, y, w, 25, ShownText(caption), core::kPushButton, icon);
   };
-  button(kSpellHelp, 4, 4, 90, "Help");
-  button(kSpellCheckSubject, 98, 4, 184, "Check subject", kImageSpellcheck);
-  button(kSpellCheckSelected, 286, 4, 278, "Check selected [student](s)", kImageSpellcheck);
-  button(kSpellCheckAll, 589, 4, 184, "Check all listed", kImageSpellcheck);
-  button(kSpellDeleteUserWord, 799, 4, 141, "Delete user word");
-  plat::StringGadget(kSpellWord, 4, 52, 184, 25, "");
-  plat::TextGadget(kSpellResult, 192, 56, 90, 25, "", plat::GadgetFlag::kCentre);
-  button(kSpellAdd, 286, 52, 90, "Add");
-  button(kSpellSkip, 380, 52, 90, "Skip");
-  button(kSpellReplace, 474, 52, 90, "Replace");
-  button(kSpellDelete, 568, 52, 90, "Delete");
-  plat::TextGadget(plat::kAnyNumber, 662, 56, 133, 25, "Suggestions:", plat::GadgetFlag::kCentre);
-  plat::TextGadget(plat::kAnyNumber, 799, 56, 141, 25, "User dictionary:", plat::GadgetFlag::kCentre);
-  plat::ListViewGadget(kSpellSuggestions, 662, 81, 133, 228);
-  plat::ListViewGadget(kSpellUserWords, 799, 81, 141, 228);
-  plat::ScrollAreaGadget(kSpellBoxArea, 4, 81, 654, 228, kSpellViewWidth, 100, 10);
+  button(kSpellHelp, 4, kTop + 4, 90, "Help");
+  button(kSpellCheckSubject, 98, kTop + 4, 184, "Check subject", kImageSpellcheck);
+  button(kSpellCheckSelected, 286, kTop + 4, 278, "Check selected [student](s)", kImageSpellcheck);
+  button(kSpellCheckAll, 589, kTop + 4, 184, "Check all listed", kImageSpellcheck);
+  button(kSpellDeleteUserWord, 799, kTop + 4, 141, "Delete user word");
+  plat::StringGadget(kSpellWord, 4, kTop + 52, 184, 25, "");
+  plat::TextGadget(kSpellResult, 192, kTop + 56, 90, 25, "", plat::GadgetFlag::kCentre);
+  button(kSpellAdd, 286, kTop + 52, 90, "Add");
+  button(kSpellSkip, 380, kTop + 52, 90, "Skip");
+  button(kSpellReplace, 474, kTop + 52, 90, "Replace");
+  button(kSpellDelete, 568, kTop + 52, 90, "Delete");
+  plat::TextGadget(plat::kAnyNumber, 662, kTop + 56, 133, 25, "Suggestions:", plat::GadgetFlag::kCentre);
+  plat::TextGadget(plat::kAnyNumber, 799, kTop + 56, 141, 25, "User dictionary:", plat::GadgetFlag::kCentre);
+  plat::ListViewGadget(kSpellSuggestions, 662, kTop + 81, 133, 228);
+  plat::ListViewGadget(kSpellUserWords, 799, kTop + 81, 141, 228);
+  plat::ScrollAreaGadget(kSpellBoxArea, 4, kTop + 81, 654, 228, kSpellViewWidth, 100, 10);
   plat::OpenGadgetList(kSpellBoxArea);
   for (int i = 0; i < 4; ++i) plat::CanvasGadget(kSpellFirstCanvas + i, 0, 0, kSpellViewWidth, 100);
   plat::CloseGadgetList();
@@ -591,7 +595,7 @@ void InstallSpellcheckerHandlers() {
   for (int canvas = kSpellBoxArea; canvas <= kSpellFirstCanvas + 3; ++canvas) SetGadgetHandler(canvas, [] {});
   // A taller window gives the box view and the two lists the height.
   SetWindowSizeHandler(kSpellcheckerWindow, [] {
-    const int h = plat::WindowHeight(kSpellcheckerWindow) - 81 - kSpellListsBottomGap;
+    const int h = plat::WindowHeight(kSpellcheckerWindow) - kSpellListsTop - kSpellListsBottomGap;
     for (int gadget : {kSpellBoxArea, kSpellSuggestions, kSpellUserWords})
       if (plat::IsGadget(gadget)) plat::ResizeGadget(gadget, plat::kLeaveUnchanged, plat::kLeaveUnchanged,
                                                      plat::kLeaveUnchanged, std::max(h, 1));

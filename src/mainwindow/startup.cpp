@@ -102,8 +102,10 @@ bool LoadResources(core::PackedResourceStore store) {
   plat::CreateImage(ids::kImageOnePixel, 1, 1, 24, plat::RGB(0, 0, 0));
   std::optional<ResourceFailure> failure = LoadTextResources(store);
   if (!failure) failure = LoadIconImages(store, core::SecondBrandActive == 1);
+  if (!failure) StartDecodingLoginPictures();
   if (!failure) failure = LoadInterfaceFonts();
   if (!failure) return true;
+  WaitForLoginPictures();
   if (failure->title.empty()) {
     core::ShowErrorMessage(failure->message);
   } else {
@@ -175,6 +177,7 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   core::ReadConnectionSettings();
 
   const LoginEnd end = RunTeacherLoginWindow();
+  WaitForLoginPictures();
   // Started when the window was shown; also when it never was.
   StartDictionaryIndexing();
   if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;

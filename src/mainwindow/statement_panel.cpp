@@ -839,10 +839,13 @@ void BuildStatementBanksWindow(int parent) {
   using plat::WindowFlag;
   const unsigned flags = WindowFlag::kHidden | WindowFlag::kCentreOwner | WindowFlag::kSystemMenu |
                          WindowFlag::kCloseBox | WindowFlag::kSizeBox;
-  if (plat::OpenWindow(kStatementBanksWindow, 0, 0, 944, 545, core::ProgramTitle, flags, parent) < 0) return;
+  // The banner runs across the top; the gadgets stand under it.
+  constexpr int kTop = core::kTitleBannerHeight;
+  if (plat::OpenWindow(kStatementBanksWindow, 0, 0, 944, kTop + 545, core::ProgramTitle, flags, parent) < 0) return;
   core::WindowBannerEntry& banner = core::WindowBannerTable[kStatementBanksWindow];
   banner.caption = "Statement Banks";
   banner.icon = kImageBanks;
+  banner.bannerHeight = kTop;
   core::PaintWindowBanner(kStatementBanksWindow);
   const struct {
     int gadget;
@@ -852,7 +855,7 @@ void BuildStatementBanksWindow(int parent) {
                  {kBanksAddButton, 192, "Add"},      {kBanksCombineButton, 192, "Combine"},
                  {kBanksDeleteButton, 286, "Delete"}, {kBanksButtonLeft, 756, "Ok"},
                  {kBanksButtonRight, 850, "Cancel"}};
-  for (const auto& b : buttons) core::CreateImageButton(b.gadget, b.x, 4, 90, 25, ShownText(b.caption));
+  for (const auto& b : buttons) core::CreateImageButton(b.gadget, b.x, kTop + 4, 90, 25, ShownText(b.caption));
   plat::HideGadget(kBanksCombineButton, true);
   plat::ListIconGadget(kBanksIncludedList, 0, 0, 0, 0, "Included", 253);
   plat::ListIconGadget(kBanksAvailableList, 0, 0, 0, 0, "Available", 441);
@@ -862,7 +865,7 @@ void BuildStatementBanksWindow(int parent) {
     plat::SetGadgetItemData(kBanksAvailableList, item, static_cast<std::int64_t>(i));
     plat::SetGadgetItemColour(kBanksAvailableList, item, plat::ColourKind::kFront, kAvailableColour);
   }
-  plat::SplitterGadget(kBanksList, 4, 52, 936, 460, kBanksIncludedList, kBanksAvailableList, plat::GadgetFlag::kVertical);
+  plat::SplitterGadget(kBanksList, 4, kTop + 52, 936, 460, kBanksIncludedList, kBanksAvailableList, plat::GadgetFlag::kVertical);
 }
 
 }  // namespace

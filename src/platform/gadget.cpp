@@ -411,8 +411,8 @@ void SetGadgetAttribute(int gadget, GadgetAttribute attribute, int value) {
     }
     case GadgetKind::kScrollArea: {
       auto* area = static_cast<QScrollArea*>(w);
-      const QSignalBlocker blockH(area->horizontalScrollBar());
-      const QSignalBlocker blockV(area->verticalScrollBar());
+      // The scroll bars' signals move the view: a scroll area raises no
+      // gadget events of its own, so nothing is kept from them here.
       QWidget* inner = area->widget();
       if (attribute == A::kInnerWidth) inner->resize(std::max(0, value), inner->height());
       if (attribute == A::kInnerHeight) inner->resize(inner->width(), std::max(0, value));

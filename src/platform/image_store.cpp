@@ -3,12 +3,14 @@
 
 #include <QPainter>
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/image.h"
 #include "platform/qt_bridge.h"
@@ -22,12 +24,22 @@ struct ImageTable {
   std::shared_mutex mutex;
   std::unordered_map<int, ImageRef> images;
   int next_free = kFirstFreeImage;
-  // Encoded pictures not decoded yet, by number. Taken before `mutex`, never
-  // while holding it; recursive because decoding one stores it.
-  std::recursive_mutex pending_mutex;
+  // Encoded pictures not decoded yet, by number, and the numbers being
+  // decoded (outside the lock, so that several decode at once). Taken before
+  // `mutex`, never while holding it.
+  std::mutex pending_mutex;
+  std::condition_variable decoded;
   std::unordered_map<int, std::pair<std::string, unsigned>> pending;
+  std::unordered_set<int> decoding;
+  // Pending and being decoded.
   std::atomic<std::size_t> pending_count{0};
+
+  void CountPending() { pending_count.store(pending.size() + decoding.size()); }
 };
+
+// The number this thread is decoding: its own store of the picture does not
+// wait for the decoding to end.
+thread_local int tDecodingHere = kNoImage;
 
 ImageTable& Table() {
   static ImageTable table;
@@ -57,11 +69,16 @@ ImageRef FindStoredImage(ImageTable& table, int image) {
   return it == table.images.end() ? nullptr : it->second;
 }
 
-// Drops encoded bytes kept under a number that is being stored or freed.
+// Drops encoded bytes kept under a number that is being stored or freed; a
+// decoding of that number under way on another thread is waited for, so that
+// its picture does not come back after the caller's change.
 void DropPending(ImageTable& table, int image) {
   if (table.pending_count.load() == 0) return;
-  std::lock_guard lock(table.pending_mutex);
-  if (table.pending.erase(image) != 0) table.pending_count.store(table.pending.size());
+  std::unique_lock lock(table.pending_mutex);
+  if (image != tDecodingHere) {
+    table.decoded.wait(lock, [&] { return table.decoding.count(image) == 0; });
+  }
+  if (table.pending.erase(image) != 0) table.CountPending();
 }
 
 }  // namespace
@@ -70,15 +87,25 @@ ImageRef FindImage(int image) {
   auto& table = Table();
   if (ImageRef found = FindStoredImage(table, image)) return found;
   if (table.pending_count.load() == 0) return nullptr;
-  std::lock_guard lock(table.pending_mutex);
-  // Another thread may have decoded it meanwhile.
+  std::unique_lock lock(table.pending_mutex);
+  // Another thread may be decoding it, or have decoded it meanwhile.
+  table.decoded.wait(lock, [&] { return table.decoding.count(image) == 0; });
   if (ImageRef found = FindStoredImage(table, image)) return found;
   auto it = table.pending.find(image);
   if (it == table.pending.end()) return nullptr;
   const auto [bytes, options] = std::move(it->second);
   table.pending.erase(it);
-  table.pending_count.store(table.pending.size());
+  table.decoding.insert(image);
+  lock.unlock();
+  // Pictures under other numbers are decoded and looked up meanwhile.
+  tDecodingHere = image;
   DecodeDeferredImage(image, bytes, options);
+  tDecodingHere = kNoImage;
+  lock.lock();
+  table.decoding.erase(image);
+  table.CountPending();
+  lock.unlock();
+  table.decoded.notify_all();
   return FindStoredImage(table, image);
 }
 
@@ -146,7 +173,7 @@ void DeferImageDecoding(int image, std::string bytes, unsigned options) {
   FreeImage(image);
   std::lock_guard lock(table.pending_mutex);
   table.pending[image] = {std::move(bytes), options};
-  table.pending_count.store(table.pending.size());
+  table.CountPending();
 }
 
 bool IsImage(int image) { return FindImage(image) != nullptr; }

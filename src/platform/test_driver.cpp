@@ -411,6 +411,15 @@ bool RenderWindowToPng(int window, const std::string& path) {
   return WithLayout(w, [&] { return w->grab().save(Q(path), "PNG"); });
 }
 
+std::vector<int> WindowGadgets(int window) {
+  std::vector<int> gadgets;
+  QWidget* holder = WindowWidgetOf(window);
+  if (holder == nullptr) return gadgets;
+  for (const auto& [number, g] : Ui().gadgets)
+    if (g.window == window && g.widget != nullptr && g.widget->parentWidget() == holder) gadgets.push_back(number);
+  return gadgets;
+}
+
 bool RenderGadgetToPng(int gadget, const std::string& path) {
   QWidget* w = GadgetWidgetOf(gadget);
   if (w == nullptr) return false;

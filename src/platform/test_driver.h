@@ -109,6 +109,9 @@ int MouseCursorOf(int gadget);  // as plat::Cursor
 // The gadget is what a click on its middle reaches: shown and not covered by
 // another gadget drawn over it.
 bool IsGadgetClickable(int gadget);
+// The gadgets placed in a window itself (not inside another gadget), hidden
+// ones too, in number order.
+std::vector<int> WindowGadgets(int window);
 // Whether pixel (x, y) of a window's inner area is part of its shape: false
 // where a window with a transparent key colour shows that colour.
 bool IsWindowPixelShown(int window, int x, int y);

@@ -25,7 +25,9 @@ namespace server {
 namespace {
 
 constexpr int kWindowWidth = 944;
-constexpr int kWindowHeight = 300;
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
+constexpr int kWindowHeight = kTop + 300;
 constexpr int kPollInterval = 1000;
 
 int LastConflictOwner = core::ids::kMainWindow;
@@ -41,22 +43,23 @@ void BuildEditConflictWindow(int owner) {
   core::WindowBannerEntry& banner = core::WindowBannerTable[kEditConflictWindow];
   banner.caption = "Subject updated whilst you were editing.  Decide which version to keep?";
   banner.icon = kConflictImage;
+  banner.bannerHeight = kTop;
   core::PaintWindowBanner(kEditConflictWindow);
 
-  core::CreateImageButton(kConflictHelpButton, 4, 4, 90, 25, "Help");
-  core::CreateImageButton(kConflictUseYoursButton, 98, 4, 372, 25, "Use your text", core::kPushButton,
+  core::CreateImageButton(kConflictHelpButton, 4, kTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kConflictUseYoursButton, 98, kTop + 4, 372, 25, "Use your text", core::kPushButton,
                           kConflictChoiceImage);
-  core::CreateImageButton(kConflictUseOthersButton, 474, 4, 278, 25, "Use other teacher's text", core::kPushButton,
+  core::CreateImageButton(kConflictUseOthersButton, 474, kTop + 4, 278, 25, "Use other teacher's text", core::kPushButton,
                           kConflictChoiceImage);
-  core::CreateImageButton(kConflictDecideLaterButton, 756, 4, 184, 25, "Decide later", core::kPushButton,
+  core::CreateImageButton(kConflictDecideLaterButton, 756, kTop + 4, 184, 25, "Decide later", core::kPushButton,
                           kDecideLaterImage);
-  plat::TextGadget(kConflictStudentText, 4, 56, 466, 25, "");
-  plat::TextGadget(kConflictSubjectText, 474, 56, 466, 25, "");
-  plat::TextGadget(kConflictYourLabel, 4, 85, 466, 25, "You wrote:");
-  plat::TextGadget(kConflictOtherLabel, 474, 85, 466, 25, "");
+  plat::TextGadget(kConflictStudentText, 4, kTop + 56, 466, 25, "");
+  plat::TextGadget(kConflictSubjectText, 474, kTop + 56, 466, 25, "");
+  plat::TextGadget(kConflictYourLabel, 4, kTop + 85, 466, 25, "You wrote:");
+  plat::TextGadget(kConflictOtherLabel, 474, kTop + 85, 466, 25, "");
   const unsigned editor = plat::GadgetFlag::kReadOnly | plat::GadgetFlag::kWordWrap;
-  plat::EditorGadget(kConflictYourText, 4, 110, 466, 141, editor);
-  plat::EditorGadget(kConflictOtherText, 474, 110, 466, 141, editor);
+  plat::EditorGadget(kConflictYourText, 4, kTop + 110, 466, 141, editor);
+  plat::EditorGadget(kConflictOtherText, 474, kTop + 110, 466, 141, editor);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ namespace server {
 namespace {
 
 constexpr int kWindowWidth = 662;
-constexpr int kWindowHeight = 516;
+// The banner runs across the top; the gadgets stand under it.
+constexpr int kTop = core::kTitleBannerHeight;
+constexpr int kWindowHeight = kTop + 516;
 constexpr int kCompletedState = 5;
 constexpr int kCompletedColour = plat::RgbColour(0, 160, 0);
 constexpr int kFailedColour = plat::RgbColour(160, 0, 0);
@@ -57,26 +59,26 @@ void BuildReferralWindow(int parentWindow) {
   core::WindowBannerEntry& banner = core::WindowBannerTable[kReferralWindow];
   banner.caption = "Commission based referral";
   banner.icon = core::ids::kImageInternet;
+  banner.bannerHeight = kTop;
   core::PaintWindowBanner(kReferralWindow);
 
-  // The buttons stand on the banner's strip.
-  core::CreateImageButton(kReferralHelpButton, 4, 4, 90, 25, "Help");
-  core::CreateImageButton(kReferralRefreshButton, 98, 4, 90, 25, "Refresh");
-  plat::CheckBoxGadget(kReferIndividualTeachersBox, 192, 9, 278, 23, "Refer to individual teachers?");
+  core::CreateImageButton(kReferralHelpButton, 4, kTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kReferralRefreshButton, 98, kTop + 4, 90, 25, "Refresh");
+  plat::CheckBoxGadget(kReferIndividualTeachersBox, 192, kTop + 9, 278, 23, "Refer to individual teachers?");
   plat::HideGadget(kReferIndividualTeachersBox, true);
-  core::CreateImageButton(kReferralUpdateButton, 474, 4, 90, 25, "Update");
-  core::CreateImageButton(kReferralExitButton, 568, 4, 90, 25, "Exit");
+  core::CreateImageButton(kReferralUpdateButton, 474, kTop + 4, 90, 25, "Update");
+  core::CreateImageButton(kReferralExitButton, 568, kTop + 4, 90, 25, "Exit");
 
-  plat::TextGadget(kReferralOfferLine1, 4, 56, 654, 25, "", plat::GadgetFlag::kCentre);
-  plat::TextGadget(kReferralOfferLine2, 4, 81, 654, 25, "", plat::GadgetFlag::kCentre);
-  LabelledField(kReferrerNameField, 98, 110, 184, "Your name:", 90);
-  LabelledField(kReferrerEmailField, 380, 110, 278, "E-Mail:", 90);
-  LabelledField(kReferralCodeField, 98, 139, 184, "Code:", 90, plat::GadgetFlag::kReadOnly);
-  LabelledField(kReferrerAccountNameField, 98, 168, 184, "Pay to:", 90);
-  LabelledField(kReferrerSortCodeField, 335, 168, 63, "Sort:", 45);
-  LabelledField(kReferrerAccountNumberField, 474, 168, 90, "A/C no:", 68);
+  plat::TextGadget(kReferralOfferLine1, 4, kTop + 56, 654, 25, "", plat::GadgetFlag::kCentre);
+  plat::TextGadget(kReferralOfferLine2, 4, kTop + 81, 654, 25, "", plat::GadgetFlag::kCentre);
+  LabelledField(kReferrerNameField, 98, kTop + 110, 184, "Your name:", 90);
+  LabelledField(kReferrerEmailField, 380, kTop + 110, 278, "E-Mail:", 90);
+  LabelledField(kReferralCodeField, 98, kTop + 139, 184, "Code:", 90, plat::GadgetFlag::kReadOnly);
+  LabelledField(kReferrerAccountNameField, 98, kTop + 168, 184, "Pay to:", 90);
+  LabelledField(kReferrerSortCodeField, 335, kTop + 168, 63, "Sort:", 45);
+  LabelledField(kReferrerAccountNumberField, 474, kTop + 168, 90, "A/C no:", 68);
 
-  plat::ListIconGadget(kReferralList, 4, 197, 654, 286, kListColumns[0].title, kListColumns[0].width,
+  plat::ListIconGadget(kReferralList, 4, kTop + 197, 654, 286, kListColumns[0].title, kListColumns[0].width,
                        plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   for (std::size_t i = 1; i < std::size(kListColumns); ++i) {
     plat::AddGadgetColumn(kReferralList, static_cast<int>(i), kListColumns[i].title, kListColumns[i].width);

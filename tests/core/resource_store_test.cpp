@@ -123,6 +123,38 @@ TEST(ResourceStore, RandomBytesAreNotPacked) {
   EXPECT_TRUE(block.empty());
 }
 
+// Unpacking is paid at every start: an entry is kept packed only when that
+// saves at least an eighth of its bytes (pictures already packed in their own
+// format are stored as they are).
+TEST(ResourceStore, EntriesThatPackPoorlyAreStoredAsTheyAre) {
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> poorly(4000);
+  std::generate(poorly.begin(), poorly.end(), [&] { return static_cast<std::uint8_t>(random()); });
+  poorly.insert(poorly.end(), 100, 0);
+  std::vector<std::uint8_t> block;
+  // Packing alone would make it a little smaller.
+  ASSERT_NE(packres::PackBlock(poorly, block, 9), 0u);
+  ASSERT_GT(block.size(), poorly.size() - poorly.size() / 8);
+  const auto well = Bytes(RepeatedText());
+
+  std::vector<std::uint8_t> store;
+  packres::BeginPackStore(store);
+  ASSERT_TRUE(packres::AppendPackEntry(store, "icons\\photo.png", poorly, 9));
+  ASSERT_TRUE(packres::AppendPackEntry(store, "texts\\class.txt", well, 9));
+  struct Case {
+    const char* name;
+    const std::vector<std::uint8_t>* bytes;
+    bool packed;
+  } cases[] = {{"icons\\photo.png", &poorly, false}, {"texts\\class.txt", &well, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto data = core::LoadPackEntry(store, c.name);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(*data, *c.bytes);
+    EXPECT_EQ(core::CurrentPackEntryStoredSize != 0, c.packed);
+  }
+}
+
 TEST(ResourceStore, ZlibAndLzmaBlocksRoundTrip) {
   const std::string text = RepeatedText();
   const auto source = Bytes(text);

@@ -796,6 +796,28 @@ TEST_F(LayoutWindows, AGridIsSetUpInItsEditor) {
   EXPECT_EQ(EditedSectionList, original + ":" + grid);
 }
 
+// A grid kept without a height (as the sample interim layout's Science grid)
+// opens at the height it needs, drawn, and "Calc height" measures it again.
+TEST_F(LayoutWindows, AGridWithoutAHeightIsMeasuredWhenOpened) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 interim (advanced)"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kAdvancedEditWindow));
+  int row = -1;
+  for (int i = 0; i < plat::CountGadgetItems(kAdvancedEditSections); ++i)
+    if (plat::GetGadgetItemData(kAdvancedEditSections, i) == 12) row = i;
+  ASSERT_GE(row, 0);
+  DoubleClickItem(kAdvancedEditSections, row);
+  ASSERT_TRUE(Shown(kGridWindow));
+  const std::int64_t height = plat::GetGadgetData(kGridHeight);
+  EXPECT_GT(height, 0);
+  EXPECT_EQ(plat::GetGadgetText(kGridHeight), std::to_string(height));
+  EXPECT_GT(plat::GadgetHeight(kGridCanvas), 1);
+  plat::SetGadgetData(kGridHeight, 0);
+  Click(kGridCalcHeight);
+  EXPECT_EQ(plat::GetGadgetData(kGridHeight), height);
+  Click(kGridCancel);
+}
+
 // A grid made in the grid editor and sent with its layout reaches the report:
 // after the layouts come again from the server, a pupil of the form that uses
 // the layout gets a writer box with the grid's subject, specification and

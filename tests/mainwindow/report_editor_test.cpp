@@ -28,6 +28,7 @@
 #include "platform/window.h"
 #include "server/list_fixture.h"
 #include "signed_in_fixture.h"
+#include "temp_folder.h"
 #include "server/list_hooks.h"
 #include "core/unicode_text.h"
 #include "layouts/rich_text.h"
@@ -424,6 +425,74 @@ TEST_F(ReportEditorRunTest, TheEditingCommandsDrawTheEditedBoxAndScrollToItsSubj
   }
   ASSERT_NE(title, nullptr);
   if (title->canvas_y > 30) EXPECT_GT(plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY), 0);
+}
+
+TEST_F(ReportEditorRunTest, TheWheelScrollsTheViewWithTheSliderAndShowsTheBoxesBelow) {
+  using namespace writing;
+  Start();
+  Choose(1);
+  DrawEverything();
+  const int area = kEditorArea;
+  const int shown = plat::GetGadgetAttribute(area, plat::GadgetAttribute::kVisibleHeight);
+  ASSERT_GT(plat::GetGadgetAttribute(area, plat::GadgetAttribute::kInnerHeight), 3 * shown);
+  plat::SetGadgetAttribute(area, plat::GadgetAttribute::kScrollY, 0);
+
+  // Where the view shows a box's canvas, measured from the scroll area.
+  const auto shownAt = [area](const WriterBox& box) { return plat::GadgetScreenY(box.canvas) - plat::GadgetScreenY(area); };
+  const WriterBox& first = WriterBoxList[0];
+  const int firstBefore = shownAt(first);
+
+  // Turned towards the user a notch at a time, then back: at each step the
+  // view has moved exactly as far as the slider.
+  int turned = 0;
+  for (const int notches : {-1, -3, -6, 2}) {
+    ASSERT_TRUE(plat::test::CanvasWheel(first.canvas, 5, 5, notches));
+    RunWaitingEvents();
+    turned -= notches;
+    const int slider = plat::GetGadgetAttribute(area, plat::GadgetAttribute::kScrollY);
+    SCOPED_TRACE("after " + std::to_string(turned) + " notches");
+    EXPECT_EQ(slider, turned * 50);
+    EXPECT_EQ(shownAt(first), firstBefore - slider);
+  }
+  const int slider = plat::GetGadgetAttribute(area, plat::GadgetAttribute::kScrollY);
+  ASSERT_GT(slider, shown);  // every box now in view was out of view at first
+
+  // The drawing steps that follow leave the boxes now in view drawn, and the
+  // view shows their drawing.
+  DrawEverything();
+  const mainwindow_test::TempFolder dir;
+  ASSERT_TRUE(plat::test::RenderGadgetToPng(area, (dir / "view.png").string()));
+  const int view = plat::LoadImage(plat::kNewImage, (dir / "view.png").string());
+  ASSERT_NE(view, plat::kNoImage);
+  int inView = 0;
+  for (const WriterBox& box : WriterBoxList) {
+    if (box.type == BoxPageGap || box.canvas_height < 4) continue;
+    if (box.canvas_y + box.canvas_height <= slider || box.canvas_y >= slider + shown) continue;
+    ++inView;
+    EXPECT_EQ(box.drawn, 1);
+    const std::string file = (dir / ("box" + std::to_string(inView) + ".png")).string();
+    ASSERT_TRUE(plat::test::RenderGadgetToPng(box.canvas, file));
+    const int drawing = plat::LoadImage(plat::kNewImage, file);
+    ASSERT_NE(drawing, plat::kNoImage);
+    // Each row of the box that the view shows matches the box's own drawing.
+    const int dx = plat::GadgetScreenX(box.canvas) - plat::GadgetScreenX(area);
+    const int dy = shownAt(box);
+    int compared = 0;
+    int differing = 0;
+    for (int y = 0; y < plat::ImageHeight(drawing); y += 3) {
+      if (dy + y < 2 || dy + y >= shown) continue;
+      for (int x = 0; x < plat::ImageWidth(drawing); x += 7) {
+        if (dx + x < 2 || dx + x >= plat::ImageWidth(view) - 20) continue;
+        ++compared;
+        differing += (plat::ImagePixel(view, dx + x, dy + y) & 0xFFFFFF) != (plat::ImagePixel(drawing, x, y) & 0xFFFFFF);
+      }
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_EQ(differing, 0) << "box at " << box.canvas_y;
+    plat::FreeImage(drawing);
+  }
+  EXPECT_GT(inView, 0);
+  plat::FreeImage(view);
 }
 
 }  // namespace

@@ -346,12 +346,13 @@ TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {
 TEST_F(SpellcheckerTest, ATallerWindowGivesTheViewAndTheListsTheHeight) {
   OpenSpellcheckerWindow(kMainWindow);
   EXPECT_EQ(plat::GadgetHeight(kSuggestions), 228);
-  plat::ResizeWindow(kSpellcheckerWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 944, 571);
+  const int taller = plat::WindowHeight(kSpellcheckerWindow) + 200;
+  plat::ResizeWindow(kSpellcheckerWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 944, taller);
   plat::Event size;
   size.kind = plat::EventKind::kSize;
   size.window = kSpellcheckerWindow;
   DispatchEvent(size);
-  EXPECT_EQ(plat::WindowHeight(kSpellcheckerWindow), 571);
+  EXPECT_EQ(plat::WindowHeight(kSpellcheckerWindow), taller);
   EXPECT_EQ(plat::GadgetHeight(kSuggestions), 428);
   EXPECT_EQ(plat::GadgetHeight(848), 428);
 }

@@ -187,9 +187,15 @@ TEST_F(GadgetTest, ScrollAreaInnerSizeAndPosition) {
   EXPECT_EQ(GetGadgetAttribute(area, GadgetAttribute::kInnerWidth), 756);
   EXPECT_EQ(GetGadgetAttribute(area, GadgetAttribute::kScrollStep), 30);
   SetGadgetAttribute(area, GadgetAttribute::kInnerHeight, 1000);
+  const int shownAt = GadgetScreenY(canvas);
   SetGadgetAttribute(area, GadgetAttribute::kScrollY, 250);
   EXPECT_EQ(GetGadgetAttribute(area, GadgetAttribute::kScrollY), 250);
   EXPECT_EQ(GadgetY(canvas), 350);  // positions stay inner-area coordinates
+  // The view moves with the scroll bar: the canvas is shown 250 pixels higher.
+  EXPECT_EQ(GadgetScreenY(canvas), shownAt - 250);
+  SetGadgetAttribute(area, GadgetAttribute::kInnerHeight, 300);  // the position can go no further than 100
+  EXPECT_EQ(GetGadgetAttribute(area, GadgetAttribute::kScrollY), 300 - GetGadgetAttribute(area, GadgetAttribute::kVisibleHeight));
+  EXPECT_EQ(GadgetScreenY(canvas), shownAt - GetGadgetAttribute(area, GadgetAttribute::kScrollY));
   EXPECT_LE(GetGadgetAttribute(area, GadgetAttribute::kVisibleHeight), 200);
 }
 

@@ -415,3 +415,36 @@ TEST(ImageFiles, DeferredDecodingOnFirstUse) {
   ImageGuard directGuard{direct};
   EXPECT_EQ(Encode(kDeferred, ImageFormat::kPng), Encode(direct, ImageFormat::kPng));
 }
+
+// Several pictures are decoded at once on different threads; a number freed
+// while its picture is being decoded stays free.
+TEST(ImageFiles, DeferredPicturesDecodeSideBySide) {
+  const int source = RandomImage(300, 200, 32, 9);
+  ImageGuard sourceGuard{source};
+  const std::string png = Encode(source, ImageFormat::kPng);
+  const int direct = plat::DecodeImage(plat::kNewImage, png);
+  ImageGuard directGuard{direct};
+  const std::string expected = Encode(direct, ImageFormat::kPng);
+  constexpr int kFirst = 40100, kCount = 24;
+  for (int round = 0; round < 4; ++round) {
+    for (int n = kFirst; n < kFirst + kCount; ++n) plat::DeferImageDecoding(n, png);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([t] {
+        for (int k = 0; k < kCount; ++k) plat::IsImage(kFirst + (k * (t + 1) + t) % kCount);
+      });
+    }
+    // The odd numbers are freed while the threads decode.
+    for (int n = kFirst + 1; n < kFirst + kCount; n += 2) plat::FreeImage(n);
+    for (auto& thread : threads) thread.join();
+    for (int n = kFirst; n < kFirst + kCount; ++n) {
+      SCOPED_TRACE(n);
+      if ((n - kFirst) % 2 == 1) {
+        EXPECT_FALSE(plat::IsImage(n));
+      } else {
+        EXPECT_EQ(Encode(n, ImageFormat::kPng), expected);
+      }
+      plat::FreeImage(n);
+    }
+  }
+}

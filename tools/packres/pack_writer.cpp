@@ -28,6 +28,8 @@ void WriteHeader(std::vector<std::uint8_t>& block, const std::array<std::uint8_t
 
 std::size_t DefaultCapacity(std::size_t size) { return size + size / 100 + 512; }
 
+constexpr std::size_t kLeastSavingDivisor = 8;
+
 int ClampLevel(int level) { return std::clamp(level, 0, 9); }
 
 void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -116,6 +118,10 @@ bool AppendPackEntry(std::vector<std::uint8_t>& out, std::string_view name,
   }
   std::vector<std::uint8_t> block;
   std::size_t stored_size = PackBlock(data, block, level);
+  // Every start of the program pays for unpacking; a block that saves less
+  // than an eighth of the bytes (pictures, already packed in their own format)
+  // is stored as it is.
+  if (stored_size > data.size() - data.size() / kLeastSavingDivisor) stored_size = 0;
   if (stored_size != 0) {
     out.insert(out.end(), block.begin(), block.end());
   } else {

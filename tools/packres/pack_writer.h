@@ -38,8 +38,8 @@ void WritePackEntryTrailer(std::vector<std::uint8_t>& out, std::string_view name
 // Appends the sentinel that starts every store.
 void BeginPackStore(std::vector<std::uint8_t>& out);
 
-// Appends one entry: the packed block (or the raw bytes when packing does not
-// make them smaller) and its trailer. False, with `error` set, when the name
+// Appends one entry: the packed block (or the raw bytes when packing saves
+// less than an eighth of them) and its trailer. False, with `error` set, when the name
 // is longer than 255 bytes or the data larger than 4 GiB.
 bool AppendPackEntry(std::vector<std::uint8_t>& out, std::string_view name,
                      std::span<const std::uint8_t> data, int level, std::string* error = nullptr);
