@@ -119,6 +119,10 @@ void FreeCheckBox() {
 
 // Fills window 0 with one message and shows it.
 void PresentMessage(const MessageCall& call) {
+  // A click, Return or close still queued for the window was meant for what
+  // it showed before (a quick second click on the last message's Ok): it
+  // must not answer this message unseen.
+  plat::DiscardWindowEvents(ids::kRequesterWindow);
   const MessageParts parts = SplitMessageText(call.text);
   const MessageKindInfo kind = MessageKindDetails(MessageKindOfFlags(call.flags));
   WindowBannerEntry& banner = WindowBannerTable[ids::kRequesterWindow];

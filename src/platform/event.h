@@ -108,6 +108,9 @@ Event WaitEventForever();
 int PendingEventCount();
 // Drops every waiting event.
 void DiscardEvents();
+// Drops the waiting events of one window (its gadgets' events, menu items,
+// shortcuts and close requests included).
+void DiscardWindowEvents(int window);
 
 // Posts a menu event as if menu item `menu` of `window` had been chosen, with
 // the poster's type and data (a toolbar posts its modifier keys).

@@ -146,6 +146,11 @@ int PendingEventCount() { return static_cast<int>(Queue().events.size()); }
 
 void DiscardEvents() { Queue().events.clear(); }
 
+void DiscardWindowEvents(int window) {
+  auto& q = Queue().events;
+  q.erase(std::remove_if(q.begin(), q.end(), [window](const Event& e) { return e.window == window; }), q.end());
+}
+
 void PostMenuEvent(int window, int menu, int type, int data) {
   Event e;
   e.kind = EventKind::kMenu;

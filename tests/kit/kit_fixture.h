@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -74,20 +75,31 @@ inline void MakeStandInIcons() {
     MakeSolidIcon(n, kIconColour);
 }
 
-// Runs action once window is shown, from whichever loop then waits.
-inline void WhenShown(int window, std::function<void()> action, int attempts = 400) {
-  plat::test::RunLater(5, [window, action = std::move(action), attempts]() mutable {
+// How long a step of a test may wait for the window or state it acts on: a
+// loaded machine running sanitised builds side by side can be slow to show
+// a window, so the bound is wall-clock time, far above any normal wait.
+inline constexpr std::chrono::seconds kActionDeadline{60};
+
+// Runs action once window is shown, from whichever loop then waits; looks
+// every 5 ms until kActionDeadline has passed.
+inline void WhenShown(int window, std::function<void()> action,
+                      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
+                                                                        kActionDeadline) {
+  plat::test::RunLater(5, [window, action = std::move(action), deadline]() mutable {
     if (plat::IsWindow(window) && !plat::IsWindowHidden(window)) action();
-    else if (attempts > 0) WhenShown(window, std::move(action), attempts - 1);
+    else if (std::chrono::steady_clock::now() < deadline) WhenShown(window, std::move(action), deadline);
   });
 }
 
-// Runs `action` once `ready` holds, looking every 5 ms (about 2 s in all):
+// Runs `action` once `ready` holds, looking every 5 ms; after kActionDeadline
+// it runs anyway (and the test's checks then tell what never came):
 // a busy machine can deliver a window's timer later than any fixed delay.
-inline void WhenTrue(std::function<bool()> ready, std::function<void()> action, int attempts = 400) {
-  plat::test::RunLater(5, [ready = std::move(ready), action = std::move(action), attempts]() mutable {
-    if (ready() || attempts <= 0) action();
-    else WhenTrue(std::move(ready), std::move(action), attempts - 1);
+inline void WhenTrue(std::function<bool()> ready, std::function<void()> action,
+                     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
+                                                                       kActionDeadline) {
+  plat::test::RunLater(5, [ready = std::move(ready), action = std::move(action), deadline]() mutable {
+    if (ready() || std::chrono::steady_clock::now() >= deadline) action();
+    else WhenTrue(std::move(ready), std::move(action), deadline);
   });
 }
 

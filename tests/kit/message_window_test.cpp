@@ -157,6 +157,46 @@ TEST_F(MessageWindowTest, ASecondClickOnOkDoesNotAnswerTheNextQuestion) {
   EXPECT_EQ(Answer("Delete it?", 3, Click(ids::kMessageYesButton)), 6);
 }
 
+// A quick second click or Return on a message reaches the queue before the
+// message closes; the next message, though it shows that button too, is
+// answered only by what the user does once it is shown.
+TEST_F(MessageWindowTest, InputQueuedForTheLastMessageNeverAnswersTheNext) {
+  const auto twice = [](std::function<void()> act) {
+    return [act] {
+      act();
+      act();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> first;  // the user on the first message
+  };
+  const Case cases[] = {{"double click", twice(Click(ids::kMessageOkButton))}, {"double Return", twice(PressReturn())}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Answer("Saved.", 0, c.first), MessageAnswer::kOk);
+    EXPECT_EQ(Answer("Delete every report of 7B?", MessageFlags::kOkCancel, Click(ids::kMessageCancelButton)),
+              MessageAnswer::kCancel);
+  }
+
+  // The same when the next message is the one a nested message covered.
+  std::int32_t inner = -1;
+  bool shown = false;
+  SetMainWindowTimerHandler([&](int, int) {
+    if (shown) return;
+    shown = true;
+    WhenShown(ids::kRequesterWindow, twice(Click(ids::kMessageOkButton)));
+    inner = ShowMessageWindow("Your reports were saved.");
+  });
+  const std::int32_t outer = Answer("Delete every report of 7B?", MessageFlags::kOkCancel, [&] {
+    plat::AddWindowTimer(ids::kMainWindow, 2, 10);
+    kit_test::WhenTrue([&] { return inner != -1; }, Click(ids::kMessageCancelButton));
+  });
+  plat::RemoveWindowTimer(ids::kMainWindow, 2);
+  EXPECT_EQ(inner, MessageAnswer::kOk);
+  EXPECT_EQ(outer, MessageAnswer::kCancel);
+}
+
 TEST_F(MessageWindowTest, ClosingAnyWindowAnswersCancelAndLeavesItOpen) {
   EXPECT_EQ(Answer("Exit without saving?", 4, [] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kMainWindow)); }),
             MessageAnswer::kCancel);

@@ -4,6 +4,7 @@
 // edges. With the environment variable VELTRANO_UPDATE_GOLDEN=1 the PNG is
 // written (again) instead, and the test passes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,7 +56,7 @@ inline void ExpectMatchesGolden(int image, const std::string& name, int toleranc
   }
   if (::testing::Test::HasFailure()) {
     const std::filesystem::path actual =
-        std::filesystem::temp_directory_path() / ("veltrano-" + name + "-actual.png");
+        std::filesystem::temp_directory_path() / ("veltrano-" + name + "-actual-" + std::to_string(::getpid()) + ".png");
     plat::SaveImage(image, actual.string(), plat::ImageFormat::kPng, {.depth = 24});
     ADD_FAILURE() << "the picture drawn now is in " << actual;
   }

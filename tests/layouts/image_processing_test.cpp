@@ -4,6 +4,7 @@
 #include "layouts/image_processing.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -177,7 +178,7 @@ TEST(ImageProcessing, PicturesAreFittedOntoWhite) {
 class Portraits : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("portraits-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+    folder_ = fs::temp_directory_path() / ("portraits-" + std::to_string(::getpid()) +
                                            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::create_directories(folder_ / "inner");
     core::SchoolDetails.lportraits = folder_.string();

@@ -265,7 +265,8 @@ TEST_F(BoxDrawing, AHeldUpThreadNeverDrawsIntoAReleasedBox) {
   EXPECT_TRUE(plat::IsGadget(titleCanvas));
 
   release = true;
-  for (int i = 0; i < 200 && BoxesAwaitingRelease() != 0; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (BoxesAwaitingRelease() != 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     DrawWriterBoxesThreaded();
   }

@@ -1,6 +1,7 @@
 // The statement bank and layout catalogues read from a packed store and the
 // teacher's statements folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,7 @@ class CataloguesTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("mw_catalogues_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("mw_catalogues_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);

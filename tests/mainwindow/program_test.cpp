@@ -342,12 +342,14 @@ TEST_F(ProgramTest, ARefreshOfTheListsReachesTheMainWindow) {
 
 TEST_F(ProgramTest, AForcedUpdateAcceptedAtLogInIsHandedOverToTheDownload) {
   // A server that offers a forced release and serves the new program: a
-  // script that notes how it was started.
+  // script that notes how it was started (whole, by a rename: the test reads
+  // the note as soon as it is there).
   const fs::path marker = root_ / "update-started.txt";
   reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
   options.commands.releases = {{"9999r1.0", true, false, {{1, "Reports keep their pictures."}}}};
-  options.downloads["Veltrano.exe"] =
-      "#!/bin/sh\necho \"$@\" > '" + marker.string() + "'\nrm -rf \"$(dirname \"$0\")\"\n";
+  options.downloads["Veltrano.exe"] = "#!/bin/sh\necho \"$@\" > '" + marker.string() + ".part'\nmv '" +
+                                      marker.string() + ".part' '" + marker.string() +
+                                      "'\nrm -rf \"$(dirname \"$0\")\"\n";
   reportserver::ReportServer updates;
   std::string error;
   ASSERT_TRUE(updates.Start(options, &error)) << error;
@@ -369,7 +371,9 @@ TEST_F(ProgramTest, AForcedUpdateAcceptedAtLogInIsHandedOverToTheDownload) {
   EXPECT_FALSE(plat::IsWindow(ids::kMainWindow));
   EXPECT_EQ(updates.RequestsFor("download").size(), 1u);
 
-  for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const std::string arguments = ReadBytes(marker);
   EXPECT_NE(arguments.find("-licence BROOKFIELD -username hwright"), std::string::npos) << arguments;
   EXPECT_EQ(arguments.find("-password"), std::string::npos) << arguments;

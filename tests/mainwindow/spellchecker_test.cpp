@@ -4,6 +4,7 @@
 #include "mainwindow/spellchecker.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -322,7 +323,9 @@ TEST_F(SpellcheckerTest, RendersWithAWordOnDisplay) {
   ASSERT_EQ(Word(), "wel");
   const char* docs = std::getenv("VELTRANO_DOCS_DIR");
   const std::string path = docs != nullptr ? std::string(docs) + "/spellchecker-window.png"
-                                           : (std::filesystem::temp_directory_path() / "spellchecker-window.png").string();
+                                           : (std::filesystem::temp_directory_path() /
+                                              ("spellchecker-window-" + std::to_string(::getpid()) + ".png"))
+                                                 .string();
   ASSERT_TRUE(plat::test::RenderWindowToPng(kSpellcheckerWindow, path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
   if (docs == nullptr) std::filesystem::remove(path);

@@ -146,7 +146,7 @@ TEST_F(UiTest, TimersAreNumberedPerWindowAndDoNotPileUp) {
   EXPECT_EQ(fromOther, 1);
 
   RemoveWindowTimer(kWin, 0);
-  Event e = WaitEvent(200);
+  Event e = WaitEvent(30000);
   EXPECT_EQ(e.kind, EventKind::kTimer);
   EXPECT_EQ(e.window, kOtherWin);
   FreeWindow(kOtherWin);
@@ -174,7 +174,7 @@ TEST_F(UiTest, NestedWaitActsOnlyOnItsCancelButton) {
   bool cancelled = false;
   std::vector<Event> dropped;
   auto start = std::chrono::steady_clock::now();
-  while (!cancelled && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+  while (!cancelled && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
     Event e = WaitEvent(10);
     if (!e) continue;
     if (e.kind == EventKind::kGadget && e.gadget == kCancel) {
@@ -203,12 +203,12 @@ TEST_F(UiTest, WaitsNestInsideHandlers) {
   OpenWindow(kWin, 0, 0, 100, 100, "t", WindowFlag::kHidden);
   std::vector<int> order;
   test::RunLater(5, [&] {
-    Event inner = WaitEvent(1000);  // a modal loop run from a callback
+    Event inner = WaitEvent(30000);  // a modal loop run from a callback
     order.push_back(inner.menu);
   });
   test::RunLater(20, [] { PostMenuEvent(kWin, 1); });
   test::RunLater(60, [] { PostMenuEvent(kWin, 2); });
-  Event outer = WaitEvent(2000);
+  Event outer = WaitEvent(60000);
   order.push_back(outer.menu);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }

@@ -246,6 +246,30 @@ std::string TinyproxyBinary() {
 class Tinyproxy {
  public:
   Tinyproxy(const std::string& binary, const std::filesystem::path& folder) : log_(folder / "tinyproxy.log") {
+    // Another process may take the free port before tinyproxy binds it:
+    // tinyproxy then ends at once, and another port is tried.
+    for (int attempt = 0; attempt < 10 && !Running(); ++attempt) Launch(binary, folder);
+  }
+  ~Tinyproxy() { Stop(); }
+  // Up and listening: the process still runs and its port accepts.
+  bool Running() const {
+    if (pid_ <= 0) return false;
+    if (::kill(pid_, 0) != 0) return false;
+    return PortAccepts(port_);
+  }
+  int Port() const { return port_; }
+  // The tunnels the proxy opened so far.
+  int Tunnels() const {
+    std::ifstream in(log_);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) count += line.find("): CONNECT 127.0.0.1:") != std::string::npos ? 1 : 0;
+    return count;
+  }
+
+ private:
+  void Launch(const std::string& binary, const std::filesystem::path& folder) {
+    Stop();
     port_ = FreeLoopbackPort();
     const std::filesystem::path config = folder / "tinyproxy.conf";
     std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
@@ -258,28 +282,25 @@ class Tinyproxy {
       ::execl(binary.c_str(), binary.c_str(), "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && pid_ > 0 && !PortAccepts(port_); ++i) {
+    // Waits until it listens or has ended; a loaded machine may take long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      if (PortAccepts(port_)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
   }
-  ~Tinyproxy() {
+  void Stop() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-  }
-  bool Running() const { return pid_ > 0 && PortAccepts(port_); }
-  int Port() const { return port_; }
-  // The tunnels the proxy opened so far.
-  int Tunnels() const {
-    std::ifstream in(log_);
-    std::string line;
-    int count = 0;
-    while (std::getline(in, line)) count += line.find("): CONNECT 127.0.0.1:") != std::string::npos ? 1 : 0;
-    return count;
+    pid_ = -1;
   }
 
- private:
   std::filesystem::path log_;
   int port_ = 0;
   pid_t pid_ = -1;

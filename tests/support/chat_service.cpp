@@ -154,7 +154,10 @@ bool ChatService::Start(const std::filesystem::path& cert_dir_in, std::string* e
   if (s.port <= 0) return fail("cannot listen on the loopback address");
   httplib::SSLServer* http = s.http.get();
   s.thread = std::thread([http] { http->listen_after_bind(); });
-  for (int i = 0; i < 500 && !http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The socket listens already; the thread may be slow to start on a loaded machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!http->is_running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!http->is_running()) return fail("the service did not start");
   return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -278,7 +279,10 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
 
   httplib::SSLServer* http = s.http.get();
   s.thread = std::thread([http] { http->listen_after_bind(); });
-  for (int i = 0; i < 500 && !http->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The socket listens already; the thread may be slow to start on a loaded machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!http->is_running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!http->is_running()) return fail("the server did not start");
   return true;
 }

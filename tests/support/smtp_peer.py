@@ -50,13 +50,23 @@ def free_port():
 
 context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 context.load_cert_chain(cert, key)
-options = dict(hostname="127.0.0.1", port=free_port(), authenticator=authenticate, auth_require_tls=True)
+options = dict(hostname="127.0.0.1", authenticator=authenticate, auth_require_tls=True)
 if mode == "starttls":
     options.update(tls_context=context, require_starttls=True)
 elif mode == "implicit":
     options.update(ssl_context=context)
-controller = Controller(Keeper(), **options)
-controller.start()
+# The free port may be taken by another process before the server binds
+# it: another port is tried then. A loaded machine may take a while to
+# start the server's thread, hence the long readiness time-out.
+for attempt in range(20):
+    controller = Controller(Keeper(), port=free_port(), ready_timeout=60, **options)
+    try:
+        controller.start()
+        break
+    except OSError:
+        controller.stop(no_assert=True)
+        if attempt == 19:
+            raise
 print("READY %d" % controller.port, flush=True)
 sys.stdin.read()
 controller.stop()

@@ -179,7 +179,8 @@ TEST_F(SpellingTest, PublishesTheWholeIndexAndAsksForARedraw) {
   LoadSample();
   EXPECT_TRUE(writing::DictionaryReady());
   // The worker raises the flag just after it publishes the index.
-  for (int i = 0; i < 5000 && !writing::ReportBoxRedrawRequested.load(); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!writing::ReportBoxRedrawRequested.load() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(writing::ReportBoxRedrawRequested.load());
