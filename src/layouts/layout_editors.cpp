@@ -128,6 +128,16 @@ void OrientationToggle(int gadget, int x) {
                           kImageLandscape, "Landscape");
 }
 
+// The row under the two rows of buttons: the layout's name, the note
+// between it and the orientation toggle at `orientationX`.
+void NameRow(int name, int orientation, int note, int orientationX) {
+  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
+  plat::StringGadget(name, 98, kTop + 62, 184, 25, "");
+  OrientationToggle(orientation, orientationX);
+  plat::TextGadget(note, 286, kTop + 66, orientationX - 290, 25, "", plat::GadgetFlag::kCentre);
+  plat::SetGadgetColour(note, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
+}
+
 void SetPageSize(std::int32_t orientation) {
   DesignerPageWidth = orientation != 0 ? 2970 : 2100;
   DesignerPageHeight = orientation != 0 ? 2100 : 2970;
@@ -153,11 +163,7 @@ void BuildNormalWindowGadgets() {
   core::CreateImageButton(kLayoutEditAdvanced, 662, kTop + 33, 90, 25, "Advanced");
   core::CreateImageButton(kLayoutEditOk, 756, kTop + 33, 90, 25, "Ok");
   core::CreateImageButton(kLayoutEditCancel, 850, kTop + 33, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
-  plat::StringGadget(kLayoutEditName, 98, kTop + 62, 184, 25, "");
-  OrientationToggle(kLayoutEditOrientation, 825);
-  plat::TextGadget(kLayoutEditNote, 286, kTop + 66, 535, 25, "", plat::GadgetFlag::kCentre);
-  plat::SetGadgetColour(kLayoutEditNote, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
+  NameRow(kLayoutEditName, kLayoutEditOrientation, kLayoutEditNote, 825);
   const int h = 632 - 153;
   plat::ListIconGadget(kLayoutEditSections, 4, kTop + 91, 560, h, "Section", 360,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |
@@ -186,11 +192,7 @@ void BuildAdvancedWindowGadgets() {
   core::CreateImageButton(kAdvancedEditDelete, 568, kTop + 33, 90, 25, "Delete");
   core::CreateImageButton(kAdvancedEditOk, 662, kTop + 33, 90, 25, "Ok");
   core::CreateImageButton(kAdvancedEditCancel, 756, kTop + 33, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
-  plat::StringGadget(kAdvancedEditName, 98, kTop + 62, 184, 25, "");
-  OrientationToggle(kAdvancedEditOrientation, 731);
-  plat::TextGadget(kAdvancedEditNote, 286, kTop + 66, 441, 25, "", plat::GadgetFlag::kCentre);
-  plat::SetGadgetColour(kAdvancedEditNote, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
+  NameRow(kAdvancedEditName, kAdvancedEditOrientation, kAdvancedEditNote, 731);
   const int h = 632 - 153;
   plat::ListIconGadget(kAdvancedEditSections, 4, kTop + 91, 654, h, "Section Type", 180,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |

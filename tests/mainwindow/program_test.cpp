@@ -251,7 +251,8 @@ TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
 
 // The teacher writes in a report: a click on a subject's title puts the
 // caret at the end of its text, and what is typed lands there, the typed
-// pronoun turned into the pupil's placeholder.
+// pronoun turned into the pupil's placeholder; the box grows with a long
+// text, Undo takes the typing back a word at a time and Redo brings it again.
 TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
   const auto opened = [] {
     if (!MainWindowIdle() || core::CurrentStudentId == 0 || writing::WriterBoxList.empty()) return false;
@@ -271,6 +272,11 @@ TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
   };
   std::string before;
   std::string after;
+  std::string longText;
+  std::string undone;
+  std::string redone;
+  std::int32_t shortHeight = 0;
+  std::int32_t longHeight = 0;
   std::int32_t gender = -1;
   UserScript script;
   script.Then(opened,
@@ -288,7 +294,34 @@ TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
             })
       .Then(MainWindowIdle,
             [&] {
-              if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) after = box->text;
+              const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+              ASSERT_NE(box, nullptr);
+              after = box->text;
+              shortHeight = box->height;
+              // A long paragraph more: the box is measured again as it grows.
+              std::string more;
+              for (int i = 0; i < 12; ++i) more += " Every week the class reads a new chapter together.";
+              ASSERT_TRUE(plat::test::TypeText(box->canvas, more));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+              ASSERT_NE(box, nullptr);
+              longHeight = box->height;
+              longText = box->text;
+              // Undo steps back through the typing a word at a time.
+              for (int i = 0; i < 20; ++i) ASSERT_TRUE(plat::test::PressKey(ids::kMainWindow, 'Z', plat::Modifier::kControl));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+              ASSERT_NE(box, nullptr);
+              undone = box->text;
+              for (int i = 0; i < 20; ++i) ASSERT_TRUE(plat::test::PressKey(ids::kMainWindow, 'Y', plat::Modifier::kControl));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) redone = box->text;
               plat::test::CloseWindowBox(ids::kMainWindow);
             });
   script.Start();
@@ -297,6 +330,11 @@ TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
   plat::test::CancelRunLater();
   ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
   EXPECT_EQ(after, before + " Then [=he/she] reads.") << "gender " << gender;
+  EXPECT_GT(longHeight, shortHeight);
+  EXPECT_LT(undone.size(), longText.size());
+  EXPECT_GE(undone.size(), after.size());
+  EXPECT_EQ(longText.compare(0, undone.size(), undone), 0) << undone;
+  EXPECT_EQ(redone, longText);
 }
 
 TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {
