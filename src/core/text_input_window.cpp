@@ -64,6 +64,10 @@ std::string LineBreaksToBars(std::string_view text) {
 
 std::string AskForTextInput(std::string_view text, std::string_view caption, int icon) {
   if (!plat::IsWindow(ids::kTextInputWindow)) BuildTextInputWindow();
+  // A click or close still queued for the window was meant for the text it
+  // showed before (a quick second click on Ok): it must not end this input
+  // unseen.
+  plat::DiscardWindowEvents(ids::kTextInputWindow);
   WindowBannerEntry& banner = WindowBannerTable[ids::kTextInputWindow];
   banner.caption = caption;
   banner.icon = icon;

@@ -75,6 +75,10 @@ int AskParagraphConflict(std::int32_t student, std::int32_t subject, std::int32_
     BuildEditConflictWindow(owner);
     if (!plat::IsWindow(kEditConflictWindow)) return kDecideLater;
   }
+  // A click or close still queued for the window was meant for the conflict
+  // it showed before (a quick second click on an answer): it must not decide,
+  // unseen, whose text this paragraph keeps.
+  plat::DiscardWindowEvents(kEditConflictWindow);
   plat::SetGadgetText(kConflictStudentText,
                       core::ApplyTerminology("[Student]: ") + core::StudentNameById(student));
   plat::SetGadgetText(kConflictSubjectText, "Subject: " + core::SubjectNameById(subject));

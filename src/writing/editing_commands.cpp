@@ -261,6 +261,10 @@ std::string EditTextInLargeEditor(std::string_view text, WriterBox* box, std::st
                                   std::string_view helpTopic) {
   if (!plat::IsWindow(ids::kRawEditWindow)) BuildRawEditWindow();
   if (!plat::IsWindow(ids::kRawEditWindow)) return std::string(text);
+  // A click or close still queued for the window was meant for the text it
+  // showed before (a quick second click on Ok): it must not end this edit
+  // unseen.
+  plat::DiscardWindowEvents(ids::kRawEditWindow);
   core::WindowBannerEntry& banner = core::WindowBannerTable[ids::kRawEditWindow];
   banner.caption = title;
   banner.icon = bannerIcon;

@@ -129,3 +129,37 @@ TEST_F(TextInputTest, HelpOpensTheHelpHomePageAndTheInputGoesOn) {
   EXPECT_EQ(result, "x");
   EXPECT_EQ(opened, std::vector<std::string>{std::string(kMainHelpSite)});
 }
+
+// A quick second click reaches the queue before the window closes; the next
+// text asked for is answered only by what the user does once it is shown.
+TEST_F(TextInputTest, InputQueuedForTheLastShowingNeverAnswersTheNext) {
+  const auto twice = [](std::function<void()> act) {
+    return [act] {
+      act();
+      act();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> first;  // the user on the first showing
+    std::string firstResult;
+  };
+  const Case cases[] = {
+      {"double click on Ok", twice([] {
+         plat::SetGadgetText(ids::kTextInputEditor, "Form 7B");
+         Click(ids::kTextInputOkButton)();
+       }),
+       "Form 7B"},
+      {"double click on Cancel", twice(Click(ids::kTextInputCancelButton)), "Form 7A"},
+      {"close box twice", twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kTextInputWindow)); }), "Form 7A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Ask("Form 7A", c.first), c.firstResult);
+    const std::string second = Ask("Mrs|Jones", [] {
+      plat::SetGadgetText(ids::kTextInputEditor, "Mr\nPatel");
+      Click(ids::kTextInputOkButton)();
+    });
+    EXPECT_EQ(second, "Mr|Patel");
+  }
+}

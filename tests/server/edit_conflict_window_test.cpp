@@ -1,0 +1,77 @@
+// The edit-conflict window on its own: each conflict is answered by what the
+// teacher does while it is shown.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/ids.h"
+#include "kit/kit_fixture.h"
+#include "platform/gadget.h"
+#include "platform/window.h"
+#include "server/ids.h"
+#include "server/paragraph_saving.h"
+
+namespace {
+
+class EditConflictWindow : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    plat::OpenWindow(core::ids::kMainWindow, 0, 0, 600, 400, core::MainWindowTitle, 0);
+  }
+
+  static int Ask(const std::string& yours, const std::string& theirs, std::function<void()> teacher) {
+    kit_test::WhenShown(server::kEditConflictWindow, std::move(teacher));
+    return server::AskParagraphConflict(1, 1, 2, yours, theirs, core::ids::kMainWindow);
+  }
+
+  static std::function<void()> Click(int gadget) {
+    return [gadget] { EXPECT_TRUE(plat::test::ClickGadget(gadget)); };
+  }
+};
+
+// Saving several paragraphs can bring up one conflict after another. A quick
+// second click on an answer reaches the queue before the window closes: it
+// must not choose, unseen, whose text the next paragraph keeps.
+TEST_F(EditConflictWindow, InputQueuedForTheLastConflictNeverAnswersTheNext) {
+  const auto twice = [](std::function<void()> act) {
+    return [act] {
+      act();
+      act();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> first;  // the teacher on the first conflict
+    int firstAnswer;
+    int secondButton;  // the teacher's choice on the next conflict
+    int secondAnswer;
+  };
+  const Case cases[] = {
+      {"double click on Use other teacher's text", twice(Click(server::kConflictUseOthersButton)),
+       server::kUseOtherText, server::kConflictDecideLaterButton, server::kDecideLater},
+      {"double click on Use your text", twice(Click(server::kConflictUseYoursButton)), server::kUseYourText,
+       server::kConflictUseOthersButton, server::kUseOtherText},
+      {"double click on Decide later", twice(Click(server::kConflictDecideLaterButton)), server::kDecideLater,
+       server::kConflictUseYoursButton, server::kUseYourText},
+      {"close box twice", twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(server::kEditConflictWindow)); }),
+       server::kDecideLater, server::kConflictUseOthersButton, server::kUseOtherText},
+  };
+  std::string shownTheirs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Ask("Reads widely.", "Reads well.", c.first), c.firstAnswer);
+    shownTheirs.clear();
+    const int second = Ask("Works hard in French.", "A steady term in French.", [&shownTheirs, button = c.secondButton] {
+      shownTheirs = plat::GetGadgetText(server::kConflictOtherText);
+      EXPECT_TRUE(plat::test::ClickGadget(button));
+    });
+    EXPECT_EQ(shownTheirs, "A steady term in French.");
+    EXPECT_EQ(second, c.secondAnswer);
+    EXPECT_TRUE(plat::IsWindowHidden(server::kEditConflictWindow));
+    EXPECT_FALSE(plat::IsWindowDisabled(core::ids::kMainWindow));
+  }
+}
+
+}  // namespace
