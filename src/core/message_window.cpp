@@ -208,7 +208,10 @@ std::int32_t WaitForAnswer() {
     const plat::Event event = plat::WaitEventForever();
     switch (event.kind) {
       case plat::EventKind::kClose:
-        answer = MessageAnswer::kCancel;
+        // A close still queued for a window that is no longer shown (a
+        // quick second click on the close box of a window whose own loop
+        // has ended) is not an answer to this message.
+        if (plat::IsWindow(event.window) && !plat::IsWindowHidden(event.window)) answer = MessageAnswer::kCancel;
         break;
       case plat::EventKind::kGadget:
         // A click queued for a button this message does not show (a quick

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/ids.h"
+#include "core/message_window.h"
+#include "core/text_input_window.h"
 #include "kit/kit_fixture.h"
 #include "platform/gadget.h"
 #include "platform/window.h"
@@ -19,6 +21,7 @@ class EditConflictWindow : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     plat::OpenWindow(core::ids::kMainWindow, 0, 0, 600, 400, core::MainWindowTitle, 0);
+    core::BuildRequesterWindow(core::ids::kMainWindow);
   }
 
   static int Ask(const std::string& yours, const std::string& theirs, std::function<void()> teacher) {
@@ -63,14 +66,49 @@ TEST_F(EditConflictWindow, InputQueuedForTheLastConflictNeverAnswersTheNext) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Ask("Reads widely.", "Reads well.", c.first), c.firstAnswer);
     shownTheirs.clear();
-    const int second = Ask("Works hard in French.", "A steady term in French.", [&shownTheirs, button = c.secondButton] {
-      shownTheirs = plat::GetGadgetText(server::kConflictOtherText);
-      EXPECT_TRUE(plat::test::ClickGadget(button));
-    });
+    const int second =
+        Ask("Works hard in French.", "A steady term in French.", [&shownTheirs, button = c.secondButton] {
+          shownTheirs = plat::GetGadgetText(server::kConflictOtherText);
+          EXPECT_TRUE(plat::test::ClickGadget(button));
+        });
     EXPECT_EQ(shownTheirs, "A steady term in French.");
     EXPECT_EQ(second, c.secondAnswer);
     EXPECT_TRUE(plat::IsWindowHidden(server::kEditConflictWindow));
     EXPECT_FALSE(plat::IsWindowDisabled(core::ids::kMainWindow));
+  }
+}
+
+// A message may follow at once (the save run's "Not sent" warning after the
+// last conflict). A message answers Cancel to closing any window; a close
+// still queued for a window that its own loop has already shut is not the
+// teacher's answer to the message.
+TEST_F(EditConflictWindow, ACloseQueuedForAShutWindowDoesNotAnswerTheMessageAfterIt) {
+  const auto closeTwice = [](int window) {
+    return [window] {
+      EXPECT_TRUE(plat::test::CloseWindowBox(window));
+      EXPECT_TRUE(plat::test::CloseWindowBox(window));
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> shut;  // shows the window, which the teacher closes twice
+  };
+  const Case cases[] = {
+      {"edit conflict",
+       [&] {
+         EXPECT_EQ(Ask("Reads widely.", "Reads well.", closeTwice(server::kEditConflictWindow)), server::kDecideLater);
+       }},
+      {"text input",
+       [&] {
+         kit_test::WhenShown(core::ids::kTextInputWindow, closeTwice(core::ids::kTextInputWindow));
+         EXPECT_EQ(core::AskForTextInput("Form 7A", "Edit text field", 0), "Form 7A");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.shut();
+    kit_test::WhenShown(core::ids::kRequesterWindow, Click(core::ids::kMessageYesButton));
+    EXPECT_EQ(core::AskYesNo("Exit without saving?"), core::MessageAnswer::kYes);
   }
 }
 
