@@ -103,6 +103,15 @@ inline void WhenTrue(std::function<bool()> ready, std::function<void()> action,
   });
 }
 
+// The user does `act` twice in quick succession (a double click, Return
+// pressed twice): both reach the queue before the window's loop takes one.
+inline std::function<void()> Twice(std::function<void()> act) {
+  return [act = std::move(act)] {
+    act();
+    act();
+  };
+}
+
 // The colour of a pixel without its alpha byte.
 inline plat::Colour Rgb(plat::Colour c) { return c & 0xFFFFFFu; }
 

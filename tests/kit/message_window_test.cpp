@@ -11,6 +11,7 @@
 
 using namespace core;
 using kit_test::Rgb;
+using kit_test::Twice;
 using kit_test::WhenShown;
 
 namespace {
@@ -161,17 +162,11 @@ TEST_F(MessageWindowTest, ASecondClickOnOkDoesNotAnswerTheNextQuestion) {
 // message closes; the next message, though it shows that button too, is
 // answered only by what the user does once it is shown.
 TEST_F(MessageWindowTest, InputQueuedForTheLastMessageNeverAnswersTheNext) {
-  const auto twice = [](std::function<void()> act) {
-    return [act] {
-      act();
-      act();
-    };
-  };
   struct Case {
     const char* name;
     std::function<void()> first;  // the user on the first message
   };
-  const Case cases[] = {{"double click", twice(Click(ids::kMessageOkButton))}, {"double Return", twice(PressReturn())}};
+  const Case cases[] = {{"double click", Twice(Click(ids::kMessageOkButton))}, {"double Return", Twice(PressReturn())}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Answer("Saved.", 0, c.first), MessageAnswer::kOk);
@@ -185,7 +180,7 @@ TEST_F(MessageWindowTest, InputQueuedForTheLastMessageNeverAnswersTheNext) {
   SetMainWindowTimerHandler([&](int, int) {
     if (shown) return;
     shown = true;
-    WhenShown(ids::kRequesterWindow, twice(Click(ids::kMessageOkButton)));
+    WhenShown(ids::kRequesterWindow, Twice(Click(ids::kMessageOkButton)));
     inner = ShowMessageWindow("Your reports were saved.");
   });
   const std::int32_t outer = Answer("Delete every report of 7B?", MessageFlags::kOkCancel, [&] {

@@ -133,25 +133,20 @@ TEST_F(TextInputTest, HelpOpensTheHelpHomePageAndTheInputGoesOn) {
 // A quick second click reaches the queue before the window closes; the next
 // text asked for is answered only by what the user does once it is shown.
 TEST_F(TextInputTest, InputQueuedForTheLastShowingNeverAnswersTheNext) {
-  const auto twice = [](std::function<void()> act) {
-    return [act] {
-      act();
-      act();
-    };
-  };
   struct Case {
     const char* name;
     std::function<void()> first;  // the user on the first showing
     std::string firstResult;
   };
   const Case cases[] = {
-      {"double click on Ok", twice([] {
+      {"double click on Ok", kit_test::Twice([] {
          plat::SetGadgetText(ids::kTextInputEditor, "Form 7B");
          Click(ids::kTextInputOkButton)();
        }),
        "Form 7B"},
-      {"double click on Cancel", twice(Click(ids::kTextInputCancelButton)), "Form 7A"},
-      {"close box twice", twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kTextInputWindow)); }), "Form 7A"},
+      {"double click on Cancel", kit_test::Twice(Click(ids::kTextInputCancelButton)), "Form 7A"},
+      {"close box twice", kit_test::Twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kTextInputWindow)); }),
+       "Form 7A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

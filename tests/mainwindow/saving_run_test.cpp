@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/data_folders.h"
 #include "core/date_text.h"
@@ -222,6 +223,42 @@ TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTh
     EXPECT_TRUE(core::PendingSaveList.empty());
     EXPECT_FALSE(plat::IsWindowDisabled(kMainWindow));
   }
+}
+
+// Two paragraphs meet another teacher's change in one save: a quick second
+// click on the first conflict's answer leaves the second to the teacher.
+TEST_F(SavingRunTest, ADoubleClickOnOneConflictLeavesTheNextToTheTeacher) {
+  Start();
+  Choose(kAmelia);
+  Type(kEnglish, "My English text.");
+  Type(kFrench, "My French text.");
+  OtherTeacherWrites(1, "The deputy's English text.");
+  OtherTeacherWrites(3, "The deputy's French text.");
+
+  std::vector<std::string> seen;  // the other teacher's text of each conflict shown
+  std::function<void()> answer = [&] {
+    if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
+      const std::string theirs = plat::GetGadgetText(server::kConflictOtherText);
+      if (seen.empty()) {
+        seen.push_back(theirs);
+        plat::test::ClickGadget(server::kConflictUseOthersButton);
+        plat::test::ClickGadget(server::kConflictUseOthersButton);
+      } else if (theirs != seen.back()) {
+        seen.push_back(theirs);
+        plat::test::ClickGadget(server::kConflictUseYoursButton);
+        return;
+      }
+    }
+    plat::test::RunLater(50, answer);
+  };
+  plat::test::RunLater(50, answer);
+  Menu(kMenuSave);
+  plat::test::CancelRunLater();
+
+  EXPECT_EQ(seen, (std::vector<std::string>{"The deputy's English text.", "The deputy's French text."}));
+  EXPECT_EQ(ServerText(1), "The deputy's English text.");
+  EXPECT_EQ(ServerText(3), "My French text.");
+  EXPECT_TRUE(core::PendingSaveList.empty());
 }
 
 TEST_F(SavingRunTest, ARestoreCopyFromTheLocalRestoreWindowGoesBackIntoItsBox) {

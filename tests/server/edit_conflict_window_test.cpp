@@ -38,12 +38,6 @@ class EditConflictWindow : public KitTest {
 // second click on an answer reaches the queue before the window closes: it
 // must not choose, unseen, whose text the next paragraph keeps.
 TEST_F(EditConflictWindow, InputQueuedForTheLastConflictNeverAnswersTheNext) {
-  const auto twice = [](std::function<void()> act) {
-    return [act] {
-      act();
-      act();
-    };
-  };
   struct Case {
     const char* name;
     std::function<void()> first;  // the teacher on the first conflict
@@ -52,13 +46,13 @@ TEST_F(EditConflictWindow, InputQueuedForTheLastConflictNeverAnswersTheNext) {
     int secondAnswer;
   };
   const Case cases[] = {
-      {"double click on Use other teacher's text", twice(Click(server::kConflictUseOthersButton)),
+      {"double click on Use other teacher's text", kit_test::Twice(Click(server::kConflictUseOthersButton)),
        server::kUseOtherText, server::kConflictDecideLaterButton, server::kDecideLater},
-      {"double click on Use your text", twice(Click(server::kConflictUseYoursButton)), server::kUseYourText,
+      {"double click on Use your text", kit_test::Twice(Click(server::kConflictUseYoursButton)), server::kUseYourText,
        server::kConflictUseOthersButton, server::kUseOtherText},
-      {"double click on Decide later", twice(Click(server::kConflictDecideLaterButton)), server::kDecideLater,
+      {"double click on Decide later", kit_test::Twice(Click(server::kConflictDecideLaterButton)), server::kDecideLater,
        server::kConflictUseYoursButton, server::kUseYourText},
-      {"close box twice", twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(server::kEditConflictWindow)); }),
+      {"close box twice", kit_test::Twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(server::kEditConflictWindow)); }),
        server::kDecideLater, server::kConflictUseOthersButton, server::kUseOtherText},
   };
   std::string shownTheirs;
@@ -84,10 +78,7 @@ TEST_F(EditConflictWindow, InputQueuedForTheLastConflictNeverAnswersTheNext) {
 // teacher's answer to the message.
 TEST_F(EditConflictWindow, ACloseQueuedForAShutWindowDoesNotAnswerTheMessageAfterIt) {
   const auto closeTwice = [](int window) {
-    return [window] {
-      EXPECT_TRUE(plat::test::CloseWindowBox(window));
-      EXPECT_TRUE(plat::test::CloseWindowBox(window));
-    };
+    return kit_test::Twice([window] { EXPECT_TRUE(plat::test::CloseWindowBox(window)); });
   };
   struct Case {
     const char* name;

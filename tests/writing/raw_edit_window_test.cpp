@@ -121,25 +121,18 @@ TEST_F(RawEditWindow, ResizingLaysTheWindowOut) {
   EXPECT_EQ(plat::GadgetX(ids::kRawEditOkButton), 900 - 188);
 }
 
-
 // A quick second click reaches the queue before the window closes; the next
 // edit is ended only by what the user does once the window is shown again.
 TEST_F(RawEditWindow, InputQueuedForTheLastShowingNeverEndsTheNext) {
-  const auto twice = [](std::function<void()> act) {
-    return [act] {
-      act();
-      act();
-    };
-  };
   const auto click = [](int gadget) { return [gadget] { EXPECT_TRUE(plat::test::ClickGadget(gadget)); }; };
   struct Case {
     const char* name;
     std::function<void()> first;  // the user on the first showing
   };
   const Case cases[] = {
-      {"double click on Ok", twice(click(ids::kRawEditOkButton))},
-      {"double click on Cancel", twice(click(ids::kRawEditCancelButton))},
-      {"close box twice", twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kRawEditWindow)); })},
+      {"double click on Ok", kit_test::Twice(click(ids::kRawEditOkButton))},
+      {"double click on Cancel", kit_test::Twice(click(ids::kRawEditCancelButton))},
+      {"close box twice", kit_test::Twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kRawEditWindow)); })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
