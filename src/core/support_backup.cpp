@@ -1,7 +1,5 @@
 #include "core/support_backup.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/archive_library.h"
 #include "core/data_folders.h"
 
 namespace core {
@@ -28,7 +27,8 @@ bool SamePath(const fs::path& a, const fs::path& b) {
 }
 
 struct ArchiveCloser {
-  void operator()(archive* a) const { archive_write_free(a); }
+  const ArchiveApi* api;
+  void operator()(archive* a) const { api->archive_write_free(a); }
 };
 
 }  // namespace
@@ -53,12 +53,15 @@ bool WriteSupportBackup(const fs::path& root, const fs::path& ownAccount, const 
     if (error != nullptr) *error = std::move(why);
     return false;
   };
+  std::string why;
+  const ArchiveApi* const api = Archive(&why);
+  if (api == nullptr) return fail("The archive cannot be started. " + why);
   const int fd = ::open(zipFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return fail("The file cannot be created.");
   ::fchmod(fd, 0600);
-  std::unique_ptr<archive, ArchiveCloser> zip(archive_write_new());
-  if (!zip || archive_write_set_format_zip(zip.get()) != ARCHIVE_OK ||
-      archive_write_open_fd(zip.get(), fd) != ARCHIVE_OK) {
+  std::unique_ptr<archive, ArchiveCloser> zip(api->archive_write_new(), ArchiveCloser{api});
+  if (!zip || api->archive_write_set_format_zip(zip.get()) != ARCHIVE_OK ||
+      api->archive_write_open_fd(zip.get(), fd) != ARCHIVE_OK) {
     ::close(fd);
     return fail("The archive cannot be started.");
   }
@@ -68,20 +71,20 @@ bool WriteSupportBackup(const fs::path& root, const fs::path& ownAccount, const 
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, entryName.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0600);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archive_entry* entry = api->archive_entry_new();
+    api->archive_entry_set_pathname(entry, entryName.c_str());
+    api->archive_entry_set_filetype(entry, AE_IFREG);
+    api->archive_entry_set_perm(entry, 0600);
+    api->archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
     struct stat facts {};
-    if (::stat(file.c_str(), &facts) == 0) archive_entry_set_mtime(entry, facts.st_mtime, 0);
-    bool ok = archive_write_header(zip.get(), entry) == ARCHIVE_OK;
+    if (::stat(file.c_str(), &facts) == 0) api->archive_entry_set_mtime(entry, facts.st_mtime, 0);
+    bool ok = api->archive_write_header(zip.get(), entry) == ARCHIVE_OK;
     if (ok && !bytes.empty())
-      ok = archive_write_data(zip.get(), bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
-    archive_entry_free(entry);
+      ok = api->archive_write_data(zip.get(), bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
+    api->archive_entry_free(entry);
     return ok;
   });
-  if (archive_write_close(zip.get()) != ARCHIVE_OK) complete = false;
+  if (api->archive_write_close(zip.get()) != ARCHIVE_OK) complete = false;
   zip.reset();
   ::close(fd);
   if (!complete) return fail("Some files could not be added.");

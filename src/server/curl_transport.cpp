@@ -2,15 +2,13 @@
 // and "IE Windows Setting", which follows the system's proxy settings (the
 // environment's http_proxy, https_proxy, all_proxy and no_proxy).
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "server/curl_library.h"
 #include "server/transport_internal.h"
 
 namespace server::detail {
@@ -20,18 +18,6 @@ namespace {
 constexpr long kProxyConnectTimeoutSeconds = 30;
 constexpr int kPauseBeforeTransferMs = 20;
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
-
-void InitialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct HandleDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 struct Transfer {
   std::string body;
@@ -84,7 +70,8 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 // PEM text (libcurl takes one source only).
 bool TrustedAuthorities(const std::string& caFile, std::string& pem) {
   if (!ReadWholeFile(caFile, pem) || pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return false;
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  const CurlApi* api = Curl();
+  const curl_version_info_data* info = api != nullptr ? api->curl_version_info(CURLVERSION_NOW) : nullptr;
   std::string system;
   if (ReadWholeFile(info != nullptr && info->cainfo != nullptr ? info->cainfo : kSystemBundle, system)) {
     pem = system + "\n" + pem;
@@ -102,10 +89,16 @@ std::string WithFullStop(std::string text) {
 AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
   const TransportSettings& s = *attempt.settings;
   AttemptResult result;
-  InitialiseCurlOnce();
-  std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+  std::string why;
+  const CurlApi* const api = Curl(&why);
+  if (api == nullptr) {
+    result.error = std::string(kCannotStartCurl) + " " + why;
+    result.notSent = true;
+    return result;
+  }
+  CurlHandle handle(api->curl_easy_init(), CurlHandleDeleter{api});
   if (!handle) {
-    result.error = "Unable to start cURL, you should (re)install LibCurl and/or restart your computer.";
+    result.error = kCannotStartCurl;
     result.notSent = true;
     return result;
   }
@@ -117,10 +110,10 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
   // The system transport keeps a query on a GET; the other drops it.
   if (systemSettings && !post && !parts.query.empty()) url += "?" + parts.query;
 
-  std::unique_ptr<curl_slist, ListDeleter> headers;
+  CurlList headers(nullptr, CurlListDeleter{api});
   bool headersComplete = true;
   auto addHeader = [&](const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* grown = api->curl_slist_append(headers.get(), line.c_str());
     if (grown == nullptr) {
       headersComplete = false;
       return;
@@ -144,19 +137,19 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
 
   Transfer transfer;
   transfer.receivedSize = attempt.receivedSize;
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, s.ProgramTitle.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ReadHeaderLine);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  api->curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  api->curl_easy_setopt(h, CURLOPT_USERAGENT, s.ProgramTitle.c_str());
+  api->curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  api->curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
+  api->curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  api->curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ReadHeaderLine);
+  api->curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  api->curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  api->curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+  api->curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
   // Certificates are always checked, the host name too.
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   std::string authorities;
   if (!s.CaFile.empty()) {
     if (!TrustedAuthorities(s.CaFile, authorities)) {
@@ -166,46 +159,46 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
       return result;
     }
     curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
-    curl_easy_setopt(h, CURLOPT_PROXY_CAINFO_BLOB, &blob);
+    api->curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    api->curl_easy_setopt(h, CURLOPT_PROXY_CAINFO_BLOB, &blob);
   }
-  if (s.CompressionEnabled == 1) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  if (s.CompressionEnabled == 1) api->curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
 
   if (!systemSettings) {
     if (s.UsesProxy()) {
-      curl_easy_setopt(h, CURLOPT_PROXY, s.ProxyHost.c_str());
-      curl_easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(s.ProxyPort));
-      curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kProxyConnectTimeoutSeconds);
+      api->curl_easy_setopt(h, CURLOPT_PROXY, s.ProxyHost.c_str());
+      api->curl_easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(s.ProxyPort));
+      api->curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kProxyConnectTimeoutSeconds);
       if (!s.ProxyUser.empty()) {
-        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, s.ProxyUser.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, s.ProxyPassword.c_str());
+        api->curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, s.ProxyUser.c_str());
+        api->curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, s.ProxyPassword.c_str());
       }
       const long type = s.ProxyType == kProxySocks4   ? CURLPROXY_SOCKS4
                         : s.ProxyType == kProxySocks5 ? CURLPROXY_SOCKS5
                                                       : CURLPROXY_HTTP;
-      curl_easy_setopt(h, CURLOPT_PROXYTYPE, type);
-      if (s.ProxyTunnel == 1) curl_easy_setopt(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
+      api->curl_easy_setopt(h, CURLOPT_PROXYTYPE, type);
+      if (s.ProxyTunnel == 1) api->curl_easy_setopt(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
     } else {
       // Direct: the environment's proxy is the other transport's.
-      curl_easy_setopt(h, CURLOPT_PROXY, "");
+      api->curl_easy_setopt(h, CURLOPT_PROXY, "");
     }
   }
   if (post) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(attempt.body.size()));
-    curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, attempt.body.c_str());
+    api->curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(attempt.body.size()));
+    api->curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, attempt.body.c_str());
   } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    api->curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  if (headers) api->curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
   std::this_thread::sleep_for(std::chrono::milliseconds(kPauseBeforeTransferMs));
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = api->curl_easy_perform(h);
 
   curl_off_t pretransfer = 0;
-  curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+  api->curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
   if (code == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    api->curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     result.answered = true;
     result.status = static_cast<int>(status);
     result.reason = ReasonOf(transfer.statusLine);
@@ -220,7 +213,7 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
     return result;
   }
   if (!systemSettings) {
-    result.error = WithFullStop(curl_easy_strerror(code)) + std::string(kProxyTail);
+    result.error = WithFullStop(api->curl_easy_strerror(code)) + std::string(kProxyTail);
     if (code == CURLE_COULDNT_CONNECT) result.error += kMaintenanceTail;
     return result;
   }
@@ -238,8 +231,6 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
   result.fixedModeEnds = true;
   return result;
 }
-
-void InitialiseCurl() { InitialiseCurlOnce(); }
 
 bool TrustedCertificateAuthorities(const std::string& caFile, std::string& pem) {
   return TrustedAuthorities(caFile, pem);

@@ -1,12 +1,11 @@
 #include "server/mail_sender.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <ctime>
 #include <memory>
 
 #include "core/base64.h"
+#include "server/curl_library.h"
 #include "server/transport_internal.h"
 
 namespace server {
@@ -109,13 +108,6 @@ int OnConnected(void* data, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-struct HandleDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 }  // namespace
 
 bool IsValidMailAddress(std::string_view address) {
@@ -217,22 +209,24 @@ bool MailSender::Start(const MailServer& server, const MailMessage& message) {
 
 void MailSender::Run(MailServer server, std::string text, std::string envelopeFrom,
                      std::vector<std::string> recipients) {
-  detail::InitialiseCurl();
-  std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
-  CURL* h = handle.get();
   auto fail = [this](std::string why) {
     error_ = std::move(why);
     progress_.store(kMailError, std::memory_order_release);
   };
+  std::string why;
+  const detail::CurlApi* const api = detail::Curl(&why);
+  if (api == nullptr) return fail("The e-mail could not be started. " + why);
+  detail::CurlHandle handle(api->curl_easy_init(), detail::CurlHandleDeleter{api});
+  CURL* h = handle.get();
   if (h == nullptr) return fail("The e-mail could not be started.");
   const std::string scheme = server.security == kMailSslTls ? "smtps://" : "smtp://";
   const std::string url = scheme + server.host + ":" + std::to_string(server.port);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  if (server.security != kMailUnencrypted) curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  api->curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  api->curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  if (server.security != kMailUnencrypted) api->curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  api->curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   std::string authorities;
   curl_blob blob{};
   if (!server.caFile.empty()) {
@@ -240,35 +234,35 @@ void MailSender::Run(MailServer server, std::string text, std::string envelopeFr
       return fail("The certificate authority file cannot be read.");
     }
     blob = curl_blob{authorities.data(), authorities.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    api->curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
   }
   if (!server.user.empty()) {
-    curl_easy_setopt(h, CURLOPT_USERNAME, server.user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, server.password.c_str());
+    api->curl_easy_setopt(h, CURLOPT_USERNAME, server.user.c_str());
+    api->curl_easy_setopt(h, CURLOPT_PASSWORD, server.password.c_str());
   }
   const std::string from = "<" + envelopeFrom + ">";
-  curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
-  std::unique_ptr<curl_slist, ListDeleter> to;
+  api->curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
+  detail::CurlList to(nullptr, detail::CurlListDeleter{api});
   for (const std::string& address : recipients) {
-    curl_slist* list = curl_slist_append(to.get(), ("<" + address + ">").c_str());
+    curl_slist* list = api->curl_slist_append(to.get(), ("<" + address + ">").c_str());
     if (list == nullptr) return fail("The e-mail could not be started.");
     to.release();
     to.reset(list);
   }
-  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, to.get());
+  api->curl_easy_setopt(h, CURLOPT_MAIL_RCPT, to.get());
   Upload upload{&text};
-  curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadMessage);
-  curl_easy_setopt(h, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
+  api->curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadMessage);
+  api->curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+  api->curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+  api->curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(text.size()));
   Watch watch{&progress_, &cancel_};
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
-  curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
-  curl_easy_setopt(h, CURLOPT_PREREQDATA, &watch);
-  const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK) return fail(cancel_.load() ? "Cancelled." : curl_easy_strerror(code));
+  api->curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  api->curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  api->curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+  api->curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
+  api->curl_easy_setopt(h, CURLOPT_PREREQDATA, &watch);
+  const CURLcode code = api->curl_easy_perform(h);
+  if (code != CURLE_OK) return fail(cancel_.load() ? "Cancelled." : api->curl_easy_strerror(code));
   progress_.store(kMailSent, std::memory_order_release);
 }
 

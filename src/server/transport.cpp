@@ -1,7 +1,6 @@
 #include "server/transport.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "core/server_value.h"
 #include "core/unicode_text.h"
 #include "platform/http_client.h"
+#include "server/curl_library.h"
 #include "server/transport_internal.h"
 
 namespace server {
@@ -101,15 +101,16 @@ std::string_view SkipLeadingBlanks(std::string_view reply) {
 }
 
 struct UrlHandleDeleter {
-  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+  const detail::CurlApi* api;
+  void operator()(CURLU* handle) const { api->curl_url_cleanup(handle); }
 };
 
 // One part of a parsed address; none when the address has no such part.
-std::optional<std::string> UrlPart(CURLU* handle, CURLUPart part) {
+std::optional<std::string> UrlPart(const detail::CurlApi& api, CURLU* handle, CURLUPart part) {
   char* value = nullptr;
-  if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
+  if (api.curl_url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
   std::string text(value);
-  curl_free(value);
+  api.curl_free(value);
   return text;
 }
 
@@ -215,27 +216,29 @@ namespace detail {
 
 std::optional<UrlParts> SplitUrl(std::string_view url) {
   if (url.find("://") == std::string_view::npos) return std::nullopt;
-  std::unique_ptr<CURLU, UrlHandleDeleter> handle(curl_url());
+  const CurlApi* const api = Curl();
+  if (api == nullptr) return std::nullopt;
+  std::unique_ptr<CURLU, UrlHandleDeleter> handle(api->curl_url(), UrlHandleDeleter{api});
   if (!handle) return std::nullopt;
   CURLU* h = handle.get();
   const std::string text(url);
-  if (curl_url_set(h, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+  if (api->curl_url_set(h, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) != CURLUE_OK) {
     return std::nullopt;
   }
   // A user name, password or login options in the address would send the
   // request to another host than the one before the "@" seems to name.
   for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
-    if (UrlPart(h, part)) return std::nullopt;
+    if (UrlPart(*api, h, part)) return std::nullopt;
   }
   UrlParts parts;
-  parts.scheme = LowerAscii(UrlPart(h, CURLUPART_SCHEME).value_or(""));
-  parts.host = UrlPart(h, CURLUPART_HOST).value_or("");
+  parts.scheme = LowerAscii(UrlPart(*api, h, CURLUPART_SCHEME).value_or(""));
+  parts.host = UrlPart(*api, h, CURLUPART_HOST).value_or("");
   if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']') {
     parts.host = parts.host.substr(1, parts.host.size() - 2);
   }
   if (parts.scheme.empty() || parts.host.empty()) return std::nullopt;
   parts.port = parts.scheme == "https" ? 443 : 80;
-  if (const auto port = UrlPart(h, CURLUPART_PORT); port && *port != "80") {
+  if (const auto port = UrlPart(*api, h, CURLUPART_PORT); port && *port != "80") {
     int value = 0;
     for (char c : *port) {
       if (c < '0' || c > '9' || value > 65535) return std::nullopt;
@@ -245,11 +248,11 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
     parts.port = value;
     parts.portText = ":" + *port;
   }
-  parts.path = UrlPart(h, CURLUPART_PATH).value_or("");
+  parts.path = UrlPart(*api, h, CURLUPART_PATH).value_or("");
   if (!parts.path.empty() && parts.path.front() == '/') parts.path.erase(0, 1);
-  parts.query = UrlPart(h, CURLUPART_QUERY).value_or("");
-  curl_url_set(h, CURLUPART_FRAGMENT, nullptr, 0);
-  parts.url = UrlPart(h, CURLUPART_URL).value_or(text);
+  parts.query = UrlPart(*api, h, CURLUPART_QUERY).value_or("");
+  api->curl_url_set(h, CURLUPART_FRAGMENT, nullptr, 0);
+  parts.url = UrlPart(*api, h, CURLUPART_URL).value_or(text);
   return parts;
 }
 
@@ -364,6 +367,12 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
     attempt.binary = block.BinaryReply;
     attempt.mayRepeat = onlyReads;
     attempt.receivedSize = &block.ReceivedSize;
+    // Every transport reads the address with libcurl's parser.
+    if (std::string why; detail::Curl(&why) == nullptr) {
+      block.Error = std::string(detail::kCannotStartCurl) + " " + why;
+      block.NeverReachedServer = true;
+      break;
+    }
     const auto parts = detail::SplitUrl(attempt.url);
     if (!parts) {
       block.Error = "The address '" + attempt.url + "' is not valid.";

@@ -63,8 +63,9 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings);
 inline constexpr std::string_view kBrowserAgent = "Firefox 54.0";
 inline constexpr std::string_view kJsonContentType = "application/json; charset=UTF-8";
 
-// libcurl's global set-up, once per program run.
-void InitialiseCurl();
+// A request's failure when libcurl cannot be used.
+inline constexpr std::string_view kCannotStartCurl =
+    "Unable to start cURL, you should (re)install LibCurl and/or restart your computer.";
 // The system's certificate authorities and those of a PEM file as one PEM
 // text; false when the file cannot be read or holds no certificate.
 bool TrustedCertificateAuthorities(const std::string& caFile, std::string& pem);
