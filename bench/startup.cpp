@@ -1,6 +1,6 @@
 // The start-up as far as the log-in window: how long from the process's
 // start (a fresh copy of this program started for each run) and from the
-// start-up's first step until the log-in window is shown, and its stages (the packed
+// start-up's first step until the log-in window's first paint, and its stages (the packed
 // text resources with the dictionary, the icons, the fonts). The reference is
 // a minimal Qt window started the same way, timed to its first paint: from a
 // copy of this program (which loads every library the program loads) and
@@ -27,6 +27,7 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/startup_resources.h"
 #include "platform/application.h"
+#include "platform/font.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "minimal_window/minimal_window.h"
@@ -80,11 +81,6 @@ mainwindow::StartUpOptions Options() {
   return options;
 }
 
-bool LoginWindowShown() {
-  return plat::IsWindow(mainwindow::ids::kTeacherLoginWindow) &&
-         !plat::IsWindowHidden(mainwindow::ids::kTeacherLoginWindow);
-}
-
 // Closing the log-in window asks the unreachable server for a newer version,
 // which says it could not be reached: the message is answered while the
 // start-up runs.
@@ -96,23 +92,20 @@ void DismissMessages() {
   plat::test::RunLater(5, DismissMessages);
 }
 
-// From the start-up's first step to the log-in window on the screen; the
+// From the start-up's first step to the log-in window's first paint; the
 // window is then closed and the time after it is not counted.
 void BM_StartUpToLoginWindow(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     double seconds = -1;
-    std::function<void()> watch = [&] {
-      if (!LoginWindowShown()) {
-        plat::test::RunLater(1, watch);
-        return;
-      }
+    plat::test::WhenWindowPainted(mainwindow::ids::kTeacherLoginWindow, [&] {
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      plat::test::CloseWindowBox(mainwindow::ids::kTeacherLoginWindow);
-      gDismissMessages = true;
-      plat::test::RunLater(1, DismissMessages);
-    };
-    plat::test::RunLater(1, watch);
+      plat::test::RunLater(0, [] {
+        plat::test::CloseWindowBox(mainwindow::ids::kTeacherLoginWindow);
+        gDismissMessages = true;
+        plat::test::RunLater(1, DismissMessages);
+      });
+    });
     mainwindow::StartUp(Options());
     gDismissMessages = false;
     if (seconds < 0) {
@@ -152,7 +145,8 @@ void TimeChildProcess(benchmark::State& state, const char* childSwitch, const ch
 
 // From the process's start to the log-in window on the screen: a fresh
 // process each run (Qt's start, the packed store, the whole first half of
-// the start-up), timed until that process ends at the window's showing.
+// the start-up), timed until that process ends at the window's first paint,
+// as the reference ends at its window's.
 void BM_ProcessStartToLoginWindow(benchmark::State& state) { TimeChildProcess(state, kChildSwitch); }
 BENCHMARK(BM_ProcessStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -170,14 +164,21 @@ void BM_ProcessStartToQtOnlyWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessStartToQtOnlyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// As the program does (src/main.cpp): the font configuration starts loading
+// before main. Not in the runs of the minimal window, whose process loads no
+// fonts.
+[[gnu::constructor(101)]] void LoadFontConfigurationEarly() {
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  std::string program, first;
+  std::getline(cmdline, program, '\0');
+  std::getline(cmdline, first, '\0');
+  if (first == kChildSwitch) plat::StartFontConfiguration();
+}
+
 // The run started by BM_ProcessStartToLoginWindow.
 int RunChild(int argc, char** argv) {
   plat::Application app(argc, argv);
-  std::function<void()> watch = [&] {
-    if (LoginWindowShown()) ::_exit(0);
-    plat::test::RunLater(1, watch);
-  };
-  plat::test::RunLater(1, watch);
+  plat::test::WhenWindowPainted(mainwindow::ids::kTeacherLoginWindow, [] { ::_exit(0); });
   mainwindow::StartUp(Options());
   return 1;
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   # libraries the program links
   libcurl4-openssl-dev zlib1g-dev lzma-dev libarchive-dev libpng-dev libjpeg-dev
-  libexpat1-dev libcapstone-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libexpat1-dev libcapstone-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libfontconfig-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl

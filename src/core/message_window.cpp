@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/icon_images.h"
@@ -64,6 +65,7 @@ struct MessageCall {
 
 std::vector<MessageCall*> g_calls;
 std::uint64_t g_messagesShown = 0;
+std::optional<int> g_deferredParent;   // the owner of window 0 while it waits to be built
 int g_checkBox = 0;                     // the "Don't show me this again." box while shown
 int g_measureImage = plat::kNoImage;    // a 1 x 1 picture to measure texts on
 
@@ -249,7 +251,16 @@ std::int32_t WaitForAnswer() {
 
 }  // namespace
 
+void DeferRequesterWindow(int parentWindow) {
+  if (plat::IsWindow(ids::kRequesterWindow)) {
+    BuildRequesterWindow(parentWindow);
+    return;
+  }
+  g_deferredParent = parentWindow;
+}
+
 void BuildRequesterWindow(int parentWindow) {
+  g_deferredParent.reset();
   if (plat::IsWindow(ids::kRequesterWindow)) ReleaseWindowBanner(ids::kRequesterWindow);
   FreeCheckBox();
   plat::GadgetListScope keep;
@@ -289,6 +300,7 @@ void BuildRequesterWindow(int parentWindow) {
 
 std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::int32_t icon, ContactFields contact) {
   const std::string shown = ReplaceAll(ApplyTerminology(text), "\r\n", "\r");
+  if (!plat::IsWindow(ids::kRequesterWindow) && g_deferredParent) BuildRequesterWindow(*g_deferredParent);
   if (!plat::IsWindow(ids::kRequesterWindow) || !plat::IsGadget(ids::kMessageOkButton))
     return ShowSystemMessage(shown, flags);
 

@@ -33,6 +33,9 @@ enum class ContactFields : std::int32_t {
 // Builds window 0 owned by parentWindow (the log-in window while it is
 // built, the main window afterwards); a second call replaces the window.
 void BuildRequesterWindow(int parentWindow);
+// Leaves window 0 to be built, owned by parentWindow, when the first message
+// is shown (the log-in window is shown without waiting for it).
+void DeferRequesterWindow(int parentWindow);
 
 // Shows a message and returns the answer (plus kDontShowAgain when the box
 // was ticked). icon, when not 0 and its base image exists, replaces the

@@ -60,6 +60,10 @@ void BuildInternetAccessWindow() {
   SetFormHeight(false);
 }
 
+void EnsureInternetAccessWindow() {
+  if (!plat::IsWindow(ids::kInternetAccessWindow)) BuildInternetAccessWindow();
+}
+
 void CancelServerWait() {
   RequestAbortFlag = 1;
   CancelStep(ids::kProgressStepText, ids::kProgressCancelButton);
@@ -73,6 +77,7 @@ void ShowProgressStep(std::string_view text, std::int32_t total, bool tall) {
     if (plat::IsWindow(ids::kTeacherLoginWindow)) plat::SetWindowTopMost(ids::kTeacherLoginWindow, true);
     return;
   }
+  EnsureInternetAccessWindow();
   std::string line = ApplyTerminology(text);
   if (total != 0) {
     RequestAbortFlag = 0;

@@ -38,9 +38,11 @@ inline constexpr std::string_view kCancellingText = "Cancelling, please wait..."
 
 // Builds window 6 hidden in its short form: the "Internet access" banner, the
 // step line 107, the Cancel button 108 (bound to CancelServerWait) and the
-// status bar 8 with a progress bar. Built once at start-up, before the log-in
-// window.
+// status bar 8 with a progress bar.
 void BuildInternetAccessWindow();
+// Builds window 6 unless it is open: the window is made when a run first
+// shows it, so the log-in window does not wait for it.
+void EnsureInternetAccessWindow();
 
 // Starts (total not 0; tall: the form with the Cancel button), advances
 // (total 0) or, with an empty text, ends a progress run. The step line shows

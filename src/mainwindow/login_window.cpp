@@ -477,9 +477,11 @@ void StartDecodingLoginPictures() {
     // A damaged picture is left without one, as on its first use.
     gLoginPictures = std::async(std::launch::async, [] {
       for (const int image : kLoginPictures) plat::IsImage(image);
+      MakeSizedIconCopies();
     });
   } catch (const std::system_error&) {
     // No thread: each picture is decoded when the window first needs it.
+    MakeSizedIconCopies();
   }
 }
 
@@ -491,8 +493,6 @@ void BuildTeacherLoginWindow() {
   using core::CreateImageButton;
   using core::kToggleButton;
   plat::SetDefaultGadgetFont(core::ids::kFontButtonCaption);
-  core::BuildInternetAccessWindow();
-
   std::string title = core::ProgramTitle;
   if (!core::ProgramVersion.empty()) title += " " + core::FormatVersionText(core::ProgramVersion);
   plat::OpenWindow(ids::kTeacherLoginWindow, 0, 0, ids::kLoginWidth, ids::kLoginHeight, title,
@@ -567,7 +567,8 @@ void BuildTeacherLoginWindow() {
   plat::SetGadgetToolTip(ids::kGdprExportButton, "GDPR export of all data (can be done once every 90 days).");
 
   plat::AddWindowTimer(ids::kTeacherLoginWindow, ids::kLoginSlateTimer, ids::kLoginSlateTimerInterval);
-  core::BuildRequesterWindow(ids::kTeacherLoginWindow);
+  // The progress and message windows are made when first shown.
+  core::DeferRequesterWindow(ids::kTeacherLoginWindow);
 
   // The remembered accounts, with the command line's account, user and password.
   server::LoginWindow() = server::LoginWindowState{};

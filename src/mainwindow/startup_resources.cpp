@@ -155,6 +155,10 @@ std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, b
     plat::DeferImageDecoding(static_cast<int>(n), std::string(AsText(*unpacked[n])));
   }
 
+  return std::nullopt;
+}
+
+void MakeSizedIconCopies() {
   if (UpdateBlinkImage != plat::kNoImage) plat::FreeImage(UpdateBlinkImage);
   UpdateBlinkImage = core::CopyIconWithOverlay(ids::kIconDownloadInformation);
   ResizedCopy(ids::kImageAi, ids::kImageAiSmall, 25, 25);
@@ -167,7 +171,6 @@ std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, b
     if (StudentStateIcons[i] != plat::kNoImage) plat::FreeImage(StudentStateIcons[i]);
     StudentStateIcons[i] = ResizedCopy(states[i], plat::kNewImage, 20, 20);
   }
-  return std::nullopt;
 }
 
 std::optional<ResourceFailure> LoadInterfaceFonts() {

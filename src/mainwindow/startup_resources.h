@@ -84,8 +84,13 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
 void StartDictionaryIndexing();
 
 // Loads the icon list into images 0 to 267 (under the second brand a "cv_"
-// variant where the store has one) and makes the derived images.
+// variant where the store has one).
 std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, bool secondBrand);
+// Makes the images derived from the icons (the report editor's small tool
+// icons, the pupils' state icons, the update notice's picture). The log-in
+// window needs none of them: the start-up makes them on the worker that
+// decodes the log-in window's pictures (WaitForLoginPictures waits for both).
+void MakeSizedIconCopies();
 
 // Loads the interface fonts 100 to 111.
 std::optional<ResourceFailure> LoadInterfaceFonts();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/font.h"
 #include "platform/font_store.h"
 #include "platform/menu.h"
 #include "platform/ui_internal.h"
@@ -29,6 +30,7 @@ std::unique_ptr<QApplication>& TheApplication() {
 
 Application::Application(int& argc, char** argv) {
   if (QCoreApplication::instance() == nullptr) {
+    StartFontConfiguration();
     TheApplication() = std::make_unique<QApplication>(argc, argv);
     // The program decides when to quit; closing windows never ends it.
     QGuiApplication::setQuitOnLastWindowClosed(false);

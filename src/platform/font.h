@@ -43,6 +43,11 @@ FontLoadResult LoadFont(int slot, const std::string& face, double points, unsign
 // LoadFont, or anything asking for the faces, waits for it), so that the
 // start-up does other work meanwhile. Needs the application.
 void PrepareFontList();
+// Starts loading the system's font configuration (most of the time the font
+// list takes) on a worker thread. Needs no application: the program calls it
+// as it starts, before its libraries are set up; the application calls it
+// too, and a second call does nothing.
+void StartFontConfiguration();
 void FreeFont(int slot);
 bool IsFont(int slot);
 

@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -83,10 +85,13 @@ std::string WithoutFoundry(const QString& family) {
 }
 
 // The system's font list read on a worker thread while the start-up goes
-// on (QFontDatabase may be used from any thread).
+// on (QFontDatabase may be used from any thread). The font configuration
+// that the list is read from (the most of its time) is loaded before the
+// toolkit starts, while the toolkit starts.
 struct FontListReading {
   std::mutex mutex;
   std::thread worker;
+  std::shared_future<void> configuration;
 };
 
 FontListReading& Reading() {
@@ -120,7 +125,21 @@ void PrepareFontList() {
   FontListReading& reading = Reading();
   std::lock_guard lock(reading.mutex);
   if (reading.worker.joinable()) return;
-  reading.worker = std::thread([] { (void)QFontDatabase::families(); });
+  reading.worker = std::thread([configuration = reading.configuration] {
+    if (configuration.valid()) configuration.wait();
+    (void)QFontDatabase::families();
+  });
+}
+
+void StartFontConfiguration() {
+  FontListReading& reading = Reading();
+  std::lock_guard lock(reading.mutex);
+  if (reading.configuration.valid()) return;
+  try {
+    // Loading it twice at once is safe: fontconfig keeps the first.
+  } catch (const std::system_error&) {
+    // No thread: the toolkit loads it when the font list is first read.
+  }
 }
 
 namespace detail {
@@ -129,6 +148,7 @@ void WaitForFontList() {
   FontListReading& reading = Reading();
   std::lock_guard lock(reading.mutex);
   if (reading.worker.joinable()) reading.worker.join();
+  if (reading.configuration.valid()) reading.configuration.wait();
 }
 
 bool SlotFont(int slot, QFont& font) {

@@ -127,6 +127,9 @@ bool RenderGadgetToPng(int gadget, const std::string& path);
 void RunLater(int ms, std::function<void()> action);
 // Drops the actions that have not run yet.
 void CancelRunLater();
+// Runs `action` once, at the first paint of the window or of one of its
+// gadgets after this call (the window need not exist yet).
+void WhenWindowPainted(int window, std::function<void()> action);
 // Lets the toolkit run for `ms` milliseconds (timers fire, input is
 // handled) without taking any event from the queue.
 void Pump(int ms);

@@ -29,6 +29,7 @@ void SetWaitWindowVisible(bool visible) {
   if (UiHooks().setWaitWindowVisible) {
     UiHooks().setWaitWindowVisible(visible);
   } else {
+    if (visible) core::EnsureInternetAccessWindow();
     plat::HideWindow(core::ids::kInternetAccessWindow, !visible);
   }
 }
@@ -38,6 +39,7 @@ void SetWaitWindowBanner(std::string_view caption, int image) {
     UiHooks().setWaitWindowBanner(caption, image);
     return;
   }
+  core::EnsureInternetAccessWindow();
   core::WindowBannerEntry& banner = core::WindowBannerTable[core::ids::kInternetAccessWindow];
   banner.caption = std::string(caption);
   banner.icon = image;

@@ -140,6 +140,34 @@ TEST_F(SignInTest, TheFifthFailedLogInEndsTheProgram) {
   EXPECT_FALSE(fs::exists(DataFolder("veltrano") / "brookfield" / "pmorgan"));
 }
 
+TEST_F(SignInTest, TheProgressAndMessageWindowsAreMadeWhenFirstShown) {
+  PointAtLocalServer("veltrano");
+  WriteBytes(DataFolder("veltrano") / "licenses.txt",
+             "\xEF\xBB\xBF\r\n[brookfield]\r\nLastUsed = 2099/01/01 00:00:00\r\n"
+             "pmorgan = 1970/01/01 00:00:00|Patricia Morgan\r\n");
+  bool madeBeforeTheLogInWindow = true;
+  bool progressMade = false;
+  UserScript script;
+  script.Then(LoginWindowIdle, [&] {
+    madeBeforeTheLogInWindow =
+        plat::IsWindow(core::ids::kInternetAccessWindow) || plat::IsWindow(core::ids::kRequesterWindow);
+  });
+  SelectUserAndLogIn(script, "pmorgan", "not-the-password");
+  script
+      .Then(MessageShown,
+            [&] {
+              progressMade = plat::IsWindow(core::ids::kInternetAccessWindow);
+              plat::test::ClickGadget(core::ids::kMessageOkButton);
+            })
+      .Then(LoginWindowIdle, [] { plat::test::CloseWindowBox(ids::kTeacherLoginWindow); });
+  script.Start();
+  EXPECT_EQ(mainwindow::StartUp(Options("veltrano", {"-licence", "brookfield"})), StartUpEnd::kQuit);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_FALSE(madeBeforeTheLogInWindow);
+  EXPECT_TRUE(progressMade) << "the log-in's request showed its progress";
+  EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
+}
+
 TEST_F(SignInTest, AnUnknownSwitchStopsTheCommandLine) {
   PointAtLocalServer("veltrano");
   UserScript script;
