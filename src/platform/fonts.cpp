@@ -137,6 +137,7 @@ void StartFontConfiguration() {
   if (reading.configuration.valid()) return;
   try {
     // Loading it twice at once is safe: fontconfig keeps the first.
+    reading.configuration = std::async(std::launch::async, [] { FcInit(); }).share();
   } catch (const std::system_error&) {
     // No thread: the toolkit loads it when the font list is first read.
   }
