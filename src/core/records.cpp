@@ -35,7 +35,7 @@ constinit const std::array<SchoolFontKey, SchoolFontCount> SchoolFontKeys = {{
 // The containers and current values, all in one place.
 
 RecordList<StudentRecord> StudentList;
-std::array<StudentRecord, StudentArraySize> StudentArray;
+constinit LazyArray<StudentRecord, StudentArraySize> StudentArray;  // made on first use
 RecordList<SubjectRecord> SubjectList;
 RecordList<FormRecord> FormList;
 RecordList<ReportRecord> ReportList;
@@ -45,7 +45,7 @@ RecordList<LoginUserRecord> LoginUserList;
 RecordList<ReferralRecord> ReferralList;
 RecordList<ParagraphStatusRecord> ParagraphStatusList;
 RecordList<PendingSaveRecord> PendingSaveList;
-std::array<ImageRecord, ImageTableSize> ImageTable;
+constinit LazyArray<ImageRecord, ImageTableSize> ImageTable;  // made on first use
 std::map<std::string, DocumentRecord> DocumentMap;
 std::map<std::string, ParagraphRecord> ParagraphMap;
 std::map<std::string, std::int32_t> ReportFormMap;

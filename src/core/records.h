@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "core/date_text.h"
+#include "core/lazy_array.h"
 #include "core/record_list.h"
 
 namespace core {
@@ -444,7 +445,8 @@ struct GradeScaleRecord {
 };
 
 // ---------------------------------------------------------------------------
-// Containers. Every list has a current element (RecordList).
+// Containers. Every list has a current element (RecordList). The two large
+// arrays get their storage on first use (LazyArray), not before main.
 
 inline constexpr int StudentArraySize = 3001;   // entries 0 to 3000
 inline constexpr int StudentArrayLimit = 3000;  // at most this many in use
@@ -453,7 +455,7 @@ inline constexpr int AiActionCount = 23;
 inline constexpr int GradeScaleCount = 49;
 
 extern RecordList<StudentRecord> StudentList;    // reply order, then sorted by sortKey
-extern std::array<StudentRecord, StudentArraySize> StudentArray;  // the current period's students
+extern LazyArray<StudentRecord, StudentArraySize> StudentArray;  // the current period's students
 extern RecordList<SubjectRecord> SubjectList;    // built-in subjects first, then the reply's
 extern RecordList<FormRecord> FormList;
 extern RecordList<ReportRecord> ReportList;
@@ -463,7 +465,7 @@ extern RecordList<LoginUserRecord> LoginUserList;
 extern RecordList<ReferralRecord> ReferralList;
 extern RecordList<ParagraphStatusRecord> ParagraphStatusList;
 extern RecordList<PendingSaveRecord> PendingSaveList;
-extern std::array<ImageRecord, ImageTableSize> ImageTable;
+extern LazyArray<ImageRecord, ImageTableSize> ImageTable;
 extern std::map<std::string, DocumentRecord> DocumentMap;    // key: DocumentKey
 extern std::map<std::string, ParagraphRecord> ParagraphMap;  // key: the paragraph's "id" as text
 extern std::map<std::string, std::int32_t> ReportFormMap;    // key: form id in decimal

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lazy_array.h"
 #include "core/resource_store.h"
 
 namespace writing {
@@ -124,16 +125,18 @@ struct TopicRow {
   std::array<std::int32_t, kTopicLevels> count{};
 };
 
+// The rows and topics get their storage when first reached (LazyArray), so
+// FoundStatements costs nothing before main.
 struct StatementSearchResults {
-  std::vector<FoundStatement> rows = std::vector<FoundStatement>(kFoundStatementRows);
+  core::LazyArray<FoundStatement, kFoundStatementRows> rows;
   std::int32_t count = 0;  // FoundStatementCount
-  std::vector<TopicRow> topics = std::vector<TopicRow>(kTopicRows);
+  core::LazyArray<TopicRow, kTopicRows> topics;
   std::size_t topicCount = 0;  // topic rows in use
   bool tooMany = false;      // the parse stopped at 10,001 rows
   bool sawCurriculum = false;  // a "T" topic was read
   bool sawGeneral = false;     // a "t" topic was read
 };
-inline StatementSearchResults FoundStatements;
+inline constinit StatementSearchResults FoundStatements;
 
 // What one parse takes: every line (browsing), or only the statements that
 // contain `searchText` without regard to case (an empty text matches none).
