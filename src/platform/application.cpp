@@ -32,6 +32,7 @@ Application::Application(int& argc, char** argv) {
   if (QCoreApplication::instance() == nullptr) {
     StartFontConfiguration();
     TheApplication() = std::make_unique<QApplication>(argc, argv);
+    detail::SetToolkitRunning(true);
     // The program decides when to quit; closing windows never ends it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     KeepNumbersLocaleFree();
@@ -41,6 +42,7 @@ Application::Application(int& argc, char** argv) {
 Application::~Application() {
   if (!TheApplication()) return;
   detail::WaitForFontList();
+  detail::SetToolkitRunning(false);
   // Windows and menus go before the toolkit that owns their widgets.
   for (int window : WindowNumbers()) FreeWindow(window);
   std::vector<int> menus;

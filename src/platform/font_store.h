@@ -13,6 +13,8 @@ bool SlotFont(int slot, QFont& font);
 // so that widths scale exactly with the size (vector drawing).
 QFont FontAtPixels(const QFont& font, double pixels, double dpi, bool unhinted);
 
+// Told by the application when the toolkit has started and when it ends.
+void SetToolkitRunning(bool running);
 // Waits for the font list PrepareFontList started reading, if any.
 void WaitForFontList();
 

@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <future>
 #include <map>
@@ -92,6 +93,10 @@ struct FontListReading {
   std::mutex mutex;
   std::thread worker;
   std::shared_future<void> configuration;
+  // Set while the toolkit runs: the configuration's worker then reads the
+  // list itself as soon as the configuration is loaded.
+  std::atomic<bool> toolkitRunning{false};
+  std::atomic<bool> listRead{false};
 };
 
 FontListReading& Reading() {
@@ -127,7 +132,7 @@ void PrepareFontList() {
   if (reading.worker.joinable()) return;
   reading.worker = std::thread([configuration = reading.configuration] {
     if (configuration.valid()) configuration.wait();
-    (void)QFontDatabase::families();
+    if (!Reading().listRead) (void)QFontDatabase::families();
   });
 }
 
@@ -137,13 +142,26 @@ void StartFontConfiguration() {
   if (reading.configuration.valid()) return;
   try {
     // Loading it twice at once is safe: fontconfig keeps the first.
-    reading.configuration = std::async(std::launch::async, [] { FcInit(); }).share();
+    auto load = [] {
+      FcInit();
+      FontListReading& loaded = Reading();
+      if (!loaded.toolkitRunning) return;
+      (void)QFontDatabase::families();
+      loaded.listRead = true;
+    };
+    reading.configuration = std::async(std::launch::async, load).share();
   } catch (const std::system_error&) {
     // No thread: the toolkit loads it when the font list is first read.
   }
 }
 
 namespace detail {
+
+void SetToolkitRunning(bool running) {
+  FontListReading& reading = Reading();
+  reading.toolkitRunning = running;
+  if (!running) reading.listRead = false;
+}
 
 void WaitForFontList() {
   FontListReading& reading = Reading();

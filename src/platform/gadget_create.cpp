@@ -230,7 +230,9 @@ int ComboBoxGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
   auto* combo = new QComboBox(parent);
   combo->setEditable(flags & GadgetFlag::kEditable);
   if (combo->isEditable()) combo->setInsertPolicy(QComboBox::NoInsert);
-  combo->setIconSize(QSize(16, 16));
+  // Setting the size makes the pop-up list at once; the style's size is
+  // usually this one already.
+  if (combo->iconSize() != QSize(16, 16)) combo->setIconSize(QSize(16, 16));
   combo->setMaxVisibleItems(20);
   Register(number, GadgetKind::kComboBox, combo, x, y, w, h, flags);
   QObject::connect(combo, &QComboBox::activated, [number] { RaiseGadgetEvent(number, GadgetEventType::kChange); });
