@@ -589,7 +589,10 @@ LoginEnd RunTeacherLoginWindow() {
 
   plat::HideWindow(ids::kTeacherLoginWindow, false);
   plat::SetWindowTopMost(ids::kTeacherLoginWindow, true);
-  StartDictionaryIndexing();
+  // The dictionary's thread would hold the window's first picture up (its
+  // memory is claimed while the window's is); it starts once the window is
+  // painted, or at the latest when the log-in ends.
+  plat::AfterWindowPainted(ids::kTeacherLoginWindow, [] { StartDictionaryIndexing(); });
   LoginAccepted = 0;
   QuitRequested = 0;
 

@@ -178,7 +178,7 @@ StartUpEnd StartUp(const StartUpOptions& options) {
 
   const LoginEnd end = RunTeacherLoginWindow();
   WaitForLoginPictures();
-  // Started when the window was shown; also when it never was.
+  // Started once the window was painted; also when it never was.
   StartDictionaryIndexing();
   if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;
   if (core::ConnectionSettingsChanged != 0) core::WriteConnectionSettings();

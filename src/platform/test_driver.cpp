@@ -440,35 +440,7 @@ void RunLater(int ms, std::function<void()> action) {
 
 void CancelRunLater() { delete LaterActions().data(); }
 
-namespace {
-
-class FirstPaintWatch : public QObject {
- public:
-  FirstPaintWatch(int window, std::function<void()> action) : window_(window), action_(std::move(action)) {}
-
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() != QEvent::Paint || !action_ || !object->isWidgetType()) return false;
-    const WindowRecord* w = FindWindow(window_);
-    if (w == nullptr || w->widget == nullptr || static_cast<QWidget*>(object)->window() != w->widget) return false;
-    std::function<void()> action = std::move(action_);
-    action_ = nullptr;
-    deleteLater();
-    action();
-    return false;
-  }
-
- private:
-  int window_;
-  std::function<void()> action_;
-};
-
-}  // namespace
-
-void WhenWindowPainted(int window, std::function<void()> action) {
-  auto* watch = new FirstPaintWatch(window, std::move(action));
-  watch->setParent(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(watch);
-}
+void WhenWindowPainted(int window, std::function<void()> action) { detail::WatchFirstPaint(window, std::move(action)); }
 
 void Pump(int ms) {
   QEventLoop loop;

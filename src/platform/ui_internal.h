@@ -199,4 +199,8 @@ void InstallDropHandling(int gadget);
 void InstallDragSource(int gadget);
 inline constexpr const char* kPrivateMime = "application/x-veltrano-private";
 
+// Runs `action` inside the first paint event of the window (or one of its
+// gadgets) after this call.
+void WatchFirstPaint(int window, std::function<void()> action);
+
 }  // namespace plat::detail

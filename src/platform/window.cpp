@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui_internal.h"
 
@@ -110,6 +111,36 @@ void ChangeKeepingPlace(QWidget* widget, Change change) {
 
 }  // namespace
 
+namespace {
+
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(int window, std::function<void()> action) : window_(window), action_(std::move(action)) {}
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !action_ || !object->isWidgetType()) return false;
+    const WindowRecord* w = FindWindow(window_);
+    if (w == nullptr || w->widget == nullptr || static_cast<QWidget*>(object)->window() != w->widget) return false;
+    std::function<void()> action = std::move(action_);
+    action_ = nullptr;
+    deleteLater();
+    action();
+    return false;
+  }
+
+ private:
+  int window_;
+  std::function<void()> action_;
+};
+
+}  // namespace
+
+void WatchFirstPaint(int window, std::function<void()> action) {
+  auto* watch = new FirstPaintWatch(window, std::move(action));
+  watch->setParent(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(watch);
+}
+
 void RefreshWindowShape(int window) {
   WindowRecord* w = FindWindow(window);
   // Grabbing a window that was never shown delivers its pending resize.
@@ -127,6 +158,12 @@ void RefreshWindowShape(int window) {
 }  // namespace detail
 
 using namespace detail;
+
+void AfterWindowPainted(int window, std::function<void()> action) {
+  detail::WatchFirstPaint(window, [action = std::move(action)]() mutable {
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+  });
+}
 
 int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, unsigned flags, int owner) {
   if (!QApplication::instance()) return -1;
@@ -258,6 +295,16 @@ void SetWindowTopMost(int window, bool topMost) {
   if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topMost) return;
   if (topMost) w->flags |= WindowFlag::kTopMost;
   else w->flags &= ~WindowFlag::kTopMost;
+  if (QWindow* native = widget->windowHandle()) {
+    // A window the system already has is told in place: changing a widget's
+    // flags makes its window again, hidden, and showing it again maps it
+    // anew (a flicker, and a wait for the system, each time).
+    const Qt::WindowFlags flags = topMost ? widget->windowFlags() | Qt::WindowStaysOnTopHint
+                                          : widget->windowFlags() & ~Qt::WindowStaysOnTopHint;
+    widget->overrideWindowFlags(flags);
+    native->setFlags(flags);
+    return;
+  }
   ChangeKeepingPlace(widget, [&] { widget->setWindowFlag(Qt::WindowStaysOnTopHint, topMost); });
 }
 

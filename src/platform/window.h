@@ -105,6 +105,11 @@ void AddKeyboardShortcut(int window, int key, int modifiers, int menu);
 void RemoveKeyboardShortcut(int window, int key, int modifiers);
 void RemoveAllKeyboardShortcuts(int window);
 
+// Runs `action` once from the event loop, after the window (or one of its
+// gadgets) is first painted following this call; the window need not be
+// open yet. Work that would hold the first picture up waits for it.
+void AfterWindowPainted(int window, std::function<void()> action);
+
 // Called after the window moved (also for kAnyWindow: every window).
 inline constexpr int kAnyWindow = -2;
 void BindWindowMoveCallback(int window, std::function<void(int window)> callback);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,22 @@ TEST_F(SignInTest, TheProgressAndMessageWindowsAreMadeWhenFirstShown) {
   EXPECT_FALSE(madeBeforeTheLogInWindow);
   EXPECT_TRUE(progressMade) << "the log-in's request showed its progress";
   EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
+}
+
+TEST_F(SignInTest, TheDictionaryIsIndexedWhileTheLogInWindowWaits) {
+  PointAtLocalServer("veltrano");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool readyBeforeTheLogIn = false;
+  UserScript script;
+  script.Then([&] { return LoginWindowIdle() && (writing::DictionaryReady() || std::chrono::steady_clock::now() > deadline); },
+              [&] {
+                readyBeforeTheLogIn = writing::DictionaryReady();
+                plat::test::CloseWindowBox(ids::kTeacherLoginWindow);
+              });
+  script.Start();
+  EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(readyBeforeTheLogIn);
 }
 
 TEST_F(SignInTest, AnUnknownSwitchStopsTheCommandLine) {

@@ -69,8 +69,13 @@ TEST_F(UiTest, WindowStateDataOwnerAndGeometry) {
   EXPECT_EQ(WindowWidth(kDialog), 250);
   EXPECT_EQ(WindowHeight(kDialog), 120);
 
-  SetWindowTopMost(kDialog, true);
-  EXPECT_FALSE(IsWindowHidden(kDialog));
+  // Shown, the window is told in place, on and off, and keeps its size.
+  for (const bool topMost : {true, false, true}) {
+    SetWindowTopMost(kDialog, topMost);
+    EXPECT_FALSE(IsWindowHidden(kDialog));
+    EXPECT_EQ(WindowWidth(kDialog), 250);
+    EXPECT_EQ(WindowHeight(kDialog), 120);
+  }
   ActivateWindow(kDialog);
   EXPECT_EQ(ActiveWindow(), kDialog);
 }
