@@ -87,8 +87,8 @@ std::string WithoutFoundry(const QString& family) {
 
 // The system's font list read on a worker thread while the start-up goes
 // on (QFontDatabase may be used from any thread). The font configuration
-// that the list is read from (the most of its time) is loaded before the
-// toolkit starts, while the toolkit starts.
+// it is read from (most of its time) loads on a worker of its own from the
+// program's first step, while the toolkit starts.
 struct FontListReading {
   std::mutex mutex;
   std::thread worker;
