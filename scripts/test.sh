@@ -9,9 +9,11 @@ bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build/test}
 JOBS=${JOBS:-$(nproc)}
 
+# Line tables only (-g1): enough for the sanitizers' stack traces, and the
+# build tree stays near 2 GB instead of 4.6 GB.
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
   -DVELTRANO_SANITIZE=ON -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
