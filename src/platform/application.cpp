@@ -1,13 +1,10 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QGuiApplication>
 
 #include <clocale>
-#include <future>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "platform/font.h"
@@ -29,27 +26,6 @@ std::unique_ptr<QApplication>& TheApplication() {
   static std::unique_ptr<QApplication> app;
   return app;
 }
-
-std::future<void>& SessionBusConnection() {
-  static std::future<void> connecting;
-  return connecting;
-}
-
-// On a desktop the toolkit's accessibility bridge, made with the first
-// gadget that shows a text, connects to the session bus and waits for it on
-// the main thread (where no bus runs, it even starts a helper to look for
-// one). The connection is made on a worker as the program starts, and the
-// bridge finds it made. The offscreen platform has no bridge.
-void ConnectSessionBusEarly() {
-  const QString platform = QGuiApplication::platformName();
-  if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland"))) return;
-  try {
-    SessionBusConnection() =
-        std::async(std::launch::async, [] { (void)QDBusConnection::sessionBus().isConnected(); });
-  } catch (const std::system_error&) {
-    // No thread: the bridge connects when it is made.
-  }
-}
 }  // namespace
 
 Application::Application(int& argc, char** argv) {
@@ -60,14 +36,12 @@ Application::Application(int& argc, char** argv) {
     // The program decides when to quit; closing windows never ends it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     KeepNumbersLocaleFree();
-    ConnectSessionBusEarly();
   }
 }
 
 Application::~Application() {
   if (!TheApplication()) return;
   detail::WaitForFontList();
-  if (SessionBusConnection().valid()) SessionBusConnection().wait();
   detail::SetToolkitRunning(false);
   // Windows and menus go before the toolkit that owns their widgets.
   for (int window : WindowNumbers()) FreeWindow(window);
