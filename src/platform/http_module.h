@@ -1,0 +1,25 @@
+#pragma once
+// Internal to the platform layer: the HTTP client's module (Qt Network, with
+// the proxy and Kerberos libraries it brings), opened on the first request.
+// Both the module (modules/http_module.cpp) and the program side
+// (http_client.cpp) include this header.
+
+#include "platform/http_client.h"
+
+namespace plat::detail {
+
+// The module's file, found beside the program.
+inline constexpr const char* kHttpModuleFile = "libveltrano-http.so";
+inline constexpr const char* kHttpModuleEntry = "veltrano_http_module";
+
+struct HttpModuleApi {
+  HttpResponse (*perform)(const HttpRequest& request);
+};
+
+// Tests only: the module is loaded from `file` (nullptr: the real one again).
+void UseHttpModuleFileForTesting(const char* file);
+
+}  // namespace plat::detail
+
+// The module's entry point: its table, when it was built for `programVersion`.
+extern "C" const plat::detail::HttpModuleApi* veltrano_http_module(const char* programVersion);
