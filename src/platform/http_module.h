@@ -21,5 +21,6 @@ void UseHttpModuleFileForTesting(const char* file);
 
 }  // namespace plat::detail
 
-// The module's entry point: its table, when it was built for `programVersion`.
-extern "C" const plat::detail::HttpModuleApi* veltrano_http_module(const char* programVersion);
+// The module's entry point: its table, when it was built with the program's
+// `interface` (module.h).
+extern "C" const plat::detail::HttpModuleApi* veltrano_http_module(const char* interface);

@@ -63,10 +63,10 @@ void* OpenModuleEntry(const char* file, const char* entry, std::string& error) {
   return function;
 }
 
-const char* ProgramVersionForModules() { return VELTRANO_MODULE_VERSION; }
+const char* ModuleInterface() { return VELTRANO_MODULE_INTERFACE; }
 
 std::string ModuleWithoutTable(const char* file) {
-  return "The program's module " + std::string(file) + " belongs to another version of the program.";
+  return "The program's module " + std::string(file) + " was built for another version of the program.";
 }
 
 }  // namespace plat::detail

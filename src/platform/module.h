@@ -4,13 +4,16 @@
 // library the program's start should not pay for. The module is opened the
 // first time it is needed, from whichever thread comes first, and stays
 // loaded. It exports one plain `extern "C"` entry point that is given the
-// program's version and returns a table of function pointers (nullptr when
-// the module was built for another version); the table's type and the entry
-// point's declaration are in a header both sides include, so the two stay
-// checked against each other:
+// program's module interface and returns a table of function pointers
+// (nullptr when the module was built with another interface); the table's
+// type and the entry point's declaration are in a header both sides include,
+// so the two stay checked against each other. The interface is a digest of
+// those headers, made by the build: a program and a module from different
+// builds work together as long as the headers between them are the same.
+//
 //
 //   struct FooModuleApi { int (*foo)(int); };
-//   extern "C" const FooModuleApi* veltrano_foo_module(const char* programVersion);
+//   extern "C" const FooModuleApi* veltrano_foo_module(const char* interface);
 //   static ModuleOnFirstUse<FooModuleApi> foo(kFooModuleFile, "veltrano_foo_module");
 //   const FooModuleApi* api = foo.Get(&error);
 //
@@ -27,15 +30,15 @@ namespace plat::detail {
 // Opens the module `file` and returns its function `entry`, or nullptr with a
 // sentence naming the module in `error`.
 void* OpenModuleEntry(const char* file, const char* entry, std::string& error);
-// The program's version, handed to a module's entry point.
-const char* ProgramVersionForModules();
+// The program's module interface, handed to a module's entry point.
+const char* ModuleInterface();
 // The sentence for a module whose entry point returned no table.
 std::string ModuleWithoutTable(const char* file);
 
 template <typename Api>
 class ModuleOnFirstUse {
  public:
-  using EntryPoint = const Api* (*)(const char* programVersion);
+  using EntryPoint = const Api* (*)(const char* interface);
 
   ModuleOnFirstUse(const char* file, const char* entry) : file_(file), entry_(entry) {}
 
@@ -70,7 +73,7 @@ class ModuleOnFirstUse {
   const Api* Open(const char* file, std::string& error) const {
     void* entry = OpenModuleEntry(file, entry_, error);
     if (entry == nullptr) return nullptr;
-    const Api* api = reinterpret_cast<EntryPoint>(entry)(ProgramVersionForModules());
+    const Api* api = reinterpret_cast<EntryPoint>(entry)(ModuleInterface());
     if (api == nullptr) error = ModuleWithoutTable(file);
     return api;
   }

@@ -44,5 +44,6 @@ void UsePrintModuleFileForTesting(const char* file);
 
 }  // namespace plat::detail
 
-// The module's entry point: its table, when it was built for `programVersion`.
-extern "C" const plat::detail::PrintModuleApi* veltrano_print_module(const char* programVersion);
+// The module's entry point: its table, when it was built with the program's
+// `interface` (module.h).
+extern "C" const plat::detail::PrintModuleApi* veltrano_print_module(const char* interface);

@@ -85,7 +85,7 @@ TEST(Modules, AMissingPrintModuleMeansNoPrinterAndNoJob) {
   std::remove(pdf.c_str());
 }
 
-TEST(Modules, AModuleServesOnlyTheProgramVersionItWasBuiltFor) {
+TEST(Modules, AModuleServesOnlyTheInterfaceItWasBuiltWith) {
   for (const auto& [file, entryName] : {std::pair{plat::detail::kHttpModuleFile, plat::detail::kHttpModuleEntry},
                                         std::pair{plat::detail::kPrintModuleFile, plat::detail::kPrintModuleEntry}}) {
     SCOPED_TRACE(file);
@@ -95,8 +95,8 @@ TEST(Modules, AModuleServesOnlyTheProgramVersionItWasBuiltFor) {
     using EntryPoint = const void* (*)(const char*);
     const auto entry = reinterpret_cast<EntryPoint>(::dlsym(handle, entryName));
     ASSERT_NE(entry, nullptr);
-    EXPECT_NE(entry(plat::detail::ProgramVersionForModules()), nullptr);
-    EXPECT_EQ(entry("0.0.0-another"), nullptr);
+    EXPECT_NE(entry(plat::detail::ModuleInterface()), nullptr);
+    EXPECT_EQ(entry("another interface"), nullptr);
     ::dlclose(handle);
   }
 }

@@ -211,6 +211,6 @@ constexpr detail::HttpModuleApi kApi{&Perform};
 }  // namespace plat
 
 extern "C" __attribute__((visibility("default"))) const plat::detail::HttpModuleApi* veltrano_http_module(
-    const char* programVersion) {
-  return std::strcmp(programVersion, VELTRANO_MODULE_VERSION) == 0 ? &plat::kApi : nullptr;
+    const char* interface) {
+  return std::strcmp(interface, VELTRANO_MODULE_INTERFACE) == 0 ? &plat::kApi : nullptr;
 }
