@@ -2,10 +2,9 @@
 
 #include "core/base64.h"
 #include "core/code_page.h"
+#include "core/crypto_library.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
-
 
 namespace core {
 
@@ -32,10 +31,18 @@ std::int32_t TextCrc32Utf8(std::string_view text) { return BufferChecksum(TextBy
 
 namespace {
 
-std::string DigestHex(std::string_view text, const EVP_MD* method) {
+// One of the table's digest methods (EVP_sha1, EVP_sha256).
+using DigestMethod = decltype(CryptoApi::EVP_sha1) CryptoApi::*;
+
+// The digest in hexadecimal; empty when libcrypto cannot make it.
+std::string DigestHex(std::string_view text, DigestMethod method) {
+  const CryptoApi* api = Crypto();
+  if (api == nullptr) return {};
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, method, nullptr) != 1) return {};
+  if (api->EVP_Digest(text.data(), text.size(), digest, &size, (api->*method)(), nullptr) != 1 || size == 0) {
+    return {};
+  }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(size * 2);
@@ -48,8 +55,8 @@ std::string DigestHex(std::string_view text, const EVP_MD* method) {
 
 }  // namespace
 
-std::string Sha1HexOfText(std::string_view text) { return DigestHex(text, EVP_sha1()); }
+std::string Sha1HexOfText(std::string_view text) { return DigestHex(text, &CryptoApi::EVP_sha1); }
 
-std::string Sha256HexOfText(std::string_view text) { return DigestHex(text, EVP_sha256()); }
+std::string Sha256HexOfText(std::string_view text) { return DigestHex(text, &CryptoApi::EVP_sha256); }
 
 }  // namespace core

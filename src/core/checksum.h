@@ -20,7 +20,8 @@ std::int32_t BufferChecksum(std::span<const std::uint8_t> bytes);
 // CRC-32 of the text's UTF-8 bytes (the spelling dictionary's word index).
 std::int32_t TextCrc32Utf8(std::string_view text);
 
-// SHA-1 of the text's UTF-8 bytes as 40 lower-case hexadecimal digits.
+// SHA-1 of the text's UTF-8 bytes as 40 lower-case hexadecimal digits;
+// empty when libcrypto cannot be loaded.
 std::string Sha1HexOfText(std::string_view text);
 // SHA-256 likewise, as 64 digits.
 std::string Sha256HexOfText(std::string_view text);

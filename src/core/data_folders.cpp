@@ -74,7 +74,9 @@ void SetUpAccountFolders(std::string_view account_code, std::string_view folder_
 }
 
 fs::path FolderForName(const fs::path& parent, std::string_view name, std::string_view earlier_name) {
-  const fs::path folder = parent / SafeFolderName(name);
+  const std::string safeName = SafeFolderName(name);
+  if (safeName.empty()) return {};
+  const fs::path folder = parent / safeName;
   std::error_code ec;
   if (earlier_name.empty() || fs::exists(folder, ec)) return folder;
   const fs::path earlier = parent / std::string(earlier_name);

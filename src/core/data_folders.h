@@ -57,7 +57,7 @@ void SetUpAccountFolders(std::string_view account_code, std::string_view folder_
 // does, the new folder is made as a copy of that one, so unsent texts and
 // settings carry over; the earlier folder stays, since another name may now
 // own it ("jsmith" and "j.smith" once shared "jsmith"). An empty earlier_name
-// is never looked up.
+// is never looked up. Empty when the name has no folder name (SafeFolderName).
 std::filesystem::path FolderForName(const std::filesystem::path& parent, std::string_view name,
                                     std::string_view earlier_name);
 

@@ -262,7 +262,10 @@ std::string SafeFolderName(std::string_view text) {
     if (name.size() > kMaxFileNameBytes) break;
   }
   if (name.empty()) return "%";
-  if (name.size() > kMaxFileNameBytes) return "%%" + Sha256HexOfText(text);
+  if (name.size() > kMaxFileNameBytes) {
+    const std::string digest = Sha256HexOfText(text);
+    return digest.empty() ? std::string() : "%%" + digest;
+  }
   return name;
 }
 

@@ -72,7 +72,8 @@ void ReportFileFailure(const std::string& message);
 // the empty text becomes "%"; a name that would be longer than 255 bytes
 // becomes "%%" and the SHA-256 of the text in 64 lower-case digits. So a plain
 // name never holds "%", no two texts share a name, and no name is empty, "."
-// or "..", holds a separator or exceeds a file name's length.
+// or "..", holds a separator or exceeds a file name's length. Empty (no
+// name) when the text needs its SHA-256 and libcrypto cannot be loaded.
 std::string SafeFolderName(std::string_view text);
 
 // The folder name an earlier version made of the text: the plain characters

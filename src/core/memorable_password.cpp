@@ -1,8 +1,7 @@
 #include "core/memorable_password.h"
 
+#include "core/crypto_library.h"
 #include "core/unicode_text.h"
-
-#include <openssl/rand.h>
 
 #include <limits>
 #include <mutex>
@@ -19,7 +18,8 @@ PasswordPicks g_previousPicks;
 
 std::uint32_t RandomWord() {
   std::uint32_t value = 0;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
+  const CryptoApi* crypto = Crypto();
+  if (crypto == nullptr || crypto->RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
     static std::random_device device;  // the kernel's generator (getrandom)
     value = device();
   }

@@ -3,11 +3,9 @@
 #include "core/base64.h"
 #include "core/builtin_secrets.h"
 #include "core/code_page.h"
+#include "core/crypto_library.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
@@ -35,8 +33,8 @@ struct ValueKeys {
   KeyBuffer account{};
   KeyBuffer import{};
   ~ValueKeys() {
-    OPENSSL_cleanse(account.data(), account.size());
-    OPENSSL_cleanse(import.data(), import.size());
+    WipeSecret(account.data(), account.size());
+    WipeSecret(import.data(), import.size());
   }
 };
 
@@ -54,16 +52,16 @@ void FillKeyBuffer(KeyKind kind, std::string_view source) {
   ValueKeys& keys = Keys();
   std::lock_guard guard(keys.lock);
   KeyBuffer& buffer = kind == KeyKind::Account ? keys.account : keys.import;
-  OPENSSL_cleanse(buffer.data(), buffer.size());
+  WipeSecret(buffer.data(), buffer.size());
   std::copy(bytes.begin(), bytes.end(), buffer.begin());  // the zero byte after it stays
-  OPENSSL_cleanse(bytes.data(), bytes.size());
+  WipeSecret(bytes.data(), bytes.size());
 }
 
 // The AES key of a buffer: its first 32 bytes. Wiped when it goes.
 struct AesKey {
   std::array<std::uint8_t, kAesKeySize> bytes{};
   bool set = false;
-  ~AesKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+  ~AesKey() { WipeSecret(bytes.data(), bytes.size()); }
 };
 
 void LoadAesKey(KeyKind kind, AesKey& key) {
@@ -75,25 +73,29 @@ void LoadAesKey(KeyKind kind, AesKey& key) {
 }
 
 struct CipherContextFree {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+  const CryptoApi* api;
+  void operator()(EVP_CIPHER_CTX* ctx) const { api->EVP_CIPHER_CTX_free(ctx); }
 };
 
-// AES-256-CBC without padding over whole blocks; none when OpenSSL refuses.
+// AES-256-CBC without padding over whole blocks; none when OpenSSL refuses
+// or cannot be loaded.
 std::optional<ByteBlock> AesCbc(bool encrypt, const AesKey& key, std::span<const std::uint8_t> in) {
   if (in.empty() || in.size() % kAesBlock != 0) return std::nullopt;
+  const CryptoApi* api = Crypto();
+  if (api == nullptr) return std::nullopt;
   const auto secrets = BuiltinSecretsInForce();
-  std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
+  std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(api->EVP_CIPHER_CTX_new(), CipherContextFree{api});
   if (!ctx) return std::nullopt;
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.bytes.data(),
-                        secrets->serverValueIv.data(), encrypt ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
+  if (api->EVP_CipherInit_ex(ctx.get(), api->EVP_aes_256_cbc(), nullptr, key.bytes.data(),
+                             secrets->serverValueIv.data(), encrypt ? 1 : 0) != 1 ||
+      api->EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
     return std::nullopt;
   }
   ByteBlock out(in.size() + kAesBlock);
   int len = 0;
   int tail = 0;
-  if (EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), out.data() + len, &tail) != 1) {
+  if (api->EVP_CipherUpdate(ctx.get(), out.data(), &len, in.data(), static_cast<int>(in.size())) != 1 ||
+      api->EVP_CipherFinal_ex(ctx.get(), out.data() + len, &tail) != 1) {
     return std::nullopt;
   }
   out.resize(static_cast<std::size_t>(len + tail));
@@ -132,7 +134,7 @@ std::optional<std::string> DecodeWithKey(std::string_view value, KeyKind kind) {
   auto plain = AesCbc(false, key, *block);
   if (!plain) return std::nullopt;
   auto text = TextOfDeciphered(*plain);
-  OPENSSL_cleanse(plain->data(), plain->size());
+  WipeSecret(plain->data(), plain->size());
   return text;
 }
 
@@ -145,8 +147,8 @@ void SetImportKey(std::string_view fileBaseName) { FillKeyBuffer(KeyKind::Import
 void ClearValueKeys() {
   ValueKeys& keys = Keys();
   std::lock_guard guard(keys.lock);
-  OPENSSL_cleanse(keys.account.data(), keys.account.size());
-  OPENSSL_cleanse(keys.import.data(), keys.import.size());
+  WipeSecret(keys.account.data(), keys.account.size());
+  WipeSecret(keys.import.data(), keys.import.size());
 }
 
 void SetServerEncryption(bool on) { g_serverEncryption.store(on); }
@@ -162,7 +164,7 @@ std::string EncodeServerValue(std::string_view text, bool encipher) {
       ByteBlock padded((text.size() + kAesBlock - 1) / kAesBlock * kAesBlock, 0);
       std::copy(text.begin(), text.end(), padded.begin());
       const auto sealed = AesCbc(true, key, padded);
-      OPENSSL_cleanse(padded.data(), padded.size());
+      WipeSecret(padded.data(), padded.size());
       if (sealed) {
         std::string value = "~";
         value += Base64EncodeBlock(*sealed);

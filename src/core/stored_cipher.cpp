@@ -2,9 +2,8 @@
 
 #include "core/base64.h"
 #include "core/builtin_secrets.h"
+#include "core/crypto_library.h"
 #include "core/unicode_text.h"
-
-#include <openssl/crypto.h>
 
 #include <array>
 #include <utility>
@@ -55,9 +54,9 @@ bool Rc4Transform(std::span<std::uint8_t> bytes, std::string_view key) {
     std::swap(s[a], s[j]);
     byte ^= s[static_cast<std::uint8_t>(s[a] + s[j])];
   }
-  OPENSSL_cleanse(keyBytes.data(), keyBytes.size());
-  OPENSSL_cleanse(k.data(), k.size());
-  OPENSSL_cleanse(s.data(), s.size());
+  WipeSecret(keyBytes.data(), keyBytes.size());
+  WipeSecret(k.data(), k.size());
+  WipeSecret(s.data(), s.size());
   return true;
 }
 
@@ -82,9 +81,9 @@ std::string DecipherText(std::string_view stored, std::string_view key) {
     if (u == 0) break;
     units.push_back(u);
   }
-  OPENSSL_cleanse(block->data(), block->size());
+  WipeSecret(block->data(), block->size());
   std::string text = FromUtf16(units);
-  OPENSSL_cleanse(units.data(), units.size() * sizeof(char16_t));
+  WipeSecret(units.data(), units.size() * sizeof(char16_t));
   return text;
 }
 

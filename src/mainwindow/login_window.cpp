@@ -28,6 +28,7 @@
 #include "mainwindow/brand.h"
 #include "mainwindow/copy_offer.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/disassembler_library.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/startup_resources.h"
@@ -591,8 +592,12 @@ LoginEnd RunTeacherLoginWindow() {
   plat::SetWindowTopMost(ids::kTeacherLoginWindow, true);
   // The dictionary's thread would hold the window's first picture up (its
   // memory is claimed while the window's is); it starts once the window is
-  // painted, or at the latest when the log-in ends.
-  plat::AfterWindowPainted(ids::kTeacherLoginWindow, [] { StartDictionaryIndexing(); });
+  // painted, or at the latest when the log-in ends. So does the loading of
+  // the error report's disassembler.
+  plat::AfterWindowPainted(ids::kTeacherLoginWindow, [] {
+    StartDictionaryIndexing();
+    LoadDisassemblerInBackground();
+  });
   LoginAccepted = 0;
   QuitRequested = 0;
 

@@ -1,6 +1,5 @@
 #include "mainwindow/runtime_error_handler.h"
 
-#include <capstone/capstone.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -20,6 +19,7 @@
 
 #include "mainwindow/brand.h"
 #include "mainwindow/data_folder_choice.h"
+#include "mainwindow/disassembler_library.h"
 #include "platform/application.h"
 #include "platform/requester.h"
 
@@ -113,25 +113,27 @@ constexpr int kAddressDigits = 16;
 #endif
 
 // Adds "Computer code at error location:" and the instructions; false when
-// none could be listed.
+// none could be listed, also while Capstone is not loaded (the handler never
+// loads it).
 bool AddInstructionListing(FixedText& out, const std::uint8_t* code, std::size_t size, std::uint64_t address) {
 #ifdef VELTRANO_NO_DISASSEMBLER
   (void)out, (void)code, (void)size, (void)address;
   return false;
 #else
-  if (size == 0) return false;
+  const CapstoneApi* cs = PublishedDisassembler();
+  if (size == 0 || cs == nullptr) return false;
   gArenaUsed = 0;
   cs_opt_mem mem{ArenaMalloc, ArenaCalloc, ArenaRealloc, ArenaFree, std::vsnprintf};
-  if (cs_option(0, CS_OPT_MEM, reinterpret_cast<std::size_t>(&mem)) != CS_ERR_OK) return false;
+  if (cs->cs_option(0, CS_OPT_MEM, reinterpret_cast<std::size_t>(&mem)) != CS_ERR_OK) return false;
   csh handle = 0;
-  if (cs_open(kArch, kMode, &handle) != CS_ERR_OK) return false;
-  cs_insn* insn = cs_malloc(handle);
+  if (cs->cs_open(kArch, kMode, &handle) != CS_ERR_OK) return false;
+  cs_insn* insn = cs->cs_malloc(handle);
   int listed = 0;
   if (insn != nullptr) {
     const std::uint8_t* at = code;
     std::size_t left = size;
     std::uint64_t pc = address;
-    while (listed < kListedInstructions && cs_disasm_iter(handle, &at, &left, &pc, insn)) {
+    while (listed < kListedInstructions && cs->cs_disasm_iter(handle, &at, &left, &pc, insn)) {
       if (listed == 0) out.Add("Computer code at error location:\r");
       out.AddHex(insn->address, kAddressDigits);
       out.Add("   ");
@@ -143,9 +145,9 @@ bool AddInstructionListing(FixedText& out, const std::uint8_t* code, std::size_t
       out.Add("\r");
       ++listed;
     }
-    cs_free(insn, 1);
+    cs->cs_free(insn, 1);
   }
-  cs_close(&handle);
+  cs->cs_close(&handle);
   return listed > 0;
 #endif
 }
@@ -388,6 +390,7 @@ std::string_view RuntimeErrorDescription(int signal, int code, bool nearStackPoi
 
 std::string RuntimeErrorMessage(std::span<const std::uint8_t> code, std::uint64_t address,
                                 std::string_view programTitle) {
+  LoadDisassembler();  // not the handler: loading is safe here
   std::vector<char> buffer(sizeof gMessage);
   FixedText out{buffer.data(), buffer.size()};
   ComposeMessage(out, code.data(), code.size(), address, programTitle);

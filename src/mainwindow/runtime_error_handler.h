@@ -38,7 +38,8 @@ std::string_view RuntimeErrorDescription(int signal, int code, bool nearStackPoi
 // could be read; none when the address itself cannot be read) are `code`:
 // the first paragraph, then "Computer code at error location:" and up to 10
 // instructions, each "ADDRESS   INSTRUCTION" in upper case, then the line on
-// recovering and the question. Lines end with CR.
+// recovering and the question. Lines end with CR. Loads the disassembler
+// first (the handler lists instructions only once it is loaded).
 std::string RuntimeErrorMessage(std::span<const std::uint8_t> code, std::uint64_t address,
                                 std::string_view programTitle);
 inline constexpr int kListedInstructions = 10;

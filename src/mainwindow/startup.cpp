@@ -16,6 +16,7 @@
 #include "core/school_details.h"
 #include "core/student_array.h"
 #include "mainwindow/brand.h"
+#include "mainwindow/disassembler_library.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/login_window.h"
 #include "mainwindow/self_update.h"
@@ -180,6 +181,7 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   WaitForLoginPictures();
   // Started once the window was painted; also when it never was.
   StartDictionaryIndexing();
+  LoadDisassemblerInBackground();
   if (end == LoginEnd::kEndProgram) return StartUpEnd::kEnded;
   if (core::ConnectionSettingsChanged != 0) core::WriteConnectionSettings();
   if (end == LoginEnd::kQuit || QuitRequested != 0) return StartUpEnd::kQuit;

@@ -30,10 +30,14 @@ namespace {
 constexpr std::string_view kSyncGroup = "Sync";
 constexpr std::size_t kStampLength = 19;  // "yyyy-mm-dd hh:ii:ss"
 
-// The school folder of an account and its "local.txt".
-void SetSchoolFolder(std::string_view account) {
-  core::DataFolder = SchoolFolderFor(account);
+// The school folder of an account and its "local.txt"; false, nothing
+// changed, when the account code has no folder name.
+bool SetSchoolFolder(std::string_view account) {
+  std::filesystem::path folder = SchoolFolderFor(account);
+  if (folder.empty()) return false;
+  core::DataFolder = std::move(folder);
   LocalSyncFilePath = core::DataFolder / "local.txt";
+  return true;
 }
 
 std::string CutStamp(std::string_view stamp, std::size_t length) {
@@ -247,7 +251,7 @@ std::optional<Json> RequestReplyObject(std::string_view command, const RequestMe
 
 std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view user, std::string_view password,
                                    int statusBar, std::int32_t force) {
-  SetSchoolFolder(account);
+  if (!SetSchoolFolder(account)) return 0;
   const std::string stamp = core::SchoolListStamps.details;
   const std::filesystem::path copyPath = ListCopyPath("getdetails");
   const bool offline = core::OfflineMode.load() != 0;
@@ -284,7 +288,7 @@ std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view us
 
 std::int32_t DownloadUsers(std::string_view account, std::string_view user, std::string_view password,
                            int statusBar, std::int32_t force) {
-  SetSchoolFolder(account);
+  if (!SetSchoolFolder(account)) return 0;
   return DownloadList(kUsers, user, password, statusBar, force);
 }
 

@@ -1,8 +1,5 @@
 #include "server/login.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -10,6 +7,7 @@
 #include <vector>
 
 #include "core/connection_settings.h"
+#include "core/crypto_library.h"
 #include "core/data_folders.h"
 #include "core/file_util.h"
 #include "core/json_values.h"
@@ -37,6 +35,8 @@ constexpr std::string_view kLastGroup = "Last";
 constexpr std::string_view kDataProtectionRegistration = "ZB184467";
 
 std::string Trimmed(std::string_view text) { return std::string(core::TrimBlanks(text)); }
+
+constexpr std::string_view kNoCryptoText = "The password cannot be checked on this computer.";
 
 constexpr std::string_view kOfflineCheckScheme = "pbkdf2-sha512";
 constexpr int kOfflineCheckIterations = 210000;
@@ -71,12 +71,13 @@ std::optional<std::string> BytesOfHex(std::string_view hex) {
   return out;
 }
 
-std::optional<std::string> DeriveOfflineKey(std::string_view password, std::string_view salt, int iterations) {
+std::optional<std::string> DeriveOfflineKey(const core::CryptoApi& api, std::string_view password,
+                                            std::string_view salt, int iterations) {
   std::string key(kOfflineCheckKeyBytes, '\0');
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                        iterations, EVP_sha512(), kOfflineCheckKeyBytes,
-                        reinterpret_cast<unsigned char*>(key.data())) != 1) {
+  if (api.PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                            reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                            iterations, api.EVP_sha512(), kOfflineCheckKeyBytes,
+                            reinterpret_cast<unsigned char*>(key.data())) != 1) {
     return std::nullopt;
   }
   return key;
@@ -284,10 +285,12 @@ std::filesystem::path SchoolFolderFor(std::string_view accountCode) {
 std::filesystem::path LastLoginCacheFile() { return core::DataFolder / "last.json"; }
 
 std::string OfflinePasswordCheck(std::string_view password) {
+  const core::CryptoApi* api = core::Crypto();
+  if (api == nullptr) return {};
   unsigned char salt[kOfflineCheckSaltBytes];
-  if (RAND_bytes(salt, sizeof salt) != 1) return {};
+  if (api->RAND_bytes(salt, sizeof salt) != 1) return {};
   const std::string saltText(reinterpret_cast<const char*>(salt), sizeof salt);
-  const auto key = DeriveOfflineKey(password, saltText, kOfflineCheckIterations);
+  const auto key = DeriveOfflineKey(*api, password, saltText, kOfflineCheckIterations);
   if (!key) return {};
   return std::string(kOfflineCheckScheme) + "$" + std::to_string(kOfflineCheckIterations) + "$" +
          HexOf(salt, sizeof salt) + "$" +
@@ -316,8 +319,10 @@ bool OfflinePasswordMatches(std::string_view kept, std::string_view password) {
       expected->size() != kOfflineCheckKeyBytes) {
     return false;
   }
-  const auto key = DeriveOfflineKey(password, *salt, iterations);
-  return key && CRYPTO_memcmp(key->data(), expected->data(), expected->size()) == 0;
+  const core::CryptoApi* api = core::Crypto();
+  if (api == nullptr) return false;
+  const auto key = DeriveOfflineKey(*api, password, *salt, iterations);
+  return key && api->CRYPTO_memcmp(key->data(), expected->data(), expected->size()) == 0;
 }
 
 std::string SystemUserText() {
@@ -345,19 +350,33 @@ std::string ComputerNameText() {
 
 std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login, std::string_view password,
                            int statusBar) {
-  core::DataFolder = SchoolFolderFor(accountCode);
-  LocalSyncFilePath = core::DataFolder / "local.txt";
   LastServerError.clear();
   core::ServerUnreachable.store(0);
+  // The password is sent and kept only as digests: without libcrypto there is
+  // no log-in, online or offline.
+  std::string cryptoError;
+  if (core::Crypto(&cryptoError) == nullptr) {
+    LastServerError = std::string(kNoCryptoText) + " " + cryptoError;
+    return 0;
+  }
+  const std::filesystem::path schoolFolder = SchoolFolderFor(accountCode);
+  const std::string user = core::ToLowerText(login);
+  const std::string passwordDigest = DigestPassword(password);
+  const std::string check = ComputeRequestCheck(user);
+  if (schoolFolder.empty() || passwordDigest.empty() || check.empty()) {
+    LastServerError = std::string(kNoCryptoText);
+    return 0;
+  }
+  core::DataFolder = schoolFolder;
+  LocalSyncFilePath = core::DataFolder / "local.txt";
   const bool offline = core::OfflineMode.load() == 1;
 
-  const std::string user = core::ToLowerText(login);
   RequestMembers body = RequestMembers::object();
   if (core::Connection.BetaUpdatesWanted == 1) body["beta"] = "1";
   body["username"] = user;
-  body["password"] = DigestPassword(password);
+  body["password"] = passwordDigest;
   body["licence"] = core::ToLowerText(accountCode);
-  body["check"] = ComputeRequestCheck(user);
+  body["check"] = check;
   body["version"] = core::ProgramVersion;
   body["sysuser"] = SystemUserText();
   body["sysname"] = ComputerNameText();

@@ -78,7 +78,8 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
                            int statusBar);
 
 // The school folder of an account code (core::FolderForName of the code in
-// lower case, so one folder per school whatever the letter case) and its files.
+// lower case, so one folder per school whatever the letter case) and its files;
+// empty when the code has no folder name.
 std::filesystem::path SchoolFolderFor(std::string_view accountCode);
 std::filesystem::path LastLoginCacheFile();  // DataFolder + "last.json"
 

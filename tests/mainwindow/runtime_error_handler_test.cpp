@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/disassembler_library.h"
 #include "mainwindow/runtime_error_handler.h"
 
 namespace {
@@ -167,6 +168,9 @@ ChildRun RunChild(mainwindow::RuntimeErrorServices services, Body body) {
 }
 
 TEST(RuntimeErrorHandlerTest, YesWritesTheUnsentWorkAndRestarts) {
+  // Loaded as the program does once its log-in window is painted.
+  std::string why;
+  ASSERT_NE(mainwindow::LoadDisassembler(&why), nullptr) << why;
   mainwindow::RuntimeErrorServices services;
   services.ask = AnswerYes;
   services.saveUnsentWork = SaveWork;
@@ -177,6 +181,46 @@ TEST(RuntimeErrorHandlerTest, YesWritesTheUnsentWorkAndRestarts) {
   EXPECT_EQ(run.report.rfind("Error: Invalid memory access\n", 0), 0u) << run.report;
   EXPECT_NE(run.report.find("Computer code at error location:\r"), std::string::npos);
   EXPECT_NE(run.report.find("Do you want to try recover from this error?\nsaved\nrestart\n"), std::string::npos);
+}
+
+// A fault before the disassembler is loaded is reported all the same,
+// without the listing: the handler never loads a library itself.
+TEST(RuntimeErrorHandlerTest, BeforeTheDisassemblerIsLoadedTheReportHasNoListing) {
+  mainwindow::RuntimeErrorServices services;
+  services.ask = AnswerYes;
+  services.saveUnsentWork = SaveWork;
+  services.restart = Restart;
+  const ChildRun run = RunChild(services, [] {
+    mainwindow::WithdrawDisassemblerForTesting();
+    FaultWithNullPointer();
+  });
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 42);
+  EXPECT_EQ(run.report, std::string("Error: Invalid memory access\n") + kFirstParagraph + kLastParagraphs +
+                            "\nsaved\nrestart\n");
+}
+
+TEST(DisassemblerLibrary, LoadsOrSaysWhatIsMissing) {
+  struct Case {
+    const char* soname;
+    bool loads;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"libcapstone.so.4", true, ""},
+      {"libveltrano-absent.so.7", false, "The library libveltrano-absent.so.7 cannot be loaded: "},
+      {"libz.so.1", false, "The library libz.so.1 has no function cs_option."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.soname);
+    mainwindow::CapstoneApi api;
+    std::string error;
+    EXPECT_EQ(mainwindow::LoadCapstoneLibrary(c.soname, api, error), c.loads);
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+    if (c.loads) {
+      EXPECT_NE(api.cs_close, nullptr);
+    }
+  }
 }
 
 TEST(RuntimeErrorHandlerTest, NoEndsTheProgram) {

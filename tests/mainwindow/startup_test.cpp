@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/data_folders.h"
 #include "core/program_values.h"
 #include "core/records.h"
+#include "mainwindow/disassembler_library.h"
 #include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
 #include "packres/pack_writer.h"
@@ -183,6 +185,42 @@ TEST_F(SignInTest, TheDictionaryIsIndexedWhileTheLogInWindowWaits) {
   EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
   EXPECT_TRUE(script.Finished());
   EXPECT_TRUE(readyBeforeTheLogIn);
+}
+
+// The error report's disassembler is loaded by a worker once the log-in
+// window is painted, not with the program.
+TEST_F(SignInTest, TheDisassemblerIsLoadedWhileTheLogInWindowWaits) {
+  PointAtLocalServer("veltrano");
+  mainwindow::WithdrawDisassemblerForTesting();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool loadedBeforeTheLogIn = false;
+  UserScript script;
+  script.Then(
+      [&] {
+        return LoginWindowIdle() &&
+               (mainwindow::PublishedDisassembler() != nullptr || std::chrono::steady_clock::now() > deadline);
+      },
+      [&] {
+        loadedBeforeTheLogIn = mainwindow::PublishedDisassembler() != nullptr;
+        plat::test::CloseWindowBox(ids::kTeacherLoginWindow);
+      });
+  script.Start();
+  EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(loadedBeforeTheLogIn);
+}
+
+// Neither libcrypto nor Capstone is a library the program starts with.
+TEST(ProgramLibraries, NeitherLibcryptoNorCapstoneIsLinked) {
+  std::string libraries;
+  FILE* pipe = ::popen("ldd '" VELTRANO_BINARY_DIR "/src/veltrano' 2>&1", "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) libraries.append(buffer, n);
+  ::pclose(pipe);
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("libcrypto.so"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("libcapstone"), std::string::npos) << libraries;
 }
 
 TEST_F(SignInTest, AnUnknownSwitchStopsTheCommandLine) {

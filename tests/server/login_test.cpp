@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/crypto_library.h"
 #include "core/file_util.h"
 #include "core/prefs_file.h"
 #include "server/login.h"
@@ -215,6 +216,35 @@ TEST_F(LoginTest, OnlyAServerThatCannotServeOffersTheOfflineLogIn) {
     EXPECT_EQ(core::ServerUnreachable.load(), c.offered ? 1 : 0);
     server_.ClearFaults();
   }
+}
+
+// Without libcrypto no password digest can be made: the log-in fails with a
+// sentence before anything is sent, online or offline, and the kept log-in
+// stays as it was.
+TEST_F(LoginTest, WithoutLibcryptoTheLogInFailsWithASentence) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  const std::string kept = core_test::ReadBytes(SchoolFolder() / "local.txt");
+  const std::size_t sent = server_.Requests().size();
+  core::HideCryptoLibraryForTesting(true);
+  const LoginOutcome online = LogIn(kDeputy, kDeputyPassword);
+  StopServer();
+  core::OfflineMode.store(1);
+  const LoginOutcome offline = LogIn(kDeputy, kDeputyPassword);
+  const std::string check = server::OfflinePasswordCheck(kDeputyPassword);
+  core::HideCryptoLibraryForTesting(false);
+
+  EXPECT_EQ(online, LoginOutcome::kRefused);
+  EXPECT_EQ(offline, LoginOutcome::kRefused);
+  EXPECT_EQ(server_.Requests().size(), sent);
+  ASSERT_EQ(ui_.errors.size(), 2u);
+  EXPECT_TRUE(ui_.errors[0].starts_with(kFailedStart)) << ui_.errors[0];
+  EXPECT_NE(ui_.errors[0].find(" | The password cannot be checked on this computer. The library "
+                               "libveltrano-hidden-crypto.so.3 cannot be loaded: "),
+            std::string::npos)
+      << ui_.errors[0];
+  EXPECT_TRUE(ui_.questions.empty());
+  EXPECT_TRUE(check.empty());
+  EXPECT_EQ(core_test::ReadBytes(SchoolFolder() / "local.txt"), kept);
 }
 
 TEST(OfflinePasswordCheck, IsSaltedAndSlowAndReadsTheOlderForm) {
