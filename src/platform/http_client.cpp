@@ -1,18 +1,24 @@
 // The HTTP client's program side: the request is performed by the HTTP
-// module, loaded on the first request.
+// module, loaded from the program's own file on the first request.
 #include "platform/http_client.h"
 
+#include <cstddef>
 #include <string>
 
 #include "platform/http_module.h"
 #include "platform/module.h"
+
+// The module's file, packed into the program by the build.
+extern "C" const unsigned char veltrano_module_http_begin[];
+extern "C" const unsigned char veltrano_module_http_end[];
 
 namespace plat {
 
 namespace {
 
 detail::ModuleOnFirstUse<detail::HttpModuleApi>& HttpModule() {
-  static detail::ModuleOnFirstUse<detail::HttpModuleApi> module(detail::kHttpModuleFile, detail::kHttpModuleEntry);
+  static detail::ModuleOnFirstUse<detail::HttpModuleApi> module(detail::kHttpModuleFile, detail::EmbeddedHttpModule(),
+                                                                 detail::kHttpModuleEntry);
   return module;
 }
 
@@ -20,7 +26,12 @@ detail::ModuleOnFirstUse<detail::HttpModuleApi>& HttpModule() {
 
 namespace detail {
 
-void UseHttpModuleFileForTesting(const char* file) { HttpModule().UseFileForTesting(file); }
+ModuleBytes EmbeddedHttpModule() {
+  return {veltrano_module_http_begin,
+          static_cast<std::size_t>(veltrano_module_http_end - veltrano_module_http_begin)};
+}
+
+void UseHttpModuleBytesForTesting(const ModuleBytes* bytes) { HttpModule().UseBytesForTesting(bytes); }
 
 }  // namespace detail
 

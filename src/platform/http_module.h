@@ -5,10 +5,11 @@
 // (http_client.cpp) include this header.
 
 #include "platform/http_client.h"
+#include "platform/module.h"
 
 namespace plat::detail {
 
-// The module's file, found beside the program.
+// The module's name; its file is packed into the program.
 inline constexpr const char* kHttpModuleFile = "libveltrano-http.so";
 inline constexpr const char* kHttpModuleEntry = "veltrano_http_module";
 
@@ -16,8 +17,11 @@ struct HttpModuleApi {
   HttpResponse (*perform)(const HttpRequest& request);
 };
 
-// Tests only: the module is loaded from `file` (nullptr: the real one again).
-void UseHttpModuleFileForTesting(const char* file);
+// The module's file as the build packed it into the program.
+ModuleBytes EmbeddedHttpModule();
+
+// Tests only: the module is loaded from `bytes` (nullptr: the real one again).
+void UseHttpModuleBytesForTesting(const ModuleBytes* bytes);
 
 }  // namespace plat::detail
 

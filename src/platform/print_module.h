@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/module.h"
 #include "platform/print.h"
 
 class QPainter;
 
 namespace plat::detail {
 
-// The module's file, found beside the program.
+// The module's name; its file is packed into the program.
 inline constexpr const char* kPrintModuleFile = "libveltrano-print.so";
 inline constexpr const char* kPrintModuleEntry = "veltrano_print_module";
 
@@ -39,8 +40,11 @@ struct PrintModuleApi {
   bool (*claimJobDrawing)(bool claim);
 };
 
-// Tests only: the module is loaded from `file` (nullptr: the real one again).
-void UsePrintModuleFileForTesting(const char* file);
+// The module's file as the build packed it into the program.
+ModuleBytes EmbeddedPrintModule();
+
+// Tests only: the module is loaded from `bytes` (nullptr: the real one again).
+void UsePrintModuleBytesForTesting(const ModuleBytes* bytes);
 
 }  // namespace plat::detail
 

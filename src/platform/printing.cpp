@@ -1,7 +1,9 @@
 // Printing's program side: printers and jobs are handled by the printing
-// module, loaded when printing is first asked for. Without the module no
-// printer can be chosen and no job starts; the print dialog then counts as
-// answered, so that the job's start fails as any job that cannot start does.
+// module, loaded from the program's own file when printing is first asked
+// for. Without the module no printer can be chosen and no job starts; the
+// print dialog then counts as answered, so that the job's start fails as any
+// job that cannot start does.
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -10,12 +12,16 @@
 #include "platform/module.h"
 #include "platform/print_module.h"
 
+// The module's file, packed into the program by the build.
+extern "C" const unsigned char veltrano_module_print_begin[];
+extern "C" const unsigned char veltrano_module_print_end[];
+
 namespace plat {
 namespace {
 
 detail::ModuleOnFirstUse<detail::PrintModuleApi>& PrintModule() {
-  static detail::ModuleOnFirstUse<detail::PrintModuleApi> module(detail::kPrintModuleFile,
-                                                                  detail::kPrintModuleEntry);
+  static detail::ModuleOnFirstUse<detail::PrintModuleApi> module(
+      detail::kPrintModuleFile, detail::EmbeddedPrintModule(), detail::kPrintModuleEntry);
   return module;
 }
 
@@ -39,7 +45,12 @@ Answerer& DialogAnswerer() {
 
 namespace detail {
 
-void UsePrintModuleFileForTesting(const char* file) { PrintModule().UseFileForTesting(file); }
+ModuleBytes EmbeddedPrintModule() {
+  return {veltrano_module_print_begin,
+          static_cast<std::size_t>(veltrano_module_print_end - veltrano_module_print_begin)};
+}
+
+void UsePrintModuleBytesForTesting(const ModuleBytes* bytes) { PrintModule().UseBytesForTesting(bytes); }
 
 QPainter* PrintJobPainter() {
   const PrintModuleApi* api = PrintingIfLoaded();
