@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <link.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,23 +37,24 @@ bool WriteAll(int fd, ModuleBytes bytes) {
 // are touched, rather than reporting it. Anything else wrong the loader
 // reports itself.
 bool Whole(ModuleBytes bytes, std::string& why) {
-  Elf64_Ehdr header{};
+  ElfW(Ehdr) header{};
   if (bytes.size < sizeof header) {
     why = "the file is too short";
     return false;
   }
   std::memcpy(&header, bytes.data, sizeof header);
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-      header.e_phentsize != sizeof(Elf64_Phdr)) {
-    why = "the file is not a 64-bit shared library";
+  constexpr unsigned char kClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kClass ||
+      header.e_phentsize != sizeof(ElfW(Phdr))) {
+    why = "the file is not a shared library of this system";
     return false;
   }
-  if (header.e_phoff > bytes.size || header.e_phnum > (bytes.size - header.e_phoff) / sizeof(Elf64_Phdr)) {
+  if (header.e_phoff > bytes.size || header.e_phnum > (bytes.size - header.e_phoff) / sizeof(ElfW(Phdr))) {
     why = "the file is cut off";
     return false;
   }
   for (std::size_t i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr part{};
+    ElfW(Phdr) part{};
     std::memcpy(&part, bytes.data + header.e_phoff + i * sizeof part, sizeof part);
     if (part.p_type == PT_LOAD && (part.p_offset > bytes.size || part.p_filesz > bytes.size - part.p_offset)) {
       why = "the file is cut off";

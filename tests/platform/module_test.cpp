@@ -56,7 +56,7 @@ struct BrokenModule {
 
 std::vector<BrokenModule> BrokenModules() {
   return {{"no bytes", ModuleBytes{}, "is missing from the program file."},
-          {"not a module", Bytes(kNotAModule, sizeof kNotAModule), "cannot be loaded: the file is not a 64-bit"},
+          {"not a module", Bytes(kNotAModule, sizeof kNotAModule), "cannot be loaded: the file is not a shared library of this system."},
           {"the first bytes of the real one", Bytes(plat::detail::EmbeddedHttpModule().data, 16),
            "cannot be loaded: the file is too short."},
           {"the first half of the real one",
