@@ -1,9 +1,9 @@
 // The start-up as far as the log-in window: how long from the process's
-// start (a fresh copy of this program started for each run) and from the
+// start (a fresh run of the child program, startup_child/, for each run) and from the
 // start-up's first step until the log-in window's first paint, and its stages (the packed
 // text resources with the dictionary, the icons, the fonts). The reference is
-// a minimal Qt window started the same way, timed to its first paint: from a
-// copy of this program (which loads every library the program loads) and
+// a minimal Qt window started the same way, timed to its first paint: from
+// the same child program (which loads every library the program loads) and
 // from a program that links Qt's widgets alone. The
 // dictionary index is built on its own thread while the start-up goes on; the
 // indexing alone is measured by bench_dictionary_index.
@@ -30,7 +30,7 @@
 #include "platform/font.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "minimal_window/minimal_window.h"
+#include "startup_child/startup_child.h"
 #include "ratio.h"
 #include "writing/spelling.h"
 
@@ -40,46 +40,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A run of this program started by BM_ProcessStartToLoginWindow: it starts
-// the program's logic and ends the moment the log-in window is shown.
-constexpr const char* kChildSwitch = "--startup-child";
-// The data folder handed to that run.
-constexpr const char* kFolderVariable = "VELTRANO_BENCH_STARTUP_FOLDER";
-
-// A data folder of the benchmark's own, with connection settings that point
-// at a closed loopback port (closing the log-in window asks for updates).
-// Made by the benchmark before it starts a run; a started run (given the
-// folder) finds it ready, as the program finds its data folder.
-fs::path BenchFolder() {
-  static const fs::path folder = [] {
-    const char* given = std::getenv(kFolderVariable);
-    const fs::path f = given != nullptr ? fs::path(given)
-                                        : fs::temp_directory_path() /
-                                              ("veltrano-bench-startup-" + std::to_string(::getpid()));
-    std::error_code ec;
-    if (given != nullptr && fs::exists(f / "data/veltrano/proxy.txt", ec)) return f;
-    fs::create_directories(f / "data/veltrano");
-    std::ofstream(f / "data/veltrano/proxy.txt", std::ios::binary)
-        << "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:9\r\nMoveProgram = 0\r\n";
-    return f;
-  }();
-  return folder;
-}
-
-mainwindow::StartUpOptions Options() {
-  mainwindow::StartUpOptions options;
-  options.programPath = BenchFolder() / "bin/veltrano";
-  options.parameters = {"-path", (BenchFolder() / "data").string()};
-  mainwindow::FolderSystem system;
-  system.folders.documents = BenchFolder() / "home/Documents";
-  system.folders.app_data = BenchFolder() / "home/share";
-  system.folders.home = BenchFolder() / "home";
-  system.folders.temp = BenchFolder() / "tmp";
-  system.isMountPoint = [](const fs::path&) { return false; };
-  options.folders = system;
-  options.installErrorHandler = false;
-  return options;
-}
+using bench::startup::BenchFolder;
+using bench::startup::kChildSwitch;
+using bench::startup::kFolderVariable;
+using bench::startup::kMinimalWindowSwitch;
+using bench::startup::Options;
 
 // Closing the log-in window asks the unreachable server for a newer version,
 // which says it could not be reached: the message is answered while the
@@ -118,9 +83,10 @@ void BM_StartUpToLoginWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToLoginWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A fresh copy of this program (or `program`) started with the switch; the
-// time until it ends (it ends itself at the moment measured).
-void TimeChildProcess(benchmark::State& state, const char* childSwitch, const char* program = "/proc/self/exe") {
+// A fresh run of the child program (or `program`) started with the switch;
+// the time until it ends (it ends itself at the moment measured).
+void TimeChildProcess(benchmark::State& state, const char* childSwitch,
+                      const char* program = VELTRANO_STARTUP_CHILD_PROGRAM) {
   ::setenv(kFolderVariable, BenchFolder().c_str(), 1);
   std::string self = program;
   std::string child = childSwitch;
@@ -152,8 +118,6 @@ BENCHMARK(BM_ProcessStartToLoginWindow)->UseManualTime()->Unit(benchmark::kMilli
 
 // The reference: a fresh process that opens one empty Qt window and ends at
 // its first paint.
-constexpr const char* kMinimalWindowSwitch = "--minimal-window-child";
-
 void BM_ProcessStartToMinimalWindow(benchmark::State& state) { TimeChildProcess(state, kMinimalWindowSwitch); }
 BENCHMARK(BM_ProcessStartToMinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -163,25 +127,6 @@ void BM_ProcessStartToQtOnlyWindow(benchmark::State& state) {
   TimeChildProcess(state, kMinimalWindowSwitch, VELTRANO_MINIMAL_WINDOW_PROGRAM);
 }
 BENCHMARK(BM_ProcessStartToQtOnlyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// As the program does (src/main.cpp): the font configuration starts loading
-// before main. Not in the runs of the minimal window, whose process loads no
-// fonts.
-[[gnu::constructor(101)]] void LoadFontConfigurationEarly() {
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::string program, first;
-  std::getline(cmdline, program, '\0');
-  std::getline(cmdline, first, '\0');
-  if (first == kChildSwitch) plat::StartFontConfiguration();
-}
-
-// The run started by BM_ProcessStartToLoginWindow.
-int RunChild(int argc, char** argv) {
-  plat::Application app(argc, argv);
-  plat::test::WhenWindowPainted(mainwindow::ids::kTeacherLoginWindow, [] { ::_exit(0); });
-  mainwindow::StartUp(Options());
-  return 1;
-}
 
 // "Version", "translate.txt", "dictionary.dat" (unpacked and its index
 // started, as the start-up does; the index is then waited for untimed before
@@ -233,8 +178,6 @@ BENCHMARK(BM_StartUpFonts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (argc > 1 && std::string_view(argv[1]) == kChildSwitch) return RunChild(argc, argv);
-  if (argc > 1 && std::string_view(argv[1]) == kMinimalWindowSwitch) return bench::RunMinimalWindow(argc, argv);
   plat::Application app(argc, argv);
   bench::RunWithRatios(argc, argv,
                        {{"BM_ProcessStartToLoginWindow", "BM_ProcessStartToMinimalWindow"},

@@ -31,7 +31,8 @@ using PrintDialogAnswerer = std::function<bool(PrintSettings& settings)>;
 void SetPrintDialogAnswerer(PrintDialogAnswerer answerer);
 
 // Shows the print dialog; the printer chosen becomes the printer of the next
-// jobs. False when cancelled (or no dialog can be shown).
+// jobs. False when cancelled (or no dialog can be shown). True when printing
+// itself cannot be loaded: the job's start then fails and says so.
 bool PrintRequester();
 // Chooses the default printer; false when there is none.
 bool UseDefaultPrinter();

@@ -1,221 +1,146 @@
-// Printers, the print dialog and print jobs.
-#include <QApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
-
-#include <memory>
+// Printing's program side: printers and jobs are handled by the printing
+// module, loaded from the program's own file when printing is first asked
+// for. Without the module no printer can be chosen and no job starts; the
+// print dialog then counts as answered, so that the job's start fails as any
+// job that cannot start does.
+#include <cstddef>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/drawing_session.h"
-#include "platform/print.h"
+#include "platform/module.h"
+#include "platform/print_module.h"
+
+// The module's file, packed into the program by the build.
+extern "C" const unsigned char veltrano_module_print_begin[];
+extern "C" const unsigned char veltrano_module_print_end[];
 
 namespace plat {
 namespace {
 
-struct PrintState {
-  std::recursive_mutex mutex;
+detail::ModuleOnFirstUse<detail::PrintModuleApi>& PrintModule() {
+  static detail::ModuleOnFirstUse<detail::PrintModuleApi> module(
+      detail::kPrintModuleFile, detail::EmbeddedPrintModule(), detail::kPrintModuleEntry);
+  return module;
+}
+
+const detail::PrintModuleApi* Printing() { return PrintModule().Get(nullptr); }
+
+// A job runs only once the module is loaded: what asks about the job never
+// loads it.
+const detail::PrintModuleApi* PrintingIfLoaded() { return PrintModule().IfLoaded(); }
+
+struct Answerer {
+  std::mutex mutex;
   PrintDialogAnswerer answerer;
-  PrintSettings settings;
-  std::unique_ptr<QPrinter> printer;  // the chosen printer
-  std::unique_ptr<QPainter> painter;  // while a job runs
-  bool drawing = false;               // a drawing is open on the page
 };
 
-PrintState& State() {
-  static PrintState state;
-  return state;
-}
-
-std::unique_ptr<QPrinter> MakePrinter(const PrintSettings& settings) {
-  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  if (!settings.pdf_file.empty()) {
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(settings.pdf_file));
-    printer->setResolution(settings.resolution > 0 ? settings.resolution : 300);
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer->setFullPage(true);
-  } else {
-    const QString name = QString::fromStdString(settings.printer);
-    if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull()) return nullptr;
-    printer->setPrinterName(name);
-    if (!printer->isValid() || printer->outputFormat() != QPrinter::NativeFormat) return nullptr;
-    // A high-resolution printer would otherwise get the driver's highest
-    // resolution (1200 dots per inch and more), and every page drawn as
-    // pictures would take hundreds of megabytes.
-    printer->setResolution(settings.resolution > 0 ? settings.resolution : 300);
-  }
-  printer->setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  printer->setCopyCount(settings.copies > 0 ? settings.copies : 1);
-  return printer;
-}
-
-bool Choose(PrintState& state, const PrintSettings& settings) {
-  if (state.painter) return false;  // not while a job runs
-  auto printer = MakePrinter(settings);
-  if (!printer) return false;
-  state.printer = std::move(printer);
-  state.settings = settings;
-  return true;
-}
-
-// Settings read back from a printer the dialog has set up.
-PrintSettings SettingsOf(const QPrinter& printer) {
-  PrintSettings settings;
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
-    settings.pdf_file = printer.outputFileName().toStdString();
-  } else {
-    settings.printer = printer.printerName().toStdString();
-  }
-  settings.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-  settings.copies = printer.copyCount();
-  return settings;
+Answerer& DialogAnswerer() {
+  static Answerer answerer;
+  return answerer;
 }
 
 }  // namespace
 
 namespace detail {
 
+ModuleBytes EmbeddedPrintModule() {
+  return {veltrano_module_print_begin,
+          static_cast<std::size_t>(veltrano_module_print_end - veltrano_module_print_begin)};
+}
+
+void UsePrintModuleBytesForTesting(const ModuleBytes* bytes) { PrintModule().UseBytesForTesting(bytes); }
+
 QPainter* PrintJobPainter() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.painter.get();
+  const PrintModuleApi* api = PrintingIfLoaded();
+  return api != nullptr ? api->jobPainter() : nullptr;
 }
 
 bool ClaimPrintJobDrawing(bool claim) {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  if (claim) {
-    if (state.drawing || !state.painter) return false;
-    state.drawing = true;
-    return true;
-  }
-  state.drawing = false;
-  return true;
+  const PrintModuleApi* api = PrintingIfLoaded();
+  if (api == nullptr) return !claim;
+  return api->claimJobDrawing(claim);
 }
 
 }  // namespace detail
 
-std::string DefaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdString(); }
+std::string DefaultPrinterName() {
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr ? api->defaultPrinterName() : std::string();
+}
 
 std::vector<std::string> PrinterNames() {
-  std::vector<std::string> names;
-  for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
-  return names;
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr ? api->printerNames() : std::vector<std::string>();
 }
 
 void SetPrintDialogAnswerer(PrintDialogAnswerer answerer) {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  state.answerer = std::move(answerer);
+  Answerer& dialog = DialogAnswerer();
+  std::lock_guard lock(dialog.mutex);
+  dialog.answerer = std::move(answerer);
 }
 
 bool PrintRequester() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  PrintSettings proposed = state.printer ? state.settings : PrintSettings{};
-  if (proposed.printer.empty() && proposed.pdf_file.empty()) proposed.printer = DefaultPrinterName();
-  if (state.answerer) {
-    if (!state.answerer(proposed)) return false;
-    return Choose(state, proposed);
+  const detail::PrintModuleApi* api = Printing();
+  if (api == nullptr) return true;
+  PrintDialogAnswerer answerer;
+  {
+    Answerer& dialog = DialogAnswerer();
+    std::lock_guard lock(dialog.mutex);
+    answerer = dialog.answerer;
   }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
-  QPrinter printer(QPrinter::HighResolution);
-  if (!proposed.printer.empty()) printer.setPrinterName(QString::fromStdString(proposed.printer));
-  QPrintDialog dialog(&printer);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  return Choose(state, SettingsOf(printer));
+  return api->printRequester(answerer);
 }
 
 bool UseDefaultPrinter() {
-  const std::string name = DefaultPrinterName();
-  if (name.empty()) return false;
-  PrintSettings settings;
-  settings.printer = name;
-  return UsePrinter(settings);
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr && api->useDefaultPrinter();
 }
 
 bool UsePrinter(const PrintSettings& settings) {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  return Choose(state, settings);
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr && api->usePrinter(settings);
 }
 
 PrintSettings ChosenPrinter() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.printer ? state.settings : PrintSettings{};
+  const detail::PrintModuleApi* api = PrintingIfLoaded();
+  return api != nullptr ? api->chosenPrinter() : PrintSettings{};
 }
 
 bool StartPrinting(const std::string& job_name) {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  if (state.painter) return false;
-  if (!state.printer && !UseDefaultPrinter()) return false;
-  state.printer->setDocName(QString::fromStdString(job_name));
-  auto painter = std::make_unique<QPainter>();
-  if (!painter->begin(state.printer.get())) return false;
-  state.painter = std::move(painter);
-  state.drawing = false;
-  return true;
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr && api->startPrinting(job_name);
 }
 
 bool NewPrinterPage() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.painter && state.printer->newPage();
+  const detail::PrintModuleApi* api = PrintingIfLoaded();
+  return api != nullptr && api->newPrinterPage();
 }
 
 bool StopPrinting() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  if (!state.painter) return false;
-  const bool ended = state.painter->end();
-  state.painter.reset();
-  state.drawing = false;
-  return ended;
+  const detail::PrintModuleApi* api = PrintingIfLoaded();
+  return api != nullptr && api->stopPrinting();
 }
 
 bool IsPrinting() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  return state.painter != nullptr;
+  const detail::PrintModuleApi* api = PrintingIfLoaded();
+  return api != nullptr && api->isPrinting();
 }
-
-namespace {
-
-// The chosen printer, choosing the default one when none was; nullptr when
-// no printer can be used.
-QPrinter* Printer(PrintState& state) {
-  if (!state.printer) UseDefaultPrinter();
-  return state.printer.get();
-}
-
-}  // namespace
 
 int PrinterPageWidth() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  QPrinter* printer = Printer(state);
-  return printer ? printer->width() : 0;
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr ? api->printerPageWidth() : 0;
 }
 
 int PrinterPageHeight() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  QPrinter* printer = Printer(state);
-  return printer ? printer->height() : 0;
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr ? api->printerPageHeight() : 0;
 }
 
 int PrinterResolution() {
-  PrintState& state = State();
-  std::lock_guard lock(state.mutex);
-  QPrinter* printer = Printer(state);
-  return printer ? printer->resolution() : 0;
+  const detail::PrintModuleApi* api = Printing();
+  return api != nullptr ? api->printerResolution() : 0;
 }
 
 }  // namespace plat

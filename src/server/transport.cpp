@@ -326,6 +326,8 @@ AttemptResult RunHttpClientAttempt(const Attempt& attempt) {
       break;
     case plat::HttpOutcome::kCannotStart:
       result.error = "Direct internet request creation failed.";
+      // Why, when the client says (a part of the program missing, say).
+      if (!response.errorText.empty()) result.error += " " + response.errorText;
       result.fixedModeEnds = true;
       break;
   }

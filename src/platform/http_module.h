@@ -1,0 +1,30 @@
+#pragma once
+// Internal to the platform layer: the HTTP client's module (Qt Network, with
+// the proxy and Kerberos libraries it brings), opened on the first request.
+// Both the module (modules/http_module.cpp) and the program side
+// (http_client.cpp) include this header.
+
+#include "platform/http_client.h"
+#include "platform/module.h"
+
+namespace plat::detail {
+
+// The module's name; its file is packed into the program.
+inline constexpr const char* kHttpModuleFile = "libveltrano-http.so";
+inline constexpr const char* kHttpModuleEntry = "veltrano_http_module";
+
+struct HttpModuleApi {
+  HttpResponse (*perform)(const HttpRequest& request);
+};
+
+// The module's file as the build packed it into the program.
+ModuleBytes EmbeddedHttpModule();
+
+// Tests only: the module is loaded from `bytes` (nullptr: the real one again).
+void UseHttpModuleBytesForTesting(const ModuleBytes* bytes);
+
+}  // namespace plat::detail
+
+// The module's entry point: its table, when it was built with the program's
+// `interface` (module.h).
+extern "C" const plat::detail::HttpModuleApi* veltrano_http_module(const char* interface);
