@@ -73,6 +73,14 @@ constexpr std::array kLoginPictures{
 
 std::future<void> gLoginPictures;
 
+// The connection options are hidden until "Options" is pressed: they are made
+// once the window has been painted first, or when they are shown before
+// that. True from the building of the window until they are made.
+bool gConnectionOptionsToMake = false;
+
+void MakeConnectionOptions();
+void ShowConnectionOptionsState();
+
 bool Pressed(int gadget) { return plat::GetGadgetState(gadget) != 0; }
 
 // ---- Gadgets and the server client's state -----------------------------------------
@@ -134,8 +142,6 @@ void ShowLoginWindowState() {
   plat::DisableGadget(ids::kPasswordField, !state.passwordEnabled);
   plat::DisableGadget(ids::kShowPasswordToggle, !state.passwordEnabled);
   plat::DisableGadget(ids::kLoginButton, !state.loginEnabled);
-  plat::DisableGadget(ids::kGdprExportButton, !state.gdprExportEnabled);
-  plat::DisableGadget(ids::kOfflineModeButton, !state.offlineModeEnabled);
 
   // The connection options: the window's height, the bottom row, which
   // buttons are shown.
@@ -148,6 +154,20 @@ void ShowLoginWindowState() {
     plat::ResizeGadget(gadget, plat::kLeaveUnchanged, state.bottomRowY, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
   for (int gadget : {ids::kEmailSupportButton, ids::kMessageSupportButton, ids::kServerStatusButton})
     plat::HideGadget(gadget, !state.supportButtonsShown);
+  // Made when first shown, unless made already.
+  if (state.connectionOptionsShown) MakeConnectionOptions();
+  ShowConnectionOptionsState();
+}
+
+namespace {
+
+// The connection options as the log-in state and the settings in force say;
+// nothing while they are still to be made.
+void ShowConnectionOptionsState() {
+  if (gConnectionOptionsToMake) return;
+  const server::LoginWindowState& state = server::LoginWindow();
+  plat::DisableGadget(ids::kGdprExportButton, !state.gdprExportEnabled);
+  plat::DisableGadget(ids::kOfflineModeButton, !state.offlineModeEnabled);
   for (int gadget = ids::kUseSslToggle; gadget <= ids::kGdprExportButton; ++gadget)
     plat::HideGadget(gadget, !state.connectionOptionsShown);
 
@@ -164,8 +184,6 @@ void ShowLoginWindowState() {
   plat::SetGadgetState(ids::kTunnelToggle, c.ProxyTunnel != 0);
   plat::SetGadgetState(ids::kProxyTypeCombo, c.ProxyType);
 }
-
-namespace {
 
 // Calls a procedure of the server client's log-in state with the window's
 // fields, then shows the state.
@@ -490,6 +508,53 @@ void WaitForLoginPictures() {
   if (gLoginPictures.valid()) gLoginPictures.get();
 }
 
+namespace {
+
+// The connection options' gadgets (ShowConnectionOptionsState then shows the
+// settings in force on them).
+void MakeConnectionOptions() {
+  if (!gConnectionOptionsToMake || !plat::IsWindow(ids::kTeacherLoginWindow)) return;
+  gConnectionOptionsToMake = false;
+  using core::CreateImageButton;
+  using core::kToggleButton;
+  plat::GadgetListScope keep;
+  plat::UseGadgetList(ids::kTeacherLoginWindow);
+  plat::SetDefaultGadgetFont(core::ids::kFontButtonCaption);
+  RightAlignedLabel(ids::kConnectionLabel, 4, 549, "Connection:");
+  plat::ComboBoxGadget(ids::kConnectionCombo, 98, 545, 184, 25);
+  CreateImageButton(ids::kUseSslToggle, 286, 545, 184, 25, "Use SSL", kToggleButton, ids::kImageSslOff, 0,
+                    ids::kImageSsl);
+  CreateImageButton(ids::kProxyToggle, 474, 545, 184, 25, "Proxy settings off", kToggleButton, ids::kImageCancel, 0,
+                    core::ids::kImageOk, "Proxy settings on");
+  RightAlignedLabel(ids::kProxyLabel, 4, 578, "Proxy:");
+  RightAlignedLabel(ids::kPortLabel, 474, 578, "Port:");
+  RightAlignedLabel(ids::kProxyUserLabel, 4, 607, "Username:");
+  RightAlignedLabel(ids::kProxyPasswordLabel, 286, 607, "Password:");
+  plat::StringGadget(ids::kProxyHostField, 98, 574, 372, 25, "");
+  plat::SpinGadget(ids::kProxyPortSpin, 568, 574, 90, 25, 0, 65535);
+  plat::StringGadget(ids::kProxyUserField, 98, 603, 184, 25, "");
+  plat::StringGadget(ids::kProxyPasswordField, 380, 603, 90, 25, "", plat::GadgetFlag::kPassword);
+  CreateImageButton(ids::kTunnelToggle, 474, 603, 90, 25, "Tunnel", kToggleButton, ids::kImageTunnel);
+  plat::ComboBoxGadget(ids::kProxyTypeCombo, 568, 603, 90, 25);
+  CreateImageButton(ids::kBetaToggle, 192, 632, 90, 25, "Beta", kToggleButton, ids::kImageCancel, 0, core::ids::kImageOk);
+  CreateImageButton(ids::kGdprExportButton, 286, 632, 184, 25, "GDPR Export", core::kPushButton,
+                    ids::kImageGdprBackup);
+  CreateImageButton(ids::kOfflineModeButton, 474, 632, 184, 25, "Offline mode", core::kPushButton,
+                    ids::kImagePaused);
+
+  const std::pair<std::string_view, int> connections[] = {
+      {"Auto Detect", ids::kImageAutoPick}, {"Direct", ids::kImageDirect}, {"cURL", ids::kImageCurl},
+      {"IE Windows Setting", ids::kImageWindows}};
+  for (const auto& [text, image] : connections) core::AddListItemWithIcon(ids::kConnectionCombo, -1, text, image, 0);
+  const std::pair<std::string_view, int> proxies[] = {
+      {"HTTP", ids::kImageHttp}, {"SOCKS4", ids::kImageSocks4}, {"SOCKS5", ids::kImageSocks5}};
+  for (const auto& [text, image] : proxies) core::AddListItemWithIcon(ids::kProxyTypeCombo, -1, text, image, 0);
+  plat::SetGadgetToolTip(ids::kBetaToggle, "Check for latest version includes beta releases.");
+  plat::SetGadgetToolTip(ids::kGdprExportButton, "GDPR export of all data (can be done once every 90 days).");
+}
+
+}  // namespace
+
 void BuildTeacherLoginWindow() {
   using core::CreateImageButton;
   using core::kToggleButton;
@@ -530,43 +595,12 @@ void BuildTeacherLoginWindow() {
   const int statusX = plat::GadgetX(ids::kMessageSupportButton) + plat::GadgetWidth(ids::kMessageSupportButton) + 4;
   CreateImageButton(ids::kServerStatusButton, statusX, 545, 135, 25, "Server Status", core::kPushButton,
                     core::ids::kImageInternet);
-  RightAlignedLabel(ids::kConnectionLabel, 4, 549, "Connection:");
-  plat::ComboBoxGadget(ids::kConnectionCombo, 98, 545, 184, 25);
-  CreateImageButton(ids::kUseSslToggle, 286, 545, 184, 25, "Use SSL", kToggleButton, ids::kImageSslOff, 0,
-                    ids::kImageSsl);
-  CreateImageButton(ids::kProxyToggle, 474, 545, 184, 25, "Proxy settings off", kToggleButton, ids::kImageCancel, 0,
-                    core::ids::kImageOk, "Proxy settings on");
-  RightAlignedLabel(ids::kProxyLabel, 4, 578, "Proxy:");
-  RightAlignedLabel(ids::kPortLabel, 474, 578, "Port:");
-  RightAlignedLabel(ids::kProxyUserLabel, 4, 607, "Username:");
-  RightAlignedLabel(ids::kProxyPasswordLabel, 286, 607, "Password:");
-  plat::StringGadget(ids::kProxyHostField, 98, 574, 372, 25, "");
-  plat::SpinGadget(ids::kProxyPortSpin, 568, 574, 90, 25, 0, 65535);
-  plat::StringGadget(ids::kProxyUserField, 98, 603, 184, 25, "");
-  plat::StringGadget(ids::kProxyPasswordField, 380, 603, 90, 25, "", plat::GadgetFlag::kPassword);
-  CreateImageButton(ids::kTunnelToggle, 474, 603, 90, 25, "Tunnel", kToggleButton, ids::kImageTunnel);
-  plat::ComboBoxGadget(ids::kProxyTypeCombo, 568, 603, 90, 25);
-  CreateImageButton(ids::kBetaToggle, 192, 632, 90, 25, "Beta", kToggleButton, ids::kImageCancel, 0, core::ids::kImageOk);
-  CreateImageButton(ids::kGdprExportButton, 286, 632, 184, 25, "GDPR Export", core::kPushButton,
-                    ids::kImageGdprBackup);
-  CreateImageButton(ids::kOfflineModeButton, 474, 632, 184, 25, "Offline mode", core::kPushButton,
-                    ids::kImagePaused);
-
-  const std::pair<std::string_view, int> connections[] = {
-      {"Auto Detect", ids::kImageAutoPick}, {"Direct", ids::kImageDirect}, {"cURL", ids::kImageCurl},
-      {"IE Windows Setting", ids::kImageWindows}};
-  for (const auto& [text, image] : connections) core::AddListItemWithIcon(ids::kConnectionCombo, -1, text, image, 0);
-  const std::pair<std::string_view, int> proxies[] = {
-      {"HTTP", ids::kImageHttp}, {"SOCKS4", ids::kImageSocks4}, {"SOCKS5", ids::kImageSocks5}};
-  for (const auto& [text, image] : proxies) core::AddListItemWithIcon(ids::kProxyTypeCombo, -1, text, image, 0);
   plat::SetGadgetColour(ids::kInstallKindLabel, plat::ColourKind::kFront, kGrey);
   plat::SetGadgetToolTip(ids::kAccountCombo, "Enter your school's account code here.");
   plat::SetGadgetToolTip(ids::kUserList, kUserListTipDefault);
   plat::SetGadgetToolTip(ids::kOptionsToggle,
                          "Click here if you need to alter connection settings, such as adding a proxy server.");
-  plat::SetGadgetToolTip(ids::kBetaToggle, "Check for latest version includes beta releases.");
-  plat::SetGadgetToolTip(ids::kGdprExportButton, "GDPR export of all data (can be done once every 90 days).");
-
+  gConnectionOptionsToMake = true;
   plat::AddWindowTimer(ids::kTeacherLoginWindow, ids::kLoginSlateTimer, ids::kLoginSlateTimerInterval);
   // The progress and message windows are made when first shown.
   core::DeferRequesterWindow(ids::kTeacherLoginWindow);
@@ -598,6 +632,12 @@ LoginEnd RunTeacherLoginWindow() {
     StartDictionaryIndexing();
     LoadDisassemblerInBackground();
   });
+  // Hidden until "Options" is pressed, the connection options are not needed
+  // for the first picture.
+  plat::AfterWindowPainted(ids::kTeacherLoginWindow, [] {
+    MakeConnectionOptions();
+    ShowConnectionOptionsState();
+  });
   LoginAccepted = 0;
   QuitRequested = 0;
 
@@ -624,6 +664,7 @@ LoginEnd RunTeacherLoginWindow() {
 }
 
 void FreeTeacherLoginWindow() {
+  gConnectionOptionsToMake = false;
   for (int& label : gFreeLabels) {
     if (label >= 0) plat::FreeGadget(label);
     label = -1;

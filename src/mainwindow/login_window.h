@@ -20,7 +20,10 @@ enum class LoginEnd {
 
 // Builds the progress window, the log-in window (hidden) with its gadgets,
 // timer and shortcuts, and the message window; fills the account combo and
-// the user list from the remembered accounts and the command line.
+// the user list from the remembered accounts and the command line. The
+// connection options, hidden at first, are made once the window has been
+// painted (RunTeacherLoginWindow), or when ShowLoginWindowState shows them
+// before that.
 void BuildTeacherLoginWindow();
 
 // Starts decoding the pictures the log-in window shows on a worker thread, so

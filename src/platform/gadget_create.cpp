@@ -202,7 +202,20 @@ int TextGadget(int gadget, int x, int y, int w, int h, std::string_view text, un
 
 int StringGadget(int gadget, int x, int y, int w, int h, std::string_view text, unsigned flags) {
   PLAT_BEGIN_GADGET();
-  auto* edit = new QLineEdit(Q(text), parent);
+  // A line edit lays its text out as it is made: it is made in the gadgets'
+  // font (on a stand-in parent of that font) before it joins its window, so
+  // that it loads no font the window never shows.
+  QLineEdit* edit = nullptr;
+  if (Ui().defaultFontSlot >= 0) {
+    QWidget standIn;
+    const QFont font = FontForSlot(Ui().defaultFontSlot);
+    standIn.setFont(font);
+    edit = new QLineEdit(Q(text), &standIn);
+    edit->setFont(font);
+    edit->setParent(parent);
+  } else {
+    edit = new QLineEdit(Q(text), parent);
+  }
   if (flags & GadgetFlag::kPassword) edit->setEchoMode(QLineEdit::Password);
   if (flags & GadgetFlag::kNumeric)
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -228,6 +241,9 @@ int EditorGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
 int ComboBoxGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
   PLAT_BEGIN_GADGET();
   auto* combo = new QComboBox(parent);
+  // The line edit of an editable box lays its text out as it is made: with
+  // the gadgets' font set first it loads no font the box never shows.
+  if (Ui().defaultFontSlot >= 0) combo->setFont(FontForSlot(Ui().defaultFontSlot));
   combo->setEditable(flags & GadgetFlag::kEditable);
   if (combo->isEditable()) combo->setInsertPolicy(QComboBox::NoInsert);
   // Setting the size makes the pop-up list at once; the style's size is

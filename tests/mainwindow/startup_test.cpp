@@ -16,6 +16,7 @@
 #include "core/program_values.h"
 #include "core/records.h"
 #include "mainwindow/disassembler_library.h"
+#include "mainwindow/login_window.h"
 #include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
 #include "packres/pack_writer.h"
@@ -24,6 +25,7 @@
 #include "core/message_window.h"
 #include "core/ids.h"
 #include "server/login.h"
+#include "server/remembered_accounts.h"
 #include "server/server_globals.h"
 #include "writing/spelling.h"
 #include "startup_fixture.h"
@@ -261,6 +263,94 @@ TEST_F(SignInTest, ClosingAfterChangingAnOptionAsksWhetherToSave) {
     }
     Clean();
   }
+}
+
+namespace {
+
+// The connection options' gadgets as the settings in proxy.txt below say.
+void ExpectOptionsShowTheSettings() {
+  EXPECT_EQ(plat::GetGadgetState(ids::kBetaToggle), 1);
+  EXPECT_EQ(plat::GetGadgetState(ids::kTunnelToggle), 1);
+  EXPECT_EQ(plat::GetGadgetState(ids::kProxyToggle), core::Connection.ProxyEnabled != 0 ? 1 : 0);
+  EXPECT_EQ(plat::GetGadgetState(ids::kProxyTypeCombo), 2);
+  EXPECT_EQ(plat::GetGadgetItemText(ids::kProxyTypeCombo, 2), "SOCKS5");
+  EXPECT_EQ(plat::CountGadgetItems(ids::kConnectionCombo), 4);
+  EXPECT_EQ(plat::GetGadgetState(ids::kProxyPortSpin), 3128);
+  EXPECT_EQ(plat::GetGadgetText(ids::kProxyHostField), "proxy.brookfield.sch.uk");
+  EXPECT_EQ(plat::GetGadgetText(ids::kProxyUserField), "caretaker");
+}
+
+constexpr std::string_view kProxySettings =
+    "GetBetas = 1\r\nProxy = proxy.brookfield.sch.uk\r\nPort = 3128\r\nTunnel = 1\r\nType = 2\r\n"
+    "Username = caretaker\r\n";
+
+}  // namespace
+
+// Hidden until "Options" is pressed, the connection options are made once
+// the window has first been painted: with the settings in force, hidden, and
+// shown by "Options" as if made with the window; closing without a change
+// asks nothing.
+TEST_F(SignInTest, TheConnectionOptionsAreMadeOnceTheWindowIsPainted) {
+  PointAtLocalServer("veltrano");
+  WriteBytes(DataFolder("veltrano") / "proxy.txt",
+             ReadBytes(DataFolder("veltrano") / "proxy.txt") + std::string(kProxySettings));
+  bool madeBeforeThePicture = true;
+  plat::test::WhenWindowPainted(ids::kTeacherLoginWindow,
+                                [&] { madeBeforeThePicture = plat::IsGadget(ids::kProxyHostField); });
+  bool asked = false;
+  UserScript script;
+  script
+      .Then([] { return LoginWindowIdle() && plat::IsGadget(ids::kGdprExportButton); },
+            [] {
+              for (int gadget = ids::kUseSslToggle; gadget <= ids::kGdprExportButton; ++gadget)
+                EXPECT_TRUE(plat::IsGadgetHidden(gadget)) << gadget;
+              ExpectOptionsShowTheSettings();
+              plat::test::ClickGadget(ids::kOptionsToggle);
+            })
+      .Then(LoginWindowIdle,
+            [] {
+              for (int gadget = ids::kUseSslToggle; gadget <= ids::kGdprExportButton; ++gadget)
+                EXPECT_FALSE(plat::IsGadgetHidden(gadget)) << gadget;
+              EXPECT_TRUE(plat::IsGadgetHidden(ids::kEmailSupportButton));
+              EXPECT_EQ(plat::GadgetY(ids::kOptionsToggle), 632);
+              plat::test::CloseWindowBox(ids::kTeacherLoginWindow);
+            })
+      .Then([] { return MessageShown() || !plat::IsWindow(ids::kTeacherLoginWindow) ||
+                        plat::IsWindowHidden(ids::kTeacherLoginWindow); },
+            [&] {
+              asked = MessageShown();
+              if (asked) plat::test::ClickGadget(core::ids::kMessageNoButton);
+            });
+  script.Start();
+  EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
+  EXPECT_GE(script.StepsDone(), 2u);
+  EXPECT_FALSE(madeBeforeThePicture);
+  EXPECT_FALSE(asked) << "nothing was changed";
+}
+
+// Options pressed before the window's first picture: the connection options
+// are made at once, shown with the settings in force.
+TEST_F(SignInTest, TheConnectionOptionsAreMadeWhenShownFirst) {
+  PointAtLocalServer("veltrano");
+  WriteBytes(DataFolder("veltrano") / "proxy.txt",
+             ReadBytes(DataFolder("veltrano") / "proxy.txt") + std::string(kProxySettings));
+  core::SetServerDataFolder(DataFolder("veltrano"));
+  core::ReadConnectionSettings();
+  mainwindow::BuildTeacherLoginWindow();
+  EXPECT_FALSE(plat::IsGadget(ids::kProxyHostField));
+  EXPECT_TRUE(plat::IsWindowHidden(ids::kTeacherLoginWindow));
+
+  server::LoginWindow().optionsPressed = true;
+  server::RefreshLoginWindow("");
+  mainwindow::ShowLoginWindowState();
+  for (int gadget = ids::kUseSslToggle; gadget <= ids::kGdprExportButton; ++gadget) {
+    ASSERT_TRUE(plat::IsGadget(gadget)) << gadget;
+    EXPECT_FALSE(plat::IsGadgetHidden(gadget)) << gadget;
+    EXPECT_EQ(plat::GadgetWindow(gadget), ids::kTeacherLoginWindow) << gadget;
+  }
+  ExpectOptionsShowTheSettings();
+  mainwindow::FreeTeacherLoginWindow();
+  EXPECT_FALSE(plat::IsGadget(ids::kProxyHostField));
 }
 
 // The picture of the log-in window in docs/ is made by this test.
