@@ -18,30 +18,14 @@
 #include "core/memorable_password.h"
 #include "core/server_value.h"
 #include "core/stored_cipher.h"
+#include "support/library_loader_cases.h"
 
 namespace {
 
 TEST(CryptoLibrary, LoadsOrSaysWhatIsMissing) {
-  struct Case {
-    const char* soname;
-    bool loads;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"libcrypto.so.3", true, ""},
-      {"libveltrano-absent.so.7", false, "The library libveltrano-absent.so.7 cannot be loaded: "},
-      {"libz.so.1", false, "The library libz.so.1 has no function EVP_Digest."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.soname);
-    core::CryptoApi api;
-    std::string error;
-    EXPECT_EQ(core::LoadCryptoLibrary(c.soname, api, error), c.loads);
-    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
-    if (c.loads) {
-      EXPECT_NE(api.CRYPTO_memcmp, nullptr);
-    }
-  }
+  reportserver::ExpectLoadsOrSaysWhatIsMissing<core::CryptoApi>(
+      core::LoadCryptoLibrary, "libcrypto.so.3", "EVP_Digest",
+      [](const core::CryptoApi& api) { return api.CRYPTO_memcmp != nullptr; });
   std::string why;
   EXPECT_NE(core::Crypto(&why), nullptr) << why;
 }

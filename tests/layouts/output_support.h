@@ -10,19 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "support/command_output.h"
 #include "writing/writer_box.h"
 
 namespace layouts::test {
 
 // The output of a shell command (stdout and stderr).
-inline std::string RunCommand(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) out += buffer.data();
-  return out;
-}
+inline std::string RunCommand(const std::string& command) { return reportserver::CommandOutput(command); }
 
 // The value after "key:" in pdfinfo's output.
 inline std::string InfoLine(const std::string& info, const std::string& key) {

@@ -41,6 +41,7 @@
 #include "server/mail_sender.h"
 #include "signed_in_fixture.h"
 #include "startup_fixture.h"
+#include "support/command_output.h"
 #include "support/cups_queue.h"
 #include "support/smtp_peer.h"
 #include "writing/editor_hooks.h"
@@ -73,14 +74,7 @@ void Answer(UserScript& script, std::initializer_list<Reply> replies) {
   script.Start();
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) out += buffer.data();
-  return out;
-}
+std::string Shell(const std::string& command) { return reportserver::CommandOutput(command); }
 
 int PdfPages(const std::string& file) {
   const std::string info = Shell("pdfinfo '" + file + "'");

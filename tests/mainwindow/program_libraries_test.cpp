@@ -1,44 +1,36 @@
 // The libraries the program loads as it starts: Qt Network (with the proxy
-// and Kerberos libraries it brings), Qt Print Support and Qt Svg are not
-// among them; the modules that need the first two bring them when first used.
+// and Kerberos libraries it brings), Qt Print Support, Qt Svg, libcrypto and
+// Capstone are not among them; the modules that need the first two bring them
+// when first used, the others are opened by their sonames.
 // The modules travel inside the program file, so the program copied alone
 // into an empty folder has everything it needs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
+#include "support/command_output.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What `command` prints.
-std::string Output(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) out += buffer.data();
-  return out;
-}
+using reportserver::CommandOutput;
 
 // The libraries the dynamic loader would load for `file`, as ldd lists them.
-std::string LoadedLibraries(const fs::path& file) { return Output("ldd '" + file.string() + "'"); }
+std::string LoadedLibraries(const fs::path& file) { return CommandOutput("ldd '" + file.string() + "'"); }
 
 const fs::path kProgram = fs::path(VELTRANO_BINARY_DIR) / "src/veltrano";
 const fs::path kModules = fs::path(VELTRANO_BINARY_DIR) / "src/platform/modules";
 
-TEST(ProgramLibraries, NetworkPrintingAndSvgAreLoadedOnlyWhenFirstNeeded) {
+TEST(ProgramLibraries, LibrariesOpenedOnFirstUseAreNotLinked) {
   const std::string program = LoadedLibraries(kProgram);
   ASSERT_NE(program.find("libQt6Widgets"), std::string::npos) << program;
-  for (const char* library : {"libQt6Network", "libQt6PrintSupport", "libQt6Svg", "libproxy", "libgssapi"}) {
+  for (const char* library : {"libQt6Network", "libQt6PrintSupport", "libQt6Svg", "libproxy", "libgssapi",
+                              "libcrypto.so", "libcapstone"}) {
     EXPECT_EQ(program.find(library), std::string::npos) << library;
   }
   EXPECT_NE(LoadedLibraries(kModules / "libveltrano-http.so").find("libQt6Network"), std::string::npos);
@@ -50,7 +42,7 @@ TEST(ProgramLibraries, TheProgramCopiedAloneCarriesItsModules) {
   const fs::path copy = folder / "veltrano";
   ASSERT_TRUE(fs::copy_file(kProgram, copy));
   // Nothing is looked for beside the program or where it was built.
-  const std::string dynamic = Output("readelf -d '" + copy.string() + "'");
+  const std::string dynamic = CommandOutput("readelf -d '" + copy.string() + "'");
   ASSERT_NE(dynamic.find("NEEDED"), std::string::npos) << dynamic;
   EXPECT_EQ(dynamic.find("RUNPATH"), std::string::npos) << dynamic;
   EXPECT_EQ(dynamic.find("RPATH"), std::string::npos) << dynamic;

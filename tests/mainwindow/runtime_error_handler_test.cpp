@@ -14,6 +14,7 @@
 
 #include "mainwindow/disassembler_library.h"
 #include "mainwindow/runtime_error_handler.h"
+#include "support/library_loader_cases.h"
 
 namespace {
 
@@ -201,26 +202,9 @@ TEST(RuntimeErrorHandlerTest, BeforeTheDisassemblerIsLoadedTheReportHasNoListing
 }
 
 TEST(DisassemblerLibrary, LoadsOrSaysWhatIsMissing) {
-  struct Case {
-    const char* soname;
-    bool loads;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"libcapstone.so.4", true, ""},
-      {"libveltrano-absent.so.7", false, "The library libveltrano-absent.so.7 cannot be loaded: "},
-      {"libz.so.1", false, "The library libz.so.1 has no function cs_option."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.soname);
-    mainwindow::CapstoneApi api;
-    std::string error;
-    EXPECT_EQ(mainwindow::LoadCapstoneLibrary(c.soname, api, error), c.loads);
-    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
-    if (c.loads) {
-      EXPECT_NE(api.cs_close, nullptr);
-    }
-  }
+  reportserver::ExpectLoadsOrSaysWhatIsMissing<mainwindow::CapstoneApi>(
+      mainwindow::LoadCapstoneLibrary, "libcapstone.so.4", "cs_option",
+      [](const mainwindow::CapstoneApi& api) { return api.cs_close != nullptr; });
 }
 
 TEST(RuntimeErrorHandlerTest, NoEndsTheProgram) {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,26 @@ using mainwindow_test::UserScript;
 using mainwindow_test::WriteBytes;
 namespace ids = mainwindow::ids;
 
-class SignInTest : public mainwindow_test::StartUpTest {};
+class SignInTest : public mainwindow_test::StartUpTest {
+ protected:
+  // Starts the program and whether `ready` comes to hold while the log-in
+  // window waits (asked until it does, for a minute at most); the window is
+  // then closed.
+  bool ReadyWhileTheLogInWindowWaits(const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool readyBeforeTheLogIn = false;
+    UserScript script;
+    script.Then([&] { return LoginWindowIdle() && (ready() || std::chrono::steady_clock::now() > deadline); },
+                [&] {
+                  readyBeforeTheLogIn = ready();
+                  plat::test::CloseWindowBox(ids::kTeacherLoginWindow);
+                });
+    script.Start();
+    EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
+    EXPECT_TRUE(script.Finished());
+    return readyBeforeTheLogIn;
+  }
+};
 
 TEST_F(SignInTest, SearchesTheAccountAndSignsInAsVeltrano) {
   PointAtLocalServer("veltrano");
@@ -175,18 +194,7 @@ TEST_F(SignInTest, TheProgressAndMessageWindowsAreMadeWhenFirstShown) {
 
 TEST_F(SignInTest, TheDictionaryIsIndexedWhileTheLogInWindowWaits) {
   PointAtLocalServer("veltrano");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool readyBeforeTheLogIn = false;
-  UserScript script;
-  script.Then([&] { return LoginWindowIdle() && (writing::DictionaryReady() || std::chrono::steady_clock::now() > deadline); },
-              [&] {
-                readyBeforeTheLogIn = writing::DictionaryReady();
-                plat::test::CloseWindowBox(ids::kTeacherLoginWindow);
-              });
-  script.Start();
-  EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
-  EXPECT_TRUE(script.Finished());
-  EXPECT_TRUE(readyBeforeTheLogIn);
+  EXPECT_TRUE(ReadyWhileTheLogInWindowWaits([] { return writing::DictionaryReady(); }));
 }
 
 // The error report's disassembler is loaded by a worker once the log-in
@@ -194,35 +202,7 @@ TEST_F(SignInTest, TheDictionaryIsIndexedWhileTheLogInWindowWaits) {
 TEST_F(SignInTest, TheDisassemblerIsLoadedWhileTheLogInWindowWaits) {
   PointAtLocalServer("veltrano");
   mainwindow::WithdrawDisassemblerForTesting();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool loadedBeforeTheLogIn = false;
-  UserScript script;
-  script.Then(
-      [&] {
-        return LoginWindowIdle() &&
-               (mainwindow::PublishedDisassembler() != nullptr || std::chrono::steady_clock::now() > deadline);
-      },
-      [&] {
-        loadedBeforeTheLogIn = mainwindow::PublishedDisassembler() != nullptr;
-        plat::test::CloseWindowBox(ids::kTeacherLoginWindow);
-      });
-  script.Start();
-  EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
-  EXPECT_TRUE(script.Finished());
-  EXPECT_TRUE(loadedBeforeTheLogIn);
-}
-
-// Neither libcrypto nor Capstone is a library the program starts with.
-TEST(ProgramLibraries, NeitherLibcryptoNorCapstoneIsLinked) {
-  std::string libraries;
-  FILE* pipe = ::popen("ldd '" VELTRANO_BINARY_DIR "/src/veltrano' 2>&1", "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) libraries.append(buffer, n);
-  ::pclose(pipe);
-  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
-  EXPECT_EQ(libraries.find("libcrypto.so"), std::string::npos) << libraries;
-  EXPECT_EQ(libraries.find("libcapstone"), std::string::npos) << libraries;
+  EXPECT_TRUE(ReadyWhileTheLogInWindowWaits([] { return mainwindow::PublishedDisassembler() != nullptr; }));
 }
 
 TEST_F(SignInTest, AnUnknownSwitchStopsTheCommandLine) {

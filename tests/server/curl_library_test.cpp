@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/library_loader_cases.h"
+
 namespace {
 
 bool LibraryMapped(const std::string& soname) {
@@ -57,28 +59,11 @@ TEST(CurlLibrary, IsNotLinkedAndLoadsOnFirstUse) {
 }
 
 TEST(CurlLibrary, AMissingLibraryOrFunctionIsASentence) {
-  struct Case {
-    const char* soname;
-    bool loads;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"libcurl.so.4", true, ""},
-      {"libveltrano-absent.so.7", false, "The library libveltrano-absent.so.7 cannot be loaded: "},
-      // A library that is there but is not libcurl.
-      {"libz.so.1", false, "The library libz.so.1 has no function curl_global_init."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.soname);
-    server::detail::CurlApi api;
-    std::string error;
-    EXPECT_EQ(server::detail::LoadCurlLibrary(c.soname, api, error), c.loads);
-    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
-    if (c.loads) {
-      EXPECT_NE(api.curl_url_cleanup, nullptr);
-      EXPECT_NE(api.curl_easy_setopt, nullptr);
-    }
-  }
+  reportserver::ExpectLoadsOrSaysWhatIsMissing<server::detail::CurlApi>(
+      server::detail::LoadCurlLibrary, "libcurl.so.4", "curl_global_init",
+      [](const server::detail::CurlApi& api) {
+        return api.curl_url_cleanup != nullptr && api.curl_easy_setopt != nullptr;
+      });
 }
 
 }  // namespace
