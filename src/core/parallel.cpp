@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/beside_thread.h"
+
 namespace core {
 
 void ForEachOnThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& work) {
@@ -18,6 +20,8 @@ void ForEachOnThreads(std::size_t count, int threads, const std::function<void(s
   for (int t = 1; t < threads; ++t) {
     try {
       workers.emplace_back(run);
+      // Each worker takes a share beside this thread, which takes its own.
+      plat::MoveOffThisProcessor(workers.back());
     } catch (const std::system_error&) {
       break;
     }

@@ -33,6 +33,7 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/startup_resources.h"
 #include "mainwindow/startup_state.h"
+#include "platform/beside_thread.h"
 #include "platform/colour.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -71,7 +72,7 @@ constexpr std::array kLoginPictures{
     ids::kImageWindows, ids::kImageHttp, ids::kImageSocks4, ids::kImageSocks5,
     core::ids::kImageComment};
 
-std::future<void> gLoginPictures;
+plat::BesideThread gLoginPictures;
 
 // The connection options are hidden until "Options" is pressed: they are made
 // once the window has been painted first, or when they are shown before
@@ -494,7 +495,7 @@ void StartDecodingLoginPictures() {
   WaitForLoginPictures();
   try {
     // A damaged picture is left without one, as on its first use.
-    gLoginPictures = std::async(std::launch::async, [] {
+    gLoginPictures = plat::BesideThread([] {
       for (const int image : kLoginPictures) plat::IsImage(image);
       MakeSizedIconCopies();
     });
@@ -505,7 +506,10 @@ void StartDecodingLoginPictures() {
 }
 
 void WaitForLoginPictures() {
-  if (gLoginPictures.valid()) gLoginPictures.get();
+  if (!gLoginPictures.Started()) return;
+  const std::shared_future<void> done = gLoginPictures.Done();
+  gLoginPictures = {};
+  done.get();
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/beside_thread.h"
 #include "platform/font.h"
 #include "platform/font_store.h"
 #include "platform/qt_bridge.h"
@@ -92,6 +93,7 @@ std::string WithoutFoundry(const QString& family) {
 struct FontListReading {
   std::mutex mutex;
   std::thread worker;
+  BesideThread configurationThread;
   std::shared_future<void> configuration;
   // Set while the toolkit runs: the configuration's worker then reads the
   // list itself as soon as the configuration is loaded.
@@ -134,6 +136,7 @@ void PrepareFontList() {
     if (configuration.valid()) configuration.wait();
     if (!Reading().listRead) (void)QFontDatabase::families();
   });
+  MoveOffThisProcessor(reading.worker);
 }
 
 void StartFontConfiguration() {
@@ -149,7 +152,8 @@ void StartFontConfiguration() {
       (void)QFontDatabase::families();
       loaded.listRead = true;
     };
-    reading.configuration = std::async(std::launch::async, load).share();
+    reading.configurationThread = BesideThread(load);
+    reading.configuration = reading.configurationThread.Done();
   } catch (const std::system_error&) {
     // No thread: the toolkit loads it when the font list is first read.
   }
