@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/beside_thread.h"
+#include "platform/system.h"
 
 namespace core {
 
@@ -16,12 +17,15 @@ void ForEachOnThreads(std::size_t count, int threads, const std::function<void(s
   auto run = [&] {
     for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) work(k);
   };
+  // With a processor for each, the workers keep off this thread's, which
+  // takes a share of its own; with fewer, a worker may need it once this
+  // thread's share is done.
+  const bool beside = plat::ProcessorCount() >= threads;
   std::vector<std::thread> workers;
   for (int t = 1; t < threads; ++t) {
     try {
       workers.emplace_back(run);
-      // Each worker takes a share beside this thread, which takes its own.
-      plat::MoveOffThisProcessor(workers.back());
+      if (beside) plat::MoveOffThisProcessor(workers.back());
     } catch (const std::system_error&) {
       break;
     }
