@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/beside_thread.h"
@@ -92,9 +91,8 @@ std::string WithoutFoundry(const QString& family) {
 // program's first step, while the toolkit starts.
 struct FontListReading {
   std::mutex mutex;
-  std::thread worker;
-  BesideThread configurationThread;
-  std::shared_future<void> configuration;
+  BesideThread worker;
+  BesideThread configuration;
   // Set while the toolkit runs: the configuration's worker then reads the
   // list itself as soon as the configuration is loaded.
   std::atomic<bool> toolkitRunning{false};
@@ -131,18 +129,17 @@ void PrepareFontList() {
   if (QCoreApplication::instance() == nullptr) return;
   FontListReading& reading = Reading();
   std::lock_guard lock(reading.mutex);
-  if (reading.worker.joinable()) return;
-  reading.worker = std::thread([configuration = reading.configuration] {
+  if (reading.worker.Started()) return;
+  reading.worker = BesideThread([configuration = reading.configuration.Done()] {
     if (configuration.valid()) configuration.wait();
     if (!Reading().listRead) (void)QFontDatabase::families();
   });
-  MoveOffThisProcessor(reading.worker);
 }
 
 void StartFontConfiguration() {
   FontListReading& reading = Reading();
   std::lock_guard lock(reading.mutex);
-  if (reading.configuration.valid()) return;
+  if (reading.configuration.Started()) return;
   try {
     // Loading it twice at once is safe: fontconfig keeps the first.
     auto load = [] {
@@ -152,8 +149,7 @@ void StartFontConfiguration() {
       (void)QFontDatabase::families();
       loaded.listRead = true;
     };
-    reading.configurationThread = BesideThread(load);
-    reading.configuration = reading.configurationThread.Done();
+    reading.configuration = BesideThread(load);
   } catch (const std::system_error&) {
     // No thread: the toolkit loads it when the font list is first read.
   }
@@ -170,8 +166,8 @@ void SetToolkitRunning(bool running) {
 void WaitForFontList() {
   FontListReading& reading = Reading();
   std::lock_guard lock(reading.mutex);
-  if (reading.worker.joinable()) reading.worker.join();
-  if (reading.configuration.valid()) reading.configuration.wait();
+  reading.worker = {};
+  if (reading.configuration.Started()) reading.configuration.Done().wait();
 }
 
 bool SlotFont(int slot, QFont& font) {
