@@ -4,7 +4,8 @@
 // text resources with the dictionary, the icons, the fonts). The reference is
 // a minimal Qt window started the same way, timed to its first paint: from
 // the same child program (which loads every library the program loads) and
-// from a program that links Qt's widgets alone. The
+// from a program that links Qt's widgets alone, which also shows the least
+// window with text. The
 // dictionary index is built on its own thread while the start-up goes on; the
 // indexing alone is measured by bench_dictionary_index.
 #include <benchmark/benchmark.h>
@@ -128,6 +129,15 @@ void BM_ProcessStartToQtOnlyWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessStartToQtOnlyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The least a log-in window shows (a caption, a line edit and a button) from
+// the program that links Qt's widgets alone: what showing any text costs the
+// toolkit beyond the empty window (the font configuration, the font list and
+// the fonts themselves), beside which the log-in window's own cost shows.
+void BM_ProcessStartToQtTextWindow(benchmark::State& state) {
+  TimeChildProcess(state, "--text-window", VELTRANO_MINIMAL_WINDOW_PROGRAM);
+}
+BENCHMARK(BM_ProcessStartToQtTextWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // "Version", "translate.txt", "dictionary.dat" (unpacked and its index
 // started, as the start-up does; the index is then waited for untimed before
 // the next round), "names.dat" and the built-in subjects.
@@ -182,7 +192,9 @@ int main(int argc, char** argv) {
   bench::RunWithRatios(argc, argv,
                        {{"BM_ProcessStartToLoginWindow", "BM_ProcessStartToMinimalWindow"},
                         {"BM_ProcessStartToLoginWindow", "BM_ProcessStartToQtOnlyWindow"},
-                        {"BM_ProcessStartToMinimalWindow", "BM_ProcessStartToQtOnlyWindow"}});
+                        {"BM_ProcessStartToMinimalWindow", "BM_ProcessStartToQtOnlyWindow"},
+                        {"BM_ProcessStartToQtTextWindow", "BM_ProcessStartToQtOnlyWindow"},
+                        {"BM_ProcessStartToLoginWindow", "BM_ProcessStartToQtTextWindow"}});
   std::error_code ec;
   fs::remove_all(BenchFolder(), ec);
   return 0;

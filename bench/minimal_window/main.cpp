@@ -5,4 +5,9 @@
 // shows what the program's own libraries cost before main.
 #include "minimal_window.h"
 
-int main(int argc, char** argv) { return bench::RunMinimalWindow(argc, argv); }
+#include <string_view>
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--text-window") return bench::RunTextWindow(argc, argv);
+  return bench::RunMinimalWindow(argc, argv);
+}

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "core/file_util.h"
 #include "core/pack_format.h"
@@ -73,10 +75,36 @@ char NormalisedNameCharacter(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// Compares the stored names in place: the start-up looks up some three
-// hundred entries, each of which walks the store's trailers.
+bool IsProgramStore(PackedResourceStore store) {
+  return store.data() == veltrano_resource_store_begin &&
+         store.size() == static_cast<std::size_t>(veltrano_resource_store_end - veltrano_resource_store_begin);
+}
+
+// The program's own store never changes: its names are indexed on first use
+// (the start-up looks up some three hundred entries, on several threads). As
+// the walk does, the entry nearest the store's end wins a name.
+const std::unordered_map<std::string, EntryInfo>& ProgramStoreNames() {
+  static const std::unordered_map<std::string, EntryInfo> names = [] {
+    std::unordered_map<std::string, EntryInfo> index;
+    WalkEntries(ProgramResourceStore(), [&](const EntryInfo& info) {
+      if (!info.name.empty()) index.try_emplace(NormalisePackEntryName(info.name), info);
+      return false;
+    });
+    return index;
+  }();
+  return names;
+}
+
+// Any other store (a file read in, a test's) is walked, comparing the stored
+// names in place.
 std::optional<EntryInfo> FindEntry(PackedResourceStore store, std::string_view name) {
   const std::string wanted = NormalisePackEntryName(name);
+  if (IsProgramStore(store)) {
+    const auto& names = ProgramStoreNames();
+    const auto found = names.find(wanted);
+    if (found == names.end()) return std::nullopt;
+    return found->second;
+  }
   return WalkEntries(store, [&](const EntryInfo& info) {
     if (info.name.empty() || info.name.size() != wanted.size()) return false;
     for (std::size_t i = 0; i < wanted.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -104,20 +105,23 @@ FontListReading& Reading() {
   return reading;
 }
 
-// Installed families by lower-case name, made again when the list changes.
-std::map<std::string, std::string> InstalledByLowerName() {
+// Installed families by lower-case name, made again when the list changes
+// (shared: the start-up looks a dozen faces up one after another).
+using FamilyNames = std::map<std::string, std::string>;
+std::shared_ptr<const FamilyNames> InstalledByLowerName() {
   detail::WaitForFontList();
   static std::mutex mutex;
   static QStringList listed;
-  static std::map<std::string, std::string> names;
+  static std::shared_ptr<const FamilyNames> names;
   const QStringList families = QFontDatabase::families();
   std::lock_guard lock(mutex);
-  if (families != listed || names.empty()) {
-    names.clear();
+  if (!names || families != listed) {
+    auto made = std::make_shared<FamilyNames>();
     for (const QString& family : families) {
       const std::string name = WithoutFoundry(family);
-      names.emplace(Lower(name), name);
+      made->emplace(Lower(name), name);
     }
+    names = std::move(made);
     listed = families;
   }
   return names;
@@ -195,7 +199,8 @@ QFont FontForSlot(int slot) {
 }  // namespace detail
 
 std::string FamilyForFace(const std::string& face) {
-  const auto installed = InstalledByLowerName();
+  const auto names = InstalledByLowerName();
+  const FamilyNames& installed = *names;
   const std::string key = Lower(face);
   if (auto it = installed.find(key); it != installed.end()) return it->second;
   const auto& equivalents = FaceEquivalents();
@@ -217,11 +222,13 @@ FontLoadResult LoadFont(int slot, const std::string& face, double points, unsign
     result.substituted = true;
     result.family = FamilyForFace("Arial");
     if (result.family.empty()) {
-      // Not even Arial's equivalent: whatever the system matches for the face.
+      // Not even Arial's equivalent: whatever the system matches for the
+      // face, when it has fonts at all.
+      if (QFontDatabase::families().isEmpty()) return result;
       result.family = QFontInfo(QFont(QString::fromStdString(face))).family().toStdString();
     }
   }
-  if (result.family.empty() || QFontDatabase::families().isEmpty()) return result;
+  if (result.family.empty()) return result;
 
   FontRecord record;
   record.font = QFont(QString::fromStdString(result.family));

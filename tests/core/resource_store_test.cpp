@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -319,6 +320,37 @@ TEST(ResourceStore, ProgramStoreHoldsTheVersionStamp) {
   ASSERT_TRUE(version);
   ASSERT_EQ(version->size(), 4u);
   EXPECT_GT(core::pack::ReadU32(version->data()), 1577836800u);  // after 2020
+}
+
+}  // namespace
+
+namespace {
+
+// The program's store is looked up through its index, any other store by
+// walking it: a copy of the program's store, walked, finds every entry in the
+// same place, under its name in either case, and the same absent names.
+TEST(ResourceStore, ProgramStoreIndexAgreesWithTheWalk) {
+  const auto store = core::ProgramResourceStore();
+  const std::vector<std::uint8_t> copy(store.begin(), store.end());
+  const core::PackedResourceStore walked(copy);
+  const std::int32_t count = core::CountPackEntries(store);
+  ASSERT_GE(count, 2);
+  for (std::int32_t n = 1; n <= count; ++n) {
+    std::string name = core::PackEntryNameByIndex(store, n);
+    if (name.empty()) continue;  // the sentinel
+    SCOPED_TRACE(name);
+    const auto indexed = core::FindPackEntry(store, name);
+    ASSERT_TRUE(indexed);
+    EXPECT_EQ(indexed, core::FindPackEntry(walked, name));
+    EXPECT_EQ(core::PackEntrySize(store, name), core::PackEntrySize(walked, name));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::replace(name.begin(), name.end(), '\\', '/');
+    EXPECT_EQ(core::FindPackEntry(store, name), indexed);
+  }
+  for (const char* absent : {"", "icons", "no such entry.png", "version\\"}) {
+    EXPECT_FALSE(core::FindPackEntry(store, absent)) << absent;
+    EXPECT_FALSE(core::FindPackEntry(walked, absent)) << absent;
+  }
 }
 
 }  // namespace
