@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -89,6 +90,33 @@ class SpinWidget : public QSpinBox {
 
  private:
   int gadget_;
+};
+
+// A line edit lays its empty text out as it is made, in the application's
+// font (before it takes its own), and that loads the application's font, a
+// font the log-in window never shows (a fontconfig look-up of its fallbacks,
+// a match and a face: a tenth of the start-up's own work on the main thread).
+// While a window's gadgets have a font of their own, their line edits are made
+// with that font standing in for the application's. The application's font is
+// given back at once; Qt then counts it as set by the program, so the program
+// keeps the system's font it started with for the rest of the session.
+class GadgetFontAsApplicationFont {
+ public:
+  GadgetFontAsApplicationFont() {
+    if (Ui().defaultFontSlot < 0) return;
+    saved_ = QGuiApplication::font();
+    QGuiApplication::setFont(FontForSlot(Ui().defaultFontSlot));
+    active_ = true;
+  }
+  ~GadgetFontAsApplicationFont() {
+    if (active_) QGuiApplication::setFont(saved_);
+  }
+  GadgetFontAsApplicationFont(const GadgetFontAsApplicationFont&) = delete;
+  GadgetFontAsApplicationFont& operator=(const GadgetFontAsApplicationFont&) = delete;
+
+ private:
+  QFont saved_;
+  bool active_ = false;
 };
 
 // Resolves kAnyNumber and frees a gadget that has the number already.
@@ -203,14 +231,18 @@ int TextGadget(int gadget, int x, int y, int w, int h, std::string_view text, un
 int StringGadget(int gadget, int x, int y, int w, int h, std::string_view text, unsigned flags) {
   PLAT_BEGIN_GADGET();
   // A line edit lays its text out as it is made: it is made in the gadgets'
-  // font (on a stand-in parent of that font) before it joins its window, so
-  // that it loads no font the window never shows.
+  // font (on a stand-in parent of that font, with that font as the
+  // application's) before it joins its window, so that it loads no font the
+  // window never shows.
   QLineEdit* edit = nullptr;
   if (Ui().defaultFontSlot >= 0) {
     QWidget standIn;
     const QFont font = FontForSlot(Ui().defaultFontSlot);
     standIn.setFont(font);
-    edit = new QLineEdit(Q(text), &standIn);
+    {
+      GadgetFontAsApplicationFont madeInGadgetFont;
+      edit = new QLineEdit(Q(text), &standIn);
+    }
     edit->setFont(font);
     edit->setParent(parent);
   } else {
@@ -244,7 +276,10 @@ int ComboBoxGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
   // The line edit of an editable box lays its text out as it is made: with
   // the gadgets' font set first it loads no font the box never shows.
   if (Ui().defaultFontSlot >= 0) combo->setFont(FontForSlot(Ui().defaultFontSlot));
-  combo->setEditable(flags & GadgetFlag::kEditable);
+  {
+    GadgetFontAsApplicationFont madeInGadgetFont;
+    combo->setEditable(flags & GadgetFlag::kEditable);
+  }
   if (combo->isEditable()) combo->setInsertPolicy(QComboBox::NoInsert);
   // Setting the size makes the pop-up list at once; the style's size is
   // usually this one already.
@@ -429,6 +464,8 @@ int ListViewGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
 namespace {
 QTreeWidget* NewItemTree(QWidget* parent, unsigned flags) {
   auto* tree = new QTreeWidget(parent);
+  // The header measures its labels in the tree's font as they are set.
+  if (Ui().defaultFontSlot >= 0) tree->setFont(FontForSlot(Ui().defaultFontSlot));
   tree->setSelectionMode((flags & GadgetFlag::kMultiSelect) ? QAbstractItemView::ExtendedSelection
                                                             : QAbstractItemView::SingleSelection);
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -399,6 +399,11 @@ int MouseCursorOf(int gadget) {
   return g != nullptr ? g->cursor : 0;
 }
 
+std::string GadgetFontFamily(int gadget) {
+  QWidget* w = GadgetWidgetOf(gadget);
+  return w != nullptr ? w->font().family().toStdString() : std::string();
+}
+
 bool IsWindowPixelShown(int window, int x, int y) {
   QWidget* w = WindowWidgetOf(window);
   if (w == nullptr || !w->rect().contains(x, y)) return false;

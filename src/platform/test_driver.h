@@ -106,6 +106,8 @@ std::vector<MenuItemInfo> MenuItems(int menu);
 // the window is shown.
 bool IsGadgetShown(int gadget);
 int MouseCursorOf(int gadget);  // as plat::Cursor
+// The family a gadget's font asks for ("" without the gadget).
+std::string GadgetFontFamily(int gadget);
 // The gadget is what a click on its middle reaches: shown and not covered by
 // another gadget drawn over it.
 bool IsGadgetClickable(int gadget);

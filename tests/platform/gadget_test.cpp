@@ -1,4 +1,5 @@
 #include "ui_fixture.h"
+#include "platform/font.h"
 
 using namespace plat;
 
@@ -297,6 +298,30 @@ TEST_F(GadgetTest, DataColoursFontsAndTips) {
   EXPECT_EQ(GetGadgetToolTip(label), "Click 'Refresh' to see more accurate data.");
   EXPECT_EQ(GadgetType(label), GadgetKind::kText);
   EXPECT_EQ(GetGadgetText(label), "grey");
+}
+
+// A window's gadgets made in a font of their own (the log-in window's) take
+// it, and the gadgets made after them, in a window opened after them too,
+// still have the system's font.
+TEST_F(GadgetTest, GadgetsMadeInAFontOfTheirOwnLeaveTheSystemFontToTheRest) {
+  constexpr int kSlot = 107;
+  ASSERT_TRUE(LoadFont(kSlot, "Times New Roman", 13, kFontBold).loaded);
+  const int before = TextGadget(kAnyNumber, 0, 0, 100, 20, "before");
+  const std::string systemFamily = test::GadgetFontFamily(before);
+  ASSERT_NE(systemFamily, FontFamily(kSlot));
+  SetDefaultGadgetFont(kSlot);
+  const int made[] = {StringGadget(kAnyNumber, 0, 30, 100, 20, "text"),
+                      ComboBoxGadget(kAnyNumber, 0, 60, 100, 20, GadgetFlag::kEditable),
+                      ComboBoxGadget(kAnyNumber, 0, 90, 100, 20),
+                      ListIconGadget(kAnyNumber, 0, 120, 100, 80, "Title", 80)};
+  SetDefaultGadgetFont(-1);
+  ASSERT_EQ(OpenWindow(kOther, 0, 0, 200, 100, "after", WindowFlag::kHidden), kOther);
+  const int after[] = {TextGadget(kAnyNumber, 0, 0, 100, 20, "after"),
+                       StringGadget(kAnyNumber, 0, 30, 100, 20, "after")};
+  for (int gadget : made) EXPECT_EQ(test::GadgetFontFamily(gadget), FontFamily(kSlot)) << gadget;
+  for (int gadget : after) EXPECT_EQ(test::GadgetFontFamily(gadget), systemFamily) << gadget;
+  EXPECT_EQ(GetGadgetText(made[0]), "text");
+  FreeFont(kSlot);
 }
 
 TEST_F(GadgetTest, ImageGadgetsWithoutImagesStayEmpty) {
