@@ -1,13 +1,13 @@
 // The start-up as far as the log-in window: how long from the process's
-// start (a fresh run of the child program, startup_child/, for each run) and from the
-// start-up's first step until the log-in window's first paint, and its stages (the packed
-// text resources with the dictionary, the icons, the fonts). The reference is
-// a minimal Qt window started the same way, timed to its first paint: from
-// the same child program (which loads every library the program loads) and
-// from a program that links Qt's widgets alone, which also shows the least
-// window with text. The
-// dictionary index is built on its own thread while the start-up goes on; the
-// indexing alone is measured by bench_dictionary_index.
+// start (a fresh run of the child program, startup_child/, for each run) and
+// from the start-up's first step until the log-in window's first paint, and
+// its stages (the packed text resources with the dictionary, the icons, the
+// fonts). The reference is a minimal Qt window of the log-in window's size
+// started the same way, timed to its first paint: from the same child
+// program (which loads every library the program loads) and from a program
+// that links Qt's widgets alone, which also shows the least window with text.
+// The dictionary index is built on its own thread while the start-up goes
+// on; the indexing alone is measured by bench_dictionary_index.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 

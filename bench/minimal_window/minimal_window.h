@@ -1,11 +1,16 @@
 #pragma once
-// The start-up benchmark's reference: one empty Qt window, the process
-// ending at its first paint.
+// The start-up benchmark's reference: one empty Qt window of the log-in
+// window's size, the process ending at its first paint. (A first paint fills
+// the whole window in fresh shared memory, whose cost grows with its area.)
 #include <QApplication>
 #include <QWidget>
 #include <unistd.h>
 
 namespace bench {
+
+// The log-in window's size (the start-up child checks it against the program's).
+inline constexpr int kMinimalWindowWidth = 662;
+inline constexpr int kMinimalWindowHeight = 574;
 
 class FirstPaintWindow : public QWidget {
  protected:
@@ -16,7 +21,7 @@ class FirstPaintWindow : public QWidget {
 inline int RunMinimalWindow(int argc, char** argv, void (*fill)(QWidget&) = nullptr) {
   QApplication app(argc, argv);
   FirstPaintWindow window;
-  window.resize(400, 300);
+  window.resize(kMinimalWindowWidth, kMinimalWindowHeight);
   if (fill != nullptr) fill(window);
   window.show();
   app.exec();

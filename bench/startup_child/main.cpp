@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "mainwindow/ids.h"
+#include "core/resource_store.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/startup_resources.h"
 #include "minimal_window/minimal_window.h"
 #include "platform/application.h"
 #include "platform/font.h"
@@ -15,6 +17,10 @@
 #include "startup_child/startup_child.h"
 
 namespace {
+
+static_assert(bench::kMinimalWindowWidth == mainwindow::ids::kLoginWidth &&
+                  bench::kMinimalWindowHeight == mainwindow::ids::kLoginHeight,
+              "the reference window has the log-in window's size");
 
 using bench::startup::kChildSwitch;
 using bench::startup::kMinimalWindowSwitch;
@@ -31,6 +37,9 @@ using bench::startup::kMinimalWindowSwitch;
 }
 
 int RunChild(int argc, char** argv) {
+  // As the program does (ProgramMain): the packed resources are unpacked
+  // while the toolkit starts.
+  mainwindow::StartUnpackingResources(core::ProgramResourceStore(), false);
   plat::Application app(argc, argv);
   plat::test::WhenWindowPainted(mainwindow::ids::kTeacherLoginWindow, [] { ::_exit(0); });
   mainwindow::StartUp(bench::startup::Options());

@@ -205,10 +205,15 @@ StartUpEnd StartUp(const StartUpOptions& options) {
 
 int ProgramMain(int argc, char** argv) {
   if (RuntimeErrorReportRequested()) return RunRuntimeErrorReport(argc, argv);
+  // The packed texts and icons are unpacked while the toolkit starts, under
+  // the brand of the name the program was started under (as StartUp finds it).
+  const std::string_view startedAs = argc > 0 ? argv[0] : "veltrano";
+  StartUnpackingResources(core::ProgramResourceStore(),
+                          ModeForTitle(ProgramTitleFromPath(startedAs)) == ProgramMode::kSecondBrand);
   plat::Application app(argc, argv);
 
   StartUpOptions options;
-  options.programPath = StartedProgramPath(argc > 0 ? argv[0] : "veltrano");
+  options.programPath = StartedProgramPath(std::string(startedAs));
   options.parameters = plat::ProgramArguments();
   WipePasswordArguments(argc, argv);
   return RunProgram(options);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/date_text.h"
 #include "core/icon_images.h"
@@ -12,6 +15,7 @@
 #include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "mainwindow/ids.h"
+#include "platform/beside_thread.h"
 #include "platform/font.h"
 #include "platform/image.h"
 #include "writing/spelling.h"
@@ -48,6 +52,86 @@ std::string_view AsText(const std::vector<std::uint8_t>& bytes) {
 }
 
 constexpr int kUnpackingThreads = 4;
+
+// The text entries of a store as LoadTextResources uses them.
+struct TextEntries {
+  std::optional<std::vector<std::uint8_t>> version;
+  std::optional<std::vector<std::uint8_t>> translation;
+  std::optional<core::StoredPackEntry> dictionary;
+  std::optional<ForenameGenderTable> names;  // nullopt: no "names.dat"
+};
+
+TextEntries UnpackTextEntries(core::PackedResourceStore store) {
+  TextEntries entries;
+  entries.version = core::LoadPackEntry(store, "Version");
+  entries.translation = core::LoadPackEntry(store, "translate.txt");
+  entries.dictionary = core::CopyStoredPackEntry(store, "dictionary.dat");
+  if (const auto names = core::LoadPackEntry(store, "names.dat")) entries.names = ReadNamesFile(*names);
+  return entries;
+}
+
+// The icon list's entries (nullopt where one is missing or damaged).
+using IconEntries = std::vector<std::optional<std::vector<std::uint8_t>>>;
+
+std::size_t IconCount() {
+  std::size_t count = 0;
+  while (count < IconNameTable.size() && !IconNameTable[count].empty()) ++count;
+  return count;
+}
+
+IconEntries UnpackIconEntries(core::PackedResourceStore store, bool secondBrand) {
+  // Most entries are small LZMA blocks, whose decoder is set up afresh for
+  // each: one after another they take milliseconds, so they are unpacked on
+  // a few threads.
+  IconEntries unpacked(IconCount());
+  core::ForEachOnThreads(unpacked.size(), kUnpackingThreads, [&](std::size_t n) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (secondBrand) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n], true));
+    if (!bytes) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n]));
+    unpacked[n] = std::move(bytes);
+  });
+  return unpacked;
+}
+
+// What StartUnpackingResources unpacked ahead; written by its thread, read
+// once that thread is done.
+struct UnpackedAhead {
+  core::PackedResourceStore store;
+  bool secondBrand = false;
+  std::optional<TextEntries> text;
+  std::optional<IconEntries> icons;
+};
+UnpackedAhead gAhead;
+plat::BesideThread gUnpackingAhead;
+
+bool SameStore(core::PackedResourceStore a, core::PackedResourceStore b) {
+  return a.data() == b.data() && a.size() == b.size();
+}
+
+// Waits for the unpacking ahead; false when there is none or it failed (its
+// results are then dropped).
+bool UnpackedAheadReady() {
+  if (!gUnpackingAhead.Started()) return false;
+  try {
+    gUnpackingAhead.Done().get();
+    return true;
+  } catch (...) {
+    gAhead = {};
+    return false;
+  }
+}
+
+std::optional<TextEntries> TakeTextAhead(core::PackedResourceStore store) {
+  if (!UnpackedAheadReady() || !SameStore(gAhead.store, store)) return std::nullopt;
+  return std::exchange(gAhead.text, std::nullopt);
+}
+
+std::optional<IconEntries> TakeIconsAhead(core::PackedResourceStore store, bool secondBrand) {
+  if (!UnpackedAheadReady() || !SameStore(gAhead.store, store) || gAhead.secondBrand != secondBrand) {
+    return std::nullopt;
+  }
+  return std::exchange(gAhead.icons, std::nullopt);
+}
 
 // A copy of image `source` under `target` at a new size; the target number
 // when it worked.
@@ -102,12 +186,26 @@ std::string IconEntryName(std::string_view name, bool secondBrandVariant) {
   return "images\\" + std::string(prefix) + std::string(name);
 }
 
-std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store) {
-  const auto version = core::LoadPackEntry(store, "Version");
-  core::ProgramVersion = version ? ProgramVersionFromStamp(*version) : std::string();
+void StartUnpackingResources(core::PackedResourceStore store, bool secondBrand) {
+  gUnpackingAhead = plat::BesideThread();  // an earlier unpacking is waited for
+  gAhead = {};
+  gAhead.store = store;
+  gAhead.secondBrand = secondBrand;
+  try {
+    gUnpackingAhead = plat::BesideThread([store, secondBrand] {
+      gAhead.text = UnpackTextEntries(store);
+      gAhead.icons = UnpackIconEntries(store, secondBrand);
+    });
+  } catch (const std::system_error&) {
+    // No thread: the loaders unpack for themselves.
+  }
+}
 
-  const auto translation = core::LoadPackEntry(store, "translate.txt");
-  core::LoadLanguageTable(translation ? AsText(*translation) : std::string_view());
+std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store) {
+  std::optional<TextEntries> ahead = TakeTextAhead(store);
+  TextEntries entries = ahead ? std::move(*ahead) : UnpackTextEntries(store);
+  core::ProgramVersion = entries.version ? ProgramVersionFromStamp(*entries.version) : std::string();
+  core::LoadLanguageTable(entries.translation ? AsText(*entries.translation) : std::string_view());
 
   // The entry is unpacked and indexed while the log-in window is up
   // (StartDictionaryIndexing): it is needed only once a teacher writes, and
@@ -115,12 +213,11 @@ std::optional<ResourceFailure> LoadTextResources(core::PackedResourceStore store
   // user's words added by the main loop once it is out). A missing entry
   // ends the start here; damaged bytes are found by the worker and reported
   // after the log-in (DictionaryBlockSound).
-  gKeptDictionary = core::CopyStoredPackEntry(store, "dictionary.dat");
+  gKeptDictionary = std::move(entries.dictionary);
   if (!gKeptDictionary) return ResourceFailure{{}, std::string(kCannotLoadDictionary)};
 
-  const auto names = core::LoadPackEntry(store, "names.dat");
-  if (!names) return ResourceFailure{{}, std::string(kCannotLoadNames)};
-  ForenameGenderMap = ReadNamesFile(*names);
+  if (!entries.names) return ResourceFailure{{}, std::string(kCannotLoadNames)};
+  ForenameGenderMap = std::move(*entries.names);
 
   core::AppendTemplateSubjects();
   return std::nullopt;
@@ -134,19 +231,9 @@ void StartDictionaryIndexing() {
 }
 
 std::optional<ResourceFailure> LoadIconImages(core::PackedResourceStore store, bool secondBrand) {
-  std::size_t count = 0;
-  while (count < IconNameTable.size() && !IconNameTable[count].empty()) ++count;
-  // Most entries are small LZMA blocks, whose decoder is set up afresh for
-  // each: one after another they hold the log-in window up by milliseconds,
-  // so they are unpacked on a few threads.
-  std::vector<std::optional<std::vector<std::uint8_t>>> unpacked(count);
-  core::ForEachOnThreads(count, kUnpackingThreads, [&](std::size_t n) {
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (secondBrand) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n], true));
-    if (!bytes) bytes = core::LoadPackEntry(store, IconEntryName(IconNameTable[n]));
-    unpacked[n] = std::move(bytes);
-  });
-  for (std::size_t n = 0; n < count; ++n) {
+  std::optional<IconEntries> ahead = TakeIconsAhead(store, secondBrand);
+  IconEntries unpacked = ahead ? std::move(*ahead) : UnpackIconEntries(store, secondBrand);
+  for (std::size_t n = 0; n < unpacked.size(); ++n) {
     if (!unpacked[n])
       return ResourceFailure{std::string(kErrorLoadingTitle),
                              "Unable to decompress '" + IconEntryName(IconNameTable[n]) + "'."};

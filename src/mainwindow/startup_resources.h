@@ -72,6 +72,14 @@ inline constexpr std::string_view kCannotLoadNames = "Cannot load names.";
 inline constexpr std::string_view kErrorLoadingTitle = "Error loading";
 inline constexpr std::string_view kFontErrorTitle = "Font error";
 
+// Unpacks the store's text entries and the icon list (as LoadTextResources
+// and LoadIconImages would, under the brand given) on a thread of its own
+// and returns at once. The program calls it before the toolkit starts, which
+// keeps its own thread busy for milliseconds; the two loaders then take what
+// was unpacked ahead (waiting for it if need be) when asked for the same
+// store and brand, once each, and unpack for themselves otherwise.
+void StartUnpackingResources(core::PackedResourceStore store, bool secondBrand);
+
 // "Version", "translate.txt", "dictionary.dat" (its packed bytes kept for
 // StartDictionaryIndexing), "names.dat" and the built-in subjects. Sets the
 // version text, the translation table, ForenameGenderMap.

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "core/date_text.h"
+#include "core/program_values.h"
+#include "core/resource_store.h"
 #include "mainwindow/startup_resources.h"
+#include "platform/image.h"
 
 namespace {
 
@@ -60,6 +63,51 @@ TEST(StartupResourcesTest, IconEntryNames) {
   EXPECT_EQ(mainwindow::IconNameTable[0], "shaded.ico");
   EXPECT_EQ(mainwindow::IconNameTable[46], "login.ico");
   EXPECT_EQ(mainwindow::IconNameTable[267], "larger.ico");
+}
+
+// What the loaders leave behind: the version text, the forename list and
+// every icon's size.
+struct Loaded {
+  std::string version;
+  std::size_t forenames = 0;
+  std::vector<std::pair<int, int>> iconSizes;
+  bool operator==(const Loaded&) const = default;
+};
+
+Loaded LoadProgramResources(bool secondBrand) {
+  const core::PackedResourceStore store = core::ProgramResourceStore();
+  EXPECT_FALSE(mainwindow::LoadTextResources(store));
+  EXPECT_FALSE(mainwindow::LoadIconImages(store, secondBrand));
+  Loaded loaded{core::ProgramVersion, mainwindow::ForenameGenderMap.size(), {}};
+  for (std::size_t n = 0; n < mainwindow::kIconNameCount && !mainwindow::IconNameTable[n].empty(); ++n) {
+    const int image = static_cast<int>(n);
+    loaded.iconSizes.emplace_back(plat::ImageWidth(image), plat::ImageHeight(image));
+  }
+  mainwindow::StartDictionaryIndexing();
+  return loaded;
+}
+
+// The resources unpacked ahead, while the toolkit starts, are the ones the
+// loaders unpack for themselves; unpacked ahead for another store or brand,
+// they are left and the loaders unpack what they are asked for.
+TEST(StartupResourcesTest, ResourcesUnpackedAheadAreTheOnesUnpackedInPlace) {
+  const Loaded inPlace = LoadProgramResources(false);
+  ASSERT_FALSE(inPlace.version.empty());
+  ASSERT_GT(inPlace.forenames, 100u);
+  ASSERT_GT(inPlace.iconSizes.size(), 200u);
+  ASSERT_GT(inPlace.iconSizes.front().first, 0);
+
+  mainwindow::StartUnpackingResources(core::ProgramResourceStore(), false);
+  EXPECT_EQ(LoadProgramResources(false), inPlace);
+
+  mainwindow::StartUnpackingResources(core::ProgramResourceStore(), true);
+  EXPECT_EQ(LoadProgramResources(false), inPlace);
+
+  const std::vector<std::uint8_t> otherStore(64, 0);
+  mainwindow::StartUnpackingResources(otherStore, false);
+  EXPECT_EQ(LoadProgramResources(false), inPlace);
+  // Taken once: a second start-up in the same run unpacks for itself.
+  EXPECT_EQ(LoadProgramResources(false), inPlace);
 }
 
 }  // namespace
