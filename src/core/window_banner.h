@@ -10,7 +10,7 @@
 // calls PaintWindowBanner; again after every size change or a change of the
 // caption or icon.
 //
-// Window thread only.
+// Window thread only (StartWindowBanner draws on a thread of its own).
 
 #include <array>
 #include <cstdint>
@@ -45,6 +45,15 @@ extern std::array<WindowBannerEntry, kWindowBannerCount> WindowBannerTable;
 
 // Lays out and, when needed, draws the banner of window 0 to 68.
 void PaintWindowBanner(int window);
+
+// PaintWindowBanner in two halves, for a window whose banner is drawn while
+// the window is built: the first lays the banner out and draws its picture
+// on a thread of its own, the second waits for the picture and puts it on the
+// banner. The window's building ends with the second (before the window is
+// shown); PaintWindowBanner and ReleaseWindowBanner of the window call it
+// when it has not been called yet. One window's banner at a time.
+void StartWindowBanner(int window);
+void FinishWindowBanner(int window);
 
 // Frees the banner's gadgets (canvas, content gadget, button bar, status bar)
 // and clears the entry.

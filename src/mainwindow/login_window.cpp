@@ -571,7 +571,8 @@ void BuildTeacherLoginWindow() {
   core::WindowBannerEntry& banner = core::WindowBannerTable[ids::kTeacherLoginWindow];
   banner.caption = "Teacher login";
   banner.icon = ids::kImageLogin;
-  core::PaintWindowBanner(ids::kTeacherLoginWindow);
+  // Drawn beside the window's gadgets, which are made meanwhile.
+  core::StartWindowBanner(ids::kTeacherLoginWindow);
   core::ConnectionSettingsChanged = 0;
 
   InstallKindText = mainwindow::InstallKindTextFor(InstallKind);
@@ -618,6 +619,7 @@ void BuildTeacherLoginWindow() {
   plat::AddKeyboardShortcut(ids::kTeacherLoginWindow, plat::Key::kReturn, 0, ids::kLoginReturnMenu);
   plat::AddKeyboardShortcut(ids::kTeacherLoginWindow, 'L', plat::Modifier::kControl, ids::kMenuLegalNotice);
   plat::AddKeyboardShortcut(ids::kTeacherLoginWindow, 'D', plat::Modifier::kControl, ids::kMenuOpenCacheLocation);
+  core::FinishWindowBanner(ids::kTeacherLoginWindow);
 }
 
 LoginEnd RunTeacherLoginWindow() {

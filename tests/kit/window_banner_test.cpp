@@ -225,3 +225,43 @@ TEST_F(KitTest, BannerCanvasFreedElsewhereIsMadeAgain) {
   EXPECT_TRUE(plat::IsGadget(e.bannerCanvas));
   EXPECT_EQ(plat::GadgetWindow(e.bannerCanvas), kWindow);
 }
+
+// A banner drawn on its own thread while its window is built is the banner
+// drawn in place, pixel for pixel, with the same colour; a repaint or a
+// release of the window before the drawing is finished finishes it first.
+TEST_F(KitTest, BannerDrawnBesideTheBuildingIsTheOneDrawnInPlace) {
+  constexpr int kBeside = kWindow + 1;
+  OpenBannerWindow(400, 200);
+  ASSERT_EQ(plat::OpenWindow(kBeside, 0, 0, 400, 200, "Veltrano", plat::WindowFlag::kHidden), kBeside);
+  for (int window : {kWindow, kBeside}) {
+    WindowBannerTable[window].icon = ids::kImageOk;
+    WindowBannerTable[window].caption = "Teacher login";
+  }
+  PaintWindowBanner(kWindow);
+  StartWindowBanner(kBeside);
+  EXPECT_EQ(plat::GadgetWidth(WindowBannerTable[kBeside].bannerCanvas), 400);  // laid out at once
+  FinishWindowBanner(kBeside);
+  const WindowBannerEntry& inPlace = WindowBannerTable[kWindow];
+  const WindowBannerEntry& beside = WindowBannerTable[kBeside];
+  EXPECT_EQ(beside.bannerColour, inPlace.bannerColour);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 400; ++x)
+      ASSERT_EQ(CanvasPixel(beside.bannerCanvas, x, y), CanvasPixel(inPlace.bannerCanvas, x, y)) << x << "," << y;
+
+  WindowBannerTable[kBeside].caption = "Forms";
+  StartWindowBanner(kBeside);
+  WindowBannerTable[kBeside].caption = "[Forms]";
+  PaintWindowBanner(kBeside);  // finishes "Forms", then draws "[Forms]"
+  EXPECT_EQ(beside.paintedCaption, "[Forms]");
+  FinishWindowBanner(kBeside);  // nothing left to finish
+  MarkCanvas(beside.bannerCanvas);
+  FinishWindowBanner(kBeside);
+  EXPECT_EQ(CanvasPixel(beside.bannerCanvas, 200, 10), plat::RGB(1, 2, 3));
+
+  WindowBannerTable[kBeside].caption = "Subjects";
+  StartWindowBanner(kBeside);
+  const int canvas = beside.bannerCanvas;
+  ReleaseWindowBanner(kBeside);
+  EXPECT_FALSE(plat::IsGadget(canvas));
+  FinishWindowBanner(kBeside);
+}
