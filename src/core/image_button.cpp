@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/icon_images.h"
 #include "core/ids.h"
@@ -14,6 +18,7 @@
 #include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "platform/beside_thread.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"
@@ -74,7 +79,109 @@ std::vector<std::string> SplitLines(std::string_view text) {
   }
 }
 
+// One face of a button whose faces are drawn beside (FacesBeside): drawn
+// into an image of its own, copied onto the face the button shows at the end.
+struct FaceJob {
+  int gadget = -1;
+  int face = plat::kNoImage;  // the image the button shows
+  int width = 0;
+  int height = 0;
+  std::string caption;
+  int icon = 0;
+  int captionColour = 0;
+  bool active = true;
+  bool large = false;
+  int drawn = plat::kNoImage;
+};
+
+// The faces of the buttons made between StartButtonFacesBeside and
+// FinishButtonFacesBeside, drawn in turn on a thread of their own.
+struct FacesBeside {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::vector<FaceJob> jobs;
+  std::size_t next = 0;
+  bool closed = false;
+  bool open = false;
+  plat::BesideThread thread;  // last: waited for before the rest goes
+
+  FacesBeside() = default;
+  FacesBeside(const FacesBeside&) = delete;
+  FacesBeside& operator=(const FacesBeside&) = delete;
+  ~FacesBeside() { Close(); }
+
+  void Close() {
+    {
+      std::lock_guard lock(mutex);
+      closed = true;
+    }
+    wake.notify_all();
+  }
+
+  // The thread's work: each face as it is asked for, until closed.
+  void DrawFaces() {
+    for (;;) {
+      FaceJob job;
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return next < jobs.size() || closed; });
+        if (next >= jobs.size()) return;
+        index = next++;
+        job = jobs[index];
+      }
+      const int drawn = plat::CreateImage(plat::kNewImage, job.width, job.height, 32, plat::kTransparent);
+      if (drawn != plat::kNoImage)
+        DrawButtonCaptionImage(drawn, job.caption, job.icon, job.captionColour, job.active, job.large);
+      std::lock_guard lock(mutex);
+      jobs[index].drawn = drawn;
+    }
+  }
+};
+FacesBeside g_facesBeside;
+
+void DrawFaceBeside(FaceJob job) {
+  {
+    std::lock_guard lock(g_facesBeside.mutex);
+    g_facesBeside.jobs.push_back(std::move(job));
+  }
+  g_facesBeside.wake.notify_one();
+}
+
 }  // namespace
+
+void StartButtonFacesBeside() {
+  FinishButtonFacesBeside();
+  g_facesBeside.jobs.clear();
+  g_facesBeside.next = 0;
+  g_facesBeside.closed = false;
+  try {
+    g_facesBeside.thread = plat::BesideThread([] { g_facesBeside.DrawFaces(); });
+    g_facesBeside.open = true;
+  } catch (const std::system_error&) {
+    // No thread: the faces are drawn as the buttons are made.
+  }
+}
+
+void FinishButtonFacesBeside() {
+  if (!g_facesBeside.open) return;
+  g_facesBeside.open = false;
+  g_facesBeside.Close();
+  g_facesBeside.thread = plat::BesideThread();  // waits for the last face
+  std::vector<int> buttons;
+  for (const FaceJob& job : g_facesBeside.jobs) {
+    if (job.drawn == plat::kNoImage) continue;
+    // The button still shows this face: it takes the picture.
+    const auto it = g_buttonFaces.find(job.gadget);
+    if (it != g_buttonFaces.end() && (it->second.first == job.face || it->second.second == job.face)) {
+      plat::CopyImage(job.drawn, job.face);
+      if (buttons.empty() || buttons.back() != job.gadget) buttons.push_back(job.gadget);
+    }
+    plat::FreeImage(job.drawn);
+  }
+  g_facesBeside.jobs.clear();
+  for (int button : buttons) plat::SetGadgetImage(button, g_buttonFaces[button].first);
+}
 
 int IconForCaption(std::string_view caption) {
   const std::string lower = ToLowerText(caption);
@@ -148,13 +255,14 @@ int CreateImageButton(int gadget, int x, int y, int width, int height, std::stri
   const int face = plat::CreateImage(plat::kNewImage, width, height, 32, plat::kTransparent);
   if (face == plat::kNoImage) return plat::ButtonGadget(gadget, x, y, width, height, shown, buttonFlags);
 
+  const bool beside = g_facesBeside.open;
+  const int pressedColour = plat::RgbColour(kPressedCaptionColour, 0, 0);
   int pressed = plat::kNoImage;
-  DrawButtonCaptionImage(face, shown, icon, captionColour, !toggle, large);
+  if (!beside) DrawButtonCaptionImage(face, shown, icon, captionColour, !toggle, large);
   if (toggle) {
     pressed = plat::CreateImage(plat::kNewImage, width, height, 32, plat::kTransparent);
-    if (pressed != plat::kNoImage)
-      DrawButtonCaptionImage(pressed, pressedShown, pressedIcon, plat::RgbColour(kPressedCaptionColour, 0, 0), true,
-                             large);
+    if (pressed != plat::kNoImage && !beside)
+      DrawButtonCaptionImage(pressed, pressedShown, pressedIcon, pressedColour, true, large);
   }
   const int number = plat::ButtonImageGadget(gadget, x, y, width, height, face, buttonFlags, pressed);
   if (number < 0) {
@@ -163,6 +271,11 @@ int CreateImageButton(int gadget, int x, int y, int width, int height, std::stri
     return number;
   }
   KeepFaces(number, face, pressed);
+  if (beside) {
+    DrawFaceBeside({number, face, width, height, shown, icon, captionColour, !toggle, large});
+    if (pressed != plat::kNoImage)
+      DrawFaceBeside({number, pressed, width, height, pressedShown, pressedIcon, pressedColour, true, large});
+  }
   return number;
 }
 

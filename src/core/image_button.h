@@ -9,7 +9,7 @@
 // caption font) from the lines after it (in the smaller font 104); the
 // school's terminology is applied before drawing.
 //
-// Window thread only.
+// Window thread only (faces drawn beside are drawn on a thread of their own).
 
 #include <string_view>
 
@@ -38,6 +38,14 @@ int IconForCaption(std::string_view caption);
 int CreateImageButton(int gadget, int x, int y, int width, int height, std::string_view caption,
                       int flags = kPushButton, int icon = 0, int captionColour = 0, int pressedIcon = 0,
                       std::string_view pressedCaption = {}, bool large = false);
+
+// Image buttons made between the two draw their faces on a thread of their
+// own, in the order they were made, while the window's other gadgets are
+// made: each button is made at once with blank faces, which the second call
+// (before the window is shown) fills, waiting for the last. A button made
+// again meanwhile keeps its new faces.
+void StartButtonFacesBeside();
+void FinishButtonFacesBeside();
 
 // Draws one face of an image button into an image of the button's size:
 // active for a push button and the pressed face of a toggle (full strength),

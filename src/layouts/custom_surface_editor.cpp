@@ -52,12 +52,6 @@ double Number(std::string_view field) { return static_cast<double>(core::ReadWho
 
 std::string Rounded(double value) { return std::to_string(static_cast<std::int64_t>(std::llround(value))); }
 
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? "\n" : "") + lines[i];
-  return text;
-}
-
 std::string Field(std::string_view section, int n) { return std::string(core::SectionField(section, n)); }
 
 // The section at index of EditedSectionList, trimmed; empty for add.

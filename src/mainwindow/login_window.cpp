@@ -571,8 +571,10 @@ void BuildTeacherLoginWindow() {
   core::WindowBannerEntry& banner = core::WindowBannerTable[ids::kTeacherLoginWindow];
   banner.caption = "Teacher login";
   banner.icon = ids::kImageLogin;
-  // Drawn beside the window's gadgets, which are made meanwhile.
+  // The banner and the buttons' faces are drawn beside the window's other
+  // gadgets, which are made meanwhile.
   core::StartWindowBanner(ids::kTeacherLoginWindow);
+  core::StartButtonFacesBeside();
   core::ConnectionSettingsChanged = 0;
 
   InstallKindText = mainwindow::InstallKindTextFor(InstallKind);
@@ -619,6 +621,7 @@ void BuildTeacherLoginWindow() {
   plat::AddKeyboardShortcut(ids::kTeacherLoginWindow, plat::Key::kReturn, 0, ids::kLoginReturnMenu);
   plat::AddKeyboardShortcut(ids::kTeacherLoginWindow, 'L', plat::Modifier::kControl, ids::kMenuLegalNotice);
   plat::AddKeyboardShortcut(ids::kTeacherLoginWindow, 'D', plat::Modifier::kControl, ids::kMenuOpenCacheLocation);
+  core::FinishButtonFacesBeside();
   core::FinishWindowBanner(ids::kTeacherLoginWindow);
 }
 

@@ -1,8 +1,14 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "core/icon_images.h"
 #include "core/image_button.h"
 #include "kit_fixture.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
+#include "platform/test_driver.h"
 #include "platform/window.h"
 
 using namespace core;
@@ -204,4 +210,50 @@ TEST_F(KitTest, ImageButtonMadeAgainFreesItsOldFaces) {
   EXPECT_FALSE(plat::IsImage(face));
   EXPECT_FALSE(plat::IsImage(pressed));
   EXPECT_TRUE(plat::IsImage(plat::GetGadgetAttribute(button, plat::GadgetAttribute::kFaceImage)));
+}
+
+// Buttons made while their faces are drawn beside show, once finished, the
+// faces drawn in place, pixel for pixel; a button made again meanwhile shows
+// its second faces.
+TEST_F(KitTest, FacesDrawnBesideAreTheFacesDrawnInPlace) {
+  OpenWindow();
+  auto faces = [](int button) {
+    std::vector<plat::Colour> pixels;
+    for (auto kind : {plat::GadgetAttribute::kFaceImage, plat::GadgetAttribute::kPressedImage}) {
+      const int image = plat::GetGadgetAttribute(button, kind);
+      if (!plat::IsImage(image)) continue;
+      for (int y = 0; y < plat::ImageHeight(image); ++y)
+        for (int x = 0; x < plat::ImageWidth(image); ++x) pixels.push_back(plat::ImagePixel(image, x, y));
+    }
+    return pixels;
+  };
+  const int push = CreateImageButton(plat::kAnyNumber, 0, 0, 120, 25, "Help");
+  const int toggle = CreateImageButton(plat::kAnyNumber, 0, 30, 120, 25, "Options", kToggleButton);
+  const int remade = CreateImageButton(plat::kAnyNumber, 0, 60, 90, 25, "Cancel");
+
+  StartButtonFacesBeside();
+  const int pushBeside = CreateImageButton(plat::kAnyNumber, 130, 0, 120, 25, "Help");
+  const int toggleBeside = CreateImageButton(plat::kAnyNumber, 130, 30, 120, 25, "Options", kToggleButton);
+  const int remadeBeside = CreateImageButton(plat::kAnyNumber, 130, 60, 90, 25, "Ok");
+  CreateImageButton(remadeBeside, 130, 60, 90, 25, "Cancel");
+  FinishButtonFacesBeside();
+
+  EXPECT_EQ(faces(pushBeside), faces(push));
+  EXPECT_EQ(faces(toggleBeside), faces(toggle));
+  EXPECT_EQ(faces(remadeBeside), faces(remade));
+  EXPECT_EQ(faces(toggleBeside).size(), 2u * 120 * 25);
+  // The buttons show them.
+  auto shown = [](int button) {
+    const std::string file = ::testing::TempDir() + "/face-" + std::to_string(button) + ".png";
+    EXPECT_TRUE(plat::test::RenderGadgetToPng(button, file));
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(shown(pushBeside), shown(push));
+  EXPECT_EQ(shown(remadeBeside), shown(remade));
+  EXPECT_TRUE(plat::test::ClickGadget(toggleBeside));
+  EXPECT_EQ(plat::GetGadgetState(toggleBeside), 1);
+
+  FinishButtonFacesBeside();  // nothing left: nothing changes
+  EXPECT_EQ(faces(pushBeside), faces(push));
 }
