@@ -216,7 +216,11 @@ int ProgramMain(int argc, char** argv) {
   options.programPath = StartedProgramPath(std::string(startedAs));
   options.parameters = plat::ProgramArguments();
   WipePasswordArguments(argc, argv);
-  return RunProgram(options);
+  const int exitCode = RunProgram(options);
+  // A start that ended before the resources were loaded (a self-update) has
+  // its unpacking still running: it ends before the program's statics do.
+  DropUnpackedResources();
+  return exitCode;
 }
 
 int RunProgram(const StartUpOptions& options) {

@@ -186,9 +186,13 @@ std::string IconEntryName(std::string_view name, bool secondBrandVariant) {
   return "images\\" + std::string(prefix) + std::string(name);
 }
 
-void StartUnpackingResources(core::PackedResourceStore store, bool secondBrand) {
-  gUnpackingAhead = plat::BesideThread();  // an earlier unpacking is waited for
+void DropUnpackedResources() {
+  gUnpackingAhead = plat::BesideThread();
   gAhead = {};
+}
+
+void StartUnpackingResources(core::PackedResourceStore store, bool secondBrand) {
+  DropUnpackedResources();  // an earlier unpacking is waited for
   gAhead.store = store;
   gAhead.secondBrand = secondBrand;
   try {

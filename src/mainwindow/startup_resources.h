@@ -79,6 +79,9 @@ inline constexpr std::string_view kFontErrorTitle = "Font error";
 // was unpacked ahead (waiting for it if need be) when asked for the same
 // store and brand, once each, and unpack for themselves otherwise.
 void StartUnpackingResources(core::PackedResourceStore store, bool secondBrand);
+// Waits for an unpacking ahead that is still running and drops what it
+// unpacked and nothing took.
+void DropUnpackedResources();
 
 // "Version", "translate.txt", "dictionary.dat" (its packed bytes kept for
 // StartDictionaryIndexing), "names.dat" and the built-in subjects. Sets the

@@ -108,6 +108,10 @@ TEST(StartupResourcesTest, ResourcesUnpackedAheadAreTheOnesUnpackedInPlace) {
   EXPECT_EQ(LoadProgramResources(false), inPlace);
   // Taken once: a second start-up in the same run unpacks for itself.
   EXPECT_EQ(LoadProgramResources(false), inPlace);
+
+  mainwindow::StartUnpackingResources(core::ProgramResourceStore(), false);
+  mainwindow::DropUnpackedResources();
+  EXPECT_EQ(LoadProgramResources(false), inPlace);
 }
 
 }  // namespace
