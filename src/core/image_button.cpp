@@ -118,24 +118,24 @@ struct FacesBeside {
     wake.notify_all();
   }
 
-  // The thread's work: each face as it is asked for, until closed.
-  void DrawFaces() {
-    for (;;) {
-      FaceJob job;
-      std::size_t index = 0;
-      {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [&] { return next < jobs.size() || closed; });
-        if (next >= jobs.size()) return;
-        index = next++;
-        job = jobs[index];
-      }
-      const int drawn = plat::CreateImage(plat::kNewImage, job.width, job.height, 32, plat::kTransparent);
-      if (drawn != plat::kNoImage)
-        DrawButtonCaptionImage(drawn, job.caption, job.icon, job.captionColour, job.active, job.large);
-      std::lock_guard lock(mutex);
-      jobs[index].drawn = drawn;
+  // Draws the next face asked for, waiting for one until closed when `wait`;
+  // false when none is left.
+  bool DrawNextFace(bool wait) {
+    FaceJob job;
+    std::size_t index = 0;
+    {
+      std::unique_lock lock(mutex);
+      if (wait) wake.wait(lock, [&] { return next < jobs.size() || closed; });
+      if (next >= jobs.size()) return false;
+      index = next++;
+      job = jobs[index];
     }
+    const int drawn = plat::CreateImage(plat::kNewImage, job.width, job.height, 32, plat::kTransparent);
+    if (drawn != plat::kNoImage)
+      DrawButtonCaptionImage(drawn, job.caption, job.icon, job.captionColour, job.active, job.large);
+    std::lock_guard lock(mutex);
+    jobs[index].drawn = drawn;
+    return true;
   }
 };
 FacesBeside g_facesBeside;
@@ -156,7 +156,10 @@ void StartButtonFacesBeside() {
   g_facesBeside.next = 0;
   g_facesBeside.closed = false;
   try {
-    g_facesBeside.thread = plat::BesideThread([] { g_facesBeside.DrawFaces(); });
+    g_facesBeside.thread = plat::BesideThread([] {
+      while (g_facesBeside.DrawNextFace(true)) {
+      }
+    });
     g_facesBeside.open = true;
   } catch (const std::system_error&) {
     // No thread: the faces are drawn as the buttons are made.
@@ -167,7 +170,10 @@ void FinishButtonFacesBeside() {
   if (!g_facesBeside.open) return;
   g_facesBeside.open = false;
   g_facesBeside.Close();
-  g_facesBeside.thread = plat::BesideThread();  // waits for the last face
+  // The faces not begun yet are drawn here, beside the thread's last.
+  while (g_facesBeside.DrawNextFace(false)) {
+  }
+  g_facesBeside.thread = plat::BesideThread();  // waits for the thread's last face
   std::vector<int> buttons;
   for (const FaceJob& job : g_facesBeside.jobs) {
     if (job.drawn == plat::kNoImage) continue;

@@ -42,8 +42,9 @@ int CreateImageButton(int gadget, int x, int y, int width, int height, std::stri
 // Image buttons made between the two draw their faces on a thread of their
 // own, in the order they were made, while the window's other gadgets are
 // made: each button is made at once with blank faces, which the second call
-// (before the window is shown) fills, waiting for the last. A button made
-// again meanwhile keeps its new faces.
+// (before the window is shown) fills, drawing itself those the thread has not
+// begun and waiting for the thread's last. A button made again meanwhile
+// keeps its new faces.
 void StartButtonFacesBeside();
 void FinishButtonFacesBeside();
 
