@@ -146,8 +146,11 @@ fs::path StartedProgramPath(const std::string& argument0) {
 StartUpEnd StartUp(const StartUpOptions& options) {
   ResetStartUpState();
   // The system's fonts are listed while the data folder is chosen and the
-  // resources are unpacked; the interface fonts wait for the list.
+  // resources are unpacked; the interface fonts wait for the list. The
+  // accessibility bridge's wait for the session bus, which the first gadget
+  // with text would have, is taken meanwhile.
   plat::PrepareFontList();
+  plat::PrepareAccessibility();
   ClearLogInValues();
   InactivityDeadline = MillisecondClock() + kInactivityLimit;
   pdf::PdfInitWriter();

@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -53,6 +54,10 @@ Application::~Application() {
 }
 
 bool ApplicationStarted() { return QCoreApplication::instance() != nullptr; }
+
+void PrepareAccessibility() {
+  if (QCoreApplication::instance() != nullptr) (void)QAccessible::isActive();
+}
 
 bool HeadlessDisplay() {
   const QString name = QGuiApplication::platformName();

@@ -23,6 +23,14 @@ void KeepNumbersLocaleFree();
 // True once an Application exists.
 bool ApplicationStarted();
 
+// Sets up the toolkit's accessibility bridge now rather than at the first
+// text a gadget shows: the bridge connects to the desktop's session bus and
+// waits for it (for milliseconds where there is none and the system tries to
+// start one). The start-up calls it while the font list is read on a thread
+// of its own, which it would otherwise wait for. Nothing without an
+// Application or on a platform without accessibility.
+void PrepareAccessibility();
+
 // True when the layer runs without a real screen (the offscreen platform of
 // the tests): requesters that no test answered then return "cancelled"
 // instead of waiting for a user.
