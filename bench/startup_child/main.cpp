@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "mainwindow/ids.h"
 #include "core/resource_store.h"
+#include "mainwindow/ids.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/startup_resources.h"
 #include "minimal_window/minimal_window.h"

@@ -276,9 +276,9 @@ int ComboBoxGadget(int gadget, int x, int y, int w, int h, unsigned flags) {
   // The line edit of an editable box lays its text out as it is made: with
   // the gadgets' font set first it loads no font the box never shows.
   if (Ui().defaultFontSlot >= 0) combo->setFont(FontForSlot(Ui().defaultFontSlot));
-  {
+  if (flags & GadgetFlag::kEditable) {
     GadgetFontAsApplicationFont madeInGadgetFont;
-    combo->setEditable(flags & GadgetFlag::kEditable);
+    combo->setEditable(true);
   }
   if (combo->isEditable()) combo->setInsertPolicy(QComboBox::NoInsert);
   // Setting the size makes the pop-up list at once; the style's size is
