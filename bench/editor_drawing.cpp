@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "core/date_text.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
@@ -42,10 +43,9 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/wiring.h"
+#include "platform/application.h"
 #include "platform/font.h"
 #include "platform/gadget.h"
-#include "platform/application.h"
 #include "platform/window.h"
 #include "qt_text_reference.h"
 #include "writing/editing_commands.h"

@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "core/personal_settings.h"
-#include "core/progress_window.h"
 #include "core/records.h"
+#include "kit/progress_window.h"
 #include "layouts/fonts.h"
 #include "layouts/layout_file.h"
 #include "layouts/page_output.h"

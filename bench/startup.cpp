@@ -22,17 +22,17 @@
 #include <string>
 #include <string_view>
 
+#include "app/startup.h"
+#include "app/startup_resources.h"
 #include "core/ids.h"
 #include "core/resource_store.h"
 #include "mainwindow/ids.h"
-#include "mainwindow/startup.h"
-#include "mainwindow/startup_resources.h"
 #include "platform/application.h"
 #include "platform/font.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "startup_child/startup_child.h"
 #include "ratio.h"
+#include "startup_child/startup_child.h"
 #include "writing/spelling.h"
 
 extern char** environ;

@@ -20,11 +20,29 @@ endif()
 # Where the tests find their fixtures.
 set(VELTRANO_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
 
-# Declares the static library of one subsystem from every .cpp/.c file in the
-# calling folder. A subsystem that has no sources yet is an interface library,
-# so the libraries above it link the same way before and after it grows.
+# The rooms below a room: what it may include and links with, from the list
+# in src/CMakeLists.txt (VELTRANO_ROOMS), direct dependencies only.
+function(veltrano_room_depends name out)
+  get_property(rooms GLOBAL PROPERTY VELTRANO_ROOMS)
+  foreach(entry ${rooms})
+    if(entry MATCHES "^${name}:(.*)$")
+      string(REPLACE "," ";" below "${CMAKE_MATCH_1}")
+      set(${out} ${below} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${name} is not among the rooms of src/CMakeLists.txt")
+endfunction()
+
+# Declares the static library of one subsystem (a room under src/) from every
+# .cpp/.c file in the calling folder, linked with the rooms below it
+# (veltrano_room_depends) and DEPENDS. A subsystem that has no sources yet is
+# an interface library, so the libraries above it link the same way before
+# and after it grows.
 function(veltrano_subsystem name)
   cmake_parse_arguments(S "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  veltrano_room_depends(${name} below)
+  list(PREPEND S_DEPENDS ${below})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(srcs)

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pending_saves.h"
+#include "files/pending_saves.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,5 @@
 // The program's entry.
-#include "mainwindow/startup.h"
+#include "app/startup.h"
 #include "platform/font.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/startup.h"
+#include "app/startup_resources.h"
 #include "core/resource_store.h"
 #include "mainwindow/ids.h"
-#include "mainwindow/startup.h"
-#include "mainwindow/startup_resources.h"
 #include "minimal_window/minimal_window.h"
 #include "platform/application.h"
 #include "platform/font.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "mainwindow/startup.h"
+#include "app/startup.h"
 
 namespace bench::startup {
 

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "admin/ids.h"
-#include "core/image_button.h"
 #include "core/program_values.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "kit/image_button.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/ui_types.h"

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/message_text.h"
-#include "core/message_window.h"
 #include "core/personal_settings.h"
+#include "kit/message_text.h"
+#include "kit/message_window.h"
 #include "layouts/writer_box_drawing.h"
 #include "platform/gadget.h"
 #include "platform/image.h"

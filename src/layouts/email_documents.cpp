@@ -5,9 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/connection_settings.h"
 #include "core/date_text.h"
-#include "core/image_button.h"
 #include "core/number_text.h"
 #include "core/personal_settings.h"
 #include "core/program_values.h"
@@ -15,8 +13,10 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "files/connection_settings.h"
+#include "kit/image_button.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "layouts/ids.h"
 #include "layouts/page_output.h"
 #include "layouts/pagination.h"

@@ -4,9 +4,6 @@
 #include <vector>
 
 #include "core/builtin_tables.h"
-#include "core/icon_images.h"
-#include "core/message_window.h"
-#include "core/image_button.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
@@ -14,8 +11,11 @@
 #include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "kit/icon_images.h"
+#include "kit/image_button.h"
+#include "kit/message_window.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "layouts/custom_surface_art.h"
 #include "layouts/ids.h"
 #include "layouts/layout_sections.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "core/date_text.h"
-#include "core/icon_images.h"
-#include "core/image_button.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/terminology.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "kit/icon_images.h"
+#include "kit/image_button.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "layouts/ids.h"
 #include "layouts/layout_editors.h"
 #include "platform/colour.h"

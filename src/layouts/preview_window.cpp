@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/ids.h"
-#include "core/image_button.h"
 #include "core/program_values.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "kit/image_button.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "layouts/ids.h"
 #include "layouts/page_output.h"
 #include "platform/draw.h"

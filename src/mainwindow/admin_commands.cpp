@@ -8,12 +8,12 @@
 #include <map>
 #include <string>
 
-#include "core/message_window.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
+#include "editor/editor_commands.h"
+#include "kit/message_window.h"
 #include "layouts/layout_lists.h"
-#include "mainwindow/editor_commands.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/student_list.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/modal_loop.h"
+#include "kit/modal_loop.h"
 #include "layouts/ids.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"

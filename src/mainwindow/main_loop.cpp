@@ -7,8 +7,8 @@
 
 #include "core/record_lookups.h"
 #include "core/records.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/local_backups.h"
+#include "files/local_backups.h"
 #include "platform/event.h"
 #include "platform/window.h"
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "core/message_window.h"
 #include "core/records.h"
 #include "core/settings_drafts.h"
-#include "core/window_utils.h"
+#include "kit/message_window.h"
+#include "kit/window_utils.h"
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "core/date_text.h"
-#include "core/icon_images.h"
 #include "core/records.h"
 #include "core/selection_services.h"
 #include "core/student_array.h"
 #include "core/terminology.h"
 #include "core/text_util.h"
+#include "kit/icon_images.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"

@@ -1,9 +1,9 @@
-#include "core/message_window.h"
 #include "core/personal_settings.h"
+#include "kit/message_window.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
-#include "platform/windows_services.h"
 #include "platform/window.h"
+#include "platform/windows_services.h"
 
 namespace mainwindow {
 

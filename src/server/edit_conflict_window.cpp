@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "core/help_links.h"
 #include "core/ids.h"
-#include "core/image_button.h"
-#include "core/modal_loop.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/terminology.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "kit/help_links.h"
+#include "kit/image_button.h"
+#include "kit/modal_loop.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/ui_types.h"

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/connection_settings.h"
 #include "core/crypto_library.h"
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -18,6 +17,7 @@
 #include "core/system_info.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "files/connection_settings.h"
 #include "server/ids.h"
 #include "server/remembered_accounts.h"
 #include "server/request.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Report texts from the server: one student's document with its paragraphs
 // ('downloaddocument'), read into ParagraphMap and DocumentMap, and the
-// offline paragraph files (core/offline_cache.h) read back when the server
+// offline paragraph files (files/offline_cache.h) read back when the server
 // cannot be reached or the program works offline.
 
 #include <cstdint>

@@ -5,19 +5,19 @@
 #include <string>
 
 #include "core/ids.h"
-#include "core/image_button.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
-#include "core/window_banner.h"
-#include "core/window_utils.h"
+#include "kit/image_button.h"
+#include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
 #include "server/ids.h"
-#include "server/server_globals.h"
 #include "server/referrals.h"
+#include "server/server_globals.h"
 
 namespace server {
 

@@ -8,10 +8,10 @@
 
 #include "core/builtin_secrets.h"
 #include "core/checksum.h"
-#include "core/connection_settings.h"
 #include "core/json_values.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
+#include "files/connection_settings.h"
 #include "server/ui_hooks.h"
 
 namespace server {

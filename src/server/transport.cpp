@@ -9,11 +9,11 @@
 #include <optional>
 #include <thread>
 
-#include "core/connection_settings.h"
 #include "core/program_values.h"
 #include "core/records.h"
 #include "core/server_value.h"
 #include "core/unicode_text.h"
+#include "files/connection_settings.h"
 #include "platform/http_client.h"
 #include "server/curl_library.h"
 #include "server/transport_internal.h"

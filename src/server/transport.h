@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/progress_window.h"
+#include "kit/progress_window.h"
 
 namespace server {
 

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "core/connection_settings.h"
 #include "core/json_values.h"
 #include "core/number_text.h"
 #include "core/personal_settings.h"
@@ -14,6 +13,7 @@
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
+#include "files/connection_settings.h"
 #include "server/ids.h"
 #include "server/request.h"
 #include "server/ui_hooks.h"

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "core/help_links.h"
 #include "core/ids.h"
-#include "core/image_button.h"
-#include "core/modal_loop.h"
 #include "core/program_values.h"
 #include "core/records.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
-#include "core/window_banner.h"
+#include "kit/help_links.h"
+#include "kit/image_button.h"
+#include "kit/modal_loop.h"
+#include "kit/window_banner.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/ui_types.h"

@@ -1,8 +1,8 @@
 #include "writing/paragraph_queue.h"
 
-#include "core/message_window.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
+#include "kit/message_window.h"
 #include "server/paragraph_saving.h"
 #include "writing/text_journals.h"
 #include "writing/writer_box.h"

@@ -4,7 +4,7 @@
 //
 // Window thread only.
 
-#include "core/local_backups.h"
+#include "files/local_backups.h"
 
 namespace writing {
 

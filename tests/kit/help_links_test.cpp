@@ -1,4 +1,4 @@
-#include "core/help_links.h"
+#include "kit/help_links.h"
 
 #include <map>
 #include <string>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/icon_images.h"
-#include "core/image_button.h"
+#include "kit/icon_images.h"
+#include "kit/image_button.h"
 #include "kit_fixture.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"

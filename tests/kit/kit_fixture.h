@@ -9,14 +9,14 @@
 #include <functional>
 #include <string>
 
-#include "core/help_links.h"
-#include "core/icon_images.h"
 #include "core/ids.h"
-#include "core/modal_loop.h"
 #include "core/program_values.h"
-#include "core/progress_window.h"
 #include "core/records.h"
-#include "core/window_banner.h"
+#include "kit/help_links.h"
+#include "kit/icon_images.h"
+#include "kit/modal_loop.h"
+#include "kit/progress_window.h"
+#include "kit/window_banner.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/font.h"

@@ -1,4 +1,4 @@
-#include "core/message_text.h"
+#include "kit/message_text.h"
 
 #include <string>
 

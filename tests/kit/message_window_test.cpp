@@ -1,9 +1,9 @@
-#include "core/message_window.h"
+#include "kit/message_window.h"
 
 #include <string>
 #include <vector>
 
-#include "core/window_utils.h"
+#include "kit/window_utils.h"
 #include "kit_fixture.h"
 #include "platform/gadget.h"
 #include "platform/requester.h"

@@ -1,4 +1,4 @@
-#include "core/progress_window.h"
+#include "kit/progress_window.h"
 
 #include <chrono>
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/message_window.h"
-#include "core/progress_window.h"
 #include "core/resource_store.h"
+#include "kit/message_window.h"
+#include "kit/progress_window.h"
 #include "kit_fixture.h"
 #include "platform/image.h"
 #include "platform/window.h"

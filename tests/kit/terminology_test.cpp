@@ -2,11 +2,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/icon_images.h"
-#include "core/image_button.h"
-#include "core/message_window.h"
-#include "core/progress_window.h"
-#include "core/window_banner.h"
+#include "kit/icon_images.h"
+#include "kit/image_button.h"
+#include "kit/message_window.h"
+#include "kit/progress_window.h"
+#include "kit/window_banner.h"
 #include "kit_fixture.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"

@@ -1,4 +1,4 @@
-#include "core/text_input_window.h"
+#include "kit/text_input_window.h"
 
 #include <string>
 #include <vector>

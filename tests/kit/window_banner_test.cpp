@@ -1,4 +1,4 @@
-#include "core/window_banner.h"
+#include "kit/window_banner.h"
 
 #include "kit_fixture.h"
 #include "platform/gadget.h"

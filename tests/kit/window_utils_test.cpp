@@ -1,11 +1,11 @@
-#include "core/window_utils.h"
+#include "kit/window_utils.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "core/message_window.h"
+#include "kit/message_window.h"
 #include "kit_fixture.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"

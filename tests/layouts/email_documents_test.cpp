@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "core/connection_settings.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
+#include "files/connection_settings.h"
 #include "layouts/ids.h"
 #include "layouts/page_output.h"
 #include "layouts/writer_box_drawing.h"

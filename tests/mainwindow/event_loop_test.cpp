@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/shutdown.h"
 #include "core/date_text.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
-#include "mainwindow/shutdown.h"
 #include "mainwindow/student_list.h"
 #include "platform/event.h"
 #include "platform/status_bar.h"

@@ -14,10 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/message_answers.h"
+#include "app/signed_in_fixture.h"
 #include "core/ids.h"
-#include "core/modal_loop.h"
 #include "core/records.h"
 #include "core/settings_drafts.h"
+#include "kit/modal_loop.h"
 #include "layouts/ids.h"
 #include "mainwindow/admin_commands.h"
 #include "mainwindow/field_advance.h"
@@ -29,8 +31,6 @@
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "message_answers.h"
-#include "signed_in_fixture.h"
 
 namespace {
 

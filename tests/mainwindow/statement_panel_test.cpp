@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/temp_folder.h"
 #include "core/data_folders.h"
 #include "core/file_util.h"
 #include "core/personal_settings.h"
@@ -28,9 +29,8 @@
 #include "platform/requester.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "temp_folder.h"
-#include "writing/statement_banks.h"
 #include "writing/editing_commands.h"
+#include "writing/statement_banks.h"
 #include "writing/statement_text.h"
 #include "writing/writer_box.h"
 

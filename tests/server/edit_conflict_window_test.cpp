@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/ids.h"
-#include "core/message_window.h"
-#include "core/text_input_window.h"
 #include "kit/kit_fixture.h"
+#include "kit/message_window.h"
+#include "kit/text_input_window.h"
 #include "platform/gadget.h"
 #include "platform/window.h"
 #include "server/ids.h"

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "core/progress_window.h"
+#include "kit/progress_window.h"
 #include "platform/gadget.h"
 #include "platform/status_bar.h"
 #include "platform/test_driver.h"

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "core/builtin_secrets.h"
-#include "core/connection_settings.h"
 #include "core/data_folders.h"
 #include "core/personal_settings.h"
 #include "core/program_values.h"
 #include "core/records.h"
 #include "core/temp_folder.h"
 #include "core/unicode_text.h"
+#include "files/connection_settings.h"
 #include "server/login.h"
 #include "server/remembered_accounts.h"
 #include "server/request.h"

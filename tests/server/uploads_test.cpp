@@ -10,7 +10,7 @@
 #include "core/record_lookups.h"
 #include "core/school_details.h"
 #include "core/server_value.h"
-#include "core/window_banner.h"
+#include "kit/window_banner.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/window.h"

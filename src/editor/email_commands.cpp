@@ -1,0 +1,193 @@
+#include "editor/email_commands.h"
+
+#include <filesystem>
+
+#include "core/file_util.h"
+#include "core/records.h"
+#include "core/terminology.h"
+#include "core/whole_number.h"
+#include "kit/help_links.h"
+#include "kit/message_window.h"
+#include "kit/window_utils.h"
+#include "layouts/ids.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "platform/event.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/requester.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "server/mail_sender.h"
+#include "server/school_details_upload.h"
+
+namespace mainwindow {
+
+namespace {
+
+using namespace layouts;
+
+constexpr int kDashes = 69;
+
+bool Clicked() { return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftClick); }
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(text.begin());
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+// A text with every line end (CR LF, CR or LF) as LF: the body editor
+// gives its own line ends back.
+std::string LineEndsAsLf(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+template <class T>
+void TakeOver(T& stored, const T& typed, std::int32_t& changes) {
+  if (stored == typed) return;
+  stored = typed;
+  ++changes;
+}
+
+// The settings typed in the window into the school's details; the number
+// that changed (the password, kept in memory only, never counts).
+std::int32_t TakeOverSettings() {
+  core::SchoolDetailsRecord& s = core::SchoolDetails;
+  std::int32_t changes = 0;
+  TakeOver(s.smtpserver, Trimmed(plat::GetGadgetText(kEmailServerField)), changes);
+  TakeOver(s.smtpuser, Trimmed(plat::GetGadgetText(kEmailUserField)), changes);
+  TakeOver(s.smtpfrom, Trimmed(plat::GetGadgetText(kEmailFromField)), changes);
+  TakeOver(s.smtpsubject, Trimmed(plat::GetGadgetText(kEmailSubjectField)), changes);
+  const std::string body = plat::GetGadgetText(kEmailBodyEditor);
+  if (LineEndsAsLf(body) != LineEndsAsLf(s.smtpcomment)) TakeOver(s.smtpcomment, body, changes);
+  TakeOver(s.smtpport, core::ReadWholeNumber(Trimmed(plat::GetGadgetText(kEmailPortField))), changes);
+  TakeOver(s.smtpemailhq, plat::GetGadgetState(kEmailHighQualityBox) != 0 ? 1 : 0, changes);
+  TakeOver(s.smtpssl, plat::GetGadgetState(kEmailEncryptionCombo), changes);
+  s.SmtpPassword = plat::GetGadgetText(kEmailPasswordField);
+  return changes;
+}
+
+void SaveChangedSettings(std::int32_t changes) {
+  if (changes <= 0) return;
+  if (server::UpdateSchoolDetails(core::LoginUsername, core::LoginPassword, 0) == 0) {
+    core::ShowErrorWithDetail("Unable to save details.");
+  }
+}
+
+std::string Counts(const EmailOutcome& outcome) {
+  return "\r\rSent: " + std::to_string(outcome.sent) + ", not sent: " + std::to_string(outcome.failed) + ".";
+}
+
+}  // namespace
+
+std::string EmailOutcomeText(const EmailOutcome& outcome) {
+  const core::SchoolDetailsRecord& s = core::SchoolDetails;
+  if (outcome.last == server::kMailSent && outcome.failed == 0) return "Appeared to send ok.";
+  if (outcome.cancelled) return "User cancelled E-Mail.";
+  std::string text = "An error occured.";
+  if (Trimmed(s.smtpserver).empty()) {
+    text += "  SMTP Server cannot be blank!";
+  } else if (Trimmed(s.smtpuser).empty()) {
+    text += "  Possibly because the username is blank?";
+  } else if (Trimmed(s.SmtpPassword).empty()) {
+    text += "  Possibly because the password is blank?";
+  }
+  return text;
+}
+
+void EmailTest() {
+  if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+  const EmailOutcome outcome = EmailDocuments(core::LoginUsername, core::LoginPassword, "");
+  const std::string text = outcome.last == server::kMailSent ? "Appeared to send ok."
+                           : outcome.cancelled               ? "User cancelled test."
+                                                             : "An error occured.";
+  core::ShowClickOkMessage("Completed test.\x1b" + text);
+}
+
+void EmailStart() {
+  const std::int32_t changes = TakeOverSettings();
+  if (!core::ConfirmAction("send report documents via e-mail (no undo)")) {
+    SaveChangedSettings(changes);
+    return;
+  }
+  if (!EmailLogText.empty()) EmailLogText += "\r\n\r\n" + std::string(kDashes, '-') + "\r\n\r\n";
+  AddEmailLogLine("\tE-Mail send started\r\n");
+  std::string recipients;
+  const int rows = plat::CountGadgetItems(kEmailRecipientsList);
+  for (int row = 0; row < rows; ++row) {
+    const std::string address = Trimmed(plat::GetGadgetItemText(kEmailRecipientsList, row, 2));
+    if (address.empty()) continue;
+    const std::string id = std::to_string(plat::GetGadgetItemData(kEmailRecipientsList, row));
+    recipients += id + "^" + address + "|";
+    EmailLogText += "\tInternal id: " + id + "\tE-Mail: " + server::CleanHeaderValue(address) + "\r\n";
+  }
+  if (recipients.empty()) {
+    core::ShowClickOkMessage(
+        core::ApplyTerminology("There are no [student]s in the list with an e-mail address filled in."));
+    SaveChangedSettings(changes);
+    return;
+  }
+  if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+  const EmailOutcome outcome = EmailDocuments(core::LoginUsername, core::LoginPassword, recipients);
+  const std::string text = EmailOutcomeText(outcome);
+  AddEmailLogLine("\t" + text + " Sent: " + std::to_string(outcome.sent) + ", not sent: " +
+                  std::to_string(outcome.failed) + ".\r\n");
+  core::ShowClickOkMessage("Completed E-Mail.\x1b" + text + Counts(outcome));
+  SaveChangedSettings(changes);
+}
+
+void EmailExit() {
+  const std::int32_t changes = TakeOverSettings();
+  core::CloseDialogWindow(kEmailWindow);
+  SaveChangedSettings(changes);
+}
+
+void EmailSaveLog() {
+  std::string proposed = EmailLogFile;
+  if (proposed.empty()) {
+    proposed = (std::filesystem::path(plat::UserFolder(plat::UserFolderKind::kDesktop)) / "email_log.txt").string();
+  }
+  const std::string chosen = plat::SaveFileRequester("Log File", proposed, "Text files (*.txt)|*.txt");
+  EmailLogFile = chosen;
+  if (chosen.empty()) return;
+  if (!core::WriteFileAtomically(chosen, EmailLogText + "\r\n")) {
+    core::ShowWarningMessage("Unable to create log file.");
+    return;
+  }
+  core::ShowClickOkMessage("Log file created.\r\n\r\n" + chosen);
+}
+
+void ConnectEmailCommands() {
+  SetMenuHandler(ids::kMenuEmailDocuments, [] { OpenEmailDocumentsWindow(ids::kMainWindow); });
+  SetGadgetHandler(kEmailHelpButton, [] {
+    if (Clicked()) core::OpenHelpTopic("Emailing_reports");
+  });
+  SetGadgetHandler(kEmailEncryptionCombo, SetDefaultSmtpPort);
+  SetGadgetHandler(kEmailTestButton, [] {
+    if (Clicked()) EmailTest();
+  });
+  for (const int option : {kEmailSelectedOption, kEmailAllListedOption}) {
+    SetGadgetHandler(option, FillEmailRecipientsList);
+  }
+  SetGadgetHandler(kEmailSaveLogButton, [] {
+    if (Clicked()) EmailSaveLog();
+  });
+  SetGadgetHandler(kEmailStartButton, [] {
+    if (Clicked()) EmailStart();
+  });
+  SetGadgetHandler(kEmailExitButton, [] {
+    if (Clicked()) EmailExit();
+  });
+}
+
+}  // namespace mainwindow

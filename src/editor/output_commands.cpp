@@ -1,0 +1,514 @@
+#include "editor/output_commands.h"
+
+#include <filesystem>
+#include <string>
+
+#include "core/data_folders.h"
+#include "core/personal_settings.h"
+#include "core/program_values.h"
+#include "core/record_lookups.h"
+#include "core/records.h"
+#include "core/terminology.h"
+#include "core/text_util.h"
+#include "core/unicode_text.h"
+#include "kit/help_links.h"
+#include "kit/message_text.h"
+#include "kit/message_window.h"
+#include "kit/progress_window.h"
+#include "layouts/ids.h"
+#include "layouts/page_output.h"
+#include "layouts/pagination.h"
+#include "layouts/pdf_export.h"
+#include "layouts/preview_window.h"
+#include "layouts/print_pages.h"
+#include "layouts/writer_box_drawing.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "pdf/pdf_writer.h"
+#include "platform/event.h"
+#include "platform/gadget.h"
+#include "platform/menu.h"
+#include "platform/print.h"
+#include "platform/requester.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "writing/placeholders.h"
+#include "writing/student_document.h"
+#include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
+
+namespace mainwindow {
+
+using namespace ids;
+
+namespace {
+
+constexpr int kTallPrintingHeight = 139;
+constexpr int kRunWaitMs = 70;
+
+constexpr std::string_view kNoDefaultPrinter =
+    "No default printer!\x1bYou need to set the 'default printer' on your computer.\r\r"
+    "The default printer also needs to be ready and available to print.";
+constexpr std::string_view kSeparateJobsNote =
+    "You have opted to print separate jobs to the the 'default printer'.\r\r"
+    "You should make sure that the default printer has been seto how you would want to print.\r\r";
+
+std::int32_t ProgressStep = 0;
+std::int32_t ProgressTotal = 0;
+
+bool Clicked() { return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftClick); }
+
+std::string JobName() { return core::KeepAllowedCharacters(core::ReportNameById(core::CurrentReportId)); }
+
+// Refuses in group writing mode with the restriction's warning.
+bool RefusedInGroupWriting(std::string_view what) {
+  if (core::GroupWritingMode == 0) return false;
+  core::ShowWarningMessage("Tandemloom restriction:\x1bYou cannot " + std::string(what) + " whilst in Tandemloom.");
+  return true;
+}
+
+// Fills OutputStudentList: every listed student, or the selected ones and
+// the current one. False (after the warning) when no student is listed.
+bool BuildOutputStudentList(bool allListed) {
+  if (core::StudentArrayCount <= 0) {
+    core::ShowWarningMessage(core::ApplyTerminology("No [student]s available to print!"));
+    return false;
+  }
+  OutputStudentList.clear();
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i) {
+    const core::StudentRecord& s = core::StudentArray[static_cast<std::size_t>(i)];
+    if (allListed || s.selected != 0 || s.id == core::CurrentStudentId) OutputStudentList.push_back(s.id);
+  }
+  return true;
+}
+
+void QueueChanges() {
+  if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+}
+
+std::string CurrentStudentName() {
+  return core::FormatFullName(core::CurrentStudentForename, core::CurrentStudentSurname, core::Settings.StudentSortMode);
+}
+
+// One run over OutputStudentList: opens each student's report in turn and
+// restores the editor and the current student at the end.
+class OutputRun {
+ public:
+  OutputRun() : remembered_(core::CurrentStudentId) { core::PrintCancelled = 0; }
+  ~OutputRun() {
+    ShowPrintingProgress("", 0, false);
+    layouts::ReleaseOutputImages();
+    if (layouts::PageBreaksShown == 0) layouts::RemoveAutoPageBreaks();
+    layouts::LayOutPages();
+    core::CurrentStudentId = remembered_;
+    layouts::EditorDrawingMode = 1;
+    writing::LoadStudentDocument(core::LoginUsername, core::LoginPassword, 0, 1);
+    writing::ClearAllDrawnFlags();
+  }
+  OutputRun(const OutputRun&) = delete;
+  OutputRun& operator=(const OutputRun&) = delete;
+
+  static void Open(std::int32_t studentId) {
+    core::CurrentStudentId = studentId;
+    writing::LoadStudentDocument(core::LoginUsername, core::LoginPassword, 0, 1);
+  }
+  // The progress call of the i-th student (from 0).
+  static void Progress(std::size_t i) {
+    ShowPrintingProgress(CurrentStudentName(), i == 0 ? static_cast<std::int32_t>(OutputStudentList.size()) : 0,
+                         i == 0);
+  }
+  // Lays the current student's pages out and draws them; the page list.
+  static std::string LayOut(std::int32_t& failures) {
+    layouts::EditorDrawingMode = 0;
+    const layouts::PreparedPages prepared = layouts::BeginPageOutput();
+    failures += prepared.failedBoxes;
+    return layouts::ParsePageRanges(prepared.lastPage);
+  }
+
+ private:
+  std::int32_t remembered_;
+};
+
+// Tells the user what part of a run did not get done.
+void ReportIncomplete(std::string_view title, std::int32_t done, std::int32_t failed, std::string_view what) {
+  if (failed == 0) return;
+  core::ShowWarningMessage(std::string(title) + "\x1b" + std::to_string(done) + " " + std::string(what) +
+                           " done, " + std::to_string(failed) + " with a page or picture that could not be made.");
+}
+
+void OwnerOnly(const std::string& file) {
+  std::error_code ignored;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace, ignored);
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+// Writes one PDF document with the pages of the current students; false
+// when it could not be saved.
+bool SavePdf(const std::string& file) {
+  if (!pdf::PdfSaveEntry(file)) return false;
+  OwnerOnly(file);
+  LastPdfFiles.push_back(file);
+  return true;
+}
+
+void SwitchOption(std::int32_t& option, int menu, std::string_view key) {
+  option = 1 - option;
+  plat::SetMenuItemChecked(kPrintMenu, menu, option != 0);
+  core::WriteSettingNumber(key, option);
+}
+
+void ChooseOption(std::int32_t& option, int first, int last, int chosen, int popup, std::string_view key) {
+  option = chosen - first;
+  core::WriteSettingNumber(key, option);
+  for (int item = first; item <= last; ++item) plat::SetMenuItemChecked(popup, item, item - first == option);
+}
+
+void AskPageSelection() {
+  const std::string answer =
+      plat::InputRequester("Enter the pages/order to print:", "Eg: 0 or 1-10 or 10-0 or use commands odd,even,blank",
+                           layouts::PageSelectionText);
+  std::string kept;
+  for (const char c : answer) {
+    if (c != ' ') kept += c;
+  }
+  layouts::PageSelectionText = kept;
+}
+
+}  // namespace
+
+void ShowPrintingProgress(std::string_view text, std::int32_t total, bool tall) {
+  if (!plat::IsWindow(kPrintingWindow)) return;
+  if (text.empty()) {
+    plat::SetWindowTopMost(kPrintingWindow, false);
+    plat::HideWindow(kPrintingWindow, true);
+    return;
+  }
+  const std::string shown = core::ApplyTerminology(text);
+  if (total != 0) {
+    core::PrintCancelled = 0;
+    plat::DisableGadget(kPrintingCancel, false);
+    ProgressStep = 1;
+    ProgressTotal = total;
+    plat::SetGadgetState(kPrintingProgress, 0);
+    plat::ResizeWindow(kPrintingWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::kLeaveUnchanged,
+                       tall ? kTallPrintingHeight : kPrintingWindowHeight);
+  } else {
+    ++ProgressStep;
+  }
+  const std::string line =
+      ProgressTotal >= 2 ? std::to_string(ProgressStep) + "/" + std::to_string(ProgressTotal) + " - " + shown : shown;
+  plat::SetGadgetText(kPrintingText, line + "...");
+  if (ProgressStep == 1) {
+    plat::HideWindow(kPrintingWindow, false);
+    plat::SetWindowTopMost(kPrintingWindow, true);
+  }
+  plat::ActivateWindow(kPrintingWindow);
+  // The events waiting (Cancel, the window's painting) are taken; a fixed
+  // wait per student would add up over a year group.
+  core::TakeWaitingEvents();
+}
+
+void CancelPrinting() {
+  core::PrintCancelled = 1;
+  plat::SetGadgetText(kPrintingText, core::kCancellingText);
+  plat::DisableGadget(kPrintingCancel, true);
+}
+
+void PreviewCommand() {
+  if (core::Settings.PreviewUsingPdf != 0) {
+    PdfCommand(true, false);
+    return;
+  }
+  if (RefusedInGroupWriting("preview")) return;
+  layouts::OpenPreviewWindow(0, kMainWindow);
+  if (layouts::PageImageFailures > 0) {
+    core::ShowWarningMessage("Preview incomplete:\x1b" + std::to_string(layouts::PageImageFailures) +
+                             " page or picture could not be made.");
+  }
+}
+
+void PrintCommand(bool booklet, bool allListed) {
+  if (RefusedInGroupWriting("print")) return;
+  if (!BuildOutputStudentList(allListed)) return;
+  QueueChanges();
+  const bool separate = core::Settings.SeparateJobsToDefaultPrinter != 0;
+  layouts::BookletPrinting = booklet ? 1 : 0;
+  if (booklet) {
+    std::string text =
+        "Booklet printing information.\x1b"
+        "Booklet printing will print up to 4 pages per sheet of paper.\r\r"
+        "You will need to set your printer to duplex operation (print on both sides).\r\r"
+        "If there is an option, set your printer to flip the paper on the long edge.\r\r"
+        "Do not set your printer to Booklet mode.\r\r";
+    if (separate) text += kSeparateJobsNote;
+    text += "Are you sure you want to print in booklet format?";
+    if (core::AskYesNo(text, 0, core::MessageFlags::kQuestion) != core::MessageAnswer::kYes) return;
+  } else if (separate) {
+    const std::string text = "Separate print jobs.\x1b" + std::string(kSeparateJobsNote) +
+                             "Are you sure you want to print as separate jobs?";
+    if (core::AskYesNo(text, 0, core::MessageFlags::kQuestion) != core::MessageAnswer::kYes) return;
+  }
+  if (separate) {
+    if (!plat::UseDefaultPrinter()) {
+      core::ShowErrorMessage(kNoDefaultPrinter);
+      return;
+    }
+  } else {
+    if (!plat::PrintRequester()) return;
+    if (!plat::StartPrinting(JobName())) {
+      core::ShowErrorMessage("Unable to print!\x1bThe print job could not be started.");
+      return;
+    }
+  }
+
+  std::int32_t printed = 0;
+  std::int32_t failed = 0;
+  std::int32_t notStarted = 0;
+  {
+    OutputRun run;
+    bool firstInJob = true;
+    for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
+      if (core::PrintCancelled != 0) break;
+      OutputRun::Open(OutputStudentList[i]);
+      if (separate) {
+        firstInJob = true;
+        if (!plat::IsPrinting() && !plat::StartPrinting(JobName() + " - " + std::to_string(i + 1))) {
+          ++notStarted;
+          continue;
+        }
+      }
+      if (!firstInJob && !plat::NewPrinterPage()) {
+        ++failed;
+        continue;
+      }
+      firstInJob = false;
+      OutputRun::Progress(i);
+      layouts::PrintablePageWidth = plat::PrinterPageWidth();
+      std::int32_t failures = 0;
+      const std::string pages = OutputRun::LayOut(failures);
+      const layouts::PrintOutcome outcome = layouts::PrintReportPages(pages, kPrintingProgress);
+      layouts::ReleaseOutputImages();
+      if (failures + outcome.failures > 0) ++failed;
+      else ++printed;
+      layouts::PumpOutputEventsWhenDue();
+      if (separate && i + 1 < OutputStudentList.size()) {
+        plat::StopPrinting();
+        plat::UseDefaultPrinter();
+      }
+    }
+    if (plat::IsPrinting()) plat::StopPrinting();
+  }
+  ReportIncomplete("Printing incomplete.", printed, failed, "printed");
+  if (notStarted > 0) {
+    core::ShowErrorMessage("Unable to print!\x1b" + std::to_string(notStarted) + " of " +
+                           std::to_string(OutputStudentList.size()) + " print jobs could not be started.");
+  }
+}
+
+void PdfCommand(bool preview, bool allListed) {
+  if (RefusedInGroupWriting("create a PDF")) return;
+  if (!BuildOutputStudentList(allListed)) return;
+  bool combined = preview && OutputStudentList.size() > 1;
+  if (!preview && OutputStudentList.size() > 1) {
+    const std::int32_t answer = core::AskYesNoCancel(
+        core::ApplyTerminology("Single PDF?\x1b" "Do you want to create a single PDF containing all the [student]s?"), 0,
+        core::MessageFlags::kQuestion);
+    if (answer == core::MessageAnswer::kCancel) return;
+    combined = answer == core::MessageAnswer::kYes;
+  }
+  QueueChanges();
+  PdfNameTemplate = std::string(kDefaultPdfNameTemplate);
+  std::string folder;
+  if (preview) {
+    folder = core::AccountFolder.string();
+  } else {
+    folder = plat::PathRequester("", LastPdfFolder);
+    if (folder.empty()) return;
+    if (!combined) {
+      const std::int32_t answer = core::AskYesNoCancel(
+          core::ApplyTerminology("Change PDF filename?\x1bWould you like to change the filename?\r\r"
+                                 "Currently it's the UPN followed by the [student] name and report name."),
+          0, core::MessageFlags::kQuestion);
+      if (answer == core::MessageAnswer::kCancel) return;
+      if (answer == core::MessageAnswer::kYes) {
+        const std::string name = plat::InputRequester("New PDF filename", "Enter the new name:", PdfNameTemplate);
+        const std::string trimmed(core::TrimBlanks(name));
+        if (trimmed.empty()) return;
+        PdfNameTemplate = trimmed;
+      }
+    }
+    if (folder == "\\" || folder == "/") {
+      core::ShowWarningMessage("Invalid location!\x1bYou should choose a valid location to save the file(s).");
+      return;
+    }
+    LastPdfFolder = folder;
+  }
+  const std::int32_t quality = core::Settings.HighQualityPdfEnabled;
+  auto outputWidth = [&] {
+    const std::int32_t w = writing::PageWidth;
+    if (preview) return core::Settings.HighQualityPreviewEnabled == 1 ? w : w / 2;
+    return quality >= 1 && quality <= 3 ? quality * w : w / 2;
+  };
+  LastPdfFiles.clear();
+  std::int32_t done = 0;
+  std::int32_t failed = 0;
+  std::int32_t unsaved = 0;
+  {
+    OutputRun run;
+    if (combined) {
+      if (!pdf::PdfCreateEntry("", "", "")) {
+        core::ShowErrorMessage("Unable to create the PDF file.");
+        return;
+      }
+      for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
+        if (core::PrintCancelled != 0) break;
+        OutputRun::Open(OutputStudentList[i]);
+        OutputRun::Progress(i);
+        layouts::PrintablePageWidth = outputWidth();
+        std::int32_t failures = 0;
+        const std::string pages = OutputRun::LayOut(failures);
+        failures += layouts::ExportPagesToPdf(core::CurrentStudentId, pages, (quality > 0 || preview) ? 1 : 0,
+                                              CurrentStudentName(), kPrintingProgress);
+        layouts::ReleaseOutputImages();
+        if (failures > 0) ++failed;
+        else ++done;
+        layouts::PumpOutputEventsWhenDue();
+      }
+      const std::string file =
+          preview ? InFolder(folder, "preview.pdf") : InFolder(LastPdfFolder, JobName() + ".pdf");
+      if (!SavePdf(file)) ++unsaved;
+    } else {
+      layouts::PdfFileNames names;
+      for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
+        if (core::PrintCancelled != 0) break;
+        OutputRun::Open(OutputStudentList[i]);
+        if (!pdf::PdfCreateEntry("", "", "")) {
+          ++unsaved;
+          continue;
+        }
+        OutputRun::Progress(i);
+        layouts::PrintablePageWidth = outputWidth();
+        std::int32_t failures = 0;
+        const std::string pages = OutputRun::LayOut(failures);
+        failures += layouts::ExportPagesToPdf(core::CurrentStudentId, pages, (quality > 0 || preview) ? 0 : 1, "",
+                                              kPrintingProgress);
+        layouts::ReleaseOutputImages();
+        const std::string name =
+            preview ? std::string("preview")
+                    : names.Take(writing::ReplacePlaceholders(PdfNameTemplate, 1, core::SecondBrandActive != 0),
+                                 core::CurrentStudentId);
+        if (!SavePdf(InFolder(preview ? folder : LastPdfFolder, name + ".pdf"))) {
+          ++unsaved;
+        } else if (failures > 0) {
+          ++failed;
+        } else {
+          ++done;
+        }
+        layouts::PumpOutputEventsWhenDue();
+      }
+    }
+  }
+  if (unsaved > 0) {
+    core::ShowErrorMessage("Unable to save the PDF file!\x1b" + std::to_string(unsaved) +
+                           " PDF file(s) could not be written. " + pdf::PdfErrorText());
+  }
+  ReportIncomplete("PDF incomplete.", done, failed, "report(s)");
+  if (LastPdfFiles.empty()) return;
+  const bool open = combined ? core::Settings.OpenPdfAfterCreation != 0
+                             : preview || (OutputStudentList.size() == 1 && core::Settings.OpenPdfAfterCreation != 0);
+  if (open) plat::OpenDocument(LastPdfFiles.back());
+}
+
+void PrintFromPreview() {
+  layouts::ClosePreviewWindow();
+  layouts::BookletPrinting = 0;
+  if (core::Settings.SeparateJobsToDefaultPrinter != 0) {
+    if (!plat::UseDefaultPrinter()) {
+      core::ShowErrorMessage(kNoDefaultPrinter);
+      return;
+    }
+  } else if (!plat::PrintRequester()) {
+    return;
+  }
+  if (!plat::StartPrinting(JobName())) {
+    core::ShowErrorMessage("Unable to print!\x1bThe print job could not be started.");
+    return;
+  }
+  layouts::EditorDrawingMode = 0;
+  layouts::PrintablePageWidth = plat::PrinterPageWidth();
+  const layouts::PreparedPages prepared = layouts::BeginPageOutput();
+  const layouts::PrintOutcome outcome =
+      layouts::PrintReportPages(layouts::ParsePageRanges(prepared.lastPage), 0);
+  core::WaitWhileProcessingEvents(kRunWaitMs);
+  plat::StopPrinting();
+  layouts::EndPageOutput();
+  ReportIncomplete("Printing incomplete.", 0, prepared.failedBoxes + outcome.failures > 0 ? 1 : 0, "printed");
+}
+
+void TurnPreviewPage(int step) {
+  if (!plat::IsGadget(layouts::kPreviewPageSelector)) return;
+  const int page = plat::GetGadgetState(layouts::kPreviewPageSelector);
+  const int last = plat::GetGadgetAttribute(layouts::kPreviewPageSelector, plat::GadgetAttribute::kMaximum);
+  const int next = page + step;
+  if (next < 0 || next > last || next == page) return;
+  plat::SetGadgetState(layouts::kPreviewPageSelector, next);
+  layouts::ShowPreviewPage(next);
+}
+
+void ConnectOutputCommands() {
+  core::PersonalSettings& s = core::Settings;
+  SetMenuHandler(kMenuPreview, PreviewCommand);
+  SetMenuHandler(kMenuBookletSelected, [] { PrintCommand(true, false); });
+  SetMenuHandler(kMenuBookletAllListed, [] { PrintCommand(true, true); });
+  SetMenuHandler(kMenuPrintSelected, [] { PrintCommand(false, false); });
+  SetMenuHandler(kMenuPrintAllListed, [] { PrintCommand(false, true); });
+  SetMenuHandler(kMenuPdfSelected, [] { PdfCommand(false, false); });
+  SetMenuHandler(kMenuPdfAllListed, [] { PdfCommand(false, true); });
+  SetMenuHandler(kMenuPrintSpareBlankPage,
+                 [&s] { SwitchOption(s.PrintSpareBlankPage, kMenuPrintSpareBlankPage, "SpareBlank"); });
+  SetMenuHandler(kMenuOpenPdfAfterCreation,
+                 [&s] { SwitchOption(s.OpenPdfAfterCreation, kMenuOpenPdfAfterCreation, "OpenPDF"); });
+  SetMenuHandler(kMenuPreviewUsingPdf, [&s] {
+    SwitchOption(s.PreviewUsingPdf, kMenuPreviewUsingPdf, "PDFPreview");
+    plat::SetMenuItemText(kPrintMenu, kMenuPreview, s.PreviewUsingPdf != 0 ? "Preview as PDF" : "Preview");
+  });
+  SetMenuHandler(kMenuPreviewQualityLow, kMenuPreviewQualityMedium, [&s] {
+    ChooseOption(s.HighQualityPreviewEnabled, kMenuPreviewQualityLow, kMenuPreviewQualityMedium, CurrentEventMenu,
+                 kPrintMenu, "HighQualityPreview");
+  });
+  SetMenuHandler(kMenuPdfQualityLow, kMenuPdfQualityHigh, [&s] {
+    ChooseOption(s.HighQualityPdfEnabled, kMenuPdfQualityLow, kMenuPdfQualityHigh, CurrentEventMenu, kBackupMenu,
+                 "HighQualityPDF");
+  });
+  SetMenuHandler(kMenuSkipBlankSubjects,
+                 [&s] { SwitchOption(s.SkipBlankSubjects, kMenuSkipBlankSubjects, "SkipBlank"); });
+  SetMenuHandler(kMenuRotateLandscape,
+                 [&s] { SwitchOption(s.RotateLandscapeEnabled, kMenuRotateLandscape, "RotateLandscape"); });
+  SetMenuHandler(kMenuSeparateJobs,
+                 [&s] { SwitchOption(s.SeparateJobsToDefaultPrinter, kMenuSeparateJobs, "SeparateJobs"); });
+  SetMenuHandler(kMenuPrintDirect, [&s] { SwitchOption(s.PrintDirectEnabled, kMenuPrintDirect, "PrintDirect"); });
+  SetMenuHandler(kMenuSelectPagesToPrint, AskPageSelection);
+
+  // The Preview window.
+  SetGadgetHandler(layouts::kPreviewHelpButton, [] {
+    if (Clicked()) core::OpenHelpTopic("");
+  });
+  SetGadgetHandler(layouts::kPreviewPrintButton, [] {
+    if (Clicked()) PrintFromPreview();
+  });
+  SetGadgetHandler(layouts::kPreviewExitButton, [] {
+    if (Clicked()) layouts::ClosePreviewWindow();
+  });
+  for (int gadget : {layouts::kPreviewScrollArea, layouts::kPreviewCanvas, layouts::kPreviewPageSelector}) {
+    SetGadgetHandler(gadget, [] {});
+  }
+  SetMenuHandler(layouts::kMenuPreviewPreviousPage, [] { TurnPreviewPage(-1); });
+  SetMenuHandler(layouts::kMenuPreviewNextPage, [] { TurnPreviewPage(1); });
+  SetWindowSizeHandler(layouts::kPreviewWindow, layouts::ResizePreviewWindow);
+}
+
+}  // namespace mainwindow

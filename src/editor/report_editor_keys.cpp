@@ -1,0 +1,447 @@
+// The report editor's keys and typing: caret movement, line breaks, tabs,
+// deletion over hidden tags, typed characters with their pronoun
+// conversion, and the size limit of boxes.
+#include <algorithm>
+#include <string>
+
+#include "core/personal_settings.h"
+#include "core/program_values.h"
+#include "core/records.h"
+#include "core/unicode_text.h"
+#include "editor/report_editor.h"
+#include "editor/report_editor_events.h"
+#include "kit/window_utils.h"
+#include "layouts/rich_text.h"
+#include "mainwindow/ids.h"
+#include "platform/menu.h"
+#include "platform/ui_types.h"
+#include "writing/editing_commands.h"
+#include "writing/editor_hooks.h"
+#include "writing/placeholders.h"
+#include "writing/pronoun_conversion.h"
+
+namespace mainwindow {
+
+using writing::WriterBox;
+
+namespace {
+
+using Text = std::u32string;
+
+std::int32_t Length(const Text& text) { return static_cast<std::int32_t>(text.size()); }
+
+std::string Utf8(const Text& text, std::int32_t from, std::int32_t to) {
+  from = std::clamp(from, 0, Length(text));
+  to = std::clamp(to, from, Length(text));
+  return core::FromUtf32(std::u32string_view(text).substr(std::size_t(from), std::size_t(to - from)));
+}
+
+bool TagsHidden() { return core::Settings.ShowCommands == 0; }
+
+// Text changes go to the box holding the caret: a key that reaches another
+// box's canvas (the focus moved without a click) changes nothing.
+bool HoldsCaret(const WriterBox& box) { return writing::ActiveReportBox() == &box; }
+
+// The size limit: a box cut at its maximum height takes nothing more while
+// the school forces the limits.
+bool OverSizeLimit(const WriterBox& box) {
+  return core::SchoolDetails.forcedlimits != 0 && box.max_height != 0 && box.cut != 0;
+}
+
+// Keeps the box's positions inside its text.
+void ClampPositions(WriterBox& box) {
+  const auto n = static_cast<std::int32_t>(core::ToUtf32(box.text).size());
+  box.caret = std::clamp(box.caret, 0, n);
+  box.selection_start = std::clamp(box.selection_start, 0, n);
+  box.selection_end = std::clamp(box.selection_end, 0, n);
+}
+
+// Inserts at the caret of the box (which holds the caret).
+std::int32_t Insert(std::string_view text, std::int32_t allowEmpty, std::int32_t forceLayout, std::int32_t reveal,
+                    std::int32_t recordUndo) {
+  return writing::InsertTextAtCaret(text, allowEmpty, forceLayout, reveal, recordUndo, 0, 0);
+}
+
+// The placeholder before or after the range, resolved to what it shows,
+// decides the replacement of a hidden tag that Backspace or Delete enters.
+std::string Resolved(const Text& text, std::int32_t from, std::int32_t to, std::int32_t before) {
+  const std::string context = Utf8(text, 0, std::max(before - 1, 0));
+  return writing::ResolvePronounPlaceholders(Utf8(text, from, to), writing::HasNoAlternativeGroups(context),
+                                             core::MainBrandActive == 0);
+}
+
+std::string DropLast(std::string s) {
+  Text t = core::ToUtf32(s);
+  if (!t.empty()) t.pop_back();
+  return core::FromUtf32(t);
+}
+
+std::string DropFirst(std::string s) {
+  Text t = core::ToUtf32(s);
+  if (!t.empty()) t.erase(t.begin());
+  return core::FromUtf32(t);
+}
+
+// Inside a hidden tag the character at `from` (scanning back from it) lies
+// after a "[": the tag is replaced by the words it shows and the range
+// becomes the one character at s of the new text. False when the character
+// lies in no tag.
+bool ResolveTagAround(WriterBox& box, std::int32_t scanFrom, std::int32_t s) {
+  Text text = core::ToUtf32(box.text);
+  std::int32_t open = -1;
+  for (std::int32_t p = scanFrom; p >= 0; --p) {
+    if (text[std::size_t(p)] == U'[') {
+      open = p;
+      break;
+    }
+    if (text[std::size_t(p)] == U']') break;
+  }
+  if (open < 0) return false;
+  std::int32_t close = -1;
+  for (std::int32_t p = std::max(box.selection_start, box.selection_end); p < Length(text); ++p) {
+    if (text[std::size_t(p)] == U']') {
+      close = p + 1;
+      break;
+    }
+    if (text[std::size_t(p)] == U'[') break;
+  }
+  if (close < 0) return false;
+  box.selection_start = open;
+  box.selection_end = close;
+  const std::string words = writing::ResolvePronounPlaceholders(
+      Utf8(text, open, close), writing::HasNoAlternativeGroups(Utf8(text, 0, std::max(open - 1, 0))),
+      core::MainBrandActive == 0);
+  Insert(words, 1, 0, 1, 0);
+  box.selection_start = s;
+  box.selection_end = s + 1;
+  return true;
+}
+
+void Backspace(WriterBox& box) {
+  if (!BoxEditable(box) || !HoldsCaret(box)) return;
+  ClampPositions(box);
+  std::string replacement;
+  if (box.selection_start == box.selection_end) {
+    const Text text = core::ToUtf32(box.text);
+    box.selection_start = std::max(box.selection_start - 1, 0);
+    const std::int32_t start = box.selection_start;
+    if (TagsHidden() && start > 0) {
+      if (text[std::size_t(start)] == U']') {
+        for (std::int32_t p = start - 1; p >= 0; --p) {
+          if (text[std::size_t(p)] == U'[') {
+            box.selection_start = p;
+            break;
+          }
+          if (text[std::size_t(p)] == U']') break;
+        }
+        replacement = DropLast(Resolved(text, box.selection_start, box.selection_end, box.selection_start));
+      } else {
+        ResolveTagAround(box, start, start);
+      }
+    }
+  }
+  Insert(replacement, 1, 0, 1, box.change_count == 0 ? 1 : 0);
+}
+
+void Delete(WriterBox& box) {
+  if (!BoxEditable(box) || !HoldsCaret(box)) return;
+  ClampPositions(box);
+  std::string replacement;
+  std::int32_t place = -1;
+  if (box.selection_start != box.selection_end) {
+    place = std::min(box.selection_start, box.selection_end);
+  } else {
+    const Text text = core::ToUtf32(box.text);
+    const std::int32_t caret = box.selection_end;
+    box.selection_end = std::min(box.selection_end + 1, Length(text));
+    if (TagsHidden() && box.selection_end < Length(text) && caret < Length(text)) {
+      if (text[std::size_t(caret)] == U'[') {
+        for (std::int32_t p = caret + 1; p < Length(text); ++p) {
+          if (text[std::size_t(p)] == U']') {
+            box.selection_end = p + 1;
+            break;
+          }
+          if (text[std::size_t(p)] == U'[') break;
+        }
+        replacement = DropFirst(Resolved(text, caret, box.selection_end, caret));
+        place = box.selection_start;
+      } else {
+        ResolveTagAround(box, caret, caret);
+      }
+    }
+  }
+  Insert(replacement, 1, 0, 1, box.change_count == 0 ? 1 : 0);
+  if (place >= 0) box.caret = box.selection_start = box.selection_end = place;
+}
+
+void Enter(WriterBox& box) {
+  const Text text = core::ToUtf32(box.text);
+  const std::int32_t caret = std::clamp(box.caret, 0, Length(text));
+  std::string bullet;
+  for (std::int32_t p = caret - 1; p >= 0; --p) {
+    if (text[std::size_t(p)] != U'\n') continue;
+    const std::string head = core::ToLowerText(Utf8(text, p + 1, p + 9));
+    if (head == "[bullet]" || head == "[bullet,") {
+      std::int32_t end = p + 1;
+      while (end < Length(text) && text[std::size_t(end)] != U']') ++end;
+      bullet = Utf8(text, p + 1, std::min(end + 1, Length(text)));
+    }
+    break;
+  }
+  Insert("\n" + bullet, 0, 0, 1, box.change_count == 0 ? 1 : 0);
+  FitWriterBoxHeight(box);
+}
+
+// The cell whose position is the caret, or none.
+const layouts::DrawnWordArea* CellOfCaret(const WriterBox& box) {
+  for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList)
+    if (cell.character_position == box.caret) return &cell;
+  return nullptr;
+}
+
+void MoveUpOrDown(WriterBox& box, bool up, bool shift) {
+  const Text text = core::ToUtf32(box.text);
+  bool passed = false;
+  if (const layouts::DrawnWordArea* at = CellOfCaret(box)) {
+    // The cells are passed from the first, each moving the caret, up to the
+    // first on or below the target's line or right of the target on it.
+    const int tx = at->x1;
+    const int ty = up ? at->y1 - 10 : at->y2 + 10;
+    for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) {
+      if (cell.y1 >= ty || (tx < cell.x1 && ty < cell.y2)) break;
+      box.caret = cell.character_position;
+      passed = true;
+    }
+  } else {
+    box.caret = up ? 0 : Length(text);
+  }
+  box.caret = std::clamp(box.caret, 0, Length(text));
+  if (passed && TagsHidden()) {
+    if (up) {
+      for (std::int32_t p = box.caret - 1; p >= 0 && box.caret > 0; --p) {
+        if (text[std::size_t(p)] == U'[') {
+          box.caret = p;
+          break;
+        }
+        if (text[std::size_t(p)] == U']') break;
+      }
+    } else {
+      for (std::int32_t p = box.caret + 1; p < Length(text); ++p) {
+        if (text[std::size_t(p)] == U']') {
+          box.caret = p + 1;
+          break;
+        }
+        if (text[std::size_t(p)] == U'[') break;
+      }
+    }
+  }
+  if (up) {
+    box.selection_start = box.caret;
+    if (!shift) box.selection_end = box.caret;
+  } else {
+    box.selection_end = box.caret;
+    if (!shift) box.selection_start = box.caret;
+  }
+  box.drawn = 0;
+}
+
+void MoveLeft(WriterBox& box, bool shift) {
+  const Text text = core::ToUtf32(box.text);
+  box.caret = std::clamp(box.caret - 1, 0, Length(text));
+  if (box.caret > 0 && TagsHidden() && text[std::size_t(box.caret)] == U']') {
+    for (std::int32_t p = box.caret - 1; p >= 0; --p) {
+      if (text[std::size_t(p)] == U'[') {
+        box.caret = p;
+        break;
+      }
+      if (text[std::size_t(p)] == U']') break;
+    }
+  }
+  box.selection_start = box.caret;
+  if (!shift) box.selection_end = box.caret;
+  box.drawn = 0;
+}
+
+void MoveRight(WriterBox& box, bool shift) {
+  const Text text = core::ToUtf32(box.text);
+  box.caret = std::clamp(box.caret + 1, 0, Length(text));
+  if (box.caret < Length(text) && TagsHidden() && text[std::size_t(box.caret - 1)] == U'[') {
+    for (std::int32_t p = box.caret; p < Length(text); ++p) {
+      if (text[std::size_t(p)] == U']') {
+        box.caret = p + 1;
+        break;
+      }
+      if (text[std::size_t(p)] == U'[') break;
+    }
+  }
+  if (!shift) box.selection_start = box.caret;
+  box.selection_end = box.caret;
+  box.drawn = 0;
+}
+
+// Home: the caret to the start of the text.
+void MoveHome(WriterBox& box, bool shift) {
+  if (BoxEditable(box) && box.active != 0) ConvertActiveWord(box);
+  box.selection_end = shift ? box.caret : 0;
+  box.selection_start = 0;
+  box.caret = 0;
+  box.drawn = 0;
+}
+
+bool IsWordEnd(char32_t c) {
+  return c == U' ' || c == U'.' || c == U'!' || c == U',' || c == U';' || c == U':' || c == U'?' || c == U'"';
+}
+
+}  // namespace
+
+void SetShowCommands(std::int32_t shown) {
+  core::Settings.ShowCommands = shown;
+  if (plat::IsMenu(ids::kViewMenu)) plat::SetMenuItemChecked(ids::kViewMenu, ids::kMenuShowCommands, shown != 0);
+  LayoutReportEditor(1);
+  if (auto& draw = writing::EditorHooks().drawStatementList) draw();
+  core::WriteSettingNumber("RenderCommands", shown);
+}
+
+void FinishEditorKey(const WriterBox& box) {
+  const std::int32_t atStart = box.caret == 0 ? 1 : 0;
+  if (atStart == writing::CaretInEmptyText) return;
+  writing::CaretInEmptyText = atStart;
+  if (auto& draw = writing::EditorHooks().drawStatementList) draw();
+}
+
+void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
+  using plat::Key;
+  const bool shift = (modifiers & plat::Modifier::kShift) != 0;
+  const bool editable = BoxEditable(box);
+  const bool firstChange = box.change_count == 0;
+  ClampPositions(box);
+  switch (key) {
+    case Key::kReturn:
+      if (!editable || !HoldsCaret(box)) break;
+      if (OverSizeLimit(box)) {
+        core::PlayBeep(kLimitBeepHz, kBeepMs);
+        break;
+      }
+      Enter(box);
+      break;
+    case Key::kTab:
+      if (!editable || box.active == 0) break;
+      if (OverSizeLimit(box)) {
+        core::PlayBeep(kLimitBeepHz, kBeepMs);
+        break;
+      }
+      ConvertActiveWord(box);
+      Insert("\t", 0, 0, 1, firstChange ? 1 : 0);
+      break;
+    case Key::kBack:
+      Backspace(box);
+      break;
+    case Key::kDelete:
+      Delete(box);
+      break;
+    case Key::kUp:
+    case Key::kDown:
+    case Key::kLeft:
+    case Key::kRight:
+      if (editable && box.active != 0) ConvertActiveWord(box);
+      if (key == Key::kUp || key == Key::kDown) MoveUpOrDown(box, key == Key::kUp, shift);
+      else if (key == Key::kLeft) MoveLeft(box, shift);
+      else MoveRight(box, shift);
+      break;
+    case Key::kHome:
+      MoveHome(box, shift);
+      break;
+    default:
+      break;
+  }
+  ClampPositions(box);
+  FinishEditorKey(box);
+}
+
+void HandleEditorCharacter(WriterBox& box, char32_t ch) {
+  if (!BoxEditable(box) || !HoldsCaret(box)) return;
+  if (OverSizeLimit(box)) {
+    core::PlayBeep(kLimitBeepHz, kBeepMs);
+    return;
+  }
+  ClampPositions(box);
+  std::string typed;
+  core::AppendUtf8(typed, ch);
+  if (!TagsHidden()) {
+    Insert(typed, 0, 0, 0, 0);
+    box.selection_start = box.selection_end = box.caret;
+    if (ch == U']' && core::Settings.AutoShowCommands != 0) SetShowCommands(0);
+    FinishEditorKey(box);
+    return;
+  }
+  if (ch == U'[' || ch == U']') {
+    if (ch == U']' || core::Settings.AutoShowCommands == 0) return;
+    SetShowCommands(1);
+    Insert(typed, 0, 0, 0, 0);
+    box.selection_start = box.selection_end = box.caret;
+    FinishEditorKey(box);
+    return;
+  }
+  Text text = core::ToUtf32(box.text);
+  // Typing inside a hidden tag: the tag gives way to the words it shows.
+  if (box.selection_start == box.selection_end && box.caret < Length(text)) {
+    std::int32_t open = -1;
+    for (std::int32_t p = box.caret - 1; p >= 0; --p) {
+      if (text[std::size_t(p)] == U']') break;
+      if (text[std::size_t(p)] == U'[') {
+        open = p;
+        break;
+      }
+    }
+    std::int32_t close = -1;
+    if (open >= 0) {
+      for (std::int32_t p = box.caret; p < Length(text); ++p) {
+        if (text[std::size_t(p)] == U'[') break;
+        if (text[std::size_t(p)] == U']') {
+          close = p + 1;
+          break;
+        }
+      }
+    }
+    if (open >= 0 && close >= 0) {
+      const layouts::DrawnWordArea* at = CellOfCaret(box);
+      const bool noted = at != nullptr;
+      const int nx = noted ? at->x1 : 0;
+      const int ny = noted ? at->y2 : 0;
+      box.selection_start = open;
+      box.selection_end = close;
+      const std::string words = writing::ResolvePronounPlaceholders(
+          Utf8(text, open, close), writing::HasNoAlternativeGroups(Utf8(text, 0, close)), core::MainBrandActive == 0);
+      writing::InsertTextAtCaret(words, 1, 1, 0, 0, 0, 0);
+      if (noted) {
+        for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) {
+          if (cell.x1 < nx && nx <= cell.x2 && cell.y1 <= ny && ny <= cell.y2) {
+            box.caret = box.selection_start = box.selection_end = cell.character_position + 1;
+            break;
+          }
+        }
+      }
+      ClampPositions(box);
+      text = core::ToUtf32(box.text);
+    }
+  }
+  bool converted = false;
+  if (IsWordEnd(ch)) {
+    std::int32_t start = box.caret;
+    while (start > 0 && writing::IsWordLetter(text[std::size_t(start - 1)])) --start;
+    const std::string word = Utf8(text, start, box.caret);
+    box.selection_start = start;
+    box.selection_end = box.caret;
+    typed = writing::WordToPronounPlaceholder(word, typed, core::CurrentStudentGender, start) + typed;
+    converted = true;
+  }
+  if (box.change_count == 0 || converted) {
+    if (auto& push = writing::EditorHooks().pushUndoSnapshot) push(core::CurrentStudentId, box.subject, box.text, box.caret, 1);
+  }
+  Insert(typed, 0, 0, 0, 0);
+  box.selection_start = box.selection_end = box.caret;
+  ++box.change_count;
+  FinishEditorKey(box);
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,583 @@
+// The program as it ships, started through RunProgram (the composition and
+// the start-up of ProgramMain) against the local report server and signed in
+// from the command line: unsent texts kept across starts, pictures made from
+// the server's images, the teacher's own words in the dictionary, the lists
+// refreshed into the main window, and a forced update handed over when the
+// log-in ends in a quit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/file_util.h"
+#include "core/prefs_file.h"
+#include "core/records.h"
+#include "core/server_value.h"
+#include "core/unicode_text.h"
+#include "editor/report_editor_events.h"
+#include "editor/spellchecker.h"
+#include "files/local_backups.h"
+#include "files/pending_saves.h"
+#include "kit/local_restore_window.h"
+#include "kit/message_window.h"
+#include "kit/window_banner.h"
+#include "layouts/image_store.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/toolbars.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/image.h"
+#include "platform/menu.h"
+#include "server/image_list.h"
+#include "server/list_downloads.h"
+#include "server/server_globals.h"
+#include "startup_fixture.h"
+#include "writing/spelling.h"
+#include "writing/statement_banks.h"
+#include "writing/writer_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ids = mainwindow::ids;
+using mainwindow_test::MessageShown;
+using mainwindow_test::ReadBytes;
+using mainwindow_test::UserScript;
+using mainwindow_test::WriteBytes;
+
+constexpr const char* kTutor = "hwright";
+constexpr const char* kTutorPassword = "Bl\xC3\xA5" "b\xC3\xA6r-7A";
+constexpr std::int32_t kTutorId = 4;
+
+// The main window waits for the user: shown, nothing over it, nothing queued.
+bool MainWindowIdle() {
+  const bool progress = plat::IsWindow(core::ids::kInternetAccessWindow) &&
+                        !plat::IsWindowHidden(core::ids::kInternetAccessWindow);
+  return plat::PendingEventCount() == 0 && plat::IsWindow(ids::kMainWindow) &&
+         !plat::IsWindowHidden(ids::kMainWindow) && !progress && !MessageShown();
+}
+
+void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
+
+// The title of the message shown (the message kind for a message without one).
+std::string MessageCaption() { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; }
+
+class ProgramTest : public mainwindow_test::StartUpTest {
+ protected:
+  void SetUp() override {
+    StartUpTest::SetUp();
+    ForgetRun();
+    PointAtLocalServer("veltrano");
+    // The teacher has seen the terms and the news offer on this computer.
+    WriteBytes(AccountFolder() / "personal.txt",
+               "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\n");
+  }
+  void TearDown() override {
+    ForgetRun();
+    StartUpTest::TearDown();
+  }
+
+  fs::path AccountFolder() const { return DataFolder("veltrano") / "brookfield" / kTutor; }
+
+  // What a new process would not have: the windows, menus and handlers of
+  // the last run, the list of unsent texts and the dictionary.
+  static void ForgetRun() {
+    Clean();
+    mainwindow::ClearToolbars();
+    for (int menu = 0; menu < 64; ++menu)
+      if (plat::IsMenu(menu)) plat::FreeMenu(menu);
+    mainwindow::ClearLoopHandlers();
+    core::PendingSaveList.Clear();
+    core::ParagraphStatusList.Clear();
+    writing::ResetSpellingState();
+    server::UpdateOnExit = 0;
+  }
+
+  // Runs the program signed in as the form tutor; `whileRunning` acts once
+  // the main window waits, then the window is closed and every message of
+  // the shutdown is answered Ok.
+  int RunSignedIn(const std::function<void()>& whileRunning, std::function<bool()> ready = MainWindowIdle) {
+    UserScript script;
+    script.Then(std::move(ready), whileRunning)
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    script.Start();
+    AnswerShutdownMessages();
+    const int code = mainwindow::RunProgram(
+        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+    plat::test::CancelRunLater();
+    EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+    return code;
+  }
+
+  // Answers Ok to the messages shown once the main loop has ended.
+  void AnswerShutdownMessages() {
+    shutdownWarnings_.clear();
+    plat::test::RunLater(100, [this] { WatchShutdown(); });
+  }
+  void WatchShutdown() {
+    // Each message is answered once, however slowly it closes.
+    if (mainwindow::QuitRequested != 0 && MessageShown() && core::MessageNumberShown() != answered_) {
+      answered_ = core::MessageNumberShown();
+      shutdownWarnings_.push_back(MessageCaption());
+      ClickMessageButton(core::ids::kMessageOkButton);
+    }
+    plat::test::RunLater(100, [this] { WatchShutdown(); });
+  }
+
+  // An unsent change of the tutor's English report on Isla Kowalczyk.
+  static core::PendingSaveRecord UnsentChange() {
+    core::PendingSaveRecord change;
+    change.user = kTutorId;
+    change.report = 2;
+    change.student = 3;
+    change.subject = 1;
+    change.state = 2;
+    change.words = 4;
+    change.text = "Isla reads widely: \xE2\x80\x9Cgood\xE2\x80\x9D.";
+    change.date = core::NowDateValue();
+    return change;
+  }
+
+  std::vector<std::string> shutdownWarnings_;
+  std::uint64_t answered_ = 0;
+};
+
+TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
+  // The first run queues a change that cannot be sent: the connection drops
+  // at every save. The shutdown shows the network failure, then the count
+  // of unsent texts.
+  server_->AddFault("saveparagraph", reportserver::Fault::Drop().Always());
+  RunSignedIn([] { core::PendingSaveList.Add(UnsentChange()); });
+  ASSERT_EQ(shutdownWarnings_.size(), 2u);
+  ForgetRun();
+
+  // Two more starts: each reads the stack at start-up and keeps it; the
+  // last one shows it in the Save list window (menu 122).
+  std::size_t seen[2] = {0, 0};
+  std::vector<std::string> rows;
+  for (std::size_t& count : seen) {
+    RunSignedIn([&] {
+      count = core::PendingSaveList.size();
+      ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kViewMenu, ids::kMenuSaveList, ids::kMainWindow));
+      plat::test::Pump(20);
+      for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+      rows = plat::test::GadgetItems(ids::kSaveListList);
+    });
+    ForgetRun();
+  }
+  EXPECT_EQ(seen[0], 1u);
+  EXPECT_EQ(seen[1], 1u);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].starts_with("hwright\nSummer report 2025\nIsla Kowalczyk\n* English\nStarted\n- - -\n\n4\n"))
+      << rows[0];
+  EXPECT_NE(rows[0].find("\nNot saved\n"), std::string::npos) << rows[0];
+  core::AccountFolder = AccountFolder();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].text, UnsentChange().text);
+  EXPECT_EQ(core::PendingSaveList[0].student, 3);
+  // The screens went to the server with the log-in.
+  ASSERT_FALSE(server_->RequestsFor("validate").empty());
+  EXPECT_FALSE(server_->RequestsFor("validate").back().body.value("sysdesk", "").empty());
+}
+
+TEST_F(ProgramTest, AnImageTheServerHoldsBecomesAPictureWithALocalCopy) {
+  int picture = 0;
+  RunSignedIn([&picture] { picture = layouts::FetchImageById(kTutor, kTutorPassword, 3, 0, 0); });
+  EXPECT_NE(picture, 0);
+  EXPECT_TRUE(plat::IsImage(picture));
+  EXPECT_FALSE(core::FailedImageSet.contains("3"));
+  // Asked for once (the report opened at the start fetches the school's
+  // logo and the head's signature too).
+  std::size_t asked = 0;
+  for (const auto& request : server_->RequestsFor("downloadimage")) asked += request.body.value("image", "") == "3";
+  EXPECT_EQ(asked, 1u);
+  EXPECT_TRUE(fs::exists(server::ImageCopyPath(3)));
+}
+
+// Choosing a pupil in the pupil list opens her report: her document is
+// asked for once in the run, her boxes are built from her form's layout and
+// the drawing timer draws every one of them.
+TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
+  const auto rowOf = [](std::int32_t studentId) {
+    for (int i = 0; i < core::StudentArrayCount; ++i)
+      if (core::StudentArray[static_cast<std::size_t>(i)].id == studentId) return i;
+    return -1;
+  };
+  const auto click = [&rowOf](std::int32_t studentId) {
+    const int header = plat::GadgetWidth(ids::kStudentListCanvas) < ids::kStudentNarrowWidth
+                           ? ids::kStudentHeaderHeightNarrow
+                           : ids::kStudentHeaderHeight;
+    const int y = header + ids::kStudentRowHeight * rowOf(studentId) + ids::kStudentRowHeight / 2;
+    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                        plat::test::MouseAction::kLeftUp})
+      plat::test::CanvasMouse(ids::kStudentListCanvas, action, 60, y);
+  };
+  const auto shown = [](std::int32_t studentId) {
+    if (!MainWindowIdle() || core::CurrentStudentId != studentId || writing::WriterBoxList.empty()) return false;
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.drawn == 0) return false;
+    return true;
+  };
+  std::vector<std::string> titles;
+  UserScript script;
+  script.Then(MainWindowIdle, [&] { click(1); })  // Amelia Hartley
+      .Then([&] { return shown(1); }, [&] { click(3); })
+      .Then([&] { return shown(3); }, [&] { click(1); })
+      .Then([&] { return shown(1); },
+            [&] {
+              for (const writing::WriterBox& box : writing::WriterBoxList)
+                if (box.type == writing::BoxTitle) titles.push_back(box.text);
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  std::size_t asked = 0;
+  for (const auto& request : server_->RequestsFor("downloaddocument")) asked += request.body.value("student", "") == "1";
+  EXPECT_EQ(asked, 1u);
+  ASSERT_GE(titles.size(), 3u);
+  EXPECT_EQ(titles[0], "English");
+  EXPECT_EQ(titles[1], "Science");
+}
+
+// The teacher writes in a report: a click on a subject's title puts the
+// caret at the end of its text, and what is typed lands there, the typed
+// pronoun turned into the pupil's placeholder; the box grows with a long
+// text, Undo takes the typing back a word at a time and Redo brings it again.
+TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
+  const auto opened = [] {
+    if (!MainWindowIdle() || core::CurrentStudentId == 0 || writing::WriterBoxList.empty()) return false;
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.drawn == 0) return false;
+    return true;
+  };
+  // The first title followed by a report text the tutor may change.
+  const auto title = []() -> writing::WriterBox* {
+    writing::WriterBox* heading = nullptr;
+    for (writing::WriterBox& box : writing::WriterBoxList) {
+      if (box.type == writing::BoxTitle) heading = &box;
+      if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
+      if (box.type == writing::BoxSubjectEnd) heading = nullptr;
+    }
+    return nullptr;
+  };
+  std::string before;
+  std::string after;
+  std::string longText;
+  std::string undone;
+  std::string redone;
+  std::int32_t shortHeight = 0;
+  std::int32_t longHeight = 0;
+  std::int32_t gender = -1;
+  UserScript script;
+  script.Then(opened,
+              [&] {
+                writing::WriterBox* heading = title();
+                ASSERT_NE(heading, nullptr);
+                ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
+              })
+      .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+            [&] {
+              before = mainwindow::ActiveWriterBox()->text;
+              gender = core::CurrentStudentGender;
+              ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas,
+                                               gender == core::GenderGirl ? " Then she reads." : " Then he reads."));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+              ASSERT_NE(box, nullptr);
+              after = box->text;
+              shortHeight = box->height;
+              // A long paragraph more: the box is measured again as it grows.
+              std::string more;
+              for (int i = 0; i < 12; ++i) more += " Every week the class reads a new chapter together.";
+              ASSERT_TRUE(plat::test::TypeText(box->canvas, more));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+              ASSERT_NE(box, nullptr);
+              longHeight = box->height;
+              longText = box->text;
+              // Undo steps back through the typing a word at a time.
+              for (int i = 0; i < 20; ++i) ASSERT_TRUE(plat::test::PressKey(ids::kMainWindow, 'Z', plat::Modifier::kControl));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+              ASSERT_NE(box, nullptr);
+              undone = box->text;
+              for (int i = 0; i < 20; ++i) ASSERT_TRUE(plat::test::PressKey(ids::kMainWindow, 'Y', plat::Modifier::kControl));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) redone = box->text;
+              plat::test::CloseWindowBox(ids::kMainWindow);
+            });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_EQ(after, before + " Then [=he/she] reads.") << "gender " << gender;
+  EXPECT_GT(longHeight, shortHeight);
+  EXPECT_LT(undone.size(), longText.size());
+  EXPECT_GE(undone.size(), after.size());
+  EXPECT_EQ(longText.compare(0, undone.size(), undone), 0) << undone;
+  EXPECT_EQ(redone, longText);
+}
+
+TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {
+  bool inWordList = true;
+  bool found = false;
+  RunSignedIn(
+      [&] {
+        inWordList = writing::DictionarySnapshot()->contains("Kowalczyk");
+        found = writing::IsDictionaryKey("Kowalczyk");
+      },
+      [] { return MainWindowIdle() && writing::DictionaryReady() && mainwindow::UserWordsAdded != 0; });
+  EXPECT_FALSE(inWordList);  // only the teacher's words hold it
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ProgramTest, ARefreshOfTheListsReachesTheMainWindow) {
+  // Meanwhile the school adds a form that the tutor may write for, and her
+  // groups and favourites change.
+  std::vector<std::string> formsBefore, formsAfter;
+  bool groupShownBefore = true, groupShownAfter = false;
+  static constexpr const char* kFavourites = "T\tEnglish\rS\t[forename] reads widely.\r";
+  std::string favouritesBank;
+  RunSignedIn([&] {
+    formsBefore = plat::test::GadgetItems(ids::kFormCombo);
+    groupShownBefore = plat::test::IsGadgetShown(ids::kFirstGroupSlotButton);
+    server_->AddRecord("forms", {{"name", "9C"}, {"profile_id", 1}, {"profile1_id", 2}, {"profile2_id", 2}});
+    server_->BumpStamp("forms");
+    server_->EditRecord("users", kTutorId,
+                        {{"groups", "Readers,1,2|"}, {"access", "7A,7B,9C|*"}, {"favourites", kFavourites}});
+    server_->BumpStamp("users");
+    server::RefreshAllLists();
+    formsAfter = plat::test::GadgetItems(ids::kFormCombo);
+    groupShownAfter = plat::test::IsGadgetShown(ids::kFirstGroupSlotButton);
+    favouritesBank = writing::BankList.front().text.value_or("");
+  });
+  EXPECT_EQ(std::count(formsBefore.begin(), formsBefore.end(), "9C"), 0);
+  EXPECT_EQ(std::count(formsAfter.begin(), formsAfter.end(), "9C"), 1);
+  EXPECT_FALSE(groupShownBefore);
+  EXPECT_TRUE(groupShownAfter);
+  EXPECT_EQ(core::CurrentUserGroups, "Readers,1,2|");
+  EXPECT_EQ(favouritesBank, kFavourites);  // the statement search's favourites
+}
+
+TEST_F(ProgramTest, AForcedUpdateAcceptedAtLogInIsHandedOverToTheDownload) {
+  // A server that offers a forced release and serves the new program: a
+  // script that notes how it was started (whole, by a rename: the test reads
+  // the note as soon as it is there).
+  const fs::path marker = root_ / "update-started.txt";
+  reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
+  options.commands.releases = {{"9999r1.0", true, false, {{1, "Reports keep their pictures."}}}};
+  options.downloads["Veltrano.exe"] = "#!/bin/sh\necho \"$@\" > '" + marker.string() + ".part'\nmv '" +
+                                      marker.string() + ".part' '" + marker.string() +
+                                      "'\nrm -rf \"$(dirname \"$0\")\"\n";
+  reportserver::ReportServer updates;
+  std::string error;
+  ASSERT_TRUE(updates.Start(options, &error)) << error;
+  WriteBytes(DataFolder("veltrano") / "proxy.txt", "\xEF\xBB\xBF\r\nServerAddress = " + updates.BaseUrl() +
+                                                       "\r\nCaFile = " + updates.CaFile().string() + "\r\n");
+
+  UserScript script;
+  std::string question;
+  script.Then(MessageShown, [&question] {
+    question = MessageCaption();
+    plat::test::ClickGadget(core::ids::kMessageYesButton);
+  });
+  script.Start();
+  mainwindow::RunProgram(
+      Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(question, "Important software update available.");
+  EXPECT_FALSE(plat::IsWindow(ids::kMainWindow));
+  EXPECT_EQ(updates.RequestsFor("download").size(), 1u);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string arguments = ReadBytes(marker);
+  EXPECT_NE(arguments.find("-licence BROOKFIELD -username hwright"), std::string::npos) << arguments;
+  EXPECT_EQ(arguments.find("-password"), std::string::npos) << arguments;
+}
+
+// The Local restore window (menu 123) lists the restore copies by report
+// period, student and subject; a copy of the current student passes the
+// restore checks, a subject row does not.
+TEST_F(ProgramTest, TheLocalRestoreWindowListsTheRestoreCopies) {
+  std::vector<std::string> rows;
+  std::vector<int> levels;
+  std::string subjectRowWarning;
+  std::string restoredText;
+  RunSignedIn([&] {
+    core::PendingSaveRecord change = UnsentChange();
+    change.student = core::CurrentStudentId;
+    ASSERT_TRUE(core::WriteLocalBackup(change));
+    change.text = "A later text.";
+    ASSERT_TRUE(core::WriteLocalBackup(change));
+    ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kBackupMenu, ids::kMenuLocalRestore, ids::kMainWindow));
+    plat::test::Pump(20);
+    for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+    rows = plat::test::GadgetItems(ids::kLocalRestoreList);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+      levels.push_back(plat::GetGadgetItemLevel(ids::kLocalRestoreList, i));
+
+    plat::SetGadgetState(ids::kLocalRestoreList, 2);  // the subject's row
+    subjectRowWarning = core::ChooseSelectedBackupToRestore().warning;
+    plat::SetGadgetState(ids::kLocalRestoreList, 3);  // the newest copy
+    const core::BackupRestoreChoice newest = core::ChooseSelectedBackupToRestore();
+    if (newest.copy) restoredText = newest.copy->text;
+    plat::HideWindow(ids::kLocalRestoreWindow, true);
+  });
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 3, 3}));
+  EXPECT_EQ(rows[0], "Summer report 2025");
+  EXPECT_EQ(subjectRowWarning, "Select an actual date to restore.");
+  EXPECT_EQ(restoredText, "A later text.");
+}
+
+// A file of the teacher's work that cannot be written is told to the user.
+TEST_F(ProgramTest, AFileThatCannotBeWrittenIsShownToTheTeacher) {
+  std::string shown;
+  RunSignedIn([&shown] {
+    plat::test::RunLater(50, [&shown] {
+      shown = MessageCaption();
+      plat::test::ClickGadget(core::ids::kMessageOkButton);
+    });
+    core::ReportFileFailure("The settings could not be saved. No space left.");
+  });
+  EXPECT_EQ(shown, "Warning");
+}
+
+// The statement panel through the program's composition: the school's banks
+// in the bank combo, the starting subject's bank shown under the source the
+// teacher chose last, and a search of every bank put into the history.
+TEST_F(ProgramTest, TheStatementPanelShowsTheSubjectsBankAndSearchesEveryBank) {
+  WriteBytes(AccountFolder() / "personal.txt",
+             "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nStatementSelect = 1\r\n");
+  std::vector<std::string> combo;
+  std::vector<std::string> history;
+  std::int32_t browsed = 0;
+  int tabs = 0;
+  int curriculum = 0;
+  std::vector<std::string> found;
+  UserScript script;
+  script
+      .Then(MainWindowIdle,
+            [&] {
+              combo = plat::test::GadgetItems(ids::kBankCombo);
+              browsed = writing::FoundStatements.count;
+              tabs = plat::CountGadgetItems(ids::kBankTabs);
+              curriculum = plat::GetGadgetState(ids::kCurriculumToggle);
+              plat::SetGadgetText(ids::kSearchField, "carefully");
+              plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSearchStatements);
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i)
+                found.push_back(writing::FoundStatements.rows[static_cast<std::size_t>(i)].text);
+              history = plat::test::GadgetItems(ids::kSearchHistoryList);
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  ASSERT_FALSE(combo.empty());
+  EXPECT_EQ(combo.front(), "- - -");
+  for (const char* bank : {"English", "Science", "Art", "General", "Pastoral"})
+    EXPECT_NE(std::find(combo.begin(), combo.end(), bank), combo.end()) << bank;
+  EXPECT_EQ(curriculum, 1);
+  EXPECT_GT(browsed, 0);
+  EXPECT_GT(tabs, 0);
+  EXPECT_GE(found.size(), 10u);
+  for (const std::string& row : found) EXPECT_NE(row.find("carefully"), std::string::npos) << row;
+  // In alphabetical order without regard to case.
+  EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    return core::ToLowerText(a) < core::ToLowerText(b);
+  }));
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.front(), "carefully");
+}
+
+// The spellchecker through the program's composition: opened from its menu
+// command, "Check all listed" opens each pupil's report in list order and
+// walks its misspelt words until the closing message.
+TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
+  constexpr int kSpellWord = 843;
+  constexpr int kSpellSkip = 855;
+  constexpr int kSpellCheckAll = 860;
+  std::vector<std::string> words;
+  int listed = 0;
+  bool ended = false;
+  bool closingMessage = false;
+  std::int32_t lastStudent = 0;
+  const auto walk = [&] {
+    if (MessageShown()) {
+      // The check ends with its one information message; no question is expected.
+      const bool information = MessageCaption() == "Information";
+      closingMessage |= information;
+      if (information) lastStudent = core::CurrentStudentId;
+      ClickMessageButton(information ? core::ids::kMessageOkButton : core::ids::kMessageNoButton);
+      return false;
+    }
+    if (closingMessage) return ended = true;
+    if (plat::PendingEventCount() == 0 && words.size() < 200) {
+      const std::string word = plat::GetGadgetText(kSpellWord);
+      if (!word.empty() && (words.empty() || words.back() != word + "@" + std::to_string(core::CurrentStudentId)))
+        words.push_back(word + "@" + std::to_string(core::CurrentStudentId));
+      plat::test::ClickGadget(kSpellSkip);
+    }
+    return false;
+  };
+  UserScript script;
+  script.Then(MainWindowIdle, [] { plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSpellchecker); })
+      .Then([] { return plat::IsWindow(ids::kSpellcheckerWindow) && !plat::IsWindowHidden(ids::kSpellcheckerWindow); },
+            [&] {
+              listed = core::StudentArrayCount;
+              plat::test::ClickGadget(kSpellCheckAll);
+            })
+      .Then(walk, [] { plat::test::CloseWindowBox(ids::kSpellcheckerWindow); })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  script.Start();
+  AnswerShutdownMessages();
+  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_TRUE(ended);
+  ASSERT_GT(listed, 1);
+  EXPECT_EQ(mainwindow::SpellcheckMode, 0);
+  EXPECT_EQ(mainwindow::SpellcheckStudentList.size(), static_cast<std::size_t>(listed));
+  // The walk ended on the last listed pupil, whose report is the one open.
+  EXPECT_EQ(lastStudent, mainwindow::SpellcheckStudentList.back());
+  // The words came pupil by pupil in list order, and some pupil had one.
+  ASSERT_FALSE(words.empty());
+  ASSERT_LT(words.size(), 200u);
+  std::size_t position = 0;
+  for (const std::string& word : words) {
+    const std::int32_t id = std::stoi(word.substr(word.rfind('@') + 1));
+    const auto& list = mainwindow::SpellcheckStudentList;
+    const auto at = static_cast<std::size_t>(std::find(list.begin(), list.end(), id) - list.begin());
+    EXPECT_GE(at, position) << word;
+    position = std::max(position, at);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The main window after a real log-in of the sample school's tutor to the
+// local report server, with the program's composition (WireProgram): no
+// window left over at the start and the end, every handler of the main loop
+// gone at the end, and the start-up's end run by Start().
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/run_main_window.h"
+#include "app/shutdown.h"
+#include "app/wiring.h"
+#include "core/data_folders.h"
+#include "core/personal_settings.h"
+#include "core/records.h"
+#include "core/selection_services.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/toolbars.h"
+#include "platform/event.h"
+#include "platform/menu.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "server/list_fixture.h"
+
+namespace mainwindow_test {
+
+class SignedInTest : public server_test::ListsTest {
+ protected:
+  void SetUp() override {
+    ListsTest::SetUp();
+    LogInAs(login_, password_);
+    // The teacher's own folder in this test's data folder, as the start-up
+    // makes it (the unsent texts, the settings).
+    core::SetUpAccountFolders(server_test::kAccount, login_);
+    core::Settings.SeenTermsFlag = 1;
+    core::Settings.SeenNewsletterFlag = 1;
+    core::Settings.AutoSaveChoice = 2;
+    core::StatementsFolder = data_.path() / "statements";
+    std::filesystem::create_directories(core::StatementsFolder);
+    mainwindow::ClearLoopHandlers();
+    // The main window as the program builds it, with the program's services.
+    mainwindow::WireProgram();
+    mainwindow::QuitRequested = 0;
+    mainwindow::ExitWithoutSaving = 0;
+    mainwindow::ShownAutoSaveText.clear();
+    mainwindow::ShownConnectionState = -2;
+    mainwindow::AdminMessageShown = 0;
+    plat::test::ClearRequesterLog();
+    mainwindow::ToolbarPaintedWidth = mainwindow::ToolbarPaintedHeight = 0;
+  }
+  void TearDown() override {
+    mainwindow::ClearToolbars();
+    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 17, 19})
+      if (plat::IsMenu(m)) plat::FreeMenu(m);
+    for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
+    plat::test::TakeAllEvents();
+    plat::DiscardEvents();
+    plat::test::ClearRequesterAnswers();
+    mainwindow::ClearLoopHandlers();
+    mainwindow::Services() = {};
+    core::SelectionHooks = {};
+    core::StudentArrayCount = 0;
+    core::CurrentStudentId = 0;
+    ListsTest::TearDown();
+  }
+
+  // The teacher signed in: the form tutor unless a fixture names another.
+  std::string login_ = server_test::kTutor;
+  std::string password_ = server_test::kTutorPassword;
+
+  void Start() {
+    ASSERT_TRUE(mainwindow::BuildMainWindowForUser());
+    ASSERT_TRUE(mainwindow::FinishMainWindowStartUp());
+  }
+
+  // One pass of the loop for every event that is waiting.
+  static void RunWaitingEvents() {
+    for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+  }
+};
+
+}  // namespace mainwindow_test

@@ -1,0 +1,468 @@
+// The output commands in the program as it is joined together, against the
+// local report server with the sample school: the preview turns its pages
+// with the arrow keys and prints from its Print button without leaving page
+// breaks in the editor; three students printed as one job and as booklets;
+// PDF files one per student (names that clash get a suffix) and one for all
+// with a bookmark each; the options and the page selection.
+#include "editor/output_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/signed_in_fixture.h"
+#include "app/startup_fixture.h"
+#include "core/personal_settings.h"
+#include "core/records.h"
+#include "kit/message_window.h"
+#include "kit/progress_window.h"
+#include "kit/window_banner.h"
+#include "layouts/email_documents.h"
+#include "layouts/ids.h"
+#include "layouts/page_output.h"
+#include "layouts/pagination.h"
+#include "layouts/print_pages.h"
+#include "layouts/writer_box_drawing.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/student_list.h"
+#include "pdf/pdf_writer.h"
+#include "platform/gadget.h"
+#include "platform/menu.h"
+#include "platform/print.h"
+#include "platform/requester.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "server/list_hooks.h"
+#include "server/mail_sender.h"
+#include "support/command_output.h"
+#include "support/cups_queue.h"
+#include "support/smtp_peer.h"
+#include "writing/editor_hooks.h"
+#include "writing/student_document.h"
+#include "writing/writer_box.h"
+
+namespace {
+
+using namespace mainwindow;
+using namespace mainwindow::ids;
+using mainwindow_test::MessageShown;
+using mainwindow_test::UserScript;
+namespace fs = std::filesystem;
+
+struct Reply {
+  const char* title;  // of the message answered
+  int button;
+};
+
+// Answers the message windows as they come, each by its title.
+void Answer(UserScript& script, std::initializer_list<Reply> replies) {
+  for (const Reply& reply : replies) {
+    const std::string title = reply.title;
+    script.Then(
+        [title] {
+          return MessageShown() && core::WindowBannerTable[core::ids::kRequesterWindow].caption == title;
+        },
+        [button = reply.button] { plat::test::ClickGadget(button); });
+  }
+  script.Start();
+}
+
+std::string Shell(const std::string& command) { return reportserver::CommandOutput(command); }
+
+int PdfPages(const std::string& file) {
+  const std::string info = Shell("pdfinfo '" + file + "'");
+  const std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+bool PdfChecks(const std::string& file) {
+  return Shell("qpdf --check '" + file + "'").find("No syntax or stream encoding errors") != std::string::npos;
+}
+
+class OutputRunTest : public mainwindow_test::SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    InstallRecordingHooks();
+    writing::LastLoadedStudentId = -1;
+    core::ParagraphMap.clear();
+    folder_ = data_.path() / "output";
+    fs::create_directories(folder_);
+    core::Settings.OpenPdfAfterCreation = 0;
+    pdf::PdfInitWriter();  // as the start-up does
+    layouts::PageSelectionText.clear();
+    layouts::PageBreaksShown = 0;
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    plat::SetPrintDialogAnswerer(nullptr);
+    if (plat::IsPrinting()) plat::StopPrinting();
+    layouts::FreePageImages();
+    layouts::WaitForDrawingThreads();
+    layouts::PageSelectionText.clear();
+    layouts::BookletPrinting = 0;
+    writing::EditorHooks() = {};
+    server::ListHooks() = {};
+    SignedInTest::TearDown();
+  }
+
+  static void Choose(std::int32_t studentId) {
+    SelectStudentsByClick(studentId, false, false);
+    LoadCurrentStudentDocument(false);
+  }
+  static void Select(std::int32_t studentId) {
+    for (int i = 0; i < core::StudentArrayCount; ++i) {
+      if (core::StudentArray[std::size_t(i)].id == studentId) core::StudentArray[std::size_t(i)].selected = 1;
+    }
+  }
+  // The print dialog answered with a PDF file.
+  std::string PrintInto(const std::string& name) {
+    const std::string file = (folder_ / name).string();
+    plat::SetPrintDialogAnswerer([file](plat::PrintSettings& settings) {
+      settings.printer.clear();
+      settings.pdf_file = file;
+      settings.resolution = 100;
+      return true;
+    });
+    return file;
+  }
+  static void Menu(int item) {
+    ASSERT_TRUE(plat::test::ChooseMenuItem(kPrintMenu, item, kMainWindow));
+    RunWaitingEvents();
+  }
+  static std::vector<std::int32_t> Types() {
+    std::vector<std::int32_t> types;
+    for (const writing::WriterBox& box : writing::WriterBoxList) types.push_back(box.type);
+    return types;
+  }
+  static std::string PreviewTitle() { return core::WindowBannerTable[layouts::kPreviewWindow].caption; }
+
+  fs::path folder_;
+};
+
+TEST_F(OutputRunTest, ThePreviewTurnsItsPagesAndPrintsWithoutLeavingPageBreaks) {
+  Start();
+  Choose(1);
+  const std::vector<std::int32_t> before = Types();
+  Menu(kMenuPreview);
+  ASSERT_TRUE(plat::IsWindow(layouts::kPreviewWindow));
+  EXPECT_FALSE(plat::IsWindowHidden(layouts::kPreviewWindow));
+  const std::size_t n = layouts::PageImageList.size();
+  ASSERT_GE(n, 2u);
+  const std::string total = "/" + std::to_string(n);
+  EXPECT_EQ(PreviewTitle(), "Preview 1" + total);
+  EXPECT_EQ(Types(), before);
+
+  auto press = [](int key) {
+    ASSERT_TRUE(plat::test::PressKey(layouts::kPreviewWindow, key));
+    RunWaitingEvents();
+  };
+  press(plat::Key::kRight);
+  EXPECT_EQ(PreviewTitle(), "Preview 2" + total);
+  for (std::size_t i = 2; i < n + 2; ++i) press(plat::Key::kRight);
+  EXPECT_EQ(PreviewTitle(), "Preview " + std::to_string(n) + total);  // the last page stays
+  press(plat::Key::kLeft);
+  EXPECT_EQ(PreviewTitle(), "Preview " + std::to_string(n - 1) + total);
+
+  const std::string file = PrintInto("preview.pdf");
+  ASSERT_TRUE(plat::test::ClickGadget(layouts::kPreviewPrintButton));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::IsWindowHidden(layouts::kPreviewWindow));
+  EXPECT_TRUE(layouts::PageImageList.empty());
+  EXPECT_EQ(PdfPages(file), static_cast<int>(n));
+  EXPECT_EQ(Types(), before);  // no page breaks were left behind
+  EXPECT_EQ(layouts::EditorDrawingMode, 1);
+  EXPECT_EQ(core::CurrentStudentId, 1);
+}
+
+TEST_F(OutputRunTest, ThreeStudentsAsOneJobAndAsBooklets) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  layouts::PageSelectionText = "0";
+  const std::string one = PrintInto("one_job.pdf");
+  Menu(kMenuPrintSelected);
+  EXPECT_EQ(PdfPages(one), 3);
+
+  // Booklets: each student's one page takes a folded sheet, two sides.
+  const std::string booklet = PrintInto("booklet.pdf");
+  UserScript yes;
+  Answer(yes, {{"Booklet printing information.", core::ids::kMessageYesButton}});
+  Menu(kMenuBookletSelected);
+  EXPECT_TRUE(yes.Finished());
+  EXPECT_EQ(PdfPages(booklet), 6);
+  EXPECT_EQ(core::CurrentStudentId, 1);
+
+  // Separate jobs need the default printer; without one nothing is printed.
+  core::Settings.SeparateJobsToDefaultPrinter = 1;
+  if (plat::DefaultPrinterName().empty()) {
+    const std::string separate = PrintInto("separate.pdf");
+    UserScript answers;
+    Answer(answers, {{"Separate print jobs.", core::ids::kMessageYesButton},
+                     {"No default printer!", core::ids::kMessageOkButton}});
+    Menu(kMenuPrintSelected);
+    EXPECT_TRUE(answers.Finished());
+    EXPECT_FALSE(fs::exists(separate));
+  }
+}
+
+// The same selection through a real print queue: cupsd on loopback with
+// cups-pdf's backend, reached through the platform printer as any printer
+// is. One job gives one file of three pages; separate jobs to the default
+// printer give a file per student.
+TEST_F(OutputRunTest, ThreeStudentsThroughACupsQueue) {
+  reportserver::CupsQueue queue;
+  if (!queue.ready()) GTEST_SKIP() << "no CUPS queue here: " << queue.reason();
+  queue.UseFromThisProcess();
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  layouts::PageSelectionText = "0";
+  ASSERT_EQ(plat::DefaultPrinterName(), reportserver::CupsQueue::kQueue);
+  plat::SetPrintDialogAnswerer([](plat::PrintSettings& settings) {
+    settings.printer = reportserver::CupsQueue::kQueue;
+    settings.pdf_file.clear();
+    return true;
+  });
+  // A message (a run that failed) is answered and named, not waited on.
+  std::string message;
+  auto caption = [] { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; };
+  auto noMessage = [&](UserScript& script, std::string answered = {}) {
+    script.Then([=] { return MessageShown() && caption() != answered; },
+                [&] {
+                  message = caption();
+                  plat::test::ClickGadget(core::ids::kMessageOkButton);
+                });
+  };
+  UserScript quiet;
+  noMessage(quiet);
+  quiet.Start();
+  Menu(kMenuPrintSelected);
+  plat::test::CancelRunLater();  // the watch ends with the run
+  EXPECT_EQ(message, "");
+  ASSERT_TRUE(queue.WaitUntilIdle(std::chrono::seconds(120))) << queue.Log();
+  std::vector<std::string> files = queue.Files();
+  ASSERT_EQ(files.size(), 1u) << queue.Log();
+  const std::string info = Shell("pdfinfo '" + files[0] + "'");
+  EXPECT_EQ(PdfPages(files[0]), 3) << info;
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;  // portrait A4, as the report
+
+  core::Settings.SeparateJobsToDefaultPrinter = 1;
+  UserScript yes;
+  Answer(yes, {{"Separate print jobs.", core::ids::kMessageYesButton}});
+  noMessage(yes, "Separate print jobs.");
+  Menu(kMenuPrintSelected);
+  EXPECT_EQ(yes.StepsDone(), 1u);
+  EXPECT_EQ(message, "");
+  ASSERT_TRUE(queue.WaitUntilIdle(std::chrono::seconds(120))) << queue.Log();
+  files = queue.Files();
+  ASSERT_EQ(files.size(), 4u) << queue.Log();
+  for (const std::string& file : files) EXPECT_TRUE(PdfChecks(file)) << file;
+  int pages = 0;
+  for (const std::string& file : files) pages += PdfPages(file);
+  EXPECT_EQ(pages, 3 + 3);
+  EXPECT_EQ(core::CurrentStudentId, 1);
+}
+
+// Cancel in the Printing window is taken while a run draws its pages, and
+// the run stops before the next student.
+TEST_F(OutputRunTest, CancelStopsARunBetweenStudents) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  UserScript user;
+  plat::test::AnswerNextPath(folder_.string());
+  Answer(user, {{"Single PDF?", core::ids::kMessageNoButton},
+                {"Change PDF filename?", core::ids::kMessageNoButton}});
+  user.Then([] { return plat::IsWindow(kPrintingWindow) && !plat::IsWindowHidden(kPrintingWindow); },
+            [] { plat::test::ClickGadget(kPrintingCancel); });
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(user.Finished());
+  EXPECT_EQ(core::PrintCancelled, 1);
+  EXPECT_GE(LastPdfFiles.size(), 1u);
+  EXPECT_LT(LastPdfFiles.size(), 3u);
+  EXPECT_TRUE(plat::IsWindowHidden(kPrintingWindow));
+  EXPECT_EQ(core::CurrentStudentId, 1);
+}
+
+TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABookmarkEach) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  layouts::PageSelectionText = "0";
+  // One file per student, all named by the report period only.
+  plat::test::AnswerNextPath(folder_.string());
+  plat::test::AnswerNextInput("[report]");
+  UserScript perStudent;
+  Answer(perStudent, {{"Single PDF?", core::ids::kMessageNoButton},
+                      {"Change PDF filename?", core::ids::kMessageYesButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(perStudent.Finished());
+  ASSERT_EQ(LastPdfFiles.size(), 3u);
+  EXPECT_NE(LastPdfFiles[0], LastPdfFiles[1]);
+  EXPECT_NE(LastPdfFiles[1].find(" (2).pdf"), std::string::npos);
+  EXPECT_NE(LastPdfFiles[2].find(" (3).pdf"), std::string::npos);
+  for (const std::string& file : LastPdfFiles) {
+    EXPECT_TRUE(PdfChecks(file)) << file;
+    EXPECT_EQ(PdfPages(file), 1);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  plat::test::AnswerNextPath(folder_.string());
+  UserScript combined;
+  Answer(combined, {{"Single PDF?", core::ids::kMessageYesButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(combined.Finished());
+  ASSERT_EQ(LastPdfFiles.size(), 1u);
+  EXPECT_TRUE(PdfChecks(LastPdfFiles[0]));
+  EXPECT_EQ(PdfPages(LastPdfFiles[0]), 3);
+  const std::string outlines = Shell("qpdf --json --json-key=outlines '" + LastPdfFiles[0] + "'");
+  for (const char* name : {"Amelia", "Oliver", "Isla"}) EXPECT_NE(outlines.find(name), std::string::npos) << outlines;
+  EXPECT_EQ(LastPdfFolder, folder_.string());
+}
+
+TEST_F(OutputRunTest, OptionsAreSwitchedKeptAndTheirMarksFollow) {
+  Start();
+  const std::int32_t spare = core::Settings.PrintSpareBlankPage;
+  Menu(kMenuPrintSpareBlankPage);
+  EXPECT_EQ(core::Settings.PrintSpareBlankPage, 1 - spare);
+  EXPECT_EQ(plat::IsMenuItemChecked(kPrintMenu, kMenuPrintSpareBlankPage), spare == 0);
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfQualityMedium, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_EQ(core::Settings.HighQualityPdfEnabled, 1);
+  EXPECT_TRUE(plat::IsMenuItemChecked(kBackupMenu, kMenuPdfQualityMedium));
+  EXPECT_FALSE(plat::IsMenuItemChecked(kBackupMenu, kMenuPdfQualityLow));
+  EXPECT_FALSE(plat::IsMenuItemChecked(kBackupMenu, kMenuPdfQualityHigh));
+  Menu(kMenuPreviewUsingPdf);
+  EXPECT_EQ(plat::GetMenuItemText(kPrintMenu, kMenuPreview), "Preview as PDF");
+  plat::test::AnswerNextInput("1 - 3, blank");
+  Menu(kMenuSelectPagesToPrint);
+  EXPECT_EQ(layouts::PageSelectionText, "1-3,blank");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwnerBack) {
+  Start();
+  core::SchoolDetails.smtpport = 587;
+  core::SchoolDetails.smtpssl = 2;
+  Choose(4);
+  Select(8);
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
+  RunWaitingEvents();
+  ASSERT_TRUE(plat::IsWindow(layouts::kEmailWindow));
+  EXPECT_FALSE(plat::IsWindowHidden(layouts::kEmailWindow));
+  EXPECT_TRUE(plat::IsWindowDisabled(kMainWindow));
+  const std::vector<std::string> rows = plat::test::GadgetItems(layouts::kEmailRecipientsList);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].find("parents.chowdhury@example.net"), std::string::npos);
+  EXPECT_NE(rows[1].find("parents.odonnell@example.net"), std::string::npos);
+
+  // "All listed" lists the form; the password typed is kept in memory only.
+  ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailAllListedOption));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::test::GadgetItems(layouts::kEmailRecipientsList).size(),
+            static_cast<std::size_t>(core::StudentArrayCount));
+  plat::SetGadgetText(layouts::kEmailPasswordField, "typed secret");
+  const std::size_t sent = server_.RequestsFor("updatedetails").size();
+  ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailExitButton));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::IsWindowHidden(layouts::kEmailWindow));
+  EXPECT_FALSE(plat::IsWindowDisabled(kMainWindow));
+  EXPECT_EQ(core::SchoolDetails.SmtpPassword, "typed secret");
+  EXPECT_EQ(server_.RequestsFor("updatedetails").size(), sent);  // nothing else changed
+}
+
+// Three students' reports e-mailed from the window's Start button through an
+// SMTP server on loopback: one message to each parent with that student's
+// pages, and a log that counts them; a second run is set apart by the
+// dashed line.
+TEST_F(OutputRunTest, ThreeStudentsAreEmailedEachToTheirOwnParents) {
+  reportserver::SmtpPeer peer("starttls", 0, server_.CaFile().parent_path());
+  ASSERT_TRUE(peer.ready());
+  core::SchoolDetails.smtpserver = "127.0.0.1";
+  core::SchoolDetails.smtpport = peer.port();
+  core::SchoolDetails.smtpssl = server::kMailStartTls;
+  core::SchoolDetails.smtpuser = "teacher";
+  core::SchoolDetails.SmtpPassword = "s3cret";
+  core::SchoolDetails.smtpfrom = "office@school.example";
+  core::SchoolDetails.smtpsubject = "Report for [forename] [surname]";
+  layouts::EmailLogText.clear();
+  Start();
+  Choose(1);
+  Select(4);
+  Select(8);
+  // Amelia's parents' address, as an administrator would have entered it.
+  for (int i = 0; i < core::StudentArrayCount; ++i) {
+    if (core::StudentArray[std::size_t(i)].id == 1) core::StudentArray[std::size_t(i)].email = "parents.hartley@example.net";
+  }
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
+  RunWaitingEvents();
+  ASSERT_EQ(plat::test::GadgetItems(layouts::kEmailRecipientsList).size(), 3u);
+
+  auto send = [&] {
+    UserScript answers;
+    Answer(answers, {{"Sure?", core::ids::kMessageYesButton}, {"Completed E-Mail.", core::ids::kMessageOkButton}});
+    ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailStartButton));
+    RunWaitingEvents();
+    EXPECT_TRUE(answers.Finished());
+  };
+  send();
+  struct Parent {
+    const char* address;
+    const char* name;
+  };
+  const Parent parents[] = {{"parents.hartley@example.net", "Amelia Hartley"},
+                            {"parents.chowdhury@example.net", "Rahim Chowdhury"},
+                            {"parents.odonnell@example.net", "Grace O'Donnell"}};
+  const std::vector<std::string> messages = peer.Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  for (const Parent& parent : parents) {
+    SCOPED_TRACE(parent.name);
+    const std::string envelope = std::string("X-Envelope-To: ") + parent.address + "\r\n";
+    const auto it = std::find_if(messages.begin(), messages.end(),
+                                 [&](const std::string& m) { return m.find(envelope) != std::string::npos; });
+    ASSERT_NE(it, messages.end());
+    // That student's report only, under the expanded subject.
+    EXPECT_NE(it->find(std::string("Subject: Report for ") + parent.name + "\r\n"), std::string::npos)
+        << it->substr(0, 1500);
+    EXPECT_NE(it->find("filename=\"page1of"), std::string::npos);
+    for (const Parent& other : parents) {
+      if (&other != &parent) {
+        EXPECT_EQ(it->find(other.address), std::string::npos);
+      }
+    }
+    EXPECT_NE(layouts::EmailLogText.find(std::string("\tEmailing ") + parent.name + "'s report - "), std::string::npos);
+    EXPECT_NE(layouts::EmailLogText.find(std::string("\tE-Mail: ") + parent.address + "\r\n"), std::string::npos);
+  }
+  EXPECT_NE(layouts::EmailLogText.find("Appeared to send ok. Sent: 3, not sent: 0."), std::string::npos)
+      << layouts::EmailLogText;
+  EXPECT_EQ(layouts::EmailLogText.find("s3cret"), std::string::npos);
+  EXPECT_EQ(core::CurrentStudentId, 1);
+
+  send();
+  EXPECT_EQ(peer.Messages().size(), 6u);
+  const std::string dashes = "\r\n\r\n" + std::string(69, '-') + "\r\n\r\n";
+  const std::size_t separator = layouts::EmailLogText.find(dashes);
+  ASSERT_NE(separator, std::string::npos) << layouts::EmailLogText;
+  EXPECT_EQ(layouts::EmailLogText.find(dashes, separator + 1), std::string::npos);
+  EXPECT_NE(layouts::EmailLogText.find("E-Mail send started", separator), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,839 @@
+// The report editor's own events, driven as the user drives them: the mouse
+// on a report box's canvas, keys and typing, the margin controls, heading and
+// grid clicks, and the pop-up menus of a right click. The main window is the
+// program's, with its composition (WireProgram); the report is a small one
+// made here.
+#include "editor/report_editor_events.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/temp_folder.h"
+#include "app/wiring.h"
+#include "core/data_folders.h"
+#include "core/personal_settings.h"
+#include "core/records.h"
+#include "core/unicode_text.h"
+#include "editor/report_editor.h"
+#include "files/local_backups.h"
+#include "layouts/fonts.h"
+#include "layouts/grid_cell_text.h"
+#include "layouts/rich_text.h"
+#include "layouts/writer_box_drawing.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/toolbars.h"
+#include "platform/event.h"
+#include "platform/gadget.h"
+#include "platform/menu.h"
+#include "platform/system.h"
+#include "platform/test_driver.h"
+#include "platform/ui_types.h"
+#include "platform/window.h"
+#include "writing/editing_commands.h"
+#include "writing/editor_hooks.h"
+#include "writing/writer_box.h"
+
+namespace {
+
+using namespace mainwindow;
+using namespace mainwindow::ids;
+using plat::Key;
+using plat::Modifier;
+using plat::test::MouseAction;
+using writing::WriterBox;
+
+constexpr std::int32_t kCurrentReport = 5;
+constexpr std::int32_t kSubject = 11;
+
+struct UndoCall {
+  std::string text;
+  std::int32_t caret;
+};
+
+class ReportEditorEvents : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(layouts::LoadInterfaceFonts());
+    core::SchoolDetails = core::SchoolDetailsRecord{};
+    ASSERT_TRUE(layouts::LoadSchoolFonts());
+    core::SchoolDetails.report = kCurrentReport;
+    core::CurrentReportId = kCurrentReport;
+    core::Settings = core::PersonalSettings{};
+    core::GroupWritingMode = 0;
+    core::CurrentUserCensor = 0;
+    core::CurrentStudentId = 7;
+    core::CurrentStudentGender = core::GenderBoy;
+    core::CurrentStudentKnownAs = "Sam";
+    core::CurrentStudentForename = "Samuel";
+    core::ParagraphStatusList.Clear();
+    writing::PageWidth = 2100;
+    writing::PageHeight = 2970;
+    writing::WriterBoxList.Clear();
+    writing::ActiveSelectionText.clear();
+    EditorMouseDragging = 0;
+    ClearLoopHandlers();
+    WireProgram();
+    writing::EditorHooks().pushUndoSnapshot = [this](std::int32_t, std::int32_t, const std::string& text,
+                                                     std::int32_t caret, std::int32_t) {
+      undo_.push_back({text, caret});
+    };
+    MainWindowSetup setup;
+    setup.programTitle = "Veltrano";
+    setup.conditions.programTitle = "Veltrano";
+    ASSERT_TRUE(BuildMainWindow(setup));
+    plat::HideWindow(kMainWindow, false);
+    for (int width : {1399, 1400}) {
+      plat::ResizeWindow(kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, width, 900);
+      plat::test::Pump(20);
+      HandleMainWindowSize();
+    }
+    SetStartingSplitterPositions();
+    plat::test::Pump(20);
+    plat::test::ClearBeepLog();
+    core::SetServerDataFolder(data_.path());
+    core::SetUpAccountFolders("SCHOOL1", "JSMITH");
+    core::BackupsFolder = backups_.path();
+  }
+  void TearDown() override {
+    layouts::WaitForDrawingThreads();
+    ClearToolbars();
+    for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 17, 19})
+      if (plat::IsMenu(m)) plat::FreeMenu(m);
+    plat::FreeWindow(kMainWindow);
+    plat::test::TakeAllEvents();
+    plat::DiscardEvents();
+    ClearLoopHandlers();
+    Services() = {};
+    writing::EditorHooks() = {};
+    core::CurrentStudentId = 0;
+    core::CurrentUserCensor = 0;
+  }
+
+  static WriterBox& Add(std::int32_t type, std::string text = {}) {
+    WriterBox box;
+    box.type = type;
+    box.text = std::move(text);
+    box.subject = type == writing::BoxReportText || type == writing::BoxGrid ? kSubject : 0;
+    if (type == writing::BoxHeader) box.height = box.max_height = 200;
+    if (type == writing::BoxFooter) box.height = box.max_height = 300;
+    return writing::WriterBoxList.Add(std::move(box));
+  }
+
+  // A page with a title, a sub-heading, a blank line and the report text.
+  WriterBox& Report(std::string text) {
+    Add(writing::BoxHeader);
+    Add(writing::BoxTitle, "English");
+    Add(writing::BoxSubHeading, "Reading");
+    Add(writing::BoxBlankLine);
+    WriterBox& box = Add(writing::BoxReportText, std::move(text));
+    box.min_height = -3;
+    box.subject_title = "English";
+    Add(writing::BoxFooter);
+    LayoutReportEditor(1);
+    return Box();
+  }
+
+  // The report-text box, looked up afresh.
+  static WriterBox& Box() {
+    for (WriterBox& box : writing::WriterBoxList)
+      if (box.type == writing::BoxReportText) return box;
+    throw std::logic_error("no report box");
+  }
+
+  static void RunWaitingEvents() {
+    for (const plat::Event& e : plat::test::TakeAllEvents()) DispatchEvent(e);
+  }
+
+  // Canvas pixels of the middle of the cell of a caret position.
+  static std::pair<int, int> PointOf(std::int32_t position) {
+    WriterBox& box = Box();
+    RecordBoxCells(box);
+    for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) {
+      if (cell.character_position == position && cell.x2 > cell.x1) {
+        return {static_cast<int>((cell.x1 + cell.x2) / 2.0 * box.scale),
+                static_cast<int>((cell.y1 + cell.y2) / 2.0 * box.scale)};
+      }
+    }
+    ADD_FAILURE() << "no cell at " << position;
+    return {0, 0};
+  }
+
+  static void Mouse(MouseAction action, std::int32_t position) {
+    const auto [x, y] = PointOf(position);
+    ASSERT_TRUE(plat::test::CanvasMouse(Box().canvas, action, x, y));
+    RunWaitingEvents();
+  }
+
+  static void Drag(std::int32_t from, std::int32_t to) {
+    Mouse(MouseAction::kLeftDown, from);
+    Mouse(MouseAction::kMove, to);
+    Mouse(MouseAction::kLeftUp, to);
+  }
+
+  static void RightClick(std::int32_t position) {
+    Mouse(MouseAction::kRightDown, position);
+    Mouse(MouseAction::kRightUp, position);
+  }
+
+  // Clicks the box at (x, y) in layout units with the modifiers.
+  static void ClickAt(WriterBox& box, int x, int y, int modifiers = 0) {
+    const int px = static_cast<int>(x * box.scale + 0.5);
+    const int py = static_cast<int>(y * box.scale + 0.5);
+    ASSERT_TRUE(plat::test::CanvasMouse(box.canvas, MouseAction::kLeftDown, px, py, modifiers));
+    ASSERT_TRUE(plat::test::CanvasMouse(box.canvas, MouseAction::kLeftUp, px, py, modifiers));
+    RunWaitingEvents();
+  }
+
+  static void Key(int key, int modifiers = 0) {
+    plat::SetActiveGadget(Box().canvas);
+    ASSERT_TRUE(plat::test::PressKey(kMainWindow, key, modifiers));
+    RunWaitingEvents();
+  }
+
+  static void Type(std::string_view text) {
+    ASSERT_TRUE(plat::test::TypeText(Box().canvas, text));
+    RunWaitingEvents();
+  }
+
+  // Puts the caret of the report box at a position, the box active.
+  static void Place(std::int32_t position) {
+    WriterBox& box = Box();
+    for (WriterBox& other : writing::WriterBoxList) other.active = 0;
+    box.active = 1;
+    box.caret = box.selection_start = box.selection_end = position;
+    ActiveWriterBoxId = box.id.value();
+    RecordBoxCells(box);
+  }
+
+  static std::string Selected() {
+    const WriterBox& box = Box();
+    const std::u32string text = core::ToUtf32(box.text);
+    const auto lo = static_cast<std::size_t>(std::min(box.selection_start, box.selection_end));
+    const auto hi = static_cast<std::size_t>(std::max(box.selection_start, box.selection_end));
+    return core::FromUtf32(text.substr(lo, hi - lo));
+  }
+
+  // The texts of the menu's items: sub-menus as "<title>", separators as "-".
+  static std::vector<std::string> MenuTexts(int depth = 0) {
+    std::vector<std::string> texts;
+    for (const plat::test::MenuItemInfo& item : plat::test::MenuItems(ids::kEditorPopupMenu)) {
+      if (item.depth > depth) continue;
+      if (item.item < 0 && item.text.empty()) texts.push_back("-");
+      else if (item.item < 0) texts.push_back("<" + item.text + ">");
+      else texts.push_back(item.text);
+    }
+    return texts;
+  }
+
+  std::vector<UndoCall> undo_;
+  mainwindow_test::TempFolder data_;
+  mainwindow_test::TempFolder backups_;
+};
+
+// ---------------------------------------------------------------------------
+// The mouse.
+
+TEST_F(ReportEditorEvents, APressInsideAHiddenTagSelectsItUntilTheRelease) {
+  Report("Today [=he/she] read well.");  // the tag covers 6..15
+  Mouse(MouseAction::kLeftDown, 7);     // inside the word the tag shows
+  EXPECT_EQ(Selected(), "[=he/she]");
+  EXPECT_EQ(writing::ActiveSelectionText, "[=he/she]");
+  EXPECT_EQ(EditorMouseDragging, 1);
+  EXPECT_EQ(Box().active, 1);
+  Mouse(MouseAction::kLeftUp, 7);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(EditorMouseDragging, 0);
+  EXPECT_EQ(CurrentWriterBox(), &Box());
+  EXPECT_EQ(ActiveWriterBox(), &Box());
+
+  // A drag over the whole tag keeps it selected.
+  Drag(2, 17);
+  EXPECT_EQ(Selected(), "day [=he/she] r");
+  EXPECT_LT(Box().selection_start, Box().selection_end);
+}
+
+TEST_F(ReportEditorEvents, ABackwardDragKeepsThePressAsTheAnchor) {
+  Report("One two three four.");
+  Drag(13, 4);
+  EXPECT_EQ(Box().selection_start, 13);
+  EXPECT_EQ(Box().selection_end, 4);
+  EXPECT_EQ(Box().caret, 4);
+  EXPECT_EQ(writing::ActiveSelectionText, "two three");
+}
+
+TEST_F(ReportEditorEvents, ARightClickKeepsASelectionItFallsInAndOtherwiseSelectsTheTag) {
+  Report("Today [=he/she] read well.");
+  Drag(0, 5);
+  RightClick(2);
+  EXPECT_EQ(Selected(), "Today");
+  EXPECT_EQ(MenuTexts().front(), "Copy");  // a word without alternatives, no dictionary yet
+  RightClick(7);
+  EXPECT_EQ(writing::ActiveSelectionText, "[=he/she]");
+  const std::vector<std::string> menu = MenuTexts();
+  ASSERT_GE(menu.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + 4),
+            (std::vector<std::string>{"Auto", "Force 'he'", "-", "Copy"}));
+}
+
+TEST_F(ReportEditorEvents, ACensorGetsNoCaretInALockedBoxAndOthersCannotChangeIt) {
+  WriterBox& box = Report("Locked text.");
+  box.locked = 1;
+  core::CurrentUserCensor = 1;
+  Drag(0, 6);
+  EXPECT_EQ(Box().active, 0);
+  EXPECT_EQ(Selected(), "");
+  RightClick(2);
+  EXPECT_FALSE(plat::IsMenu(ids::kEditorPopupMenu));
+
+  core::CurrentUserCensor = 0;
+  Drag(0, 6);
+  EXPECT_EQ(Box().active, 1);
+  EXPECT_EQ(Selected(), "Locked");
+  Type("x");
+  Key(Key::kBack);
+  EXPECT_EQ(Box().text, "Locked text.");
+}
+
+TEST_F(ReportEditorEvents, APastPeriodIsReadOnlyButSelectableAndItsMenuOnlyCopies) {
+  Report("Monday was fine.");
+  core::CurrentReportId = kCurrentReport - 1;
+  Drag(0, 6);
+  EXPECT_EQ(Selected(), "Monday");
+  Type("x");
+  Key(Key::kDelete);
+  Key(Key::kReturn);
+  EXPECT_EQ(Box().text, "Monday was fine.");
+  Key(Key::kRight);  // the keyboard still reads the text
+  EXPECT_EQ(Box().caret, 7);
+  RightClick(2);
+  EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Copy", "<Add favourite>"}));
+}
+
+TEST_F(ReportEditorEvents, TheWheelScrollsTheEditorAndTheEventsOfOtherCanvasesAreIgnored) {
+  for (int i = 0; i < 8; ++i) Report("A page of text.");
+  plat::SetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY, 400);
+  const int before = plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY);
+  ASSERT_TRUE(plat::test::CanvasWheel(writing::WriterBoxList[0].canvas, 5, 5, 2));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY), before - 100);
+
+  // An event of a gadget no box owns changes nothing.
+  CurrentWriterBoxId = 0;
+  CurrentEvent = plat::Event{};
+  CurrentEvent.kind = plat::EventKind::kGadget;
+  CurrentEvent.gadget = kEditorArea;
+  HandleEditorGadgetEvent();
+  EXPECT_EQ(CurrentWriterBox(), nullptr);
+}
+
+// A box found by its id: a list built again never leaves the name on a
+// freed box.
+TEST_F(ReportEditorEvents, TheCurrentBoxIsLookedUpAfterARebuild) {
+  Report("First report.");
+  Drag(3, 3);
+  ASSERT_NE(CurrentWriterBox(), nullptr);
+  ASSERT_NE(ActiveWriterBox(), nullptr);
+  layouts::WaitForDrawingThreads();
+  Report("Second report.");
+  EXPECT_EQ(CurrentWriterBox(), nullptr);
+  EXPECT_EQ(ActiveWriterBox(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Keys and typing.
+
+TEST_F(ReportEditorEvents, BackspaceAfterAPlaceholderLeavesItsWordsLessTheLastLetter) {
+  struct Case {
+    std::string text;
+    std::int32_t gender;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      // The first gender group of a text reads as the student's name.
+      {"Well done [he/she]", core::GenderBoy, "Well done Sa"},
+      {"Of [his/her] work [=he/she]", core::GenderGirl, "Of [his/her] work sh"},
+      {"Of [his/her] work [=he/she]", core::GenderNonBinary, "Of [his/her] work the"},
+  };
+  for (const Case& c : cases) {
+    layouts::WaitForDrawingThreads();
+    core::CurrentStudentGender = c.gender;
+    Report(c.text);
+    const auto end = static_cast<std::int32_t>(core::ToUtf32(c.text).size());
+    Place(end);
+    Key(Key::kBack);
+    EXPECT_EQ(Box().text, c.after) << c.text;
+  }
+}
+
+TEST_F(ReportEditorEvents, DeletionAtTheEndsAndInsideAHiddenTag) {
+  Report("Ab [=he/she] cd");
+  Place(0);
+  Key(Key::kBack);
+  EXPECT_EQ(Box().text, "Ab [=he/she] cd");
+  Place(15);
+  Key(Key::kDelete);
+  EXPECT_EQ(Box().text, "Ab [=he/she] cd");
+  // Delete before the tag: the tag gives way to its words less the first.
+  Place(2);
+  Key(Key::kRight);
+  EXPECT_EQ(Box().caret, 3);
+  Key(Key::kDelete);
+  EXPECT_EQ(Box().text, "Ab e cd");
+  EXPECT_EQ(Box().caret, 3);
+  // A selection goes whole.
+  Drag(0, 3);
+  Key(Key::kDelete);
+  EXPECT_EQ(Box().text, "e cd");
+}
+
+TEST_F(ReportEditorEvents, EnterContinuesABulletLine) {
+  struct Case {
+    std::string text;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"Aims:\n[bullet,3]Read more", "Aims:\n[bullet,3]Read more\n[bullet,3]"},
+      {"Aims:\n[BULLET]Read more", "Aims:\n[BULLET]Read more\n[BULLET]"},
+      {"[bullet]Read more", "[bullet]Read more\n"},  // on the first line no bullet follows
+      {"Aims:\nRead more", "Aims:\nRead more\n"},
+  };
+  core::Settings.ShowCommands = 1;
+  for (const Case& c : cases) {
+    layouts::WaitForDrawingThreads();
+    Report(c.text);
+    Place(static_cast<std::int32_t>(core::ToUtf32(c.text).size()));
+    Key(Key::kReturn);
+    EXPECT_EQ(Box().text, c.after) << c.text;
+  }
+}
+
+TEST_F(ReportEditorEvents, ABracketIsTypedOnlyWithAutoShowWhichThenShowsTheTags) {
+  Report("Text");
+  Place(4);
+  Type("[");
+  EXPECT_EQ(Box().text, "Text");
+  core::Settings.AutoShowCommands = 1;
+  Type("[b");
+  EXPECT_EQ(core::Settings.ShowCommands, 1);
+  EXPECT_TRUE(plat::IsMenuItemChecked(kViewMenu, kMenuShowCommands));
+  Type("]");
+  EXPECT_EQ(Box().text, "Text[b]");
+  EXPECT_EQ(core::Settings.ShowCommands, 0);
+  EXPECT_FALSE(plat::IsMenuItemChecked(kViewMenu, kMenuShowCommands));
+}
+
+TEST_F(ReportEditorEvents, ATypedPronounBecomesItsPlaceholderAndEachWordEndIsAnUndoStep) {
+  Report("");
+  Place(0);
+  Type("he ");
+  EXPECT_EQ(Box().text, "[=He/She] ");  // at the start of the text: capitalised
+  Type("reads.");
+  EXPECT_EQ(Box().text, "[=He/She] reads.");
+  EXPECT_EQ(Box().change_count, 9);
+  // The first change, then each word end, with the text before it.
+  std::vector<std::string> texts;
+  for (const UndoCall& call : undo_) texts.push_back(call.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"", "he", "[=He/She] reads"}));
+}
+
+// A character typed inside a hidden tag replaces the tag by the words it
+// shows first; leaving the box converts the typed word but keeps the
+// selection.
+TEST_F(ReportEditorEvents, TypingInsideAHiddenTagAndLeavingTheBox) {
+  Report("So [=he/she] is");
+  Place(5);  // inside the tag
+  Type("x");
+  EXPECT_EQ(Box().text.find('['), std::string::npos) << Box().text;
+  EXPECT_NE(Box().text.find('x'), std::string::npos) << Box().text;
+
+  layouts::WaitForDrawingThreads();
+  Report("Well he is");
+  Place(7);
+  Box().selection_start = 5;
+  CurrentEvent = plat::Event{};
+  CurrentEvent.kind = plat::EventKind::kGadget;
+  CurrentEvent.gadget = Box().canvas;
+  CurrentEvent.type = plat::GadgetEventType::kLostFocus;
+  HandleEditorGadgetEvent();
+  EXPECT_EQ(Box().text, "Well [=he/she] is");
+  EXPECT_EQ(Box().selection_start, 5);
+  EXPECT_EQ(Box().selection_end, 7);
+}
+
+TEST_F(ReportEditorEvents, ShiftWithTheArrowsMovesTheOneEndEachKeyOwns) {
+  Report("abcdef");
+  Place(2);
+  Key(Key::kRight, Modifier::kShift);
+  EXPECT_EQ(Selected(), "c");
+  Key(Key::kLeft, Modifier::kShift);
+  // Left moved the start: the character passed stays selected, the caret before it.
+  EXPECT_EQ(Selected(), "c");
+  EXPECT_EQ(Box().caret, 2);
+  Key(Key::kLeft);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(Box().caret, 1);
+  Key(Key::kHome, Modifier::kShift);
+  EXPECT_EQ(Box().caret, 0);
+  EXPECT_EQ(Selected(), "a");
+}
+
+TEST_F(ReportEditorEvents, UpAndDownStopAtTheFirstAndLastLines) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " ";
+  Report(text);
+  Place(3);
+  Key(Key::kUp);
+  EXPECT_EQ(Box().caret, 3);  // the first line keeps the caret
+  Key(Key::kDown);
+  const std::int32_t second = Box().caret;
+  EXPECT_GT(second, 3);
+  Key(Key::kUp);
+  EXPECT_LT(Box().caret, second);
+  EXPECT_LE(Box().caret, 3);
+  for (int i = 0; i < 10; ++i) Key(Key::kDown);
+  std::int32_t last = 0;
+  for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) last = std::max(last, cell.character_position);
+  EXPECT_EQ(Box().caret, last);
+  Key(Key::kDown, Modifier::kShift);
+  EXPECT_EQ(Box().caret, last);
+}
+
+TEST_F(ReportEditorEvents, ABoxCutAtItsLimitBeepsAtEveryAdditionButStillDeletes) {
+  WriterBox& box = Report("Full text");
+  core::SchoolDetails.forcedlimits = 1;
+  Place(9);
+  box.max_height = 100;
+  box.cut = 1;
+  plat::test::ClearBeepLog();
+  Type("ab");
+  Key(Key::kReturn);
+  Key(Key::kTab);
+  EXPECT_EQ(Box().text, "Full text");
+  const std::vector<std::pair<int, int>> beeps(4, {2000, 100});
+  EXPECT_EQ(plat::test::BeepLog(), beeps);
+  Key(Key::kBack);
+  EXPECT_EQ(Box().text, "Full tex");
+  EXPECT_EQ(plat::test::BeepLog().size(), 4u);
+}
+
+TEST_F(ReportEditorEvents, AKeyRedrawsOnlyItsBox) {
+  Report("Some text here.");
+  Place(4);
+  for (WriterBox& box : writing::WriterBoxList) box.drawn = 1;
+  Key(Key::kRight);
+  Type("x");
+  for (const WriterBox& box : writing::WriterBoxList) EXPECT_EQ(box.drawn, &box == &Box() ? 0 : 1) << box.type;
+  EXPECT_EQ(Box().text, "Some xtext here.");
+}
+
+// ---------------------------------------------------------------------------
+// Clicks and margin controls.
+
+class MarginControls : public ReportEditorEvents {
+ protected:
+  // The middle of the right margin's control rows.
+  static int ButtonRow(const WriterBox& box) { return static_cast<int>((box.height - 37.5) / 2 + 12); }
+  static int SizeRow(const WriterBox& box) { return static_cast<int>((box.height - 37.5) / 2 + 31); }
+};
+
+TEST_F(MarginControls, TheLeftMarginFinishesAndReopensAParagraph) {
+  WriterBox& box = Report("Some words.");
+  box.default_copy = "Pre-filled.";
+  const std::vector<std::pair<std::string, std::int32_t>> cases = {
+      {"Some words.", 2}, {"", 1}, {"Pre-filled.", 1}};
+  for (const auto& [text, reopened] : cases) {
+    Box().text = text;
+    Box().state = 0;
+    ClickAt(Box(), 5, 20);
+    EXPECT_EQ(Box().state, 3) << text;
+    ClickAt(Box(), 5, 20);
+    EXPECT_EQ(Box().state, reopened) << text;
+  }
+  ASSERT_EQ(core::ParagraphStatusList.size(), 1u);
+  EXPECT_EQ(core::ParagraphStatusList[0].state_id, 1);
+  EXPECT_EQ(core::ParagraphStatusList[0].subject_id, kSubject);
+  EXPECT_EQ(core::CurrentSubjectId, kSubject);
+
+  // A past report period takes no margin action.
+  core::CurrentReportId = kCurrentReport - 1;
+  ClickAt(Box(), 5, 20);
+  EXPECT_EQ(Box().state, 1);
+}
+
+TEST_F(MarginControls, WithAssessmentTrackingTheRightMarginCyclesTheAssessment) {
+  WriterBox& box = Report("Text.");
+  core::SchoolDetails.assessment = 1;
+  std::vector<std::int32_t> seen;
+  for (int i = 0; i < 5; ++i) {
+    ClickAt(box, writing::PageWidth - 5, SizeRow(box));  // where the size button would be
+    seen.push_back(Box().assessment);
+  }
+  EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2, 3, 0, 1}));
+  EXPECT_EQ(box.scaler, 0);
+}
+
+TEST_F(MarginControls, TheSizeButtonsStepWithinTheirBoundsAndTellTheStepByPitch) {
+  WriterBox& box = Report("Text.");
+  struct Case {
+    std::int32_t before;
+    bool larger;
+    int modifiers;
+    std::int32_t after;
+    std::vector<std::pair<int, int>> beeps;
+  };
+  const std::vector<Case> cases = {
+      {0, true, 0, 10, {{800, 100}}},
+      {0, false, Modifier::kControl, -1, {{755, 100}}},
+      {95, true, Modifier::kShift, 100, {{2000, 100}, {1000, 100}}},
+      {-95, false, Modifier::kShift | Modifier::kControl, 0, {{500, 100}, {800, 100}}},
+      {-95, false, Modifier::kShift, -100, {{2000, 100}, {1000, 100}}},
+  };
+  for (const Case& c : cases) {
+    Box().scaler = c.before;
+    plat::test::ClearBeepLog();
+    ClickAt(box, c.larger ? writing::PageWidth - 5 : writing::PageWidth - 20, SizeRow(box), c.modifiers);
+    EXPECT_EQ(Box().scaler, c.after) << c.before;
+    EXPECT_EQ(plat::test::BeepLog(), c.beeps) << c.before;
+  }
+}
+
+TEST_F(MarginControls, TheCopyButtonCopiesTheTextAsItReadsWithCrLf) {
+  WriterBox& box = Report("[=he/she] reads.\nWell done.");
+  plat::test::ClearBeepLog();
+  ClickAt(box, writing::PageWidth - 10, ButtonRow(box));
+  EXPECT_EQ(plat::GetClipboardText(), "he reads.\r\nWell done.");
+  EXPECT_EQ(plat::test::BeepLog(), (std::vector<std::pair<int, int>>{{2000, 100}}));
+}
+
+TEST_F(MarginControls, TheAiButtonOffersTheSchoolsActionsOrNextStepsAndBeepsWhenThereAreNone) {
+  WriterBox& box = Report("Reads well.");
+  core::SchoolDetails.openaikey = "key";
+  core::AiActionTable = {};
+  core::AiActionTable[0] = {1, "Shorter"};
+  core::AiActionTable[2] = {1, "Kinder"};
+  core::AiActionTable[15] = {1, "Formal"};
+  AiResultText = "old result";
+  ClickAt(box, writing::PageWidth - 40, ButtonRow(box));
+  std::vector<std::pair<int, std::string>> items;
+  for (const auto& item : plat::test::MenuItems(ids::kAiActionsMenu)) items.emplace_back(item.item, item.text);
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{557, "Shorter"}, {558, "Kinder"}, {559, "Formal"}}));
+  EXPECT_EQ(writing::ActiveSelectionText, "Reads well.");
+  EXPECT_EQ(AiResultText, "");
+
+  // An empty text: the next-steps words of the enabled entries below 11.
+  Box().text.clear();
+  ClickAt(Box(), writing::PageWidth - 40, ButtonRow(Box()));
+  items.clear();
+  for (const auto& item : plat::test::MenuItems(ids::kAiActionsMenu)) items.emplace_back(item.item, item.text);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].first, 580);
+  EXPECT_EQ(items[1].first, 581);
+
+  core::AiActionTable = {};
+  plat::test::ClearBeepLog();
+  ClickAt(Box(), writing::PageWidth - 40, ButtonRow(Box()));
+  EXPECT_EQ(plat::test::BeepLog(), (std::vector<std::pair<int, int>>{{2000, 100}}));
+  core::SchoolDetails.openaikey.clear();
+}
+
+TEST_F(MarginControls, AHeadingClickActivatesItsReportTextWithTheCaretAtTheEnd) {
+  Report("The text.");
+  WriterBox* heading = nullptr;
+  for (WriterBox& b : writing::WriterBoxList)
+    if (b.type == writing::BoxTitle) heading = &b;
+  ASSERT_NE(heading, nullptr);
+  ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
+  RunWaitingEvents();
+  EXPECT_EQ(Box().active, 1);
+  EXPECT_EQ(Box().caret, 9);
+  EXPECT_EQ(Box().selection_start, 9);
+  EXPECT_EQ(core::CurrentSubjectId, kSubject);
+  EXPECT_EQ(StatementPanelSubjectKey, "English.Reading");
+  EXPECT_EQ(CurrentWriterBox(), &Box());
+}
+
+TEST_F(MarginControls, AGridCellClickMarksItAndAClickOutsideTheCellsOpensNothing) {
+  Add(writing::BoxHeader);
+  WriterBox& grid = Add(writing::BoxGrid, "Effort\t~Good\t=Fair");
+  grid.grid_spec = "0,3,1,100,20";  // 100 units above the row
+  Add(writing::BoxFooter);
+  LayoutReportEditor(1);
+  WriterBox& box = writing::WriterBoxList[1];
+  ASSERT_GT(box.height, 0);
+  // The middle column lies in the middle of the page between the margins.
+  ClickAt(box, writing::PageWidth / 2, box.height / 2);
+  EXPECT_EQ(box.text, "Effort\t=Good\t~Fair");
+  // Above the row: no cell.
+  ClickAt(box, writing::PageWidth / 2, 30);
+  EXPECT_EQ(box.text, "Effort\t=Good\t~Fair");
+}
+
+// ---------------------------------------------------------------------------
+// The pop-up menus.
+
+TEST_F(ReportEditorEvents, TheContextMenuOffersPronounFormsForTheSelectedPlaceholder) {
+  struct Case {
+    std::string text;
+    std::int32_t gender;
+    std::vector<std::string> head;
+  };
+  const std::vector<Case> cases = {
+      {"So [=he/she] is", core::GenderNonBinary, {"Auto", "Force 'they'", "-", "Copy"}},
+      {"So [=he/she] is", core::GenderGirl, {"Auto", "Force 'she'", "-", "Copy"}},
+      {"So [*he/she] is", core::GenderBoy, {"Auto", "Force 'Sam'", "-", "Copy"}},
+      {"So [his/her] is", core::GenderBoy, {"Change from His/Her/Their to His/Hers/Theirs", "-", "Copy"}},
+      {"So [His/Hers] is", core::GenderBoy, {"Change from His/Hers/Theirs to His/Her/Their", "-", "Copy"}},
+      {"So [his/her/their] is", core::GenderBoy, {"Copy"}},
+      {"So Monday is", core::GenderBoy, {"Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "-", "Copy"}},
+      {"So monday is", core::GenderBoy, {"Copy"}},
+  };
+  for (const Case& c : cases) {
+    layouts::WaitForDrawingThreads();
+    core::CurrentStudentGender = c.gender;
+    Report(c.text);
+    RightClick(4);  // a letter of the word, or inside the placeholder
+    const std::vector<std::string> menu = MenuTexts();
+    ASSERT_GE(menu.size(), c.head.size()) << c.text;
+    EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + std::ptrdiff_t(c.head.size())), c.head)
+        << c.text;
+  }
+}
+
+TEST_F(ReportEditorEvents, TheContextMenuOfAnEditableBoxInOrder) {
+  Report("Plain text.");
+  core::GradeScaleTable = {};
+  core::GradeScaleTable[0] = {1, "Effort", "A,B,C"};
+  core::GradeScaleTable[1] = {1, "Comment", "$"};
+  RightClick(2);
+  EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Copy",
+                                                  "PasteAI",
+                                                  "-",
+                                                  "Cut",
+                                                  "Paste from Word",
+                                                  "Paste from Word (no AI)",
+                                                  "<Raw paste (Advanced)>",
+                                                  "-",
+                                                  "<Add favourite>",
+                                                  "-",
+                                                  "<Colour>",
+                                                  "<Insert>",
+                                                  "-",
+                                                  "<Effort>",
+                                                  "Comment",
+                                                  "-",
+                                                  "Undo",
+                                                  "Redo",
+                                                  "-",
+                                                  "Bold",
+                                                  "Italic",
+                                                  "Underline",
+                                                  "Strike",
+                                                  "Clear formatting",
+                                                  "-",
+                                                  "Download restore",
+                                                  "Reset"}));
+  // The items carry their numbers; the special characters run from 211.
+  std::vector<int> numbers;
+  for (const auto& item : plat::test::MenuItems(ids::kEditorPopupMenu))
+    if (item.item >= 0) numbers.push_back(item.item);
+  EXPECT_NE(std::find(numbers.begin(), numbers.end(), kMenuFirstCharacter), numbers.end());
+  EXPECT_NE(std::find(numbers.begin(), numbers.end(), kMenuLastCharacter), numbers.end());
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstCharacter), "\u00C0");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuLastCharacter), "\u00B6");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 1), "A");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 3), "C");
+  EXPECT_EQ(plat::GetMenuItemText(ids::kEditorPopupMenu, kMenuFirstGrade + 4), "Comment");
+  core::GradeScaleTable = {};
+  // Texts read from a recovery file add "Recover" before the restore items.
+  RecoveryTextList = {core::RecoveryTextRecord{7, 11, "QW4gb2xkZXIgdGV4dC4"}};
+  RightClick(2);
+  const std::vector<std::string> withRecovery = MenuTexts();
+  ASSERT_GE(withRecovery.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(withRecovery.end() - 3, withRecovery.end()),
+            (std::vector<std::string>{"Recover", "Download restore", "Reset"}));
+  RecoveryTextList.clear();
+}
+
+TEST_F(ReportEditorEvents, LocalBackupsAreMarkedLatestAndOldest) {
+  core::CurrentReportId = kCurrentReport;
+  const std::filesystem::path folder = backups_.path() / std::to_string(kCurrentReport) / "7";
+  std::filesystem::create_directories(folder);
+  auto write = [&](int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%d.%03d", kSubject, n);
+    std::ofstream(folder / name) << "x";
+  };
+  auto captions = [] {
+    std::vector<std::string> texts;
+    for (int item = kMenuFirstLocalBackup; item < kMenuFirstLocalBackup + 21; ++item)
+      if (plat::IsMenu(ids::kEditorPopupMenu) && !plat::GetMenuItemText(ids::kEditorPopupMenu, item).empty())
+        texts.push_back(plat::GetMenuItemText(ids::kEditorPopupMenu, item));
+    return texts;
+  };
+  Report("Text.");
+  write(0);
+  RightClick(2);
+  std::vector<std::string> one = captions();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].find("(latest)"), std::string::npos);
+  EXPECT_EQ(one[0].find("(oldest)"), std::string::npos);
+  for (int n = 1; n <= 20; ++n) write(n);
+  RightClick(2);
+  const std::vector<std::string> all = captions();
+  ASSERT_EQ(all.size(), 21u);
+  EXPECT_TRUE(all.front().ends_with(" (latest)"));
+  EXPECT_TRUE(all.back().ends_with(" (oldest)"));
+  for (std::size_t i = 1; i + 1 < all.size(); ++i) EXPECT_EQ(all[i].find('('), std::string::npos) << i;
+}
+
+TEST_F(ReportEditorEvents, GridAndHeadingBoxesOfferRestoreAndGrades) {
+  core::GradeScaleTable = {};
+  core::GradeScaleTable[3] = {1, ";Attitude", "Good,Poor"};
+  Add(writing::BoxHeader);
+  Add(writing::BoxSubHeading, "Sub");
+  WriterBox& grid = Add(writing::BoxGrid, "a\tb");
+  grid.grid_spec = "0,2,1,0,20";
+  Add(writing::BoxFooter);
+  LayoutReportEditor(1);
+  ASSERT_TRUE(plat::test::RightClickGadget(writing::WriterBoxList[2].canvas));
+  RunWaitingEvents();
+  EXPECT_EQ(MenuTexts(), (std::vector<std::string>{"Download restore", "Reset"}));
+  ASSERT_TRUE(plat::test::RightClickGadget(writing::WriterBoxList[1].canvas));
+  RunWaitingEvents();
+  EXPECT_EQ(MenuTexts(1), (std::vector<std::string>{"<Attitude>", "- - -", "Good", "Poor"}));
+  core::GradeScaleTable = {};
+}
+
+// ---------------------------------------------------------------------------
+// Marking a grid's cells.
+
+TEST(GridCellText, AClickMarksLikeRadioButtonsAndStepsAlternatives) {
+  struct Case {
+    std::string text;
+    int column;
+    int row;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"Listening & attention\t~!7\t=!8\t~!9", 2, 1, "Listening & attention\t=!7\t~!8\t~!9"},
+      {"Listening & attention\t=!7\t~!8\t~!9", 3, 1, "Listening & attention\t~!7\t=!8\t~!9"},
+      {"Listening & attention\t~!7\t=!8\t~!9", 1, 1, "Listening & attention\t~!7\t=!8\t~!9"},
+      {"Excellent/=Good/Satisfactory/Poor", 1, 1, "Excellent/Good/=Satisfactory/Poor"},
+      {"Excellent/Good/Satisfactory/=Poor", 1, 1, "=Excellent/Good/Satisfactory/Poor"},
+      {"Excellent/Good", 1, 1, "=Excellent/Good"},
+      {"#500#Effort\t#0,90#<~A\t>=B", 2, 1, "#500#Effort\t#0,90#<=A\t>~B"},
+      // A list of alternatives leaves the row's single choices alone.
+      {"a/=b\t=c", 1, 1, "=a/b\t=c"},
+      {"top\r\nx\t~y\t=z\r", 2, 2, "top\rx\t=y\t~z"},
+      {"x\t\t", 5, 1, "x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layouts::EditGridCellText(c.text, c.column, c.row), c.after) << c.text;
+}
+
+}  // namespace

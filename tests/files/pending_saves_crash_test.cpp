@@ -1,0 +1,135 @@
+// The stack of unsent texts against a process killed while it writes: a
+// child writes the stack again and again, each time with one more text, and
+// is killed at a random moment. After every kill the stack loads whole, as
+// the last completed write left it or as the one in progress, so no text that
+// reached the disk is lost; and the next start removes the temporary files
+// the killed writes left.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "core/data_folders.h"
+#include "core/file_util.h"
+#include "core/records.h"
+#include "core/sample_records.h"
+#include "core/temp_folder.h"
+#include "files/pending_saves.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The text of the n-th change: long enough that a write takes several blocks.
+std::string ChangeText(int n) {
+  return "Change " + std::to_string(n) + ": " + std::string(static_cast<std::size_t>(200 + n % 300), 'a' + n % 26);
+}
+
+// The child: from the stack on disk, add one change after another and store
+// the stack after each, telling the parent through the pipe how many stores
+// have finished.
+[[noreturn]] void WriteForever(int report) {
+  core::LoadPendingSaves();
+  for (int n = static_cast<int>(core::PendingSaveList.size()) + 1;; ++n) {
+    core::PendingSaveList.Add(core_test::SamplePendingSave(n, ChangeText(n)));
+    core::StorePendingSaves();
+    const std::string line = std::to_string(n) + "\n";
+    if (::write(report, line.data(), line.size()) < 0) ::_exit(2);
+  }
+}
+
+std::size_t TemporaryFiles(const fs::path& folder) {
+  std::size_t n = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (core::IsTemporaryFileName(entry.path().filename().string())) ++n;
+  }
+  return n;
+}
+
+TEST(PendingSavesCrashTest, AKilledWriterNeverLeavesATornStack) {
+  core_test::TempFolder data;
+  core::SetServerDataFolder(data.path());
+  core::SetUpAccountFolders("SCHOOL1", "JSMITH");
+  core::PendingSaveList.Clear();
+  std::vector<std::string> reports;
+  core::SetFileFailureHandler([&](const std::string& message) { reports.push_back(message); });
+
+  std::mt19937 random(16);
+  constexpr int kKills = 40;
+  int stored = 0;  // changes whose store finished before the last kill
+  std::size_t temporariesSeen = 0;
+  double storeMicroseconds = 5000;  // how long one store takes here, as measured
+  for (int kill = 0; kill < kKills; ++kill) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      WriteForever(fds[1]);
+    }
+    ::close(fds[1]);
+    // Let a few stores finish, then kill at a random moment of the next ones.
+    std::string told;
+    char buffer[4096];
+    const int storesFirst = static_cast<int>(random() % 3);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::count(told.begin(), told.end(), '\n') < storesFirst) {
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      ASSERT_GT(n, 0) << "the writer ended by itself";
+      told.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (storesFirst > 0) {
+      const auto elapsed = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
+      storeMicroseconds = elapsed.count() / storesFirst;
+    }
+    std::uniform_real_distribution<double> moment(0, 2 * storeMicroseconds);
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(moment(random))));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    if (!told.empty()) {
+      const std::size_t last = told.find_last_of('\n', told.size() - 2);
+      stored = std::stoi(told.substr(last == std::string::npos ? 0 : last + 1));
+    }
+
+    // The stack on disk is whole: old or new, never torn.
+    const auto bytes = core::ReadWholeFile(core::PendingSavesPath());
+    if (stored == 0 && !bytes) continue;  // killed before its first store ended
+    ASSERT_TRUE(bytes) << "kill " << kill;
+    const core::PendingSavesFile file = core::ReadPendingSavesFile(*bytes);
+    ASSERT_EQ(file.state, core::PendingSavesFile::State::kWhole) << "kill " << kill;
+    const int count = static_cast<int>(file.entries.size());
+    ASSERT_TRUE(count == stored || count == stored + 1) << "kill " << kill << ": " << count << " of " << stored;
+    for (int n = 1; n <= count; ++n) {
+      ASSERT_EQ(file.entries[static_cast<std::size_t>(n - 1)].text, ChangeText(n)) << "kill " << kill;
+    }
+    stored = count;
+
+    // The program loads it as it is; the next start removes what the kill left.
+    core::PendingSaveList.Clear();
+    core::LoadPendingSaves();
+    ASSERT_EQ(static_cast<int>(core::PendingSaveList.size()), count);
+    temporariesSeen += TemporaryFiles(data.path());
+    core::RemoveInterruptedWrites(data.path());
+    ASSERT_EQ(TemporaryFiles(data.path()), 0u);
+  }
+  EXPECT_GT(stored, kKills / 2);  // the writer got on between kills
+  EXPECT_TRUE(reports.empty()) << reports.front();
+  core::SetFileFailureHandler(nullptr);
+  std::printf("%d texts stored over %d kills (a store took %.0f us); %zu temporary files left by them and removed\n",
+              stored, kKills, storeMicroseconds, temporariesSeen);
+}
+
+}  // namespace
