@@ -3,11 +3,11 @@
 #include <cstddef>
 
 #include "admin/setup_wizard.h"
+#include "core/ids.h"
 #include "core/records.h"
 #include "kit/help_links.h"
+#include "kit/loop_handlers.h"
 #include "kit/window_utils.h"
-#include "mainwindow/ids.h"
-#include "mainwindow/main_loop.h"
 #include "platform/event.h"
 #include "platform/window.h"
 
@@ -24,7 +24,7 @@ void HidePage(int window) {
 
 void MoveToPage(const admin::SetupWizardPage& from, const admin::SetupWizardPage& to) {
   HidePage(from.window);
-  admin::OpenSetupWizardPage(to.step, from.window, ids::kMainWindow);
+  admin::OpenSetupWizardPage(to.step, from.window, core::ids::kMainWindow);
 }
 
 void CloseSetupWizard(const admin::SetupWizardPage& page) {
@@ -42,11 +42,10 @@ void StartSetupWizard() {
   // first page.
   for (const admin::SetupWizardPage& page : admin::SetupWizardPages())
     if (page.step != 1 && plat::IsWindow(page.window) && !plat::IsWindowHidden(page.window)) HidePage(page.window);
-  admin::OpenSetupWizardSchool(0, ids::kMainWindow);
+  admin::OpenSetupWizardSchool(0, core::ids::kMainWindow);
 }
 
 void ConnectSetupWizard() {
-  SetMenuHandler(ids::kMenuSetupWizard, StartSetupWizard);
   const auto pages = admin::SetupWizardPages();
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const admin::SetupWizardPage& page = pages[i];

@@ -35,6 +35,7 @@
 #include "layouts/fonts.h"
 #include "layouts/grid_events.h"
 #include "layouts/layout_events.h"
+#include "layouts/layout_lists.h"
 #include "layouts/surface_events.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/admin_commands.h"
@@ -173,6 +174,7 @@ void ConnectStudentPanel() {
   ConnectEmailCommands();
   ConnectSaveCommands();
   ConnectLayoutWindows();
+  SetMenuHandler(kMenuLayouts, [] { layouts::OpenLayoutsWindow(kMainWindow); });
   ConnectSurfaceEditor();
   ConnectGridEditor();
   InstallStatementPanelHandlers();
@@ -181,6 +183,7 @@ void ConnectStudentPanel() {
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
   ConnectSetupWizard();
+  SetMenuHandler(kMenuSetupWizard, StartSetupWizard);
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

@@ -484,7 +484,7 @@ std::vector<HookState> ProgramHooks() {
   {
     constexpr std::string_view h = "src/mainwindow/main_loop.h";
     const LoopServices& s = Services();
-    add(h, "mainwindow::SetDefaultGadgetHandler", DefaultGadgetHandlerSet());
+    add("src/kit/loop_handlers.h", "mainwindow::SetDefaultGadgetHandler", DefaultGadgetHandlerSet());
     add(h, "mainwindow::Services().queueChangedParagraphs", bool(s.queueChangedParagraphs));
     add(h, "mainwindow::Services().saveParagraphsToServer", bool(s.saveParagraphsToServer));
     add(h, "mainwindow::Services().layoutReportEditor", bool(s.layoutReportEditor));

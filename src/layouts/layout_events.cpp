@@ -13,8 +13,8 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
-#include "editor/report_editor.h"
 #include "kit/help_links.h"
+#include "kit/loop_handlers.h"
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "kit/window_utils.h"
@@ -27,8 +27,6 @@
 #include "layouts/layout_lists.h"
 #include "layouts/layout_sections.h"
 #include "layouts/section_dialogs.h"
-#include "mainwindow/ids.h"
-#include "mainwindow/main_loop.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -37,6 +35,7 @@
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/uploads.h"
+#include "writing/editor_hooks.h"
 #include "writing/student_document.h"
 #include "writing/writer_boxes.h"
 
@@ -384,7 +383,7 @@ void SaveNormalLayout() {
   }
   RefreshLayoutLists();
   writing::BuildWriterBoxes();
-  LayoutReportEditor(1);
+  if (writing::EditorHooks().layoutReportEditor) writing::EditorHooks().layoutReportEditor(1);
   core::CloseDialogWindow(kLayoutEditWindow);
 }
 
@@ -517,7 +516,7 @@ void SaveAdvancedLayout() {
   }
   RefreshLayoutLists();
   writing::BuildWriterBoxes();
-  LayoutReportEditor(1);
+  if (writing::EditorHooks().layoutReportEditor) writing::EditorHooks().layoutReportEditor(1);
   core::CloseDialogWindow(kAdvancedEditWindow);
 }
 
@@ -730,7 +729,6 @@ void HandleDrop() {
 }
 
 void ConnectLayoutWindows() {
-  SetMenuHandler(ids::kMenuLayouts, [] { layouts::OpenLayoutsWindow(ids::kMainWindow); });
   // The Layouts window.
   Handle(kLayoutsList, [] {
     if (DoubleClick() && plat::GetGadgetState(kLayoutsList) >= 0) OpenEditorFromList(0, 0);

@@ -26,8 +26,8 @@ inline std::string NormalSectionClipboard;
 // editor's.
 inline std::string AdvancedSectionClipboard;
 
-// Installs the handlers of the layout windows' gadgets and of the Layouts
-// menu item.
+// Installs the handlers of the layout windows' gadgets (the Layouts menu
+// item's is set beside it, in app/run_main_window.cpp).
 void ConnectLayoutWindows();
 
 // The drop events (the main loop's handleDrop): a subject dragged onto the

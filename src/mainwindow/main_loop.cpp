@@ -1,7 +1,6 @@
 #include "mainwindow/main_loop.h"
 
 #include <chrono>
-#include <map>
 #include <thread>
 #include <utility>
 
@@ -24,27 +23,6 @@ namespace mainwindow {
 using namespace ids;
 
 namespace {
-
-struct Handlers {
-  std::map<int, std::pair<int, LoopHandler>> menus;  // first id -> (last id, handler)
-  std::map<int, LoopHandler> gadgets;
-  std::map<int, LoopHandler> sizes;
-  LoopHandler defaultGadget;
-};
-
-Handlers& LoopHandlers() {
-  static Handlers handlers;
-  return handlers;
-}
-
-const LoopHandler* MenuHandlerOf(int menu) {
-  auto& menus = LoopHandlers().menus;
-  auto it = menus.upper_bound(menu);
-  if (it == menus.begin()) return nullptr;
-  --it;
-  if (menu > it->second.first || !it->second.second) return nullptr;
-  return &it->second.second;
-}
 
 void Run(const LoopHandler* handler) {
   if (handler != nullptr && *handler) (*handler)();
@@ -95,22 +73,6 @@ std::int64_t MillisecondClock() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-void SetMenuHandler(int first, int last, LoopHandler handler) {
-  auto& menus = LoopHandlers().menus;
-  // Ranges never overlap: a new range replaces every range it touches.
-  for (auto it = menus.begin(); it != menus.end();) {
-    if (it->first <= last && it->second.first >= first) it = menus.erase(it);
-    else ++it;
-  }
-  menus[first] = {last, std::move(handler)};
-}
-
-void SetGadgetHandler(int gadget, LoopHandler handler) { LoopHandlers().gadgets[gadget] = std::move(handler); }
-void SetDefaultGadgetHandler(LoopHandler handler) { LoopHandlers().defaultGadget = std::move(handler); }
-bool DefaultGadgetHandlerSet() { return bool(LoopHandlers().defaultGadget); }
-void SetWindowSizeHandler(int window, LoopHandler handler) { LoopHandlers().sizes[window] = std::move(handler); }
-void ClearLoopHandlers() { LoopHandlers() = Handlers{}; }
 
 LoopServices& Services() {
   static LoopServices services;
@@ -169,8 +131,8 @@ void HandleWindowSize(int window) {
   if (!plat::IsWindow(window)) return;
   const int w = plat::WindowWidth(window);
   const int h = plat::WindowHeight(window);
-  if (auto it = LoopHandlers().sizes.find(window); it != LoopHandlers().sizes.end() && it->second) {
-    it->second();
+  if (const LoopHandler* handler = WindowSizeHandlerOf(window)) {
+    (*handler)();
   } else {
     switch (window) {
       case kMainWindow:
@@ -261,9 +223,7 @@ void DispatchEvent(const plat::Event& event) {
       CurrentEventGadget = event.gadget;
       CurrentEventType = static_cast<std::int32_t>(event.type);
       if (Services().fieldHints) Services().fieldHints();
-      const auto& gadgets = LoopHandlers().gadgets;
-      if (auto it = gadgets.find(event.gadget); it != gadgets.end()) Run(&it->second);
-      else Run(&LoopHandlers().defaultGadget);
+      Run(GadgetHandlerOf(event.gadget));
       break;
     }
     case EventKind::kTimer:

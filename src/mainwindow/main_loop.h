@@ -4,7 +4,8 @@
 // empty pass does the idle work and sleeps 1 ms.
 //
 // Handlers of later subsystems plug in by id: SetMenuHandler for a menu id
-// (or a range of them), SetGadgetHandler for a gadget number, and the
+// (or a range of them), SetGadgetHandler for a gadget number (both in
+// kit/loop_handlers.h, with the state of the event being handled), and the
 // services below for what the loop, the idle work and the shutdown call. A
 // menu id or gadget without a handler does nothing.
 //
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "files/local_backups.h"
+#include "kit/loop_handlers.h"
 #include "platform/event.h"
 #include "platform/window.h"
 
@@ -27,15 +29,8 @@ struct WriterBox;
 
 namespace mainwindow {
 
-// --- State of the event being handled ---------------------------------------
-inline std::int32_t CurrentEventKind = 0;  // plat::EventKind of the last event; 0 on an idle pass
-inline std::int32_t CurrentEventWindow = -1;
-inline std::int32_t CurrentEventMenu = -1;
-inline std::int32_t CurrentEventGadget = -1;
-inline std::int32_t CurrentEventType = 0;  // plat::GadgetEventType
-inline std::int32_t CurrentDropType = 0;   // plat::DropType
-inline std::int32_t CurrentEventTimer = -1;
-inline plat::Event CurrentEvent;  // the whole event (canvas position, modifiers, posted data)
+// The state of the event being handled is the loop registry's
+// (kit/loop_handlers.h).
 // QuitRequested and InactivityDeadline are the start-up's (startup_state.h).
 inline std::int32_t SetupWizardStarted = 0;
 // State kept for the window handlers.
@@ -45,22 +40,6 @@ inline std::int32_t AssessmentGridVisible = 0;
 
 // The program's monotonic millisecond counter.
 std::int64_t MillisecondClock();
-
-// --- Handlers ---------------------------------------------------------------
-using LoopHandler = std::function<void()>;
-// Sets the handler of menu ids first to last (replacing what was there).
-void SetMenuHandler(int first, int last, LoopHandler handler);
-inline void SetMenuHandler(int menu, LoopHandler handler) { SetMenuHandler(menu, menu, std::move(handler)); }
-// The handler of one gadget's events.
-void SetGadgetHandler(int gadget, LoopHandler handler);
-// The handler of every gadget event no gadget handler claims (the report
-// editor's canvases, created at run time).
-void SetDefaultGadgetHandler(LoopHandler handler);
-bool DefaultGadgetHandlerSet();
-// Size handler of a window (replacing the built-in table's action).
-void SetWindowSizeHandler(int window, LoopHandler handler);
-// Forgets every handler set above.
-void ClearLoopHandlers();
 
 // --- Services of other subsystems ---------------------------------------------
 // Set by the subsystems that own them; an empty one does nothing (or, for

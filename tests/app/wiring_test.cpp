@@ -184,9 +184,9 @@ struct NotAHook {
   const char* why;
 };
 constexpr NotAHook kNotHooks[] = {
-    {"src/mainwindow/main_loop.h", "SetMenuHandler", "the loop's dispatch table by menu id, filled by each window"},
-    {"src/mainwindow/main_loop.h", "SetGadgetHandler", "the loop's dispatch table by gadget, filled by each window"},
-    {"src/mainwindow/main_loop.h", "SetWindowSizeHandler", "the loop's size table by window, filled by each window"},
+    {"src/kit/loop_handlers.h", "SetMenuHandler", "the loop's dispatch table by menu id, filled by each window"},
+    {"src/kit/loop_handlers.h", "SetGadgetHandler", "the loop's dispatch table by gadget, filled by each window"},
+    {"src/kit/loop_handlers.h", "SetWindowSizeHandler", "the loop's size table by window, filled by each window"},
     {"src/mainwindow/admin_commands.h", "SetWindowOpener", "the window commands' openers by menu id, filled by each window"},
     {"src/app/runtime_error_handler.h", "SetUnsentWorkSaver",
      "sets RuntimeErrorServices.saveUnsentWork, which is listed"},
