@@ -6,7 +6,6 @@
 
 namespace mainwindow {
 
-std::int32_t BrandFavouritesImage = ids::kImageFavouriteSecond;
 std::string SupportContactText;
 std::string BrandCompanyText;
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "mainwindow/startup_state.h"
+
 namespace mainwindow {
 
 // What the executable's name asks for.
@@ -61,8 +63,8 @@ BrandValues BrandValuesFor(bool mainBrand);
 // values: the second brand's whenever the main brand is not active.
 void ApplyBrand(ProgramMode mode);
 
-// The per-brand values in force (window thread; set once by ApplyBrand).
-extern std::int32_t BrandFavouritesImage;
+// The per-brand values in force (window thread; set once by ApplyBrand;
+// BrandFavouritesImage is the start-up state's, for the panels below).
 extern std::string SupportContactText;
 extern std::string BrandCompanyText;
 

@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "mainwindow/startup_state.h"
+
 namespace mainwindow {
 
-// Set with QuitRequested by the confirmed "Exit without saving?".
-inline std::int32_t ExitWithoutSaving = 0;
+// ExitWithoutSaving, set with QuitRequested by the confirmed "Exit without
+// saving?", is the start-up state's (mainwindow/startup_state.h).
 
 // Runs the shutdown once, after the main loop.
 void ShutDown();

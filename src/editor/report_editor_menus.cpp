@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/brand.h"
 #include "core/builtin_tables.h"
 #include "core/date_text.h"
 #include "core/records.h"
@@ -18,6 +17,7 @@
 #include "files/local_backups.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/startup_state.h"
 #include "mainwindow/statement_panel.h"
 #include "platform/menu.h"
 #include "writing/editing_commands.h"

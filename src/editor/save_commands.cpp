@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shutdown.h"
 #include "core/date_text.h"
 #include "core/ids.h"
 #include "core/number_text.h"

@@ -11,7 +11,6 @@
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
-#include "editor/editor_commands.h"
 #include "kit/message_window.h"
 #include "layouts/layout_lists.h"
 #include "mainwindow/ids.h"
@@ -76,7 +75,8 @@ bool PassesGuard(const WindowCommand& command) {
       core::ShowWarningMessage(command.refusal);
       return false;
     case WindowGuard::kCurrentPeriod:
-      if (InCurrentReportPeriod()) return true;
+      // The report on screen is of the school's current report period.
+      if (core::CurrentReportId == core::SchoolDetails.report) return true;
       core::ShowWarningMessage(command.refusal);
       return false;
     case WindowGuard::kImagesFree:

@@ -1,5 +1,7 @@
 #include "mainwindow/startup_state.h"
 
+#include "mainwindow/ids.h"
+
 namespace mainwindow {
 
 std::filesystem::path ProgramFilePath;
@@ -7,6 +9,7 @@ std::filesystem::path ProgramFolder;
 std::int32_t InstallKind = 0;
 std::string InstallKindText;
 std::int32_t StoreInstall = 0;
+std::int32_t BrandFavouritesImage = ids::kImageFavouriteSecond;
 std::int64_t InactivityDeadline = 0;
 std::int32_t LoginAccepted = 0;
 std::int32_t QuitRequested = 0;

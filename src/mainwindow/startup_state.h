@@ -14,6 +14,9 @@
 namespace mainwindow {
 
 // ---- Fixed at start-up ----------------------------------------------------------
+// The image of the Favourites button and tab, the running brand's
+// (app/brand.h sets it with the brand).
+extern std::int32_t BrandFavouritesImage;
 // The program as started: the full path of the name it was started under
 // (a link keeps its own name, which chose the brand), and its folder.
 extern std::filesystem::path ProgramFilePath;
@@ -37,6 +40,9 @@ extern std::int32_t LoginAccepted;
 // Set by closing the log-in window (or a log-in that ends for an update):
 // the program ends after the log-in window.
 extern std::int32_t QuitRequested;
+// Set with QuitRequested by the confirmed "Exit without saving?" (the
+// shutdown then keeps only the unsent texts from before this run).
+inline std::int32_t ExitWithoutSaving = 0;
 // 1 when a password came from the command line: the log-in starts at once.
 extern std::int32_t AutoLoginRequested;
 // Frames the slate renderer drew since the last check (it is never in use

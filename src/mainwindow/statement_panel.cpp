@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/brand.h"
 #include "core/data_folders.h"
 #include "core/personal_settings.h"
 #include "core/program_values.h"
@@ -21,6 +20,7 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/startup_state.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
 #include "platform/colour.h"
