@@ -7,11 +7,13 @@
 #include "mainwindow/output_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,8 +310,10 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   UserScript perStudent;
   Answer(perStudent, {{"Single PDF?", core::ids::kMessageNoButton},
                       {"Change PDF filename?", core::ids::kMessageYesButton}});
+  const mode_t mask = ::umask(022);
   ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
   RunWaitingEvents();
+  ::umask(mask);
   EXPECT_TRUE(perStudent.Finished());
   ASSERT_EQ(LastPdfFiles.size(), 3u);
   EXPECT_NE(LastPdfFiles[0], LastPdfFiles[1]);
@@ -318,8 +322,11 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   for (const std::string& file : LastPdfFiles) {
     EXPECT_TRUE(PdfChecks(file)) << file;
     EXPECT_EQ(PdfPages(file), 1);
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The teacher's folder: her file-creation mask, so colleagues may read them.
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);  // nothing beside them
 
   plat::test::AnswerNextPath(folder_.string());
   UserScript combined;
