@@ -430,7 +430,10 @@ void PdfCommand(bool preview, bool allListed) {
   if (LastPdfFiles.empty()) return;
   const bool open = combined ? core::Settings.OpenPdfAfterCreation != 0
                              : preview || (OutputStudentList.size() == 1 && core::Settings.OpenPdfAfterCreation != 0);
-  if (open) plat::OpenDocument(LastPdfFiles.back());
+  if (open && !plat::OpenDocument(LastPdfFiles.back())) {
+    // Without a reader the teacher still needs to know where the file is.
+    core::ShowWarningMessage("No PDF reader could be opened.\x1bThe PDF file was saved as:\r\r" + LastPdfFiles.back());
+  }
 }
 
 void PrintFromPreview() {
