@@ -570,7 +570,7 @@ std::string WriteLayoutDefinition(const core::LayoutRecord& layout) {
 }
 
 bool ExportLayoutDefinition(const core::LayoutRecord& layout, const std::filesystem::path& file) {
-  return core::WriteFileAtomically(file, WriteLayoutDefinition(layout));
+  return core::WriteUserFile(file, WriteLayoutDefinition(layout));
 }
 
 }  // namespace layouts

@@ -29,6 +29,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/report_editor_events.h"
 #include "mainwindow/spellchecker.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -40,6 +41,7 @@
 #include "startup_fixture.h"
 #include "writing/spelling.h"
 #include "writing/statement_banks.h"
+#include "writing/statement_text.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -67,6 +69,25 @@ void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
 
 // The title of the message shown (the message kind for a message without one).
 std::string MessageCaption() { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; }
+
+// A pupil's report is open and every box of it drawn.
+bool ReportDrawn() {
+  if (!MainWindowIdle() || core::CurrentStudentId == 0 || writing::WriterBoxList.empty()) return false;
+  for (const writing::WriterBox& box : writing::WriterBoxList)
+    if (box.drawn == 0) return false;
+  return true;
+}
+
+// The first title followed by a report text the tutor may change.
+writing::WriterBox* FirstEditableTitle() {
+  writing::WriterBox* heading = nullptr;
+  for (writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type == writing::BoxTitle) heading = &box;
+    if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
+    if (box.type == writing::BoxSubjectEnd) heading = nullptr;
+  }
+  return nullptr;
+}
 
 class ProgramTest : public mainwindow_test::StartUpTest {
  protected:
@@ -113,6 +134,17 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     plat::test::CancelRunLater();
     EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
     return code;
+  }
+
+  // Runs the program signed in as the form tutor with `script` acting as
+  // the user; the script's last step closes the main window.
+  void RunScript(UserScript& script) {
+    script.Start();
+    AnswerShutdownMessages();
+    mainwindow::RunProgram(
+        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+    plat::test::CancelRunLater();
+    EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
   }
 
   // Answers Ok to the messages shown once the main loop has ended.
@@ -254,22 +286,6 @@ TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
 // pronoun turned into the pupil's placeholder; the box grows with a long
 // text, Undo takes the typing back a word at a time and Redo brings it again.
 TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
-  const auto opened = [] {
-    if (!MainWindowIdle() || core::CurrentStudentId == 0 || writing::WriterBoxList.empty()) return false;
-    for (const writing::WriterBox& box : writing::WriterBoxList)
-      if (box.drawn == 0) return false;
-    return true;
-  };
-  // The first title followed by a report text the tutor may change.
-  const auto title = []() -> writing::WriterBox* {
-    writing::WriterBox* heading = nullptr;
-    for (writing::WriterBox& box : writing::WriterBoxList) {
-      if (box.type == writing::BoxTitle) heading = &box;
-      if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
-      if (box.type == writing::BoxSubjectEnd) heading = nullptr;
-    }
-    return nullptr;
-  };
   std::string before;
   std::string after;
   std::string longText;
@@ -279,9 +295,9 @@ TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
   std::int32_t longHeight = 0;
   std::int32_t gender = -1;
   UserScript script;
-  script.Then(opened,
+  script.Then(ReportDrawn,
               [&] {
-                writing::WriterBox* heading = title();
+                writing::WriterBox* heading = FirstEditableTitle();
                 ASSERT_NE(heading, nullptr);
                 ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
               })
@@ -324,17 +340,67 @@ TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
               if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) redone = box->text;
               plat::test::CloseWindowBox(ids::kMainWindow);
             });
-  script.Start();
-  AnswerShutdownMessages();
-  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
-  plat::test::CancelRunLater();
-  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
   EXPECT_EQ(after, before + " Then [=he/she] reads.") << "gender " << gender;
   EXPECT_GT(longHeight, shortHeight);
   EXPECT_LT(undone.size(), longText.size());
   EXPECT_GE(undone.size(), after.size());
   EXPECT_EQ(longText.compare(0, undone.size(), undone), 0) << undone;
   EXPECT_EQ(redone, longText);
+}
+
+// A statement double-clicked in the statement panel right after a typed
+// sentence's full stop stands one space after it and keeps the school's
+// spacing after its own end.
+TEST_F(ProgramTest, AStatementAfterATypedSentenceStandsOneSpaceAfterIt) {
+  WriteBytes(AccountFolder() / "personal.txt",
+             "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nStatementSelect = 1\r\n");
+  std::string typed;
+  std::string statement;
+  std::string subject;
+  std::string after;
+  std::int32_t twoSpaces = -1;
+  UserScript script;
+  script
+      .Then(ReportDrawn,
+            [] {
+              writing::WriterBox* heading = FirstEditableTitle();
+              ASSERT_NE(heading, nullptr);
+              ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
+            })
+      .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+            [] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, " Good work this term.")); })
+      .Then(MainWindowIdle,
+            [&] {
+              typed = mainwindow::ActiveWriterBox()->text;
+              twoSpaces = core::SchoolDetails.twospaces;
+              subject = core::CurrentSubjectName;
+              // The list's first sentence, double-clicked where it is drawn.
+              std::int32_t row = -1;
+              for (std::int32_t i = 0; i < writing::FoundStatements.count && row < 0; ++i) {
+                const writing::FoundStatement& found = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
+                if (found.heading == 0 && found.text.ends_with(".") && !found.text.starts_with("*")) row = i;
+              }
+              ASSERT_GE(row, 0);
+              statement = writing::FoundStatements.rows[static_cast<std::size_t>(row)].text;
+              int y = 0;
+              while (y < plat::GadgetHeight(ids::kStatementsCanvas) && mainwindow::DrawStatementList(0, y) != row) ++y;
+              ASSERT_LT(y, plat::GadgetHeight(ids::kStatementsCanvas));
+              ASSERT_TRUE(plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick,
+                                                  40, y));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) after = box->text;
+              plat::test::CloseWindowBox(ids::kMainWindow);
+            });
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
+  ASSERT_TRUE(typed.ends_with(" Good work this term.")) << typed;
+  EXPECT_EQ(twoSpaces, 1);  // the sample school's setting
+  EXPECT_EQ(after, typed + " " + writing::StatementForInsertion(statement, true, subject)) << statement;
+  EXPECT_TRUE(after.ends_with(".  ")) << after;
 }
 
 TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {
