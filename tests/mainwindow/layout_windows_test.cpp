@@ -440,6 +440,17 @@ TEST_F(LayoutWindows, ExportAndImportAFile) {
   plat::test::AnswerNextOpenFile((folder / "notes").string());
   Click(kLayoutsImport);
   EXPECT_TRUE(messages_.Saw("Problem importing layout.\r\rNot a valid layout file!"));
+  // A subject number beyond 32 bits is damage, not subject 1: the file is
+  // refused before its new subject is sent.
+  messages_.texts.clear();
+  std::ofstream(folder / "damaged.pfl", std::ios::binary)
+      << "[Settings]\r\nName = Damaged\r\nNoSubjects = 1\r\n[Subject1]\r\nName = Geology\r\n"
+         "[Section1]\r\nType = S\r\nSubject = 4294967297\r\n";
+  plat::test::AnswerNextOpenFile((folder / "damaged.pfl").string());
+  Click(kLayoutsImport);
+  EXPECT_TRUE(messages_.Saw("Problem importing layout.\r\rNot a valid layout file!"));
+  EXPECT_EQ(Sent("uploadsubject").size(), 2u);
+  EXPECT_FALSE(Listed("Damaged"));
 }
 
 // The advanced layout editor on the sample school's "Landscape tracker":
