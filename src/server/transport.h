@@ -159,8 +159,13 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
 // The reachability test of links and help pages (core::SetUrlReachabilityProbe):
 // a plain GET on the platform's client that gives up after 3 s without an
 // answer. 1 when the address answered with status 200, -1 for another status
-// or a failed transfer, 0 when no request could be made.
+// or a failed transfer, 0 when no request could be made (also while working
+// offline, when no test is made).
 int ProbeUrlReachable(std::string_view address);
+
+// The connections tried since the program started: every attempt of a
+// request on a transport and every reachability test.
+std::int64_t ConnectionAttemptCount();
 
 // The tails of the transports' failure texts.
 inline constexpr std::string_view kProxyTail =
