@@ -1,6 +1,7 @@
 // libFuzzer target for the readers of the saving step: any bytes as an undo
 // or redo journal, and as a reply of 'saveparagraph'. Neither reader may
-// crash; a journal written from what was read must read back the same.
+// crash; a journal gives at most its limit of snapshots, and one written
+// from what was read must read back the same, with nothing damaged.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   writing::SnapshotList list;
   list.entries = writing::ReadJournalText(bytes);
-  const std::deque<writing::TextSnapshot> again = writing::ReadJournalText(writing::JournalText(list));
-  if (again.size() != list.entries.size()) __builtin_trap();
+  if (list.entries.size() > writing::JournalSnapshotLimit) __builtin_trap();
+  std::size_t damaged = 0;
+  const std::deque<writing::TextSnapshot> again = writing::ReadJournalText(writing::JournalText(list), &damaged);
+  if (again.size() != list.entries.size() || damaged != 0) __builtin_trap();
   for (std::size_t i = 0; i < again.size(); ++i) {
     const writing::TextSnapshot& a = again[i];
     const writing::TextSnapshot& b = list.entries[i];

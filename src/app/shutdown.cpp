@@ -57,10 +57,11 @@ void KeepOnlyEarlierPendingSaves() {
 }
 
 // Sends one of the teacher's lists when it changed; the uploaded copy follows
-// a successful send.
+// a successful send. Offline nothing is sent.
 bool SendChangedList(const std::string& text, std::string& uploaded, std::string_view progress,
                      std::int32_t (*send)(std::string_view, std::string_view, std::string_view, int)) {
   if (text == uploaded) return true;
+  if (server::WorkingOffline()) return false;
   server::ShowProgressStep(progress, 1);
   const bool sent = send(core::LoginUsername, core::LoginPassword, text, server::kWaitWindowStatusBar) != 0;
   server::ShowProgressStep("", 0);

@@ -128,43 +128,92 @@ bool IsTemporaryFileName(std::string_view file_name) {
          file_name.find(kTemporaryMark) != std::string_view::npos;
 }
 
-std::optional<fs::path> WriteTemporaryBeside(const fs::path& path, std::string_view data,
-                                             std::optional<fs::perms> permissions) {
+namespace {
+
+// The permissions of a new file: exactly these, or (nullopt) those the
+// system gives a file created with 0666, the user's file-creation mask
+// taken off.
+using NewFileMode = std::optional<mode_t>;
+constexpr mode_t kUserFileMode = 0666;
+
+// A new, empty temporary file beside `path` with its final permissions, open
+// for writing; fd -1 (LastFileError() set) when it cannot be made.
+struct Temporary {
+  int fd = -1;
+  fs::path path;
+};
+
+Temporary CreateTemporaryBeside(const fs::path& path, NewFileMode mode) {
+  Temporary t;
   if (!path.has_filename()) {
     SetError(path, "No file name in", 0);
-    return std::nullopt;
+    return t;
   }
   const fs::path folder = path.parent_path();
-  const mode_t mode = permissions ? static_cast<mode_t>(*permissions) & 07777 : kPrivateFileMode;
-
-  int fd = -1;
-  fs::path temporary;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100 && t.fd < 0; ++attempt) {
     std::ostringstream name;
     name << '.' << path.filename().string() << kTemporaryMark << ::getpid() << '-'
          << temporary_counter.fetch_add(1);
-    temporary = folder / name.str();
-    // Created private; the final permissions are set before any data is written.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
-    if (fd < 0 && errno != EEXIST) break;
+    t.path = folder / name.str();
+    // A private file is created private and its final permissions set before
+    // any data is written; a user's file gets what the system gives it.
+    t.fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  mode ? kPrivateFileMode : kUserFileMode);
+    if (t.fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
+  if (t.fd < 0) {
     SetError(path, "Cannot create a file beside", errno);
-    return std::nullopt;
+    return t;
   }
-  bool ok = ::fchmod(fd, mode) == 0;
-  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
+  if (mode && ::fchmod(t.fd, *mode) != 0) {
+    SetError(path, "Cannot write", errno);
+    ::close(t.fd);
+    ::unlink(t.path.c_str());
+    t.fd = -1;
+  }
+  return t;
+}
+
+std::optional<fs::path> WriteTemporary(const fs::path& path, std::string_view data, NewFileMode mode) {
+  const Temporary t = CreateTemporaryBeside(path, mode);
+  if (t.fd < 0) return std::nullopt;
+  bool ok = WriteAll(t.fd, data) && ::fsync(t.fd) == 0;
   int error_number = errno;
-  if (::close(fd) != 0 && ok) {
+  if (::close(t.fd) != 0 && ok) {
     ok = false;
     error_number = errno;
   }
   if (!ok) {
     SetError(path, "Cannot write", error_number);
-    ::unlink(temporary.c_str());
+    ::unlink(t.path.c_str());
     return std::nullopt;
   }
-  return temporary;
+  return t.path;
+}
+
+bool WriteThroughWriter(const fs::path& path, const FileWriter& write, NewFileMode mode) {
+  const Temporary t = CreateTemporaryBeside(path, mode);
+  if (t.fd < 0) return false;
+  ::close(t.fd);
+  if (!write(t.path)) {
+    SetError(path, "Cannot write", 0);
+    ::unlink(t.path.c_str());
+    return false;
+  }
+  // What the writer wrote goes to disk before the rename puts it in place.
+  const int fd = ::open(t.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return ReplaceWithTemporary(t.path, path);
+}
+
+}  // namespace
+
+std::optional<fs::path> WriteTemporaryBeside(const fs::path& path, std::string_view data,
+                                             std::optional<fs::perms> permissions) {
+  return WriteTemporary(path, data, permissions ? static_cast<mode_t>(*permissions) & 07777 : kPrivateFileMode);
 }
 
 bool ReplaceWithTemporary(const fs::path& temporary, const fs::path& path) {
@@ -183,6 +232,19 @@ bool WriteFileAtomically(const fs::path& path, std::string_view data,
                          std::optional<fs::perms> permissions) {
   auto temporary = WriteTemporaryBeside(path, data, permissions);
   return temporary && ReplaceWithTemporary(*temporary, path);
+}
+
+bool WriteFileAtomically(const fs::path& path, const FileWriter& write) {
+  return WriteThroughWriter(path, write, kPrivateFileMode);
+}
+
+bool WriteUserFile(const fs::path& path, std::string_view data) {
+  auto temporary = WriteTemporary(path, data, std::nullopt);
+  return temporary && ReplaceWithTemporary(*temporary, path);
+}
+
+bool WriteUserFile(const fs::path& path, const FileWriter& write) {
+  return WriteThroughWriter(path, write, std::nullopt);
 }
 
 const std::string& LastFileError() { return last_file_error; }

@@ -5,7 +5,14 @@
 //
 // Everything the program keeps under its data folder is its user's alone: the
 // files are written readable and writable by their owner only (0600) and the
-// folders made enterable by their owner only (0700).
+// folders made enterable by their owner only (0700). A file the user asks for
+// in a folder of the user's choosing (an exported PDF, favourites, a layout,
+// a log) is the user's document: it is made as any program makes a new file,
+// with the mode 0666 less the user's file-creation mask (umask), so that on a
+// shared drive colleagues may read it when the user's mask lets them.
+//
+// Each kind has its one helper: WriteFileAtomically for the data folder,
+// WriteUserFile for the user's folders.
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +34,24 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // leaves the old file untouched and LastFileError() set) when anything fails.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
                          std::optional<std::filesystem::perms> permissions = std::nullopt);
+
+// Makes the new contents of a file at the path it is given (a new, empty file
+// beside the file to replace, already made with the right permissions), for a
+// writer that writes a file itself (the PDF writer). False when it failed; the
+// file it leaves is then removed.
+using FileWriter = std::function<bool(const std::filesystem::path& newFile)>;
+
+// WriteFileAtomically for contents that `write` makes: owner read and write only.
+// `write` is not called when the new file cannot be made beside `path`.
+bool WriteFileAtomically(const std::filesystem::path& path, const FileWriter& write);
+
+// Writes a file into a folder the user chose: replaced as WriteFileAtomically
+// replaces a file, but made with the mode 0666 less the user's file-creation
+// mask, also over a file that had other permissions. False (with
+// LastFileError() set, the old file untouched) when anything fails; `write` is
+// not called when the new file cannot be made beside `path`.
+bool WriteUserFile(const std::filesystem::path& path, std::string_view data);
+bool WriteUserFile(const std::filesystem::path& path, const FileWriter& write);
 
 // The two halves of WriteFileAtomically, for callers that must do something
 // between writing the new contents and putting them in place (the rotation of

@@ -26,6 +26,8 @@ std::string_view SectionField(std::string_view section, int n) {
   return TrimBlanks(section.substr(0, section.find(',')));
 }
 
-std::int32_t SectionNumber(std::string_view section, int n) { return ReadWholeNumber(SectionField(section, n)); }
+std::int32_t SectionNumber(std::string_view section, int n) {
+  return ReadCheckedWholeNumber(SectionField(section, n)).value_or(0);
+}
 
 }  // namespace core

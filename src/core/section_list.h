@@ -17,7 +17,9 @@ std::vector<std::string_view> ActiveSections(std::string_view sectionList);
 // Field n (from 1) of a section, trimmed of blanks; empty when it has none.
 std::string_view SectionField(std::string_view section, int n);
 
-// Field n read as a whole number (ReadWholeNumber); 0 when empty or missing.
+// Field n read as a whole number (ReadCheckedWholeNumber); 0 when empty or
+// missing, and when the number does not fit 32 bits: a damaged number never
+// stands for another one (a subject id or a section type that exists).
 std::int32_t SectionNumber(std::string_view section, int n);
 
 }  // namespace core

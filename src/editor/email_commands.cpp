@@ -160,7 +160,7 @@ void EmailSaveLog() {
   const std::string chosen = plat::SaveFileRequester("Log File", proposed, "Text files (*.txt)|*.txt");
   EmailLogFile = chosen;
   if (chosen.empty()) return;
-  if (!core::WriteFileAtomically(chosen, EmailLogText + "\r\n")) {
+  if (!core::WriteUserFile(chosen, EmailLogText + "\r\n")) {
     core::ShowWarningMessage("Unable to create log file.");
     return;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/data_folders.h"
+#include "core/file_util.h"
 #include "core/personal_settings.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
@@ -12,7 +13,10 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "kit/help_links.h"
+#include "kit/help_links.h"
 #include "kit/message_text.h"
+#include "kit/message_text.h"
+#include "kit/message_window.h"
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "layouts/ids.h"
@@ -54,6 +58,8 @@ constexpr std::string_view kSeparateJobsNote =
     "You should make sure that the default printer has been seto how you would want to print.\r\r";
 
 std::int32_t ProgressStep = 0;
+// Why the last PDF file of a run could not be saved.
+std::string LastPdfFailure;
 std::int32_t ProgressTotal = 0;
 
 bool Clicked() { return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftClick); }
@@ -136,21 +142,28 @@ void ReportIncomplete(std::string_view title, std::int32_t done, std::int32_t fa
                            " done, " + std::to_string(failed) + " with a page or picture that could not be made.");
 }
 
-void OwnerOnly(const std::string& file) {
-  std::error_code ignored;
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace, ignored);
-}
-
 std::string InFolder(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
-// Writes one PDF document with the pages of the current students; false
-// when it could not be saved.
-bool SavePdf(const std::string& file) {
-  if (!pdf::PdfSaveEntry(file)) return false;
-  OwnerOnly(file);
+// Writes the open PDF document with the pages of the current students;
+// false when it could not be saved. The preview's file stays in the
+// program's data folder, the teacher's alone; a file in a folder the
+// teacher chose is made as any new file of hers is.
+bool SavePdf(const std::string& file, bool inDataFolder) {
+  bool written = false;
+  const core::FileWriter write = [&written](const std::filesystem::path& newFile) {
+    written = true;
+    return pdf::PdfSaveEntry(newFile.string());
+  };
+  const bool saved = inDataFolder ? core::WriteFileAtomically(file, write) : core::WriteUserFile(file, write);
+  // A document that never reached the writer is closed all the same.
+  if (!written) pdf::PdfSaveEntry("");
+  if (!saved) {
+    const std::string pdfError = written ? pdf::PdfErrorText() : std::string();
+    LastPdfFailure = pdfError.empty() ? core::LastFileError() : pdfError;
+    return false;
+  }
   LastPdfFiles.push_back(file);
   return true;
 }
@@ -380,7 +393,7 @@ void PdfCommand(bool preview, bool allListed) {
       }
       const std::string file =
           preview ? InFolder(folder, "preview.pdf") : InFolder(LastPdfFolder, JobName() + ".pdf");
-      if (!SavePdf(file)) ++unsaved;
+      if (!SavePdf(file, preview)) ++unsaved;
     } else {
       layouts::PdfFileNames names;
       for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
@@ -401,7 +414,7 @@ void PdfCommand(bool preview, bool allListed) {
             preview ? std::string("preview")
                     : names.Take(writing::ReplacePlaceholders(PdfNameTemplate, 1, core::SecondBrandActive != 0),
                                  core::CurrentStudentId);
-        if (!SavePdf(InFolder(preview ? folder : LastPdfFolder, name + ".pdf"))) {
+        if (!SavePdf(InFolder(preview ? folder : LastPdfFolder, name + ".pdf"), preview)) {
           ++unsaved;
         } else if (failures > 0) {
           ++failed;
@@ -414,13 +427,16 @@ void PdfCommand(bool preview, bool allListed) {
   }
   if (unsaved > 0) {
     core::ShowErrorMessage("Unable to save the PDF file!\x1b" + std::to_string(unsaved) +
-                           " PDF file(s) could not be written. " + pdf::PdfErrorText());
+                           " PDF file(s) could not be written. " + LastPdfFailure);
   }
   ReportIncomplete("PDF incomplete.", done, failed, "report(s)");
   if (LastPdfFiles.empty()) return;
   const bool open = combined ? core::Settings.OpenPdfAfterCreation != 0
                              : preview || (OutputStudentList.size() == 1 && core::Settings.OpenPdfAfterCreation != 0);
-  if (open) plat::OpenDocument(LastPdfFiles.back());
+  if (open && !plat::OpenDocument(LastPdfFiles.back())) {
+    // Without a reader the teacher still needs to know where the file is.
+    core::ShowWarningMessage("No PDF reader could be opened.\x1bThe PDF file was saved as:\r\r" + LastPdfFiles.back());
+  }
 }
 
 void PrintFromPreview() {

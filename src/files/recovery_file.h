@@ -2,8 +2,8 @@
 // The recovery file that support sends a teacher: lines of
 // "<student id>,<subject id>,<text>", the text in the EncodedServerValue form
 // (URL-safe Base64 without padding, so it holds no comma). A line with any
-// other number of commas, a number that is not above 0 or an empty text is
-// passed over.
+// other number of commas, a number that is not above 0 or does not fit 32
+// bits, or an empty text is passed over.
 
 #include <cstddef>
 #include <cstdint>

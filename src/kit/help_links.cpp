@@ -53,10 +53,17 @@ void OpenHelpTopic(std::string_view topic) {
   OpenUrlWithFallback(std::string(base) + path);
 }
 
+bool OpenWithSystemShell(std::string_view address, std::string_view fallback) {
+  if (address.empty()) return false;
+  if (!fallback.empty() && IsUrlReachable(address) == -1) address = fallback;
+  return g_opener(address);
+}
+
 void OpenUrlWithFallback(std::string_view address, std::string_view fallback) {
   if (address.empty()) return;
-  if (!fallback.empty() && IsUrlReachable(address) == -1) address = fallback;
-  if (!g_opener(address)) ShowWarningMessage("Unable to perform action.  Please check your system.");
+  if (!OpenWithSystemShell(address, fallback)) {
+    ShowWarningMessage("Unable to perform action.  Please check your system.");
+  }
 }
 
 }  // namespace core

@@ -37,5 +37,9 @@ void OpenHelpTopic(std::string_view topic);
 // shell; with a fallback, the fallback when the address does not answer.
 // A shell failure shows "Unable to perform action.  Please check your system.".
 void OpenUrlWithFallback(std::string_view address, std::string_view fallback = {});
+// The same without the message: false when there was nothing to open or
+// the shell could not open it, for callers that say what happened
+// themselves.
+bool OpenWithSystemShell(std::string_view address, std::string_view fallback = {});
 
 }  // namespace core

@@ -46,10 +46,24 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 // A number or type value: the part before its first ";", tabs trimmed.
 std::string_view CommentFree(std::string_view value) { return TrimTabs(value.substr(0, value.find(';'))); }
 
-std::int32_t NumberValue(std::string_view value) { return core::ReadWholeNumber(CommentFree(value)); }
+// Every number of a file must fit its int32 field: one that does not is
+// damage, and the file is refused rather than read with another value.
+class NumberReader {
+ public:
+  std::int32_t Read(std::string_view text) {
+    const std::optional<std::int32_t> number = core::ReadCheckedWholeNumber(text);
+    if (!number) outOfRange_ = true;
+    return number.value_or(0);
+  }
+  // A number or type value.
+  std::int32_t Value(std::string_view value) { return Read(CommentFree(value)); }
+  // The number of a group header, read up to "]".
+  std::int32_t Header(std::string_view rest) { return Read(rest.substr(0, rest.find(']'))); }
+  bool OutOfRange() const { return outOfRange_; }
 
-// The number of a group header, read up to "]".
-std::int32_t HeaderNumber(std::string_view rest) { return core::ReadWholeNumber(rest.substr(0, rest.find(']'))); }
+ private:
+  bool outOfRange_ = false;
+};
 
 // A text value as the server stores it: "±" back to LF, "§" to CR, encoded.
 std::string StoredText(std::string_view text) { return core::ConvertLineMarkersAndEncode(text); }
@@ -86,7 +100,7 @@ std::string BuildSection(const PendingSection& s, bool advanced, std::int32_t bo
     if (letter == "B") return "B";
     return {};
   }
-  const std::int32_t type = core::ReadWholeNumber(s.type);
+  const std::int32_t type = core::ReadCheckedWholeNumber(s.type).value_or(-1);
   const std::string t = Decimal(type);
   const std::string b = Decimal(border);
   switch (type) {
@@ -105,9 +119,7 @@ std::string BuildSection(const PendingSection& s, bool advanced, std::int32_t bo
 
 enum class Group { kNone, kSettings, kSubject, kSection };
 
-}  // namespace
-
-ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatcher& match) {
+ReadLayout ReadDefinition(std::string_view text, const LayoutSubjectMatcher& match) {
   ReadLayout result;
   if (Lower(text).find("[settings]") == std::string::npos) {
     result.error = std::string(kNotLayoutFile);
@@ -129,6 +141,7 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
   std::vector<LayoutFileSubject> table(50);
   PendingSection pending;
   std::string list;
+  NumberReader numbers;
 
   auto subjectId = [&](std::int32_t number) -> std::int32_t {
     if (!subjectsMatched || number < 1 || number > static_cast<std::int32_t>(table.size())) return 0;
@@ -136,6 +149,7 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
   };
   auto complete = [&] {
     if (pending.type.empty() || pending.type == "*") return;
+    if (result.advanced != 0) numbers.Read(pending.type);
     const std::string section = BuildSection(pending, result.advanced != 0, border, subjectId(pending.subject));
     if (!section.empty()) list += section + ":";
     if (result.advanced != 0) border = 0;
@@ -162,12 +176,12 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
     }
     if (StartsWith(trimmed, "[subject")) {
       group = Group::kSubject;
-      subjectNumber = HeaderNumber(std::string_view(trimmed).substr(8));
+      subjectNumber = numbers.Header(std::string_view(trimmed).substr(8));
       continue;
     }
     if (StartsWith(trimmed, "[section")) {
       group = Group::kSection;
-      sectionNumber = HeaderNumber(std::string_view(trimmed).substr(8));
+      sectionNumber = numbers.Header(std::string_view(trimmed).substr(8));
       continue;
     }
     if (group != handled) {
@@ -189,12 +203,12 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
 
     switch (group) {
       case Group::kSettings:
-        if (key == "advanced") result.advanced = NumberValue(value);
-        else if (key == "orientation") result.orientation = NumberValue(value);
+        if (key == "advanced") result.advanced = numbers.Value(value);
+        else if (key == "orientation") result.orientation = numbers.Value(value);
         else if (key == "name") result.name = std::string(value);
-        else if (key == "border") border = NumberValue(value);
+        else if (key == "border") border = numbers.Value(value);
         else if (key == "nosubjects") {
-          noSubjects = std::clamp(NumberValue(value), 0, kMaxFileSubjects);
+          noSubjects = std::clamp(numbers.Value(value), 0, kMaxFileSubjects);
           if (static_cast<std::size_t>(noSubjects) > table.size()) table.resize(static_cast<std::size_t>(noSubjects));
         }
         break;
@@ -225,18 +239,22 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
         else if (key == "text") pending.text = std::string(value);
         else if (key == "pretext") pending.preText = std::string(value);
         else if (key == "posttext") pending.postText = std::string(value);
-        else if (key == "height") pending.height = NumberValue(value);
-        else if (key == "minheight") pending.minHeight = NumberValue(value);
-        else if (key == "maxheight") pending.maxHeight = NumberValue(value);
-        else if (key == "minwords") pending.minWords = NumberValue(value);
-        else if (key == "maxwords") pending.maxWords = NumberValue(value);
-        else if (key == "break") pending.breakAfter = NumberValue(value);
-        else if (key == "border") border = NumberValue(value);
-        else if (key == "subject") pending.subject = NumberValue(value);
+        else if (key == "height") pending.height = numbers.Value(value);
+        else if (key == "minheight") pending.minHeight = numbers.Value(value);
+        else if (key == "maxheight") pending.maxHeight = numbers.Value(value);
+        else if (key == "minwords") pending.minWords = numbers.Value(value);
+        else if (key == "maxwords") pending.maxWords = numbers.Value(value);
+        else if (key == "break") pending.breakAfter = numbers.Value(value);
+        else if (key == "border") border = numbers.Value(value);
+        else if (key == "subject") pending.subject = numbers.Value(value);
         break;
       case Group::kNone:
         break;
     }
+  }
+  if (numbers.OutOfRange()) {
+    result.error = std::string(kNotLayoutFile);
+    return result;
   }
   while (!list.empty() && list.back() == ':') list.pop_back();
   const bool onlyBorder = result.advanced == 0 && list.size() <= 1;
@@ -248,6 +266,18 @@ ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatche
   result.subjects.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
                                                             table.size(), static_cast<std::size_t>(noSubjects))));
   return result;
+}
+
+}  // namespace
+
+ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatcher& match) {
+  // The matcher may add subjects on the server: a file that is refused is
+  // found so before it is called.
+  if (match) {
+    ReadLayout check = ReadDefinition(text, nullptr);
+    if (!check.error.empty()) return check;
+  }
+  return ReadDefinition(text, match);
 }
 
 std::int32_t MatchLayoutSubject(const LayoutFileSubject& subject) {
@@ -570,7 +600,7 @@ std::string WriteLayoutDefinition(const core::LayoutRecord& layout) {
 }
 
 bool ExportLayoutDefinition(const core::LayoutRecord& layout, const std::filesystem::path& file) {
-  return core::WriteFileAtomically(file, WriteLayoutDefinition(layout));
+  return core::WriteUserFile(file, WriteLayoutDefinition(layout));
 }
 
 }  // namespace layouts

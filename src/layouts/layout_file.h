@@ -56,7 +56,10 @@ inline constexpr std::int32_t kMaxFileSubjects = 1000;
 using LayoutSubjectMatcher = std::function<void(std::vector<LayoutFileSubject>& subjects)>;
 
 // Reads a definition text and builds its section list. The sections
-// completed before the subject groups were matched carry subject id 0.
+// completed before the subject groups were matched carry subject id 0. A
+// number that does not fit its int32 field (a group's number too) makes the
+// file kNotLayoutFile. The matcher is called only for a file that gives no
+// error.
 ReadLayout ReadLayoutDefinition(std::string_view text, const LayoutSubjectMatcher& match);
 
 // The first subject of SubjectList whose name (a hidden subject's leading

@@ -274,8 +274,10 @@ void LevelButton() {
 }
 
 void InsertClickedStatement(int row) {
-  const std::string text = writing::StatementForInsertion(writing::FoundStatements.rows[static_cast<std::size_t>(row)].text,
-                                                           core::SchoolDetails.twospaces != 0, core::CurrentSubjectName);
+  std::string text = writing::StatementForInsertion(writing::FoundStatements.rows[static_cast<std::size_t>(row)].text,
+                                                     core::SchoolDetails.twospaces != 0, core::CurrentSubjectName);
+  // The statement is spaced against the text it goes into.
+  if (const writing::WriterBox* box = writing::EditableReportBox()) text = writing::SpacedForSelection(text, *box);
   writing::InsertTextAtCaret(text, 0, 1, 1, 1);
   if (writing::CaretInEmptyText != 0) {
     writing::CaretInEmptyText = 0;

@@ -6,7 +6,8 @@
 // threads at once. Certificates are always verified: against the system's
 // certificate authorities and, when `caFile` names a PEM file, its
 // certificates too. Redirects are not followed. The reply is decompressed
-// when the server compresses it.
+// when the server compresses it. A loopback host (localhost, 127.0.0.0/8,
+// ::1) is always reached directly, whatever the proxy.
 //
 // Needs a running application object (plat::Application or
 // plat::EnsureGuiApplication) for the whole call.

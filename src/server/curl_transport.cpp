@@ -1,6 +1,7 @@
 // The libcurl transports: "cURL" with the proxy of the connection settings,
 // and "IE Windows Setting", which follows the system's proxy settings (the
-// environment's http_proxy, https_proxy, all_proxy and no_proxy).
+// environment's http_proxy, https_proxy, all_proxy and no_proxy). Neither
+// takes a proxy to a loopback host.
 
 #include <chrono>
 #include <fstream>
@@ -77,6 +78,13 @@ bool TrustedAuthorities(const std::string& caFile, std::string& pem) {
     pem = system + "\n" + pem;
   }
   return true;
+}
+
+// A loopback host is always reached directly: no proxy, neither the
+// settings' nor the environment's, sees what goes to this computer's own
+// server (over plain HTTP, the whole request).
+void KeepLoopbackDirect(const CurlApi& api, CURL* h, const UrlParts& parts) {
+  if (IsLoopbackHost(parts.host)) api.curl_easy_setopt(h, CURLOPT_PROXY, "");
 }
 
 std::string WithFullStop(std::string text) {
@@ -183,6 +191,7 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
       api->curl_easy_setopt(h, CURLOPT_PROXY, "");
     }
   }
+  KeepLoopbackDirect(*api, h, parts);
   if (post) {
     api->curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(attempt.body.size()));
     api->curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, attempt.body.c_str());

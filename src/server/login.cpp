@@ -18,6 +18,7 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "files/connection_settings.h"
+#include "kit/help_links.h"
 #include "server/ids.h"
 #include "server/remembered_accounts.h"
 #include "server/request.h"
@@ -87,9 +88,18 @@ core::DateValue ReadServerDate(const nlohmann::json& value) {
   return core::ParseDateByMask(core::ServerDateMask, core::JsonValueText(value));
 }
 
-// The question of the offline log-in after a failed online validation.
-std::string OfflineQuestion() {
-  return "Unable to validate online: " + LastServerError + "\r\r" + "You are validated for offline use.\r\r" +
+// What the teacher reads first when no answer came from the server: that the
+// server could not be reached, then the transport's own words.
+constexpr std::string_view kServerNotReachedText = "The report server could not be reached.";
+
+// The question of the offline log-in after a failed online validation;
+// notReached: no answer came at all.
+std::string OfflineQuestion(bool notReached) {
+  const std::string reason =
+      notReached && !LastServerError.empty() ? std::string(kServerNotReachedText) + " " + LastServerError
+      : notReached                           ? std::string(kServerNotReachedText)
+                                             : LastServerError;
+  return "Unable to validate online: " + reason + "\r\r" + "You are validated for offline use.\r\r" +
          "Important: If you are a jobshare, edit other teachers reports, or you use more than one computer then "
          "you may be editing out of date reports.\r\r" +
          "Do you want to use " + core::ProgramTitle + " in offline mode?";
@@ -134,6 +144,10 @@ void AskForDataProtectionContact(bool commandLineLogin) {
   const bool noContact = GdprContactDate < core::MakeDate(2018, 1, 1);
   if (!noContact || commandLineLogin) return;
   if (core::UserIsAdministrator == 0 && now < core::MakeDate(2018, 5, 1)) return;
+
+  // The administrator's answer is sent to the server: offline it is asked
+  // at the next log-in online instead.
+  if (core::UserIsAdministrator != 0 && WorkingOffline()) return;
 
   const std::string title = "General Data Protection Regulation (GDPR)" + kEsc;
   SetWaitWindowVisible(false);
@@ -260,6 +274,20 @@ CacheCheck LoadLastLogin(std::string_view login, std::string_view password, nloh
   if (!text) return CacheCheck::kUnreadable;
   reply = core::ParseJsonText(*text);
   return reply.is_discarded() ? CacheCheck::kUnreadable : CacheCheck::kLoaded;
+}
+
+// The brand's server status page, for the teacher to see why the server
+// cannot be reached. A browser that cannot be opened is not worth a message
+// of its own here: the question that follows says what happened.
+void OpenServerStatusPage() {
+  const bool second = core::SecondBrandActive != 0;
+  const std::string_view page = second ? kSecondBrandSites.statusPage : kMainBrandSites.statusPage;
+  const std::string_view fallback = second ? kMainBrandSites.statusPage : std::string_view();
+  if (UiHooks().openUrlWithFallback) {
+    UiHooks().openUrlWithFallback(page, fallback);
+  } else {
+    core::OpenWithSystemShell(page, fallback);
+  }
 }
 
 bool HasKeptLastLogin() {
@@ -389,6 +417,7 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
   block.Body = RequestBodyText(body);
   std::optional<nlohmann::json> fresh;
   bool serverAnswered = false;
+  bool notReached = false;  // no answer of the server at all
   if (!RunRequestAndWait(block, kGeneralChannel, statusBar)) {
     LastServerError = std::string(kThreadFailedText);
   } else {
@@ -400,6 +429,8 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
       LastServerError = reply.failure;
       // An HTTP refusal (4xx) is an answer of the server too.
       serverAnswered = block.LastHttpStatus >= 400 && block.LastHttpStatus < 500;
+      notReached = block.LastHttpStatus == 0 &&
+                   (reply.state == ReplyState::kTransportError || reply.state == ReplyState::kNoReply);
     }
   }
 
@@ -414,14 +445,15 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
         return 0;
       case CacheCheck::kLoaded:
         if (!offline) {
-          const bool second = core::SecondBrandActive != 0;
-          OpenUrlWithFallback(second ? kSecondBrandSites.statusPage : kMainBrandSites.statusPage,
-                              second ? kMainBrandSites.statusPage : std::string_view());
+          OpenServerStatusPage();
           core::ServerUnreachable.store(1);
-          if (!AskYesNo(OfflineQuestion())) {
+          if (!AskYesNo(OfflineQuestion(notReached))) {
             LastServerError.clear();
             return 0;
           }
+          // The teacher chose to work offline: from here on the run reads
+          // its kept copies, as a log-in in offline mode does.
+          core::OfflineMode.store(1);
         }
         fresh = std::move(cached);
         fromCache = true;
@@ -490,6 +522,7 @@ LoginOutcome LogInAndDownloadAll(bool commandLineLogin) {
     return LoginOutcome::kNotStarted;
   }
 
+  LoginCompleted = 0;
   const bool offline = core::OfflineMode.load() == 1;
   SetWaitWindowBanner(offline ? "Offline cache access" : "Internet access",
                       offline ? kOfflineCacheImage : kInternetAccessImage);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "core/base64.h"
 #include "server/curl_library.h"
@@ -13,7 +14,14 @@ namespace server {
 namespace {
 
 constexpr std::size_t kBase64LineLength = 76;
-constexpr std::size_t kEncodedWordBytes = 45;
+// The bytes of one RFC 2047 encoded word: 52 Base64 characters make a word
+// of 64, so that a line holding one, even after "X-Mailer: ", stays within
+// the 76 characters that lines with encoded words may have.
+constexpr std::size_t kEncodedWordBytes = 39;
+// RFC 5322: header lines are folded to this length where their words
+// allow, and never exceed the limit (both without the CR LF).
+constexpr std::size_t kFoldedLineLength = 78;
+constexpr std::size_t kLongestLine = 998;
 constexpr long kConnectTimeoutSeconds = 30;
 
 bool IsControl(unsigned char c) { return c < 32 || c == 127; }
@@ -29,24 +37,67 @@ std::string Base64Lines(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// A header value in RFC 2047 encoded words when it is not plain ASCII.
-std::string EncodedHeader(std::string_view value) {
-  const std::string clean = CleanHeaderValue(value);
-  if (std::all_of(clean.begin(), clean.end(), [](char c) { return static_cast<unsigned char>(c) < 128; })) {
-    return clean;
-  }
-  std::string out;
+// A header field, "name: value" and CR LF, folded (RFC 5322) before the
+// blanks of the value so that its lines stay within kFoldedLineLength where
+// the words allow it. None when a word would make a line longer than
+// kLongestLine. A fold goes before a run of blanks, so that no line is
+// blank.
+std::optional<std::string> FoldAtBlanks(std::string_view name, std::string_view value) {
+  std::string out(name);
+  out += ':';
+  std::size_t lineLength = out.size();
+  bool lineHasWord = false;
+  const std::string spaced = " " + std::string(value);
   std::size_t i = 0;
-  while (i < clean.size()) {
-    std::size_t end = std::min(clean.size(), i + kEncodedWordBytes);
-    // Never cut a UTF-8 sequence, but always move on: a run of stray
-    // continuation bytes is cut where it falls.
-    while (end < clean.size() && end > i + 1 && (static_cast<unsigned char>(clean[end]) & 0xC0) == 0x80) --end;
-    if (!out.empty()) out += "\r\n ";
-    out += "=?UTF-8?B?" + core::Base64EncodeBuffer(core::TextBytes(std::string_view(clean).substr(i, end - i))) + "?=";
+  while (i < spaced.size()) {
+    // A piece: a run of blanks and the word after it.
+    std::size_t end = spaced.find_first_not_of(' ', i);
+    end = end == std::string::npos ? spaced.size() : spaced.find(' ', end);
+    if (end == std::string::npos) end = spaced.size();
+    const std::string_view piece = std::string_view(spaced).substr(i, end - i);
+    const bool onlyBlanks = piece.find_first_not_of(' ') == std::string_view::npos;
+    if (lineHasWord && !onlyBlanks && lineLength + piece.size() > kFoldedLineLength) {
+      out += "\r\n";
+      lineLength = 0;
+    }
+    out += piece;
+    lineLength += piece.size();
+    lineHasWord = true;
+    if (lineLength > kLongestLine) return std::nullopt;
     i = end;
   }
+  out += "\r\n";
   return out;
+}
+
+// A header field whose value is RFC 2047 encoded words, one to a line.
+std::string EncodedField(std::string_view name, std::string_view value) {
+  std::string out(name);
+  out += ':';
+  std::size_t i = 0;
+  while (i < value.size()) {
+    std::size_t end = std::min(value.size(), i + kEncodedWordBytes);
+    // Never cut a UTF-8 sequence, but always move on: a run of stray
+    // continuation bytes is cut where it falls.
+    while (end < value.size() && end > i + 1 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    if (i > 0) out += "\r\n";
+    out += " =?UTF-8?B?" + core::Base64EncodeBuffer(core::TextBytes(value.substr(i, end - i))) + "?=";
+    i = end;
+  }
+  if (value.empty()) out += ' ';
+  out += "\r\n";
+  return out;
+}
+
+// An unstructured header field (a subject): folded at its blanks, or in
+// encoded words when it is not plain ASCII or holds a word too long for a
+// line.
+std::string TextField(std::string_view name, std::string_view value) {
+  const std::string clean = CleanHeaderValue(value);
+  if (std::all_of(clean.begin(), clean.end(), [](char c) { return static_cast<unsigned char>(c) < 128; })) {
+    if (std::optional<std::string> folded = FoldAtBlanks(name, clean)) return *folded;
+  }
+  return EncodedField(name, clean);
 }
 
 // A file name for a MIME parameter: printable ASCII without quotes.
@@ -141,9 +192,11 @@ std::string ComposeMailText(const MailMessage& message, const std::string& bound
   std::string text;
   text += "Date: " + DateHeader() + "\r\n";
   text += "From: " + CleanHeaderValue(message.from) + "\r\n";
-  text += "To: " + to + "\r\n";
-  text += "Subject: " + EncodedHeader(message.subject) + "\r\n";
-  if (!message.mailer.empty()) text += "X-Mailer: " + EncodedHeader(message.mailer) + "\r\n";
+  // Addresses are never encoded; one too long for a line (which no server
+  // takes anyway) goes as it is.
+  text += FoldAtBlanks("To", to).value_or("To: " + to + "\r\n");
+  text += TextField("Subject", message.subject);
+  if (!message.mailer.empty()) text += TextField("X-Mailer", message.mailer);
   text += "MIME-Version: 1.0\r\n";
   text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
   text += "--" + boundary + "\r\n";

@@ -7,7 +7,10 @@
 // trusted besides the system's). A log-in is never sent over an unencrypted
 // connection, and STARTTLS that the server does not offer fails the send
 // rather than going on in the clear. Header values lose their control
-// characters; every address is checked before it is used. The password is
+// characters and are folded into lines of at most 78 characters where their
+// words allow (never over 998); a subject or mailer name that is not plain
+// ASCII, or holds a word too long for a line, goes in RFC 2047 encoded
+// words, one to a line. Every address is checked before it is used. The password is
 // only handed to libcurl, never logged or kept in an error text.
 
 #include <atomic>

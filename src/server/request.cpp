@@ -84,6 +84,17 @@ std::string Sha1OfSecrets(std::string_view before, std::string_view text, std::s
   return core::Sha1HexOfText(joined);
 }
 
+// A request that comes while working offline ends before it starts.
+bool RefuseWhileOffline(ServerRequestBlock& block) {
+  if (!WorkingOffline()) return false;
+  block.Error = std::string(kWorkingOfflineText);
+  block.Reply.clear();
+  block.LastHttpStatus = 0;
+  block.NeverReachedServer = true;
+  block.Done.store(1);
+  return true;
+}
+
 void RunRequestThread(ServerRequestBlock& block, int channel) {
   block.Error.clear();
   block.Reply = PerformHttpRequest(block.Command, block.Body, block, channel);
@@ -142,6 +153,7 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
 }
 
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress) {
+  if (RefuseWhileOffline(block)) return true;
   block.Settings = TransportSettingsInForce();
   std::int32_t notRead = kServerChoiceNotRead;
   ServerChoice.compare_exchange_strong(notRead, core::Connection.ServerChoice);

@@ -32,6 +32,9 @@ inline constexpr std::string_view kNoReplyText =
     "No reply from Quennet, please try again later or check your Internet connection.";
 inline constexpr std::string_view kCannotOpenJsonText = "Cannot open JSON data.\r\r";
 inline constexpr std::string_view kNotAnObjectText = "Problem with the JSON file returned by Quennet.";
+// The transport failure of a request refused while working offline.
+inline constexpr std::string_view kWorkingOfflineText =
+    "Nothing is sent to the server while you work in offline mode.";
 
 // --- Check values -------------------------------------------------------------
 // Lower-case hexadecimal SHA-1 of the check strings of the secrets table
@@ -73,7 +76,9 @@ void RunSaveParagraphThread(ServerRequestBlock& block);
 // status bar (0: none), until Done. Before the thread starts, the abort flag
 // is cleared, the wait window's Cancel button enabled and the connection
 // settings taken into the block. False when no thread could be started (the
-// block is then untouched but for its settings).
+// block is then untouched but for its settings). While working offline
+// (WorkingOffline) no thread starts and no connection is tried: the block
+// is finished at once with kWorkingOfflineText as its transport failure.
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar);
 // The same with a progress of its own: called with the loop counter modulo
 // 100 at each step of the wait.

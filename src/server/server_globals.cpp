@@ -1,5 +1,7 @@
 #include "server/server_globals.h"
 
+#include "core/records.h"
+
 namespace server {
 
 std::string LoginFullName;
@@ -14,6 +16,8 @@ core::DateValue ServerDate = 0;
 core::DateValue GdprBackupDate = 0;
 core::DateValue GdprContactDate = 0;
 std::int32_t HebrewOption = 0;
+
+bool WorkingOffline() { return core::OfflineMode.load() == 1 && LoginCompleted == 1; }
 
 std::vector<RevisionRecord> RevisionList;
 std::vector<ChangeNoteRecord> ChangeNoteList;

@@ -37,6 +37,15 @@ extern core::DateValue GdprBackupDate;          // 'gdprbackup'
 extern core::DateValue GdprContactDate;         // 'gdprdate'
 extern std::int32_t HebrewOption;               // 'hebrew'
 
+// Working offline: a log-in accepted in offline mode (core::OfflineMode 1,
+// set by the log-in window's "Offline mode", or by the teacher's Yes to
+// working offline when the server could not be reached) has completed. From
+// then until the program ends nothing is asked of the report server: the
+// callers read their local copies and keep their changes queued, and the
+// request layer refuses at once any request that still comes. The log-in's
+// own 'validate' request (sent in offline mode too) comes before it.
+bool WorkingOffline();
+
 // --- Update check ----------------------------------------------------------------
 // A release newer than the running program, oldest first.
 struct RevisionRecord {

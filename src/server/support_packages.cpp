@@ -103,6 +103,8 @@ std::int32_t ReadPackageList(const Json& root) {
 std::int32_t DownloadPackages(int statusBar) {
   core::CreatePrivateFolder(core::PackagesFolder);
   LoadPackageRegister();
+  // Offline the register stands as it is.
+  if (WorkingOffline()) return 0;
   const std::optional<Json> reply =
       RequestReplyObject("getpackages", RequestMembers::object(), statusBar, FailureDisplay::kShow);
   if (!reply) return 0;

@@ -23,10 +23,11 @@ std::int32_t ReadPackageList(const Json& root);
 
 // Reads the register into SupportFileList (a group counts only when its id
 // is positive and its package file, PackagesFolder + name + "." + ext,
-// exists with more than 0 bytes), asks the server for its packages (also
-// offline), merges them and rewrites the register groups of the packages
-// whose copy is not the server's; the register is left untouched when the
-// request fails. The number of package objects in the reply.
+// exists with more than 0 bytes), asks the server for its packages (not
+// while working offline: then 0), merges them and rewrites the register
+// groups of the packages whose copy is not the server's; the register is
+// left untouched when the request fails. The number of package objects in
+// the reply.
 std::int32_t DownloadPackages(int statusBar);
 // DownloadPackages for the log-in; 0.
 std::int32_t RefreshRequiredPackages(int statusBar);

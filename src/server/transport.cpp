@@ -16,6 +16,7 @@
 #include "files/connection_settings.h"
 #include "platform/http_client.h"
 #include "server/curl_library.h"
+#include "server/server_globals.h"
 #include "server/transport_internal.h"
 
 namespace server {
@@ -118,7 +119,12 @@ bool IsWebPage(std::string_view reply) {
   return StartsWithNoCase(reply, "<!doctype") || StartsWithNoCase(reply, "<html");
 }
 
+std::atomic<std::int64_t> ConnectionAttempts{0};
+
+void CountConnectionAttempt() { ConnectionAttempts.fetch_add(1); }
+
 AttemptResult RunTransport(int transport, const Attempt& attempt) {
+  CountConnectionAttempt();
   switch (transport) {
     case kTransportCurl: return detail::RunCurlAttempt(attempt, false);
     case kTransportSystem: return detail::RunCurlAttempt(attempt, true);
@@ -201,8 +207,10 @@ bool RequestOnlyReads(std::string_view command, std::string_view body) {
 }
 
 int ProbeUrlReachable(std::string_view address) {
+  if (WorkingOffline()) return 0;
   const auto parts = detail::SplitUrl(address);
   if (!parts || (parts->scheme != "https" && parts->scheme != "http")) return 0;
+  CountConnectionAttempt();
   plat::HttpRequest request;
   request.url = std::string(address);
   request.caFile = core::Connection.CaFile;
@@ -211,6 +219,8 @@ int ProbeUrlReachable(std::string_view address) {
   if (response.outcome == plat::HttpOutcome::kCannotStart) return 0;
   return response.outcome == plat::HttpOutcome::kFinished && response.status == 200 ? 1 : -1;
 }
+
+std::int64_t ConnectionAttemptCount() { return ConnectionAttempts.load(); }
 
 namespace detail {
 

@@ -7,7 +7,8 @@
 // the two hosts of the brand's report server and on the three transports in
 // turn, but sent again only while it surely did not reach the server or when
 // it only reads. Certificates are always verified; plain HTTP is used only
-// for loopback hosts.
+// for loopback hosts, which every transport reaches directly, never through
+// a proxy.
 
 #include <atomic>
 #include <cstdint>
@@ -143,7 +144,8 @@ bool RequestOnlyReads(std::string_view command, std::string_view body);
 
 // True for "localhost", an IPv4 address literal in 127.0.0.0/8 and the IPv6
 // loopback address (with or without brackets): the only hosts a request may
-// reach over plain HTTP. A name such as "127.example.org" is no loopback host.
+// reach over plain HTTP, and always directly. A name such as
+// "127.example.org" is no loopback host.
 bool IsLoopbackHost(std::string_view host);
 
 // Performs the request of a block on a request thread: up to 11 attempts for
@@ -157,8 +159,13 @@ std::string PerformHttpRequest(std::string_view command, std::string_view body, 
 // The reachability test of links and help pages (core::SetUrlReachabilityProbe):
 // a plain GET on the platform's client that gives up after 3 s without an
 // answer. 1 when the address answered with status 200, -1 for another status
-// or a failed transfer, 0 when no request could be made.
+// or a failed transfer, 0 when no request could be made (also while working
+// offline, when no test is made).
 int ProbeUrlReachable(std::string_view address);
+
+// The connections tried since the program started: every attempt of a
+// request on a transport and every reachability test.
+std::int64_t ConnectionAttemptCount();
 
 // The tails of the transports' failure texts.
 inline constexpr std::string_view kProxyTail =

@@ -250,6 +250,9 @@ std::int32_t CheckForSoftwareUpdate() {
 }
 
 void AskForUpdateNews(std::string_view noteText) {
+  // The form could not be sent offline; it is offered again at the next
+  // start online, since "SeenNewsletter" stays unwritten.
+  if (WorkingOffline()) return;
   const std::string message =
       "Want to be informed about updates and other useful information?" + kEsc +
       "We can let you know when a new version of " + core::ProgramTitle + " is available and what changes have " +

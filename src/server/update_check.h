@@ -49,7 +49,8 @@ inline constexpr std::string_view kNewsNoteAtStartUp =
     "\r\nThis 'newsletter' form is also available via the main Help menu icon on the toolbar.";
 
 // Shows the news form and sends it. Writes "SeenNewsletter" once the form
-// has been answered (an empty e-mail address is an answer) and sent.
+// has been answered (an empty e-mail address is an answer) and sent. Not
+// shown while working offline.
 void AskForUpdateNews(std::string_view noteText);
 
 // Sends a subscription; returns the server's 'reply' text (empty when none).

@@ -21,7 +21,6 @@ namespace {
 constexpr std::string_view kFavouritesFile = "favourites.txt";
 // A favourites file larger than this is not imported.
 constexpr std::uintmax_t kMaxFavouritesFileSize = 16u << 20;
-constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 // ASCII lower case: positions in the result are positions in the text.
 std::string Lower(std::string_view text) {
@@ -215,7 +214,7 @@ std::string FavouritesFromFileBytes(std::string_view bytes) {
 FavouritesFileResult ExportFavourites(std::string_view folder) {
   if (const auto refused = RefusedFolder(folder, "export to")) return *refused;
   const std::filesystem::path file = FavouritesFileIn(folder);
-  if (!core::WriteFileAtomically(file, core::FavouritesText, kOwnerOnly)) {
+  if (!core::WriteUserFile(file, core::FavouritesText)) {
     core::ReportFileFailure("Unable to export favourites to \"" + file.string() + "\": " + core::LastFileError());
     return FavouritesFileResult::kFailed;
   }

@@ -15,6 +15,17 @@ bool StartsWithCode(std::string_view t) {
   return t.size() >= 2 && (t[0] == 'M' || t[0] == 'L' || t[0] == 'E') && t[1] >= '0' && t[1] <= '9';
 }
 
+bool IsBlank(char32_t c) { return c == U' ' || c == U'\n' || c == U'\r' || c == U'\t'; }
+
+bool IsWordCharacter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c >= 0x80;
+}
+
+// A character after which a new sentence or word needs a space.
+bool EndsWordOrSentence(char32_t c) {
+  return IsWordCharacter(c) || std::u32string_view(U".!?,;:)\"'%").find(c) != std::u32string_view::npos;
+}
+
 }  // namespace
 
 std::string StatementAsShown(std::string_view text, const StatementReader& reader) {
@@ -63,6 +74,25 @@ std::string StatementForInsertion(std::string_view statement, bool twoSpaces, st
   }
   if (!t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?')) t += twoSpaces ? "  " : " ";
   return core::ReplaceAllNoCase(t, "[subject]", subjectName);
+}
+
+std::string SpacedForSelection(std::string_view statement, const WriterBox& box) {
+  std::u32string inserted = core::ToUtf32(statement);
+  if (inserted.empty()) return std::string();
+  const std::u32string text = core::ToUtf32(box.text);
+  const auto size = static_cast<std::int32_t>(text.size());
+  const auto s = static_cast<std::size_t>(std::clamp(std::min(box.selection_start, box.selection_end), 0, size));
+  const auto e = static_cast<std::size_t>(std::clamp(std::max(box.selection_start, box.selection_end), 0, size));
+  if (e < text.size()) {
+    if (IsBlank(text[e])) {
+      while (!inserted.empty() && inserted.back() == U' ') inserted.pop_back();
+    } else if (IsWordCharacter(text[e]) && !IsBlank(inserted.back())) {
+      inserted += U' ';
+    }
+  }
+  if (s > 0 && !inserted.empty() && EndsWordOrSentence(text[s - 1]) && !IsBlank(inserted.front()))
+    inserted.insert(inserted.begin(), U' ');
+  return core::FromUtf32(inserted);
 }
 
 WriterBox* ActiveReportTextBox() {

@@ -42,6 +42,19 @@ std::string StatementAsShown(std::string_view text, const StatementReader& reade
 // after a final ".", "!" or "?", and "[subject]" (any case) replaced.
 std::string StatementForInsertion(std::string_view statement, bool twoSpaces, std::string_view subjectName);
 
+// A statement to insert in place of the selection of `box`, spaced against
+// the text around the selection so that it reads as a sentence of its own:
+// - before it, one space when the character before the selection ends a
+//   word or a sentence (a letter, a digit, or one of . ! ? , ; : ) " ' %);
+//   none at the text's start, after a space or a line break, after a tag or
+//   an opening bracket, or when the statement itself starts with a space or
+//   a line break (a bullet);
+// - after it, when the text after the selection starts with a space or a
+//   line break, the statement's own closing spaces are dropped (the text's
+//   spacing stays); when it starts with a letter or a digit and the
+//   statement ends with neither a space nor a line break, one space.
+std::string SpacedForSelection(std::string_view statement, const WriterBox& box);
+
 // The active report-text box that is not locked; null when there is none.
 WriterBox* ActiveReportTextBox();
 

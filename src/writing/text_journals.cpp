@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 #include "core/data_folders.h"
 #include "core/date_text.h"
@@ -82,7 +83,7 @@ bool HasSnapshotOf(SnapshotList& list, std::int32_t student, std::int32_t subjec
 // A journal larger than this is not read: far more than a full list takes.
 constexpr std::uintmax_t kLargestJournal = 64u << 20;
 
-void Load(SnapshotList& list, const std::filesystem::path& path) {
+void Load(SnapshotList& list, const std::filesystem::path& path, std::string_view what) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -90,7 +91,51 @@ void Load(SnapshotList& list, const std::filesystem::path& path) {
   list.entries.clear();
   list.sorted = false;
   if (size > kLargestJournal) return;
-  if (const std::optional<std::string> bytes = core::ReadWholeFile(path)) list.entries = ReadJournalText(*bytes);
+  const std::optional<std::string> bytes = core::ReadWholeFile(path);
+  if (!bytes) return;
+  std::size_t damaged = 0;
+  list.entries = ReadJournalText(*bytes, &damaged);
+  if (damaged > 0) {
+    core::ReportFileFailure(std::to_string(damaged) + " step(s) of the " + std::string(what) + " history in \"" +
+                            path.string() + "\" were damaged and could not be read.");
+  }
+}
+
+// A number key of a journal group: a missing one reads as 0; none when the
+// value is no number or does not fit T.
+template <typename T>
+std::optional<T> JournalNumber(const core::PrefsGroup& group, std::string_view key) {
+  if (!group.Value(key)) return T{0};
+  // A value that is no number gives back the default, so two defaults differ.
+  const std::int64_t number = group.Number64(key, 0);
+  if (number != group.Number64(key, 1)) return std::nullopt;
+  if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) return std::nullopt;
+  return static_cast<T>(number);
+}
+
+// A whole snapshot of a group; none when the group is damaged.
+std::optional<TextSnapshot> ReadSnapshot(const core::PrefsGroup& group) {
+  // Text and cursor are the last keys written: a cut group lacks one.
+  if (!group.Value("text") || !group.Value("cursor")) return std::nullopt;
+  const auto time = JournalNumber<std::int64_t>(group, "time");
+  const auto elapsed = JournalNumber<std::int64_t>(group, "elapsed");
+  const auto report = JournalNumber<std::int32_t>(group, "report");
+  const auto student = JournalNumber<std::int32_t>(group, "student");
+  const auto subject = JournalNumber<std::int32_t>(group, "subject");
+  const auto cursor = JournalNumber<std::int32_t>(group, "cursor");
+  // A text that does not decode is left out rather than restored damaged.
+  std::optional<std::string> text = core::TryDecodeServerValue(group.Text("text"));
+  if (!time || !elapsed || !report || !student || !subject || !cursor || !text) return std::nullopt;
+  TextSnapshot s;
+  s.time = *time;
+  s.elapsed = *elapsed;
+  s.report = *report;
+  s.student = *student;
+  s.subject = *subject;
+  s.cursor = *cursor;
+  s.text = std::move(*text);
+  s.sortKey = SnapshotSortKey(s.time, s.elapsed);
+  return s;
 }
 
 bool Write(const SnapshotList& list, const std::filesystem::path& path, std::string_view what) {
@@ -155,32 +200,36 @@ std::string JournalText(const SnapshotList& list) {
   return out;
 }
 
-std::deque<TextSnapshot> ReadJournalText(std::string_view bytes) {
+std::deque<TextSnapshot> ReadJournalText(std::string_view bytes, std::size_t* damaged) {
   std::deque<TextSnapshot> snapshots;
+  std::size_t left = 0;
+  bool trimmed = false;
+  // Only the newest JournalSnapshotLimit are kept; the list is trimmed to
+  // them whenever it has grown to twice as many.
+  auto keepNewest = [&snapshots, &trimmed] {
+    std::stable_sort(snapshots.begin(), snapshots.end(), SortKeyBefore);
+    snapshots.erase(snapshots.begin(), snapshots.end() - static_cast<std::ptrdiff_t>(JournalSnapshotLimit));
+    trimmed = true;
+  };
   const core::PrefsFile file = core::PrefsFile::Parse(bytes);
   for (const core::PrefsGroup& group : file.NamedGroups()) {
-    TextSnapshot s;
-    s.time = group.Number64("time");
-    s.elapsed = group.Number64("elapsed");
-    s.report = group.Number("report");
-    s.student = group.Number("student");
-    s.subject = group.Number("subject");
-    s.cursor = group.Number("cursor");
-    // A text that does not decode is left out rather than restored damaged.
-    const std::optional<std::string> text = core::TryDecodeServerValue(group.Text("text"));
-    if (!text) continue;
-    s.text = *text;
-    s.sortKey = SnapshotSortKey(s.time, s.elapsed);
-    snapshots.push_back(std::move(s));
+    if (std::optional<TextSnapshot> s = ReadSnapshot(group)) {
+      snapshots.push_back(std::move(*s));
+      if (snapshots.size() >= 2 * JournalSnapshotLimit) keepNewest();
+    } else {
+      ++left;
+    }
   }
+  if (trimmed || snapshots.size() > JournalSnapshotLimit) keepNewest();
+  if (damaged != nullptr) *damaged = left;
   return snapshots;
 }
 
 std::filesystem::path UndoJournalPath() { return core::AccountFolder / "undo.txt"; }
 std::filesystem::path RedoJournalPath() { return core::AccountFolder / "redo.txt"; }
 
-void LoadUndoJournal() { Load(UndoList, UndoJournalPath()); }
-void LoadRedoJournal() { Load(RedoList, RedoJournalPath()); }
+void LoadUndoJournal() { Load(UndoList, UndoJournalPath(), "undo"); }
+void LoadRedoJournal() { Load(RedoList, RedoJournalPath(), "redo"); }
 bool WriteUndoJournal() { return Write(UndoList, UndoJournalPath(), "undo"); }
 bool WriteRedoJournal() { return Write(RedoList, RedoJournalPath(), "redo"); }
 

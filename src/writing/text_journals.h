@@ -6,10 +6,14 @@
 //
 // A journal is a preference file with one group per snapshot ("1", "2", ...)
 // holding the keys time, elapsed, report, student, subject, text (the plain
-// EncodedServerValue form) and cursor. Readers take every group whatever its
-// name, in file order; a missing number reads as 0 and a missing text as
-// empty. Journals are written atomically, so a failed write leaves the
-// previous journal whole.
+// EncodedServerValue form) and cursor, in that order. Readers take every
+// group whatever its name, in file order; a missing number other than the
+// cursor reads as 0. A group without its text or its cursor (the last key
+// written: the file was cut inside that group), with a text that does not
+// decode, or with a number that is none or does not fit its field is
+// damaged: it is left out, and the loaders report how many were. Journals
+// are written atomically, so a failed write leaves the previous journal
+// whole.
 //
 // Window thread only.
 
@@ -37,6 +41,9 @@ struct TextSnapshot {
 std::string SnapshotSortKey(std::int64_t time, std::int64_t elapsed);
 
 inline constexpr std::size_t SnapshotLimit = 2000;
+// The most snapshots a journal gives, its newest: a list holds SnapshotLimit
+// snapshots and the one pushed after trimming to them.
+inline constexpr std::size_t JournalSnapshotLimit = SnapshotLimit + 1;
 
 // One list of snapshots. `sorted` is false after loading, until the first
 // push or take puts the list in sort-key order (oldest first).
@@ -65,15 +72,18 @@ std::optional<TextSnapshot> TakeRedoSnapshot(std::int32_t student, std::int32_t 
                                              std::int32_t cursor);
 
 // The bytes of a journal holding the list's snapshots in list order, and
-// the snapshots a journal's bytes hold.
+// the whole snapshots a journal's bytes hold: in file order, or, when it
+// holds more than JournalSnapshotLimit, the newest of them in sort-key order.
+// `damaged`, when given, receives the number of damaged groups left out.
 std::string JournalText(const SnapshotList& list);
-std::deque<TextSnapshot> ReadJournalText(std::string_view bytes);
+std::deque<TextSnapshot> ReadJournalText(std::string_view bytes, std::size_t* damaged = nullptr);
 
 std::filesystem::path UndoJournalPath();  // AccountFolder + "undo.txt"
 std::filesystem::path RedoJournalPath();  // AccountFolder + "redo.txt"
 
 // Loads a journal into its list: a missing or empty journal leaves the list
-// as it is; otherwise the list holds what the journal holds.
+// as it is; otherwise the list holds what the journal holds. Damaged
+// snapshots are reported (core::ReportFileFailure).
 void LoadUndoJournal();
 void LoadRedoJournal();
 // Writes a list to its journal; a failed write is reported and leaves the

@@ -2,13 +2,14 @@
 // the start-up of ProgramMain) against the local report server and signed in
 // from the command line: unsent texts kept across starts, pictures made from
 // the server's images, the teacher's own words in the dictionary, the lists
-// refreshed into the main window, and a forced update handed over when the
-// log-in ends in a quit.
+// refreshed into the main window, a forced update handed over when the
+// log-in ends in a quit, and a run offline that tries no connection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,27 +20,39 @@
 #include "core/server_value.h"
 #include "core/unicode_text.h"
 #include "editor/report_editor_events.h"
+#include "editor/report_editor_events.h"
+#include "editor/spellchecker.h"
 #include "editor/spellchecker.h"
 #include "files/local_backups.h"
+#include "files/local_backups.h"
+#include "files/pending_saves.h"
 #include "files/pending_saves.h"
 #include "kit/local_restore_window.h"
+#include "kit/local_restore_window.h"
+#include "kit/message_text.h"
+#include "kit/message_window.h"
 #include "kit/message_window.h"
 #include "kit/window_banner.h"
 #include "layouts/image_store.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/statement_panel.h"
 #include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/image.h"
 #include "platform/menu.h"
+#include "platform/window.h"
 #include "server/image_list.h"
 #include "server/list_downloads.h"
 #include "server/server_globals.h"
+#include "server/transport.h"
 #include "startup_fixture.h"
 #include "writing/spelling.h"
 #include "writing/statement_banks.h"
+#include "writing/statement_text.h"
+#include "writing/student_document.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -61,6 +74,41 @@ bool MainWindowIdle() {
                         !plat::IsWindowHidden(core::ids::kInternetAccessWindow);
   return plat::PendingEventCount() == 0 && plat::IsWindow(ids::kMainWindow) &&
          !plat::IsWindowHidden(ids::kMainWindow) && !progress && !MessageShown();
+}
+
+// A pupil's report is open (any pupil's for 0): chosen, with every box drawn.
+bool ReportShown(std::int32_t studentId = 0) {
+  if (!MainWindowIdle() || writing::WriterBoxList.empty()) return false;
+  if (studentId == 0 ? core::CurrentStudentId == 0 : core::CurrentStudentId != studentId) return false;
+  for (const writing::WriterBox& box : writing::WriterBoxList)
+    if (box.drawn == 0) return false;
+  return true;
+}
+
+// A click on the pupil's row of the pupil list.
+void ClickPupil(std::int32_t studentId) {
+  int row = -1;
+  for (int i = 0; i < core::StudentArrayCount; ++i)
+    if (core::StudentArray[static_cast<std::size_t>(i)].id == studentId) row = i;
+  ASSERT_GE(row, 0) << studentId;
+  const int header = plat::GadgetWidth(ids::kStudentListCanvas) < ids::kStudentNarrowWidth
+                         ? ids::kStudentHeaderHeightNarrow
+                         : ids::kStudentHeaderHeight;
+  const int y = header + ids::kStudentRowHeight * row + ids::kStudentRowHeight / 2;
+  for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                      plat::test::MouseAction::kLeftUp})
+    ASSERT_TRUE(plat::test::CanvasMouse(ids::kStudentListCanvas, action, 60, y));
+}
+
+// The first title followed by a report text the tutor may change.
+writing::WriterBox* FirstEditableTitle() {
+  writing::WriterBox* heading = nullptr;
+  for (writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type == writing::BoxTitle) heading = &box;
+    if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
+    if (box.type == writing::BoxSubjectEnd) heading = nullptr;
+  }
+  return nullptr;
 }
 
 void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
@@ -95,6 +143,9 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     mainwindow::ClearLoopHandlers();
     core::PendingSaveList.Clear();
     core::ParagraphStatusList.Clear();
+    core::ParagraphMap.clear();
+    core::DocumentMap.clear();
+    writing::LastLoadedStudentId = -1;
     writing::ResetSpellingState();
     server::UpdateOnExit = 0;
   }
@@ -113,6 +164,17 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     plat::test::CancelRunLater();
     EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
     return code;
+  }
+
+  // Runs the program signed in as the form tutor with `script` acting as
+  // the user; the script's last step closes the main window.
+  void RunScript(UserScript& script) {
+    script.Start();
+    AnswerShutdownMessages();
+    mainwindow::RunProgram(
+        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+    plat::test::CancelRunLater();
+    EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
   }
 
   // Answers Ok to the messages shown once the main loop has ended.
@@ -205,32 +267,12 @@ TEST_F(ProgramTest, AnImageTheServerHoldsBecomesAPictureWithALocalCopy) {
 // asked for once in the run, her boxes are built from her form's layout and
 // the drawing timer draws every one of them.
 TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
-  const auto rowOf = [](std::int32_t studentId) {
-    for (int i = 0; i < core::StudentArrayCount; ++i)
-      if (core::StudentArray[static_cast<std::size_t>(i)].id == studentId) return i;
-    return -1;
-  };
-  const auto click = [&rowOf](std::int32_t studentId) {
-    const int header = plat::GadgetWidth(ids::kStudentListCanvas) < ids::kStudentNarrowWidth
-                           ? ids::kStudentHeaderHeightNarrow
-                           : ids::kStudentHeaderHeight;
-    const int y = header + ids::kStudentRowHeight * rowOf(studentId) + ids::kStudentRowHeight / 2;
-    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
-                        plat::test::MouseAction::kLeftUp})
-      plat::test::CanvasMouse(ids::kStudentListCanvas, action, 60, y);
-  };
-  const auto shown = [](std::int32_t studentId) {
-    if (!MainWindowIdle() || core::CurrentStudentId != studentId || writing::WriterBoxList.empty()) return false;
-    for (const writing::WriterBox& box : writing::WriterBoxList)
-      if (box.drawn == 0) return false;
-    return true;
-  };
   std::vector<std::string> titles;
   UserScript script;
-  script.Then(MainWindowIdle, [&] { click(1); })  // Amelia Hartley
-      .Then([&] { return shown(1); }, [&] { click(3); })
-      .Then([&] { return shown(3); }, [&] { click(1); })
-      .Then([&] { return shown(1); },
+  script.Then(MainWindowIdle, [] { ClickPupil(1); })  // Amelia Hartley
+      .Then([] { return ReportShown(1); }, [] { ClickPupil(3); })
+      .Then([] { return ReportShown(3); }, [] { ClickPupil(1); })
+      .Then([] { return ReportShown(1); },
             [&] {
               for (const writing::WriterBox& box : writing::WriterBoxList)
                 if (box.type == writing::BoxTitle) titles.push_back(box.text);
@@ -254,22 +296,6 @@ TEST_F(ProgramTest, ChoosingAPupilShowsHerReport) {
 // pronoun turned into the pupil's placeholder; the box grows with a long
 // text, Undo takes the typing back a word at a time and Redo brings it again.
 TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
-  const auto opened = [] {
-    if (!MainWindowIdle() || core::CurrentStudentId == 0 || writing::WriterBoxList.empty()) return false;
-    for (const writing::WriterBox& box : writing::WriterBoxList)
-      if (box.drawn == 0) return false;
-    return true;
-  };
-  // The first title followed by a report text the tutor may change.
-  const auto title = []() -> writing::WriterBox* {
-    writing::WriterBox* heading = nullptr;
-    for (writing::WriterBox& box : writing::WriterBoxList) {
-      if (box.type == writing::BoxTitle) heading = &box;
-      if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
-      if (box.type == writing::BoxSubjectEnd) heading = nullptr;
-    }
-    return nullptr;
-  };
   std::string before;
   std::string after;
   std::string longText;
@@ -279,9 +305,9 @@ TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
   std::int32_t longHeight = 0;
   std::int32_t gender = -1;
   UserScript script;
-  script.Then(opened,
+  script.Then([] { return ReportShown(); },
               [&] {
-                writing::WriterBox* heading = title();
+                writing::WriterBox* heading = FirstEditableTitle();
                 ASSERT_NE(heading, nullptr);
                 ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
               })
@@ -324,17 +350,67 @@ TEST_F(ProgramTest, TypingIntoAReportWritesTheText) {
               if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) redone = box->text;
               plat::test::CloseWindowBox(ids::kMainWindow);
             });
-  script.Start();
-  AnswerShutdownMessages();
-  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
-  plat::test::CancelRunLater();
-  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
   EXPECT_EQ(after, before + " Then [=he/she] reads.") << "gender " << gender;
   EXPECT_GT(longHeight, shortHeight);
   EXPECT_LT(undone.size(), longText.size());
   EXPECT_GE(undone.size(), after.size());
   EXPECT_EQ(longText.compare(0, undone.size(), undone), 0) << undone;
   EXPECT_EQ(redone, longText);
+}
+
+// A statement double-clicked in the statement panel right after a typed
+// sentence's full stop stands one space after it and keeps the school's
+// spacing after its own end.
+TEST_F(ProgramTest, AStatementAfterATypedSentenceStandsOneSpaceAfterIt) {
+  WriteBytes(AccountFolder() / "personal.txt",
+             "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nStatementSelect = 1\r\n");
+  std::string typed;
+  std::string statement;
+  std::string subject;
+  std::string after;
+  std::int32_t twoSpaces = -1;
+  UserScript script;
+  script
+      .Then([] { return ReportShown(); },
+            [] {
+              writing::WriterBox* heading = FirstEditableTitle();
+              ASSERT_NE(heading, nullptr);
+              ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
+            })
+      .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+            [] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, " Good work this term.")); })
+      .Then(MainWindowIdle,
+            [&] {
+              typed = mainwindow::ActiveWriterBox()->text;
+              twoSpaces = core::SchoolDetails.twospaces;
+              subject = core::CurrentSubjectName;
+              // The list's first sentence, double-clicked where it is drawn.
+              std::int32_t row = -1;
+              for (std::int32_t i = 0; i < writing::FoundStatements.count && row < 0; ++i) {
+                const writing::FoundStatement& found = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
+                if (found.heading == 0 && found.text.ends_with(".") && !found.text.starts_with("*")) row = i;
+              }
+              ASSERT_GE(row, 0);
+              statement = writing::FoundStatements.rows[static_cast<std::size_t>(row)].text;
+              int y = 0;
+              while (y < plat::GadgetHeight(ids::kStatementsCanvas) && mainwindow::DrawStatementList(0, y) != row) ++y;
+              ASSERT_LT(y, plat::GadgetHeight(ids::kStatementsCanvas));
+              ASSERT_TRUE(plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick,
+                                                  40, y));
+            })
+      .Then(MainWindowIdle,
+            [&] {
+              if (const writing::WriterBox* box = mainwindow::ActiveWriterBox()) after = box->text;
+              plat::test::CloseWindowBox(ids::kMainWindow);
+            });
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
+  ASSERT_TRUE(typed.ends_with(" Good work this term.")) << typed;
+  EXPECT_EQ(twoSpaces, 1);  // the sample school's setting
+  EXPECT_EQ(after, typed + " " + writing::StatementForInsertion(statement, true, subject)) << statement;
+  EXPECT_TRUE(after.ends_with(".  ")) << after;
 }
 
 TEST_F(ProgramTest, TheTeachersOwnWordsJoinTheDictionary) {
@@ -578,6 +654,182 @@ TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
     EXPECT_GE(at, position) << word;
     position = std::max(position, at);
   }
+}
+
+// Signed in from the command line while the report server cannot be
+// reached, the teacher agrees to work offline, opens a pupil, writes in her
+// report and quits. From the Yes on nothing tries to connect: the pupil's
+// texts come at once from the offline copies of an earlier run, the change
+// stays queued in "istack.txt", and the only messages are the question, the
+// offline notice and the count of unsent texts.
+class OfflineProgramTest : public ProgramTest {
+ protected:
+  // This suite's server keeps its certificate authority when it stops, as a
+  // real one's would: only the connection fails.
+  static void SetUpTestSuite() {
+    certificates_ = std::make_unique<mainwindow_test::TempFolder>();
+    server_ = std::make_unique<reportserver::ReportServer>();
+    ASSERT_TRUE(server_->Start(ServerOptions())) << server_->LastError();
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    certificates_.reset();
+  }
+  static reportserver::ServerOptions ServerOptions(int port = 0) {
+    reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
+    options.cert_dir = certificates_->path();
+    options.port = port;
+    return options;
+  }
+  void TearDown() override {
+    if (!server_->Running()) EXPECT_TRUE(server_->Start(ServerOptions(port_))) << server_->LastError();
+    ProgramTest::TearDown();
+  }
+
+  int Run() {
+    return mainwindow::RunProgram(
+        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+  }
+
+  // Every message of the run is noted and answered: Yes to a question, Ok
+  // to anything else. The connections tried so far are noted at the
+  // question of the offline log-in.
+  void AnswerEveryMessage() {
+    plat::test::RunLater(50, [this] {
+      if (MessageShown() && core::MessageNumberShown() != answered_) {
+        answered_ = core::MessageNumberShown();
+        const std::string text = core::MessageTextShown();
+        const std::string body = text.substr(text.find('\x1b') + 1);  // without its title
+        shown_.push_back(MessageCaption() + ": " + body.substr(0, body.find('\r')));
+        errors_ += core::WindowBannerTable[core::ids::kRequesterWindow].icon ==
+                   core::MessageKindDetails(core::MessageKind::kError).icon;
+        if (text.starts_with("Unable to validate online:")) attemptsAtQuestion_ = server::ConnectionAttemptCount();
+        const bool question =
+            plat::IsGadget(core::ids::kMessageYesButton) && !plat::IsGadgetHidden(core::ids::kMessageYesButton);
+        ClickMessageButton(question ? core::ids::kMessageYesButton : core::ids::kMessageOkButton);
+      }
+      AnswerEveryMessage();
+    });
+  }
+
+  // Notes every step the wait window shows.
+  void WatchTheWaitWindow() {
+    plat::test::RunLater(10, [this] {
+      if (plat::IsWindow(core::ids::kInternetAccessWindow) && !plat::IsWindowHidden(core::ids::kInternetAccessWindow)) {
+        const std::string text = plat::GetGadgetText(core::ids::kProgressStepText);
+        if (waits_.empty() || waits_.back() != text) waits_.push_back(text);
+      }
+      WatchTheWaitWindow();
+    });
+  }
+
+  // The text of the report box that a click on the first editable title
+  // made active.
+  static std::string ActiveText() {
+    return mainwindow::ActiveWriterBox() != nullptr ? mainwindow::ActiveWriterBox()->text : std::string();
+  }
+
+  static inline std::unique_ptr<mainwindow_test::TempFolder> certificates_;
+  int port_ = 0;
+  std::vector<std::string> shown_;  // caption: first line of the body
+  int errors_ = 0;
+  std::int64_t attemptsAtQuestion_ = -1;
+  std::vector<std::string> waits_;
+};
+
+TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextStaysQueued) {
+  constexpr std::int32_t kAmelia = 1;
+  constexpr std::int32_t kIsla = 3;
+  const std::string kTyped = " Written while offline.";
+  const auto clickFirstEditableTitle = [] {
+    writing::WriterBox* title = FirstEditableTitle();
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+  };
+  const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
+
+  // A run online first opens Amelia and Isla: their texts are kept in the
+  // offline copies, and the answer of the log-in for an offline one.
+  std::string ameliaOnline;
+  {
+    UserScript script;
+    script.Then(MainWindowIdle, [] { ClickPupil(kAmelia); })
+        .Then([] { return ReportShown(kAmelia); }, clickFirstEditableTitle)
+        .Then(editing,
+              [&] {
+                ameliaOnline = ActiveText();
+                ClickPupil(kIsla);
+              })
+        .Then([] { return ReportShown(kIsla); }, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    script.Start();
+    AnswerEveryMessage();
+    Run();
+    plat::test::CancelRunLater();
+    ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  }
+  ASSERT_FALSE(ameliaOnline.empty());
+  ASSERT_EQ(shown_, std::vector<std::string>{});
+  ForgetRun();
+  // The news offer would come at this start online.
+  core::PrefsFile settings = core::PrefsFile::Load(AccountFolder() / "personal.txt");
+  settings.SetNumber("Settings", "SeenNewsletter", 0);
+  ASSERT_TRUE(settings.Save(AccountFolder() / "personal.txt"));
+
+  // Now the server cannot be reached.
+  port_ = server_->Port();
+  server_->Stop();
+  const std::int64_t attemptsBefore = server::ConnectionAttemptCount();
+  std::string ameliaOffline;
+  std::string typed;
+  UserScript script;
+  script.Then([] { return ReportShown(); }, [] { ClickPupil(kAmelia); })
+      .Then([] { return ReportShown(kAmelia); }, clickFirstEditableTitle)
+      .Then(editing,
+            [&] {
+              ameliaOffline = ActiveText();
+              ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kTyped));
+            })
+      .Then(editing,
+            [&] {
+              typed = ActiveText();
+              plat::test::CloseWindowBox(ids::kMainWindow);
+            });
+  script.Start();
+  AnswerEveryMessage();
+  WatchTheWaitWindow();
+  Run();
+  plat::test::CancelRunLater();
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+
+  // The log-in tried the server, and nothing after the teacher's Yes did.
+  EXPECT_GT(attemptsAtQuestion_, attemptsBefore);
+  EXPECT_EQ(server::ConnectionAttemptCount(), attemptsAtQuestion_);
+  EXPECT_EQ(core::OfflineMode.load(), 1);
+
+  // The pupil came from the offline copies, without a wait.
+  EXPECT_EQ(ameliaOffline, ameliaOnline);
+  for (const std::string& wait : waits_)
+    EXPECT_EQ(wait.find("Loading document from the Internet."), std::string::npos) << wait;
+
+  // The text typed stays queued in the stack for the next run online.
+  EXPECT_EQ(typed, ameliaOnline + kTyped);
+  ASSERT_TRUE(fs::exists(AccountFolder() / "istack.txt"));
+  core::AccountFolder = AccountFolder();
+  core::LoadPendingSaves();
+  bool queued = false;
+  for (const core::PendingSaveRecord& entry : core::PendingSaveList)
+    queued |= entry.student == kAmelia && entry.text == typed;
+  EXPECT_TRUE(queued);
+
+  // The question said what happened; then came the offline notice and, at
+  // the end, the count of texts not sent. No error, no network message, no
+  // news form.
+  EXPECT_EQ(errors_, 0);
+  ASSERT_EQ(shown_.size(), 3u) << testing::PrintToString(shown_);
+  EXPECT_TRUE(shown_[0].starts_with("Question: Unable to validate online: The report server could not be reached. "))
+      << shown_[0];
+  EXPECT_EQ(shown_[1], "Offline Mode: You are about to work in offline mode.");
+  EXPECT_EQ(shown_[2], "Warning: There are 1 item(s) that have not been transferred online.");
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ TEST_F(SignInTest, RefusesAWrongPasswordThenSignsInOfflineAsTheLastUser) {
   // The server cannot be reached now; a wrong password is refused, the right
   // one signs in from the kept answer.
   server_->AddFault("*", reportserver::Fault::Drop().Always());
+  server_->ClearRequests();
   UserScript script;
   // "Offline mode" is one of the connection options.
   script.Then(LoginWindowIdle, [] { plat::test::ClickGadget(ids::kOptionsToggle); });
@@ -135,15 +136,17 @@ TEST_F(SignInTest, RefusesAWrongPasswordThenSignsInOfflineAsTheLastUser) {
   script.Then(MessageShown, [] { plat::test::ClickGadget(core::ids::kMessageOkButton); })
       .Then(LoginWindowIdle, [] { plat::SetGadgetText(ids::kPasswordField, ""); });
   SelectUserAndLogIn(script, "tbrennan", "history-is-now", ids::kOfflineModeButton);
-  // The support packages are not kept for offline use: their download says
-  // the server could not be reached.
-  script.Then(MessageShown, [] { plat::test::ClickGadget(core::ids::kMessageOkButton); });
   script.Start();
   ASSERT_EQ(mainwindow::StartUp(Options("veltrano", {"-licence", "brookfield"})), StartUpEnd::kSignedIn);
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(core::OfflineMode.load(), 1);
   EXPECT_EQ(server::LoginAttemptCount, 1);
   EXPECT_EQ(core::LoginUsername, "tbrennan");
+  // Only the validations were sent: every list, the support packages too,
+  // came from the copies, without a word.
+  EXPECT_FALSE(MessageShown());
+  ASSERT_FALSE(server_->Requests().empty());
+  for (const auto& request : server_->Requests()) EXPECT_EQ(request.command, "validate");
 }
 
 TEST_F(SignInTest, TheFifthFailedLogInEndsTheProgram) {

@@ -51,6 +51,76 @@ TEST(FileUtil, AtomicWriteReplacesAndSetsPermissions) {
   EXPECT_EQ(FileCount(folder.path()), 1u);
 }
 
+// The umask of the process while the object lives.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
+  ~UmaskScope() { ::umask(saved_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+// A file in a folder the user chose follows the user's file-creation mask,
+// also over a file an earlier version made private; a file of the data
+// folder stays its owner's alone whatever the mask, also when a writer of
+// its own makes the contents.
+TEST(FileUtil, UserFilesFollowTheCreationMaskAndDataFilesStayPrivate) {
+  TempFolder folder;
+  const fs::path exported = folder / "Summer report.pdf";
+  const fs::path own = folder / "preview.pdf";
+  const core::FileWriter writeHello = [](const fs::path& file) {
+    WriteBytes(file, "hello");
+    return true;
+  };
+  struct Case {
+    mode_t mask;
+    mode_t userMode;
+  };
+  for (const Case c : {Case{022, 0644}, Case{002, 0664}, Case{077, 0600}}) {
+    const UmaskScope mask(c.mask);
+    WriteBytes(exported, "old");
+    ::chmod(exported.c_str(), 0600);
+    ASSERT_TRUE(core::WriteUserFile(exported, "favourites"));
+    EXPECT_EQ(ReadBytes(exported), "favourites");
+    EXPECT_EQ(ModeOf(exported), c.userMode) << std::oct << c.mask;
+    fs::remove(exported);
+    ASSERT_TRUE(core::WriteUserFile(exported, writeHello));
+    EXPECT_EQ(ReadBytes(exported), "hello");
+    EXPECT_EQ(ModeOf(exported), c.userMode) << std::oct << c.mask;
+
+    ASSERT_TRUE(core::WriteFileAtomically(own, writeHello));
+    EXPECT_EQ(ReadBytes(own), "hello");
+    EXPECT_EQ(ModeOf(own), 0600u) << std::oct << c.mask;
+    ASSERT_TRUE(core::WriteFileAtomically(own, "data"));
+    EXPECT_EQ(ModeOf(own), 0600u) << std::oct << c.mask;
+  }
+  EXPECT_EQ(FileCount(folder.path()), 2u);  // no temporary file left
+}
+
+// A writer that fails leaves the old file as it was and nothing beside it;
+// one that cannot be given a new file is not called.
+TEST(FileUtil, AFailedWriterLeavesTheOldFile) {
+  TempFolder folder;
+  const fs::path file = folder / "report.pdf";
+  WriteBytes(file, "old");
+  const core::FileWriter failing = [](const fs::path& newFile) {
+    WriteBytes(newFile, "half");
+    return false;
+  };
+  EXPECT_FALSE(core::WriteUserFile(file, failing));
+  EXPECT_FALSE(core::WriteFileAtomically(file, failing));
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(FileCount(folder.path()), 1u);
+  bool called = false;
+  const core::FileWriter noted = [&called](const fs::path&) { return called = true; };
+  EXPECT_FALSE(core::WriteUserFile(folder / "no" / "report.pdf", noted));
+  EXPECT_FALSE(called);
+  EXPECT_NE(core::LastFileError().find("report.pdf"), std::string::npos);
+}
+
 TEST(FileUtil, PrivateFoldersAreTheirOwnersAlone) {
   TempFolder folder;
   const fs::path deep = folder / "a" / "b" / "c";

@@ -404,7 +404,9 @@ TEST_F(EditorCommandsRunTest, AGradeFromTheMenuGoesToEveryBoxOfTheSubject) {
 
 TEST_F(EditorCommandsRunTest, RecoveryDataLoadedFromSupportsFileGoesBackIntoItsBox) {
   mainwindow_test::TempFolder folder;
+  // A student id beyond 32 bits is no id: not student 1, whose line comes after it.
   std::ofstream(folder.path() / "support.txt")
+      << "4294967297," << kEnglish << "," << core::EncodeServerValue("Another pupil's text.") << "\r\n"
       << "1," << kEnglish << "," << core::EncodeServerValue("Recovered text.") << "\r\n"
       << "1,0,ignored\r\n";
   plat::test::AnswerNextOpenFile((folder.path() / "support").string());

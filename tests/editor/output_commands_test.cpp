@@ -7,19 +7,24 @@
 #include "editor/output_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "app/startup_fixture.h"
+#include "core/data_folders.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
+#include "kit/message_window.h"
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "kit/window_banner.h"
@@ -308,8 +313,10 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   UserScript perStudent;
   Answer(perStudent, {{"Single PDF?", core::ids::kMessageNoButton},
                       {"Change PDF filename?", core::ids::kMessageYesButton}});
+  const mode_t mask = ::umask(022);
   ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
   RunWaitingEvents();
+  ::umask(mask);
   EXPECT_TRUE(perStudent.Finished());
   ASSERT_EQ(LastPdfFiles.size(), 3u);
   EXPECT_NE(LastPdfFiles[0], LastPdfFiles[1]);
@@ -318,8 +325,11 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   for (const std::string& file : LastPdfFiles) {
     EXPECT_TRUE(PdfChecks(file)) << file;
     EXPECT_EQ(PdfPages(file), 1);
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The teacher's folder: her file-creation mask, so colleagues may read them.
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);  // nothing beside them
 
   plat::test::AnswerNextPath(folder_.string());
   UserScript combined;
@@ -333,6 +343,42 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   const std::string outlines = Shell("qpdf --json --json-key=outlines '" + LastPdfFiles[0] + "'");
   for (const char* name : {"Amelia", "Oliver", "Isla"}) EXPECT_NE(outlines.find(name), std::string::npos) << outlines;
   EXPECT_EQ(LastPdfFolder, folder_.string());
+}
+
+// With "Open PDF Reader after creation" on and no reader to open the file
+// (the offscreen platform opens no documents), the teacher is told where the
+// file was written: a pupil's file in the folder she chose, and the
+// preview's file, which stays in the program's data folder, hers alone.
+TEST_F(OutputRunTest, AFileNoReaderOpensIsNamedToTheTeacher) {
+  Start();
+  Choose(1);
+  core::Settings.OpenPdfAfterCreation = 1;
+  core::Settings.PreviewUsingPdf = 0;
+  mainwindow_test::Messages messages;
+  messages.Answer(core::ids::kMessageNoButton);  // "Change PDF filename?"
+  messages.Start();
+  plat::test::AnswerNextPath(folder_.string());
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kPrintMenu, kMenuPreviewUsingPdf, kMainWindow));
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kPrintMenu, kMenuPreview, kMainWindow));
+  const std::vector<std::string> exported = LastPdfFiles;
+  RunWaitingEvents();
+  ::umask(mask);
+  plat::test::CancelRunLater();
+  ASSERT_EQ(exported.size(), 1u);
+  const std::string file = exported[0];
+  EXPECT_EQ(fs::path(file).parent_path(), folder_);
+  EXPECT_GE(PdfPages(file), 1);
+  ASSERT_GE(messages.texts.size(), 2u);
+  EXPECT_EQ(messages.texts[1], "No PDF reader could be opened.\x1bThe PDF file was saved as:\r\r" + file);
+  const fs::path preview = core::AccountFolder / "preview.pdf";
+  ASSERT_EQ(LastPdfFiles, std::vector<std::string>{preview.string()});
+  EXPECT_GE(PdfPages(preview.string()), 1);
+  EXPECT_EQ(fs::status(preview).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(messages.texts.size(), 3u);
+  EXPECT_EQ(messages.texts[2], "No PDF reader could be opened.\x1bThe PDF file was saved as:\r\r" + preview.string());
 }
 
 TEST_F(OutputRunTest, OptionsAreSwitchedKeptAndTheirMarksFollow) {

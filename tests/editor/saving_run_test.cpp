@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +135,41 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
     return core::BackupsFolder / "2" / std::to_string(student) / (std::to_string(subject) + "." + number);
   }
 };
+
+// An undo history cut inside its newest step by a crash: the start-up says
+// so, and Undo gives back only whole steps, never the shortened text.
+TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps) {
+  constexpr std::int32_t kCurrentPeriod = 2;  // the sample school's current report
+  writing::SnapshotList earlier;
+  for (const char* text : {"A whole earlier step.", "The newest step, cut short by the crash."}) {
+    writing::TextSnapshot step;
+    step.time = core::NowDateValue() - 60 + static_cast<std::int64_t>(earlier.entries.size());
+    step.report = kCurrentPeriod;
+    step.student = kAmelia;
+    step.subject = kEnglish;
+    step.text = text;
+    earlier.entries.push_back(step);
+  }
+  std::string journal = writing::JournalText(earlier);
+  journal.resize(journal.rfind("text = ") + 20);
+  std::ofstream(writing::UndoJournalPath(), std::ios::binary) << journal;
+
+  // The start-up reads the history before the message window is built: the
+  // system's message box tells it.
+  Start();
+  std::vector<std::string> shown;
+  for (const plat::test::RequesterRecord& r : plat::test::RequesterLog())
+    if (r.kind == "message") shown.push_back(r.text);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "1 step(s) of the undo history in \"" + writing::UndoJournalPath().string() +
+                          "\" were damaged and could not be read.");
+
+  Choose(kAmelia);
+  const auto undone = writing::TakeUndoSnapshot(kAmelia, kEnglish, BoxOf(kEnglish)->text, 0);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->text, "A whole earlier step.");
+  EXPECT_FALSE(writing::TakeUndoSnapshot(kAmelia, kEnglish, undone->text, 0));
+}
 
 TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce) {
   Start();

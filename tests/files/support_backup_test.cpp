@@ -99,12 +99,14 @@ TEST(SupportBackup, AFileThatCannotBeCreatedIsReported) {
   EXPECT_FALSE(why.empty());
 }
 
-TEST(RecoveryFile, OnlyLinesOfTwoCommasWithPositiveIdsAndATextAreTaken) {
+TEST(RecoveryFile, OnlyLinesOfTwoCommasWithFittingPositiveIdsAndATextAreTaken) {
   const std::string bytes =
       "12,34,SGVsbG8\r\n"      // taken
       "12,35,\n"               // empty text
       "0,34,SGVsbG8\n"         // student 0
       "12,-3,SGVsbG8\n"        // subject below 1
+      "4294967308,34,T3RoZXI\n"  // beyond 32 bits: not student 12
+      "12,99999999999,T3RoZXI\n"
       "12,34,SGVs,bG8\n"       // three commas
       "just a note\n"
       "\n"

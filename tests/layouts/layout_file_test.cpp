@@ -87,6 +87,15 @@ TEST_F(LayoutFiles, TheReaderBuildsEachSectionFromItsGroup) {
        "1:6,1,101,1,2," + E("T") + ",3,4:9,2," + E("P") + ",101:11,0,900," + E("A") + ":12,1,101,0," + E("G") + "," +
            E("C"),
        ""},
+      {"a number beyond 32 bits refuses the file: not subject 1",
+       File("NoSubjects = 1\n[Subject1]\nName = E\n[Section1]\nType = S\nSubject = 4294967297\n"), "",
+       std::string(kNotLayoutFile)},
+      {"a group's number beyond 32 bits", File("NoSubjects = 1\n[Subject4294967297]\nName = E\n[Section1]\nType = B\n"),
+       "", std::string(kNotLayoutFile)},
+      {"an advanced type beyond 32 bits", File("Advanced = 1\n[Section1]\nType = 4294967297\t; Header\n"), "",
+       std::string(kNotLayoutFile)},
+      {"a height below the int32 range", File("[Section1]\nType = F\nHeight = -2147483649\n"), "",
+       std::string(kNotLayoutFile)},
       {"sections completed before the subject groups carry id 0",
        File("NoSubjects = 1\n[Section1]\nType = <\nSubject = 1\n[Section2]\nType = >\nSubject = 1\n"
             "[Subject1]\nName = E\n[Section3]\nType = S\nSubject = 1\n"),
@@ -96,6 +105,19 @@ TEST_F(LayoutFiles, TheReaderBuildsEachSectionFromItsGroup) {
     const ReadLayout read = ReadLayoutDefinition(c.file, ByNumber);
     EXPECT_EQ(read.error, c.error) << c.what;
     EXPECT_EQ(read.sectionList, c.list) << c.what;
+  }
+}
+
+// Matching may add subjects on the server: a file that is refused never
+// gets that far, even when what refuses it comes after its subject groups.
+TEST_F(LayoutFiles, TheSubjectsOfARefusedFileAreNeverMatched) {
+  const std::string subjects = "NoSubjects = 1\n[Subject1]\nName = Astronomy\n";
+  for (const std::string& file : {File(subjects + "[Section1]\nType = S\nSubject = 1\nMaxWords = 99999999999\n"),
+                                   File(subjects + "[Section1]\nType = *\n")}) {
+    int matched = 0;
+    const ReadLayout read = ReadLayoutDefinition(file, [&](std::vector<LayoutFileSubject>&) { ++matched; });
+    EXPECT_FALSE(read.error.empty()) << file;
+    EXPECT_EQ(matched, 0) << file;
   }
 }
 

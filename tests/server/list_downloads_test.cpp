@@ -130,20 +130,43 @@ TEST_F(ListsTest, AChangeOnTheServerIsPickedUpByItsStamp) {
   EXPECT_EQ(core::DocumentMap[core::DocumentKey(2, 7)].attended, 123);
 }
 
-TEST_F(ListsTest, OfflineModeReadsEveryListFromItsCopy) {
+// Offline mode with the server in reach: the log-in's validation is sent,
+// and after it nothing at all, not even the support packages; a request that
+// still comes is refused before any connection is tried.
+TEST_F(ListsTest, OfflineModeReadsEveryListFromItsCopyAndAsksNothingMore) {
   LogInAs(kTutor, kTutorPassword);
   ASSERT_TRUE(server_.EditRecord("forms", 1, {{"name", "7A changed"}}));
   const std::string storedForms = SyncStamp("forms");
+  const std::string storedPackages = core_test::ReadBytes(core::PackagesFolder / "files.txt");
   StartOfRun();
   server_.ClearRequests();
   core::OfflineMode.store(1);
   LogInAs(kTutor, kTutorPassword);
-  // Only the support packages are still asked for.
-  EXPECT_EQ(ListCommands(), Commands{"getpackages"});
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(server_.Requests()[0].command, "validate");
+  EXPECT_TRUE(server::WorkingOffline());
   ExpectEveryListOfTheSampleSchool();
   EXPECT_EQ(core::FormNameById(1), "7A");  // the copy, although the server changed it
   EXPECT_EQ(SyncStamp("forms"), storedForms);
+  EXPECT_EQ(core_test::ReadBytes(core::PackagesFolder / "files.txt"), storedPackages);
   EXPECT_TRUE(ui_.warnings.empty());
+
+  const std::int64_t attempts = server::ConnectionAttemptCount();
+  ui_.progress.clear();
+  EXPECT_EQ(server::SendServerRequest(kTutor, kTutorPassword, "getforms", server::RequestMembers::object(), 0), 0);
+  EXPECT_EQ(server::LastServerError, server::kWorkingOfflineText);
+  EXPECT_EQ(server::DownloadPackages(0), 0);
+  EXPECT_EQ(server::ProbeUrlReachable(server_.BaseUrl() + "/live/version"), 0);
+  EXPECT_EQ(server::ConnectionAttemptCount(), attempts);
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_TRUE(ui_.warnings.empty());
+
+  // The next log-in online asks the server again.
+  StartOfRun();
+  LogInAs(kTutor, kTutorPassword);
+  EXPECT_FALSE(server::WorkingOffline());
+  EXPECT_GT(server::ConnectionAttemptCount(), attempts);
+  EXPECT_EQ(server_.RequestsFor("getpackages").size(), 1u);
 }
 
 TEST_F(ListsTest, OfflineWithoutACopyWarnsAndKeepsTheList) {

@@ -174,17 +174,22 @@ TEST_F(LoginTest, WithTheServerStoppedTheLastUserLogsInOffline) {
   const std::string lastJson = Kept("last.json");
   StopServer();
 
-  // Online: the user is asked, and the server status page opens.
+  // Online: the user is asked, and the server status page opens. The
+  // question says first that the server could not be reached.
   ui_.yesNo.push_back(true);
   ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
   ASSERT_EQ(ui_.questions.size(), 1u);
-  EXPECT_TRUE(ui_.questions[0].starts_with("Unable to validate online: Request failed.\r\rYou are validated for "
-                                           "offline use.\r\r"));
+  EXPECT_TRUE(ui_.questions[0].starts_with("Unable to validate online: The report server could not be reached. "
+                                           "Request failed.\r\rYou are validated for offline use.\r\r"))
+      << ui_.questions[0];
   EXPECT_TRUE(ui_.questions[0].ends_with("Do you want to use Veltrano in offline mode?"));
   EXPECT_EQ(ui_.openedUrls, std::vector<std::string>{"https://status.veltrano.net/"});
   EXPECT_EQ(core::ServerUnreachable.load(), 1);
   EXPECT_EQ(core::CurrentUserId, 3);
   EXPECT_EQ(Kept("last.json"), lastJson);
+  // Yes chose offline mode for the rest of the run.
+  EXPECT_EQ(core::OfflineMode.load(), 1);
+  EXPECT_TRUE(server::WorkingOffline());
 
   // Chosen offline mode: no question.
   core::OfflineMode.store(1);
@@ -208,12 +213,16 @@ TEST_F(LoginTest, OnlyAServerThatCannotServeOffersTheOfflineLogIn) {
   };
   for (const Case c : {Case{503, true}, Case{401, false}, Case{403, false}}) {
     SCOPED_TRACE(c.status);
+    core::OfflineMode.store(0);  // the log-in window's "Login"
     ui_.questions.clear();
     ui_.yesNo.assign({true});
     server_.AddFault("validate", reportserver::Fault::Status(c.status).Always());
     EXPECT_EQ(LogIn(kDeputy, kDeputyPassword), c.offered ? LoginOutcome::kCompleted : LoginOutcome::kRefused);
-    EXPECT_EQ(ui_.questions.size(), c.offered ? 1u : 0u);
+    ASSERT_EQ(ui_.questions.size(), c.offered ? 1u : 0u);
     EXPECT_EQ(core::ServerUnreachable.load(), c.offered ? 1 : 0);
+    EXPECT_EQ(core::OfflineMode.load(), c.offered ? 1 : 0);
+    // The server answered: the question gives its answer alone.
+    if (c.offered) EXPECT_TRUE(ui_.questions[0].starts_with("Unable to validate online: 503")) << ui_.questions[0];
     server_.ClearFaults();
   }
 }
@@ -298,6 +307,8 @@ TEST_F(LoginTest, DecliningOfflineUseIsAFailedAttemptWithoutDetail) {
   EXPECT_EQ(ui_.questions.size(), 1u);
   ASSERT_EQ(ui_.errors.size(), 1u);
   EXPECT_EQ(ui_.errors[0], std::string(kFailedStart) + " | ");
+  EXPECT_EQ(core::OfflineMode.load(), 0);
+  EXPECT_FALSE(server::WorkingOffline());
 }
 
 TEST_F(LoginTest, ANewerForcedVersionStopsTheLogInAfterTheUpdateQuestion) {
@@ -340,6 +351,11 @@ TEST_F(LoginTest, TheDataProtectionContactIsAskedOfTheAdministratorOnly) {
   EnterLogin(kAccount, "brookfield", kAdminPassword);
   EXPECT_EQ(server::LogInAndDownloadAll(true), LoginOutcome::kCompleted);
   EXPECT_EQ(ui_.contactForms.size(), 2u);
+  // Nor offline, where the answer could not be sent.
+  core::OfflineMode.store(1);
+  ASSERT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kCompleted);
+  EXPECT_EQ(ui_.contactForms.size(), 2u);
+  EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(LoginTest, FailedSchoolListsLeaveTheLogInIncomplete) {

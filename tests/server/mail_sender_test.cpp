@@ -1,16 +1,21 @@
 // Sending e-mail through a real SMTP server on loopback: STARTTLS and
 // implicit TLS with a log-in under the tests' certificate authority, what
 // is refused before anything is sent (a log-in in the clear, bad
-// addresses), no fall-back from STARTTLS, an untrusted certificate, and
-// header values that cannot break out of their line.
+// addresses), no fall-back from STARTTLS, an untrusted certificate, header
+// values that cannot break out of their line, and long subjects folded into
+// short lines that unfold to the whole subject.
 #include "server/mail_sender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "core/base64.h"
 #include "support/smtp_peer.h"
 
 namespace server {
@@ -146,6 +151,100 @@ TEST(MailSender, NonAsciiSubjectIsEncoded) {
   const std::size_t subject = damaged.find("Subject: =?UTF-8?B?");
   ASSERT_NE(subject, std::string::npos);
   EXPECT_LT(damaged.find("\r\n", subject), subject + 200);
+}
+
+// The lines of a header field: its first line and the folded ones after it.
+std::vector<std::string> FieldLines(const std::string& message, const std::string& name) {
+  std::vector<std::string> lines;
+  std::size_t at = message.find("\r\n" + name + ": ");
+  if (at == std::string::npos) return lines;
+  at += 2;
+  do {
+    const std::size_t end = message.find("\r\n", at);
+    lines.push_back(message.substr(at, end - at));
+    at = end + 2;
+  } while (at < message.size() && (message[at] == ' ' || message[at] == '\t'));
+  return lines;
+}
+
+// A field's value unfolded (RFC 5322) and, when it is in encoded words,
+// decoded (RFC 2047; blanks between encoded words do not count).
+std::string FieldValue(const std::vector<std::string>& lines, const std::string& name) {
+  std::string unfolded;
+  for (const std::string& line : lines) unfolded += line;
+  std::string value = unfolded.substr(name.size() + 2);
+  if (!value.starts_with("=?UTF-8?B?")) return value;
+  std::string decoded;
+  std::size_t at = 0;
+  while ((at = value.find("=?UTF-8?B?", at)) != std::string::npos) {
+    const std::size_t end = value.find("?=", at + 10);
+    const auto bytes = core::Base64DecodeToNewBlock(value.substr(at + 10, end - at - 10));
+    if (bytes) decoded.append(bytes->begin(), bytes->end());
+    at = end + 2;
+  }
+  return decoded;
+}
+
+std::size_t LongestLine(const std::string& text) {
+  std::size_t longest = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    longest = std::max(longest, end - at);
+    at = end + 2;
+  }
+  return longest;
+}
+
+std::string Repeated(std::string_view piece, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+TEST(MailSender, LongSubjectsAreFoldedIntoShortLinesAndUnfoldWhole) {
+  struct Case {
+    const char* what;
+    std::string subject;
+    std::size_t longestLine;  // of the Subject field
+    bool encoded;
+  };
+  const Case cases[] = {
+      {"words", Repeated("Report for Ann Lee, ", 2000), 78, false},
+      {"runs of blanks", Repeated("Ann" + std::string(90, ' '), 2000) + "   ", 998, false},
+      {"one word longer than a line", std::string(2000, 'x'), 76, true},
+      {"not plain ASCII", Repeated("Zeugnis f\xC3\xBCr J\xC3\xB6rg ", 2000), 76, true},
+      {"a short one", "School report", 78, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailMessage message = Report();
+    message.subject = c.subject;
+    const std::string text = ComposeMailText(message, "b");
+    EXPECT_LE(LongestLine(text), 998u);
+    const std::vector<std::string> lines = FieldLines(text, "Subject");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(FieldValue(lines, "Subject"), c.subject);
+    EXPECT_EQ(lines[0].starts_with("Subject: =?UTF-8?B?"), c.encoded);
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), c.longestLine) << line;
+      EXPECT_NE(line.find_first_not_of(' '), std::string::npos);  // no blank line
+      if (c.encoded) EXPECT_LE(line.size() - line.find("=?"), 75u) << line;  // one encoded word of 75 at most
+    }
+  }
+}
+
+TEST(MailSender, ASubjectOf2000BytesArrivesWhole) {
+  SmtpPeer peer("starttls");
+  ASSERT_TRUE(peer.ready());
+  MailMessage message = Report();
+  message.subject = Repeated("School report for Ann Lee (Summer 2024). ", 2000);
+  MailSender sender;
+  ASSERT_EQ(Send(sender, ServerOf(peer, kMailStartTls), message), kMailSent) << sender.Error();
+  const auto messages = peer.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_LE(LongestLine(messages[0]), 998u);
+  EXPECT_EQ(FieldValue(FieldLines(messages[0], "Subject"), "Subject"), message.subject);
 }
 
 }  // namespace

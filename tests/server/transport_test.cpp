@@ -1,7 +1,8 @@
 // The three transports against the local server: each carries a command,
 // certificates are verified, unusable replies move a reading request on,
 // a request that changes data is sent once, Cancel stops a slow request,
-// status codes show their sentence, and a real HTTP proxy carries them.
+// status codes show their sentence, and a real HTTP proxy carries requests
+// for other hosts while loopback hosts are always reached directly.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,6 +15,9 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "server/request.h"
 #include "server/server_fixture.h"
@@ -242,7 +246,10 @@ std::string TinyproxyBinary() {
   return {};
 }
 
-// A tinyproxy of this test on a free loopback port, logging every request.
+// A tinyproxy of this test on a free loopback port, logging every request
+// line it is sent. It opens tunnels only to port 1, where nothing listens:
+// a request for another host is logged and refused, never sent on (its
+// host name is not even looked up), so no test traffic leaves this computer.
 class Tinyproxy {
  public:
   Tinyproxy(const std::string& binary, const std::filesystem::path& folder) : log_(folder / "tinyproxy.log") {
@@ -258,13 +265,19 @@ class Tinyproxy {
     return PortAccepts(port_);
   }
   int Port() const { return port_; }
-  // The tunnels the proxy opened so far.
-  int Tunnels() const {
+  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The request lines the proxy was sent so far ("CONNECT host:port HTTP/1.1").
+  std::vector<std::string> Requests() const {
     std::ifstream in(log_);
     std::string line;
-    int count = 0;
-    while (std::getline(in, line)) count += line.find("): CONNECT 127.0.0.1:") != std::string::npos ? 1 : 0;
-    return count;
+    std::vector<std::string> requests;
+    constexpr std::string_view kMark = "Request (file descriptor ";
+    while (std::getline(in, line)) {
+      const std::size_t at = line.find(kMark);
+      const std::size_t colon = at == std::string::npos ? at : line.find("): ", at);
+      if (colon != std::string::npos) requests.push_back(line.substr(colon + 3));
+    }
+    return requests;
   }
 
  private:
@@ -273,7 +286,8 @@ class Tinyproxy {
     port_ = FreeLoopbackPort();
     const std::filesystem::path config = folder / "tinyproxy.conf";
     std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
-                          << "Allow 127.0.0.1\nLogLevel Connect\nLogFile \"" << log_.string() << "\"\n";
+                          << "Allow 127.0.0.1\nConnectPort 1\nLogLevel Connect\nLogFile \"" << log_.string()
+                          << "\"\n";
     pid_ = ::fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
@@ -306,31 +320,65 @@ class Tinyproxy {
   pid_t pid_ = -1;
 };
 
-TEST_F(TransportTest, EveryTransportWorksThroughAnHttpProxy) {
+// Every transport with a proxy set: the program's own for the platform's
+// client and libcurl, the environment's for the system transport.
+TEST_F(TransportTest, LoopbackHostsGoDirectAndOtherHostsThroughTheProxy) {
   const std::string binary = TinyproxyBinary();
   if (binary.empty()) GTEST_SKIP() << "tinyproxy is not installed (scripts/install-deps.sh installs it)";
   Tinyproxy proxy(binary, data_.path());
   ASSERT_TRUE(proxy.Running());
+  options_.downloads["Veltrano.exe"] = "program";
+  ASSERT_TRUE(StartServer());
+  const std::string port = std::to_string(server_.Port());
 
-  core::Connection.ProxyEnabled = 1;
-  core::Connection.ProxyHost = "127.0.0.1";
-  core::Connection.ProxyPort = proxy.Port();
-  core::Connection.ProxyType = server::kProxyHttp;
-  for (const int mode : {server::kConnectionDirect, server::kConnectionCurl}) {
-    SCOPED_TRACE(mode);
+  struct Target {
+    std::string address;
+    bool proxied;
+    bool reachesServer;  // the local server answers it
+  };
+  const Target targets[] = {
+      {"https://127.0.0.1:" + port + "/downloads/Veltrano.exe", false, true},
+      {"https://localhost:" + port + "/downloads/Veltrano.exe", false, true},
+      // Plain HTTP, as with "ServerSSL" off: a proxy would see the whole
+      // request, the password's digest too.
+      {"http://127.0.0.1:" + port + "/live/validate", false, false},
+      {"http://127.8.9.10:" + std::to_string(FreeLoopbackPort()) + "/live/validate", false, false},
+      {"https://[::1]:" + std::to_string(FreeLoopbackPort()) + "/live/validate", false, false},
+      {"https://reports.invalid/live/validate", true, false},
+  };
+  for (const int mode : {server::kConnectionDirect, server::kConnectionCurl, server::kConnectionSystem}) {
     core::Connection.ConnectionMode = mode;
-    const int before = proxy.Tunnels();
-    ASSERT_EQ(GetForms(), 1) << server::LastServerError;
-    EXPECT_GT(proxy.Tunnels(), before);
+    core::Connection.ProxyEnabled = mode == server::kConnectionSystem ? 0 : 1;
+    core::Connection.ProxyHost = "127.0.0.1";
+    core::Connection.ProxyPort = proxy.Port();
+    core::Connection.ProxyType = server::kProxyHttp;
+    ClearProxyEnvironment();
+    if (mode == server::kConnectionSystem) {
+      setenv("https_proxy", proxy.Address().c_str(), 1);
+      setenv("http_proxy", proxy.Address().c_str(), 1);
+    }
+    for (const Target& target : targets) {
+      SCOPED_TRACE(std::to_string(mode) + " " + target.address);
+      const std::size_t before = proxy.Requests().size();
+      server_.ClearRequests();
+      server::ServerRequestBlock block;
+      block.Settings = server::TransportSettingsInForce();
+      server::RequestAbortFlag.store(0);
+      server::PerformHttpRequest(target.address, "", block, 0);
+      const std::vector<std::string> seen = proxy.Requests();
+      if (target.proxied) {
+        ASSERT_GT(seen.size(), before) << block.Error;
+        EXPECT_TRUE(seen.back().starts_with("CONNECT reports.invalid:443 ")) << seen.back();
+        EXPECT_EQ(block.LastHttpStatus, 0);  // the proxy refused the tunnel
+      } else {
+        EXPECT_EQ(seen.size(), before) << seen.back();
+      }
+      if (target.reachesServer) {
+        EXPECT_EQ(block.LastHttpStatus, 200) << block.Error;
+        EXPECT_EQ(server_.RequestsFor("download").size(), 1u);
+      }
+    }
   }
-  // The system transport follows the system's proxy setting, not the program's.
-  core::Connection.ConnectionMode = server::kConnectionSystem;
-  core::Connection.ProxyEnabled = 0;
-  setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
-  const int before = proxy.Tunnels();
-  ASSERT_EQ(GetForms(), 1) << server::LastServerError;
-  EXPECT_GT(proxy.Tunnels(), before);
-  EXPECT_EQ(server_.RequestsFor("getforms").size(), 3u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,10 +125,14 @@ TEST_F(FavouritesTest, ExportAndImportRoundTrip) {
   std::filesystem::create_directories(chosen);
   // The chooser's answer with and without a trailing separator.
   EXPECT_EQ(ExportFavourites(chosen.string() + "/"), FavouritesFileResult::kDone);
+  const mode_t mask = ::umask(022);
   EXPECT_EQ(ExportFavourites(chosen.string()), FavouritesFileResult::kDone);
+  ::umask(mask);
   EXPECT_EQ(ReadFile(chosen / "favourites.txt"), favourites);
-  EXPECT_EQ(std::filesystem::status(chosen / "favourites.txt").permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A file in the teacher's own folder follows her file-creation mask.
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(chosen / "favourites.txt").permissions() & perms::all,
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
   EXPECT_THAT(notes_, ElementsAre("Favourites exported.", "Favourites exported."));
 
   core::FavouritesText = "T\tOther\rS\tReplaced.\r";

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/unicode_text.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -89,6 +90,62 @@ WriterBox Box(std::string text, std::int32_t start, std::int32_t end) {
 TEST(SelectedBoxText, TakesTheSelectionInEitherOrder) {
   EXPECT_EQ(SelectedBoxText(Box("one two", 4, 7)), "two");
   EXPECT_EQ(SelectedBoxText(Box("Café nice", 9, 5)), "nice");
+}
+
+// The statement as StatementForInsertion gives it, put in place of the
+// selection "|" marks (or the one between two "|") in the text.
+TEST(SpacedForSelection, OneSpaceBetweenSentencesAndNoneDoubled) {
+  struct Case {
+    std::string text;  // the box text, "|" at the selection's ends
+    std::string statement;
+    std::string result;
+  };
+  const Case cases[] = {
+      // After a sentence's end, with no space yet: one space.
+      {"She did well.|", "Amelia tried hard. ", "She did well. Amelia tried hard. "},
+      {"She did well.|", "Amelia tried hard.  ", "She did well. Amelia tried hard.  "},
+      {"Did she?|", "Amelia tried hard. ", "Did she? Amelia tried hard. "},
+      {"Well done!|", "Amelia tried hard. ", "Well done! Amelia tried hard. "},
+      // After a full stop and a space, or a line break: nothing more.
+      {"She did well. |", "Amelia tried hard. ", "She did well. Amelia tried hard. "},
+      {"She did well.\n|", "Amelia tried hard. ", "She did well.\nAmelia tried hard. "},
+      // After a word, a comma or a closing bracket: one space.
+      {"She did well|", "and tried hard. ", "She did well and tried hard. "},
+      {"In Café|", "she tried hard", "In Café she tried hard"},
+      {"Firstly,|", "she listens", "Firstly, she listens"},
+      {"(at home)|", "she reads", "(at home) she reads"},
+      // At the start, after an opening bracket or a tag: nothing.
+      {"|", "Amelia tried hard. ", "Amelia tried hard. "},
+      {"(|", "mostly", "(mostly"},
+      {"\n[bullet]|", "Reads daily", "\n[bullet]Reads daily"},
+      // A bullet starts its own line: no space before it.
+      {"She did well.|", "\n[bullet]Reads daily. ", "She did well.\n[bullet]Reads daily. "},
+      // Before existing text: a space or line break there stays alone.
+      {"She did well.| She reads.", "Amelia tried hard. ", "She did well. Amelia tried hard. She reads."},
+      {"She did well.| She reads.", "Amelia tried hard.  ", "She did well. Amelia tried hard. She reads."},
+      {"|She reads.", "Amelia tried hard. ", "Amelia tried hard. She reads."},
+      {"|She reads.", "Amelia", "Amelia She reads."},
+      {"She did well.|\nNext", "Amelia tried hard. ", "She did well. Amelia tried hard.\nNext"},
+      {"She did well|.", "and tried hard", "She did well and tried hard."},
+      // A selection is replaced: the characters around it count.
+      {"She did well.|badly| She reads.", "Amelia tried hard. ",
+       "She did well. Amelia tried hard. She reads."},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    const std::size_t first = text.find('|');
+    text.erase(first, 1);
+    std::size_t second = text.find('|');
+    if (second == std::string::npos) second = first;
+    else text.erase(second, 1);
+    // Positions count characters, not bytes.
+    const auto start = static_cast<std::int32_t>(core::ToUtf32(text.substr(0, first)).size());
+    const auto end = static_cast<std::int32_t>(core::ToUtf32(text.substr(0, second)).size());
+    const std::string spaced = SpacedForSelection(c.statement, Box(text, end, start));
+    const std::string result = text.substr(0, first) + spaced + text.substr(second);
+    EXPECT_EQ(result, c.result) << c.text << " + " << c.statement;
+  }
+  EXPECT_EQ(SpacedForSelection("", Box("well.", 5, 5)), "");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/data_folders.h"
 #include "core/date_text.h"
@@ -127,16 +130,119 @@ TEST_F(TextJournals, SortKeysOrderByTimeThenByTheCounterInHex) {
 TEST_F(TextJournals, AJournalsGroupsAreReadInFileOrderWhateverTheirNames) {
   const std::string journal =
       "[7]\r\ntime = 100\r\nelapsed = 5\r\nreport = 2\r\nstudent = 1\r\nsubject = 10\r\ntext = SGVsbG8\r\ncursor = 3\r\n"
-      "\r\n[x]\r\ntime = 50\r\nstudent = 1\r\nsubject = 10\r\n"
-      "\r\n[9]\r\ntime = 60\r\ntext = !!not base64!!\r\n";
-  const auto read = ReadJournalText(journal);
-  ASSERT_EQ(read.size(), 2u);  // the undecodable text is left out, not restored damaged
+      "\r\n[x]\r\ntime = 50\r\nstudent = 1\r\nsubject = 10\r\ntext = \r\ncursor = 0\r\n";
+  std::size_t damaged = 99;
+  const auto read = ReadJournalText(journal, &damaged);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(damaged, 0u);
   EXPECT_EQ(read[0].text, "Hello");
   EXPECT_EQ(read[0].cursor, 3);
   EXPECT_EQ(read[0].sortKey, SnapshotSortKey(100, 5));
-  EXPECT_EQ(read[1].text, "");  // missing text
-  EXPECT_EQ(read[1].report, 0);  // missing number
+  EXPECT_EQ(read[1].text, "");
+  EXPECT_EQ(read[1].report, 0);  // missing numbers
   EXPECT_EQ(read[1].elapsed, 0);
+}
+
+// A group is damaged when the file was cut inside it (its text or its
+// cursor, the last key written, is missing), when its text does not decode
+// or when a number is none or does not fit its field.
+TEST_F(TextJournals, DamagedGroupsAreLeftOutAndCounted) {
+  const std::string whole =
+      "[1]\r\ntime = 100\r\nelapsed = 5\r\nreport = 2\r\nstudent = 1\r\nsubject = 10\r\ntext = SGVsbG8\r\ncursor = 3\r\n";
+  const std::string head = "\r\n[2]\r\ntime = 200\r\nelapsed = 6\r\nreport = 2\r\n";
+  struct Case {
+    const char* what;
+    std::string group;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"whole", head + "student = 1\r\nsubject = 10\r\ntext = V29ybGQ\r\ncursor = 0\r\n", true},
+      {"cut inside its text", head + "student = 1\r\nsubject = 10\r\ntext = V29y", false},
+      {"cut before its text", head + "student = 1\r\nsub", false},
+      {"cut after 'cursor ='", head + "student = 1\r\nsubject = 10\r\ntext = V29ybGQ\r\ncursor = ", false},
+      {"cut after its name", "\r\n[2]\r\n", false},
+      {"a text that is not Base64", head + "student = 1\r\nsubject = 10\r\ntext = !!\r\ncursor = 0\r\n", false},
+      {"a student id beyond 32 bits",
+       head + "student = 99999999999\r\nsubject = 10\r\ntext = V29ybGQ\r\ncursor = 0\r\n", false},
+      {"a subject id that is no number", head + "student = 1\r\nsubject = ten\r\ntext = V29ybGQ\r\ncursor = 0\r\n",
+       false},
+      {"a cursor beyond 32 bits", head + "student = 1\r\nsubject = 10\r\ntext = V29ybGQ\r\ncursor = 4294967296\r\n",
+       false},
+      {"a time beyond 64 bits",
+       "\r\n[2]\r\ntime = 99999999999999999999\r\nstudent = 1\r\nsubject = 10\r\ntext = V29ybGQ\r\ncursor = 0\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    std::size_t damaged = 0;
+    const auto read = ReadJournalText(whole + c.group, &damaged);
+    ASSERT_EQ(read.size(), c.kept ? 2u : 1u) << c.what;
+    EXPECT_EQ(damaged, c.kept ? 0u : 1u) << c.what;
+    EXPECT_EQ(read[0].text, "Hello") << c.what;
+    if (c.kept) EXPECT_EQ(read[1].text, "World") << c.what;
+  }
+}
+
+// Wherever a journal is cut, every snapshot read is one that was written,
+// with its whole text, and the cut one is counted.
+TEST_F(TextJournals, ACutJournalNeverGivesAShortenedText) {
+  PushUndoSnapshot(1, 10, "The first text of the term.", 4, false);
+  PushUndoSnapshot(1, 10, "", 0, false);
+  PushUndoSnapshot(2, 11, "Ünïcode: a longer text that spans several Base64 blocks.", 9, false);
+  const std::string journal = JournalText(UndoList);
+  for (std::size_t length = 0; length <= journal.size(); ++length) {
+    std::size_t damaged = 0;
+    const auto read = ReadJournalText(std::string_view(journal).substr(0, length), &damaged);
+    ASSERT_LE(read.size(), UndoList.entries.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].text, UndoList.entries[i].text) << length;
+      EXPECT_EQ(read[i].student, UndoList.entries[i].student) << length;
+    }
+    // A group begun and not read is counted.
+    const std::string_view prefix = std::string_view(journal).substr(0, length);
+    const auto begun = static_cast<std::size_t>(std::count(prefix.begin(), prefix.end(), '['));
+    const std::size_t open = prefix.rfind('[');
+    const std::size_t close = prefix.rfind(']');
+    const bool nameCut = open != std::string_view::npos && (close == std::string_view::npos || close < open);
+    EXPECT_EQ(read.size() + damaged, begun - (nameCut ? 1 : 0)) << length;
+  }
+}
+
+TEST_F(TextJournals, AJournalGivesAtMostItsLimitOfSnapshotsTheNewest) {
+  SnapshotList many;
+  for (std::size_t i = 0; i < 3 * JournalSnapshotLimit; ++i) {
+    TextSnapshot s;
+    s.time = 1000 + static_cast<std::int64_t>(i);
+    s.student = 1;
+    s.subject = 10;
+    s.text = "Text " + std::to_string(i);
+    many.entries.push_back(s);
+  }
+  // The file holds them newest first.
+  std::reverse(many.entries.begin(), many.entries.end());
+  const auto read = ReadJournalText(JournalText(many));
+  ASSERT_EQ(read.size(), JournalSnapshotLimit);
+  EXPECT_EQ(read.front().text, "Text " + std::to_string(2 * JournalSnapshotLimit));
+  EXPECT_EQ(read.back().text, "Text " + std::to_string(3 * JournalSnapshotLimit - 1));
+}
+
+TEST_F(TextJournals, LoadingACutJournalReportsItsDamagedSteps) {
+  PushRedoSnapshot(1, 10, "Whole", 0);
+  PushRedoSnapshot(1, 10, "Cut short", 0);
+  ASSERT_TRUE(WriteRedoJournal());
+  std::string bytes = *core::ReadWholeFile(RedoJournalPath());
+  bytes.resize(bytes.rfind("cursor"));
+  std::ofstream(RedoJournalPath(), std::ios::binary | std::ios::trunc) << bytes;
+
+  std::vector<std::string> reported;
+  core::SetFileFailureHandler([&](const std::string& message) { reported.push_back(message); });
+  RedoList = {};
+  LoadRedoJournal();
+  core::SetFileFailureHandler(nullptr);
+  ASSERT_EQ(RedoList.entries.size(), 1u);
+  EXPECT_EQ(RedoList.entries[0].text, "Whole");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], "1 step(s) of the redo history in \"" + RedoJournalPath().string() +
+                             "\" were damaged and could not be read.");
 }
 
 TEST_F(TextJournals, TheJournalsCarryFullListsAcrossARestart) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -42,6 +43,21 @@ bool FailsBeforeSending(QNetworkReply::NetworkError error) {
     default:
       return false;
   }
+}
+
+// localhost, 127.0.0.0/8 and ::1 (with or without brackets).
+bool IsLoopbackHost(const QString& host) {
+  if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
+  QString address = host;
+  if (address.startsWith('[') && address.endsWith(']')) address = address.mid(1, address.size() - 2);
+  const QHostAddress parsed(address);
+  return !parsed.isNull() && parsed.isLoopback();
+}
+
+// The proxy a request goes through: none for a loopback host, so that no
+// proxy sees what goes to this computer's own server.
+HttpProxy ProxyFor(const QUrl& url, const HttpProxy& proxy) {
+  return IsLoopbackHost(url.host()) ? HttpProxy{} : proxy;
 }
 
 QNetworkProxy MakeProxy(const HttpProxy& proxy) {
@@ -100,7 +116,8 @@ HttpResponse Perform(const HttpRequest& request) {
   if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
     return NotSent(HttpOutcome::kCannotStart, "The address is not valid.");
   }
-  if (request.proxy.type == HttpProxyType::kSocks4 && !request.proxy.host.empty()) {
+  const HttpProxy proxy = ProxyFor(url, request.proxy);
+  if (proxy.type == HttpProxyType::kSocks4 && !proxy.host.empty()) {
     // Qt speaks SOCKS5 and HTTP proxies only.
     return NotSent(HttpOutcome::kCannotStart, "This connection cannot use a SOCKS4 proxy.");
   }
@@ -119,7 +136,7 @@ HttpResponse Perform(const HttpRequest& request) {
 
   QNetworkAccessManager manager;
   manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-  manager.setProxy(MakeProxy(request.proxy));
+  manager.setProxy(MakeProxy(proxy));
 
   QNetworkRequest message(url);
   message.setSslConfiguration(ssl);

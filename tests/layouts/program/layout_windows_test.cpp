@@ -5,6 +5,7 @@
 // and sends it; clones, hides, tidies, deletes, imports and exports layouts
 // from the Layouts window; a teacher who is not the administrator is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <deque>
@@ -383,9 +384,14 @@ TEST_F(LayoutWindows, ExportAndImportAFile) {
   fs::create_directories(folder);
   ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Year 7 full report"));
   plat::test::AnswerNextSaveFile((folder / "year7").string());
+  const mode_t mask = ::umask(022);
   Click(kLayoutsExport);
+  ::umask(mask);
   ASSERT_TRUE(fs::exists(folder / "year7.pfl"));
   EXPECT_TRUE(messages_.Saw("Layout exported."));
+  // The file in the chosen folder follows the user's file-creation mask.
+  EXPECT_EQ(fs::status(folder / "year7.pfl").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   std::ifstream in(folder / "year7.pfl", std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -434,6 +440,17 @@ TEST_F(LayoutWindows, ExportAndImportAFile) {
   plat::test::AnswerNextOpenFile((folder / "notes").string());
   Click(kLayoutsImport);
   EXPECT_TRUE(messages_.Saw("Problem importing layout.\r\rNot a valid layout file!"));
+  // A subject number beyond 32 bits is damage, not subject 1: the file is
+  // refused before its new subject is sent.
+  messages_.texts.clear();
+  std::ofstream(folder / "damaged.pfl", std::ios::binary)
+      << "[Settings]\r\nName = Damaged\r\nNoSubjects = 1\r\n[Subject1]\r\nName = Geology\r\n"
+         "[Section1]\r\nType = S\r\nSubject = 4294967297\r\n";
+  plat::test::AnswerNextOpenFile((folder / "damaged.pfl").string());
+  Click(kLayoutsImport);
+  EXPECT_TRUE(messages_.Saw("Problem importing layout.\r\rNot a valid layout file!"));
+  EXPECT_EQ(Sent("uploadsubject").size(), 2u);
+  EXPECT_FALSE(Listed("Damaged"));
 }
 
 // The advanced layout editor on the sample school's "Landscape tracker":
