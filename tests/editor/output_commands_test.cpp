@@ -25,7 +25,6 @@
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "kit/message_window.h"
-#include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "kit/window_banner.h"
 #include "layouts/email_documents.h"
