@@ -33,7 +33,7 @@
 #include "core/data_folders.h"
 #include "core/file_util.h"
 #include "core/ids.h"
-#include "icon_mapping.h"
+#include "editor_driving.h"
 #include "layouts/fonts.h"
 #include "platform/image.h"
 #include "server/list_fixture.h"
@@ -265,18 +265,8 @@ TEST_F(MainWindowRunTest, ChangedGroupsAreSentAtShutdownAndExitWithoutSavingKeep
   EXPECT_EQ(core::PendingSaveList[0].text, "Written in an earlier run.");
 }
 
-// The program's icon list as the start-up loads it (image n = icon n), from
-// the pictures made at build time.
-void LoadIconList() {
-  const auto mapping = core::ReadWholeFile(std::string(VELTRANO_SOURCE_DIR) + "/art/icons/mapping.txt");
-  ASSERT_TRUE(mapping.has_value());
-  const std::string resources = std::string(VELTRANO_BINARY_DIR) + "/generated_resources/";
-  for (const mkicons::IconEntry& entry : mkicons::ParseMapping(*mapping).entries)
-    if (entry.number >= 0) plat::LoadImage(entry.number, resources + mkicons::OutputPath(entry));
-}
-
 TEST_F(MainWindowRunTest, Picture) {
-  LoadIconList();
+  mainwindow_test::LoadIconList();
   layouts::LoadInterfaceFonts();
   Start();
   plat::SetWindowMaximized(kMainWindow, false);
