@@ -1,6 +1,7 @@
 // libFuzzer target for the reader of the AI service's replies: any bytes as
-// a chat-completions reply must be read without a crash or a hang, and a
-// text taken from it always ends with exactly one line break.
+// a chat-completions reply must be read without a crash or a hang, a text
+// taken from it always ends with exactly one line break, and its token
+// counts, added up over many replies, stay counts (never below 0).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,5 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.size() >= 4 && text.compare(text.size() - 4, 4, "\r\n\r\n") == 0) std::abort();
   }
   if (!reading.costRead && (counts.prompt | counts.completion | counts.total) != 0) std::abort();
+  if (reading.costRead && (reading.cost.prompt < 0 || reading.cost.completion < 0 || reading.cost.total < 0)) std::abort();
+  // A run adds the counts of many replies (group writing: one per student).
+  for (int i = 0; i < 3 && reading.costRead; ++i) (void)writing::ReadAiReply(reply, counts);
+  if (counts.prompt < 0 || counts.completion < 0 || counts.total < 0) std::abort();
   return 0;
 }

@@ -146,6 +146,12 @@ void ForEachLine(std::string_view text, F&& f) {
   }
 }
 
+// The key of a 'variables' line as the reader takes it.
+std::string VariableKey(std::string_view line) {
+  std::string key = ReplaceAll(line.substr(0, line.find('=')), "\n", "");
+  return ToLowerText(TrimBlanks(key));
+}
+
 // The state of one read.
 class DetailsReader {
  public:
@@ -228,9 +234,7 @@ class DetailsReader {
     ForEachLine(text, [this](std::string_view line) {
       const std::size_t eq = line.find('=');
       if (eq == std::string_view::npos) return true;
-      std::string key = ReplaceAll(line.substr(0, eq), "\n", "");
-      key = ToLowerText(TrimBlanks(key));
-      Variable(key, TrimBlanks(line.substr(eq + 1)));
+      Variable(VariableKey(line), TrimBlanks(line.substr(eq + 1)));
       return true;
     });
   }
@@ -317,8 +321,51 @@ void SaveDetailsCopy(const std::string& text, const std::filesystem::path& path)
   (void)WriteFileAtomically(path, text, perms::owner_read | perms::owner_write);
 }
 
+// The 'variables' text without its "openaikey" lines (cut at CR, as the
+// reader cuts them), each with its line end; every other byte stays.
+std::string WithoutAiKeyLines(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t cr = text.find('\r', pos);
+    std::string_view line = text.substr(pos, cr == std::string_view::npos ? std::string_view::npos : cr - pos);
+    // The LF of a CR LF line end begins the next piece; it ends the line before.
+    if (!line.empty() && line.front() == '\n') {
+      kept += '\n';
+      line.remove_prefix(1);
+    }
+    const bool isKey = line.find('=') != std::string_view::npos && VariableKey(line) == "openaikey";
+    if (cr == std::string_view::npos) {
+      if (!isKey) kept.append(line);
+      break;
+    }
+    pos = cr + 1;
+    if (!isKey) {
+      kept.append(line);
+      kept += '\r';
+    } else if (pos < text.size() && text[pos] == '\n') {
+      ++pos;
+    }
+  }
+  return kept;
+}
+
+// The document as its local copy keeps it.
 template <class Json>
-bool ReadDetails(const Json& document, const std::filesystem::path& cachePath) {
+Json DetailsCopy(const Json& document, AiKeyInCopy aiKey) {
+  Json copy = document;
+  if (aiKey == AiKeyInCopy::kKept || !copy.is_object()) return copy;
+  for (auto it = copy.begin(); it != copy.end(); ++it) {
+    if (ToLowerText(it.key()) == "variables" && it.value().is_string()) {
+      it.value() = WithoutAiKeyLines(it.value().template get_ref<const std::string&>());
+    }
+  }
+  return copy;
+}
+
+template <class Json>
+bool ReadDetails(const Json& document, const std::filesystem::path& cachePath, AiKeyInCopy aiKey) {
   DetailsReader reader(cachePath.empty());
   const bool isObject = document.is_object();
   if (isObject) {
@@ -335,7 +382,8 @@ bool ReadDetails(const Json& document, const std::filesystem::path& cachePath) {
     ApplySubjectOverrides();
   }
   if (!cachePath.empty() && reader.saveAllowed()) {
-    SaveDetailsCopy(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), cachePath);
+    SaveDetailsCopy(DetailsCopy(document, aiKey).dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+                    cachePath);
   }
   return isObject;
 }
@@ -361,12 +409,13 @@ std::int32_t HexPair(std::string_view pair) {
 
 }  // namespace
 
-bool ReadSchoolDetails(const nlohmann::ordered_json& document, const std::filesystem::path& cachePath) {
-  return ReadDetails(document, cachePath);
+bool ReadSchoolDetails(const nlohmann::ordered_json& document, const std::filesystem::path& cachePath,
+                       AiKeyInCopy aiKey) {
+  return ReadDetails(document, cachePath, aiKey);
 }
 
-bool ReadSchoolDetails(const nlohmann::json& document, const std::filesystem::path& cachePath) {
-  return ReadDetails(document, cachePath);
+bool ReadSchoolDetails(const nlohmann::json& document, const std::filesystem::path& cachePath, AiKeyInCopy aiKey) {
+  return ReadDetails(document, cachePath, aiKey);
 }
 
 std::int32_t FontSpecColour(std::string_view spec) {

@@ -48,15 +48,20 @@ extern std::set<std::string, std::less<>> SchoolDetailsUndecodable;
 // nothing, when the root is not an object.
 //
 // cachePath names the local copy of the reply: unless the reply carries a
-// 'status' other than "ok", the whole document is written there as indented
-// JSON, readable by its owner only (it holds the AI key). An empty path marks
-// the school details of a GDPR data file: their encoded texts are read with
-// the import key, and nothing is written.
+// 'status' other than "ok", the document is written there as indented JSON,
+// readable by its owner only. The school's AI key (the 'variables' line
+// "openaikey") stays in memory and is left out of the copy, unless aiKey
+// asks to keep it there (the administrator's copy, who keeps the key). An
+// empty path marks the school details of a GDPR data file: their encoded
+// texts are read with the import key, and nothing is written.
 //
 // nlohmann::json keeps an object's members sorted by name; pass an
 // ordered_json document to have them taken in the order of the reply.
-bool ReadSchoolDetails(const nlohmann::ordered_json& document, const std::filesystem::path& cachePath);
-bool ReadSchoolDetails(const nlohmann::json& document, const std::filesystem::path& cachePath);
+enum class AiKeyInCopy { kLeftOut, kKept };
+bool ReadSchoolDetails(const nlohmann::ordered_json& document, const std::filesystem::path& cachePath,
+                       AiKeyInCopy aiKey = AiKeyInCopy::kLeftOut);
+bool ReadSchoolDetails(const nlohmann::json& document, const std::filesystem::path& cachePath,
+                       AiKeyInCopy aiKey = AiKeyInCopy::kLeftOut);
 
 // The colour of a font specification ("face,size,style,#rrggbb"): the fourth
 // field, trimmed, when it begins with "#": red + 256 x green + 65536 x blue of

@@ -311,8 +311,9 @@ void SaveAiSettings() {
 }
 
 void RewriteInCopyWindow() {
-  // Only the current period's text can take the result.
-  if (!InSchoolCurrentPeriod()) return;
+  // Only the current period's text can take the result (the window may
+  // have stayed open while another period was chosen).
+  if (!AiAllowedInShownPeriod()) return;
   if (core::SchoolDetails.openaikey.empty()) {
     core::ShowWarningMessage(writing::kAiNoKeyText);
     return;
@@ -332,7 +333,7 @@ void RewriteInCopyWindow() {
 }
 
 void PasteAiResult() {
-  if (InSchoolCurrentPeriod()) {
+  if (AiAllowedInShownPeriod()) {
     (void)writing::InsertTextAtCaret(writing::TemplatiseText(CrLfAsLf(AiResultTemplate), 1), 0, 1, 0, 1, 0, 0);
   }
   CloseAiWindow(kAiCopyWindow, AiCopyOwner);
@@ -359,9 +360,15 @@ std::string AiRewritePrompt(std::string_view action) {
                                              core::SecondBrandActive != 0);
 }
 
+bool AiAllowedInShownPeriod() {
+  if (InSchoolCurrentPeriod()) return true;
+  core::ShowWarningMessage(kAiPastPeriodText);
+  return false;
+}
+
 void RunAiEditorCommand(int menu) {
   // A past period's text cannot change: the (charged) answer would be lost.
-  if (core::MainBrandActive == 0 || !InSchoolCurrentPeriod()) return;
+  if (core::MainBrandActive == 0 || !AiAllowedInShownPeriod()) return;
   std::string prompt;
   if (menu >= kMenuFirstNextSteps) {
     const std::string word = EnabledCommentWord(menu - kMenuFirstNextSteps);
@@ -394,7 +401,7 @@ void RunAiEditorCommand(int menu) {
 }
 
 void StartAiCopy() {
-  if (core::MainBrandActive == 0) return;
+  if (core::MainBrandActive == 0 || !AiAllowedInShownPeriod()) return;
   if (core::SchoolDetails.openaikey.empty()) {
     if (core::UserIsAdministrator != 0) {
       OpenAiSettingsWindow(core::LoginUsername, core::LoginPassword, kMainWindow);

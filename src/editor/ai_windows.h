@@ -53,6 +53,7 @@ inline constexpr int kActionsCancel = 373;
 }  // namespace aigadgets
 
 inline constexpr std::string_view kWaitingForAiText = "Contacting AI server then waiting for its reply, please wait...";
+inline constexpr std::string_view kAiPastPeriodText = "You can't use AI with past reports.";
 
 // The text the AI Copy window works on, and the last result as a template.
 inline std::string AiCopyText;
@@ -65,6 +66,10 @@ std::string AiRewritePrompt(std::string_view action);
 // the k-th enabled action; menu 580 + k writes from the k-th enabled comment
 // word. The answer goes in at the caret only in the school's current period.
 void RunAiEditorCommand(int menu);
+
+// The AI commands change report text, which only the school's current
+// period takes: true there; elsewhere false, after saying so.
+bool AiAllowedInShownPeriod();
 
 void StartAiCopy();
 void OpenAiSettingsWindow(std::string_view user, std::string_view password, int owner);

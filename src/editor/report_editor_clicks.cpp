@@ -11,6 +11,7 @@
 #include "core/selection_services.h"
 #include "core/student_array.h"
 #include "core/unicode_text.h"
+#include "editor/ai_windows.h"
 #include "editor/editor_commands.h"
 #include "editor/report_editor.h"
 #include "editor/report_editor_events.h"
@@ -171,6 +172,14 @@ void StepTextSize(WriterBox& box, bool larger, int modifiers) {
 
 namespace {
 
+// The AI button of a report-text box's margin (main brand, no assessment label).
+bool OnAiButton(int x, int y, int h) {
+  const int page = writing::PageWidth;
+  const int c = RoundHalfUp((h - 37.5) / 2);
+  return core::MainBrandActive != 0 && core::SchoolDetails.assessment == 0 && c <= y && y <= c + 25 &&
+         page - 54 < x && x < page - 29;
+}
+
 void MarginAction(WriterBox& box, Zone zone, int x, int y, int h, int modifiers) {
   const int page = writing::PageWidth;
   if (zone == Zone::kLeft) {
@@ -185,7 +194,7 @@ void MarginAction(WriterBox& box, Zone zone, int x, int y, int h, int modifiers)
   const int c = RoundHalfUp((h - 37.5) / 2);
   const bool buttonRow = c <= y && y <= c + 25;
   const bool sizeRow = c + 25 < y && y <= c + 37.5;
-  if (buttonRow && core::MainBrandActive != 0 && page - 54 < x && x < page - 29) OpenAiMenu(box);
+  if (OnAiButton(x, y, h)) OpenAiMenu(box);
   else if (buttonRow && x > page - 29) CopyBoxText(box);
   else if (sizeRow && page - 29 < x && x <= page - 16) StepTextSize(box, false, modifiers);
   else if (sizeRow && x > page - 16) StepTextSize(box, true, modifiers);
@@ -241,6 +250,9 @@ void HandleReportTextClick(WriterBox& box, int x, int y, int h, int modifiers) {
     UpdateParagraphStatus(box);
     return;
   }
+  // The AI button is drawn in every period; in a past one it says why it
+  // does nothing.
+  if (zone == Zone::kRight && OnAiButton(x, y, h)) (void)AiAllowedInShownPeriod();
   if (BoxSelectable(box)) TrackSubject(box);
 }
 

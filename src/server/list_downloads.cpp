@@ -262,21 +262,33 @@ std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view us
     if (copy && !copy->is_object()) copy.reset();
   }
 
+  // Only the administrator's copy keeps the school's AI key; everyone else
+  // holds it in memory, from the server, for the run.
+  const core::AiKeyInCopy aiKey =
+      core::UserIsAdministrator != 0 ? core::AiKeyInCopy::kKept : core::AiKeyInCopy::kLeftOut;
+  const auto copyHolds = [&copyPath](const Json& details) {
+    const std::optional<Json> kept = LoadJsonFile(copyPath);
+    return kept && *kept == details;
+  };
+
   std::int32_t result = 0;
   if ((stale || !copy) && !offline) {
     const std::optional<Json> reply =
         RequestReplyObject("getdetails", CredentialBody(user, password), statusBar, FailureDisplay::kShow);
     // The reader keeps the reply as the local copy itself; the stamp follows
-    // only once that copy holds this reply.
-    if (reply && core::ReadSchoolDetails(*reply, copyPath)) {
+    // only once that copy holds the whole reply (a copy without the AI key
+    // does not: the next log-in asks the server again).
+    if (reply && core::ReadSchoolDetails(*reply, copyPath, aiKey)) {
       result = 1;
-      const std::optional<Json> kept = LoadJsonFile(copyPath);
-      if (kept && *kept == *reply) WriteSyncStamp("details", stamp, "");
+      if (copyHolds(*reply)) WriteSyncStamp("details", stamp, "");
     }
   } else {
     if (statusBar != 0) SetStatusBarProgress(statusBar, 100);
     if (copy) {
-      result = core::ReadSchoolDetails(*copy, copyPath) ? 1 : 0;
+      result = core::ReadSchoolDetails(*copy, copyPath, aiKey) ? 1 : 0;
+      // A copy that has just lost the AI key (one the administrator left)
+      // stands no longer for the server's details.
+      if (!copyHolds(*copy)) WriteSyncStamp("details", "", "");
     } else {
       ShowWarningMessage(kCannotOpenCopyText);
     }

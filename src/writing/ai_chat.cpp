@@ -1,5 +1,10 @@
 #include "writing/ai_chat.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "core/json_values.h"
@@ -55,12 +60,33 @@ std::string ParseFailureText(std::string_view reply) {
   return "JSON Error at " + std::to_string(line) + "," + std::to_string(column) + ": " + failure->message;
 }
 
-bool IsWholeCount(const nlohmann::json& value) { return value.is_number(); }
+// A token count as the service reports it: a number from 0 to the largest
+// int32, a fraction dropped. Anything else (negative, larger, not finite)
+// is no count the service could have meant.
+std::optional<std::int32_t> TokenCount(const nlohmann::json& value) {
+  constexpr double kMost = std::numeric_limits<std::int32_t>::max();
+  if (value.is_number_unsigned()) {
+    const std::uint64_t n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(kMost)) return std::nullopt;
+    return static_cast<std::int32_t>(n);
+  }
+  if (value.is_number_integer()) {
+    const std::int64_t n = value.get<std::int64_t>();
+    if (n < 0 || n > static_cast<std::int64_t>(kMost)) return std::nullopt;
+    return static_cast<std::int32_t>(n);
+  }
+  if (value.is_number_float()) {
+    const double n = value.get<double>();
+    if (!std::isfinite(n) || n < 0 || n > kMost) return std::nullopt;
+    return static_cast<std::int32_t>(n);
+  }
+  return std::nullopt;
+}
 
-std::int32_t CountOf(const nlohmann::json& value) {
-  if (value.is_number_integer()) return static_cast<std::int32_t>(value.get<std::int64_t>());
-  if (value.is_number_unsigned()) return static_cast<std::int32_t>(std::min<std::uint64_t>(value.get<std::uint64_t>(), INT32_MAX));
-  return static_cast<std::int32_t>(value.get<double>());
+// Adds to a running count, which stops at the largest int32.
+void AddCount(std::int32_t& sum, std::int32_t add) {
+  const std::int64_t total = static_cast<std::int64_t>(sum) + add;
+  sum = static_cast<std::int32_t>(std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -189,19 +215,23 @@ AiReplyReading ReadAiReply(std::string_view reply, AiTokenCounts& counts) {
     r.failure = "JSON usage not present or not normal.";
     return r;
   }
-  const auto p = usage->find("prompt_tokens");
-  const auto c = usage->find("completion_tokens");
-  const auto t = usage->find("total_tokens");
-  if (p == usage->end() || c == usage->end() || t == usage->end() || !IsWholeCount(*p) || !IsWholeCount(*c) ||
-      !IsWholeCount(*t)) {
+  const auto count = [&usage](std::string_view name) -> std::optional<std::int32_t> {
+    const auto found = usage->find(name);
+    if (found == usage->end()) return std::nullopt;
+    return TokenCount(*found);
+  };
+  const std::optional<std::int32_t> p = count("prompt_tokens");
+  const std::optional<std::int32_t> c = count("completion_tokens");
+  const std::optional<std::int32_t> t = count("total_tokens");
+  if (!p || !c || !t) {
     r.failure = "Action completed ok.  Cost unknown due to JSON usage not normal.";
     return r;
   }
   r.costRead = true;
-  r.cost = {CountOf(*p), CountOf(*c), CountOf(*t)};
-  counts.prompt += r.cost.prompt;
-  counts.completion += r.cost.completion;
-  counts.total += r.cost.total;
+  r.cost = {*p, *c, *t};
+  AddCount(counts.prompt, r.cost.prompt);
+  AddCount(counts.completion, r.cost.completion);
+  AddCount(counts.total, r.cost.total);
   return r;
 }
 

@@ -41,7 +41,10 @@ struct AiTokenCounts {
 
 // A reply as read: the new text (hasText; CR LF line ends, exactly one at
 // the end, none at the start), a failure text (empty when none) and whether
-// the token counts were read (then added to the counts given).
+// the token counts were read (then added to the counts given, each sum
+// stopping at the largest int32). A count is a number from 0 to the largest
+// int32 (a fraction dropped); any other value leaves the cost unknown, as a
+// missing one does.
 struct AiReplyReading {
   bool hasText = false;
   std::string text;

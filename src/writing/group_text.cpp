@@ -1,5 +1,7 @@
 #include "writing/group_text.h"
 
+#include <utility>
+
 #include "core/date_text.h"
 #include "core/program_values.h"
 #include "core/records.h"
@@ -22,6 +24,8 @@ constexpr int kMainStatusBar = 0;
 constexpr int kMainStatusProgressField = 2;
 constexpr int kInternetStatusBar = 8;
 constexpr std::int32_t kImageAi = 218;
+constexpr std::string_view kStandInForename = "Alex";
+constexpr std::string_view kStandInSurname = "Taylor";
 constexpr std::string_view kRewritePrompt =
     "rewrite the text below with different text that has the same meaning whilst using easy to understand words\r";
 
@@ -50,6 +54,42 @@ std::string CrLfAsLf(std::string_view text) {
   }
   return out;
 }
+
+// While it lives, the current-student context is a stand-in that names no
+// student: a name, a gender and an empty record of its own. The AI service
+// is asked about the stand-in only; its name and pronouns in the answer turn
+// back into placeholders, which each student's report fills in.
+class StandInStudent {
+ public:
+  StandInStudent()
+      : forename_(std::exchange(core::CurrentStudentForename, std::string(kStandInForename))),
+        surname_(std::exchange(core::CurrentStudentSurname, std::string(kStandInSurname))),
+        knownAs_(std::exchange(core::CurrentStudentKnownAs, std::string(kStandInForename))),
+        upn_(std::exchange(core::CurrentStudentUpn, std::string())),
+        gender_(std::exchange(core::CurrentStudentGender, core::GenderBoy)),
+        dateOfBirth_(std::exchange(CurrentStudentDateOfBirth, 0)),
+        attendance_(std::exchange(CurrentStudentAttendance, AttendanceFigures{})) {}
+  ~StandInStudent() {
+    core::CurrentStudentForename = std::move(forename_);
+    core::CurrentStudentSurname = std::move(surname_);
+    core::CurrentStudentKnownAs = std::move(knownAs_);
+    core::CurrentStudentUpn = std::move(upn_);
+    core::CurrentStudentGender = gender_;
+    CurrentStudentDateOfBirth = dateOfBirth_;
+    CurrentStudentAttendance = attendance_;
+  }
+  StandInStudent(const StandInStudent&) = delete;
+  StandInStudent& operator=(const StandInStudent&) = delete;
+
+ private:
+  std::string forename_;
+  std::string surname_;
+  std::string knownAs_;
+  std::string upn_;
+  std::int32_t gender_;
+  core::DateValue dateOfBirth_;
+  AttendanceFigures attendance_;
+};
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -180,15 +220,8 @@ GroupTextOutcome DistributeGroupText(const std::function<void()>& leaveGroupWrit
 
     std::string workText = groupText;
     if (aiWanted && outcome.aiError.empty() && !groupText.empty()) {
-      // The prompt reads as the text does for the student being handled.
-      const std::string savedForename = core::CurrentStudentForename;
-      const std::string savedSurname = core::CurrentStudentSurname;
-      const std::string savedKnownAs = core::CurrentStudentKnownAs;
-      const std::int32_t savedGender = core::CurrentStudentGender;
-      core::CurrentStudentForename = student.forename;
-      core::CurrentStudentSurname = student.surname;
-      core::CurrentStudentKnownAs = student.knownas.empty() ? student.forename : student.knownas;
-      core::CurrentStudentGender = student.gender;
+      // The service is told about the stand-in, never about the student.
+      const StandInStudent standIn;
       const std::string prompt = std::string(kRewritePrompt) +
                                  ResolvePronounPlaceholders(LfAsCrLf(groupText), 1, core::SecondBrandActive != 0);
       ++outcome.aiRequests;
@@ -198,12 +231,9 @@ GroupTextOutcome DistributeGroupText(const std::function<void()>& leaveGroupWrit
       } else {
         const AiReplyReading reading = ReadAiReply(answer.reply, tokens);
         if (!reading.failure.empty()) outcome.aiError = reading.failure;
+        // The stand-in's names and pronouns become placeholders again.
         if (reading.hasText) workText = TemplatiseText(CrLfAsLf(reading.text), 1);
       }
-      core::CurrentStudentForename = savedForename;
-      core::CurrentStudentSurname = savedSurname;
-      core::CurrentStudentKnownAs = savedKnownAs;
-      core::CurrentStudentGender = savedGender;
     }
     entry.text = AppendGroupText(entry.text, workText);
     entry.date = core::NowDateValue();

@@ -26,7 +26,9 @@ struct GroupTextOutcome {
 // Adds the group box's text to each chosen student's paragraph, reports the
 // AI usage and its cost and leaves group writing (also when nothing was
 // queued). The AI service is asked only in the school's current report
-// period, where its answer is used. The main window's steps are passed in:
+// period, where its answer is used, once for each student, always with the
+// same prompt: the group text as it reads for a stand-in student, so that no
+// student's name, gender or record goes to the service. The main window's steps are passed in:
 // leaving group writing and refreshing the list of texts to send.
 GroupTextOutcome DistributeGroupText(const std::function<void()>& leaveGroupWritingMode,
                                      const std::function<void()>& fillPendingUploadList);

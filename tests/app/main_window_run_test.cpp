@@ -20,6 +20,7 @@
 #include "core/records.h"
 #include "core/selection_services.h"
 #include "core/text_util.h"
+#include "editor/editor_driving.h"
 #include "files/pending_saves.h"
 #include "icon_mapping.h"
 #include "layouts/fonts.h"
@@ -265,18 +266,8 @@ TEST_F(MainWindowRunTest, ChangedGroupsAreSentAtShutdownAndExitWithoutSavingKeep
   EXPECT_EQ(core::PendingSaveList[0].text, "Written in an earlier run.");
 }
 
-// The program's icon list as the start-up loads it (image n = icon n), from
-// the pictures made at build time.
-void LoadIconList() {
-  const auto mapping = core::ReadWholeFile(std::string(VELTRANO_SOURCE_DIR) + "/art/icons/mapping.txt");
-  ASSERT_TRUE(mapping.has_value());
-  const std::string resources = std::string(VELTRANO_BINARY_DIR) + "/generated_resources/";
-  for (const mkicons::IconEntry& entry : mkicons::ParseMapping(*mapping).entries)
-    if (entry.number >= 0) plat::LoadImage(entry.number, resources + mkicons::OutputPath(entry));
-}
-
 TEST_F(MainWindowRunTest, Picture) {
-  LoadIconList();
+  mainwindow_test::LoadIconList();
   layouts::LoadInterfaceFonts();
   Start();
   plat::SetWindowMaximized(kMainWindow, false);

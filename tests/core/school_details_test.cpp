@@ -334,6 +334,46 @@ TEST_F(SchoolDetailsReaderTest, CacheCopyIsWrittenOnlyForAnOkReply) {
   EXPECT_EQ(json::parse(ReadFile(cache)), (json{{"top", 3}}));
 }
 
+TEST_F(SchoolDetailsReaderTest, TheCopyLeavesTheAiKeyOutUnlessItIsKept) {
+  const fs::path cache = dir_ / "getdetails.json";
+  const std::string key = Enc(Enc("sk-secret"));
+  struct Case {
+    std::string variables;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {"top=5\ropenaikey=" + key + "\rleft=7", "top=5\rleft=7"},
+      {"openaikey=" + key + "\r\nleft=7\r\n", "left=7\r\n"},
+      {"top=5\r OpenAIKey = " + key, "top=5\r"},
+      // The reader takes "open\naikey" for the key as well.
+      {"top=5\r\nopen\naikey=" + key + "\r\nopenaikey=" + key, "top=5\r\n"},
+      {"top=5\ropenaikeys=x\ropenaikey\r", "top=5\ropenaikeys=x\ropenaikey\r"},
+  };
+  for (const Case& c : cases) {
+    const ordered_json reply{{"status", "ok"}, {"variables", c.variables}, {"name", Enc("Hill")}};
+    ReadSchoolDetails(reply, cache);
+    ordered_json expected = reply;
+    expected["variables"] = c.copied;
+    EXPECT_EQ(ReadFile(cache), expected.dump(2)) << c.variables;
+    // The run keeps the key; the copy reads like the reply without it.
+    const bool keyed = c.variables.find(key) != std::string::npos;
+    EXPECT_EQ(SchoolDetails.openaikey, keyed ? Enc("sk-secret") : "") << c.variables;
+    ReadSchoolDetails(ordered_json::parse(ReadFile(cache)), cache);
+    EXPECT_EQ(SchoolDetails.openaikey, "") << c.variables;
+    EXPECT_EQ(SchoolDetails.name, "Hill");
+    EXPECT_EQ(ReadFile(cache), expected.dump(2)) << c.variables;
+  }
+  // The administrator's copy is the reply as it came.
+  const ordered_json reply{{"status", "ok"}, {"VARIABLES", "openaikey=" + key + "\rtop=5"}};
+  ReadSchoolDetails(reply, cache, AiKeyInCopy::kKept);
+  EXPECT_EQ(ReadFile(cache), reply.dump(2));
+  ReadSchoolDetails(reply, cache);
+  EXPECT_EQ(ordered_json::parse(ReadFile(cache))["VARIABLES"], "top=5");
+  // Members that are no text stay as they are.
+  ReadSchoolDetails(json{{"variables", 17}}, cache);
+  EXPECT_EQ(json::parse(ReadFile(cache)), (json{{"variables", 17}}));
+}
+
 TEST_F(SchoolDetailsReaderTest, FontColours) {
   struct Case {
     const char* spec;

@@ -283,17 +283,27 @@ TEST_F(GroupDistributionTest, TheTextIsQueuedForEveryChosenStudentWithASeparatin
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(GroupDistributionTest, WithAiEachStudentGetsTheServicesAnswerForThemAndTheCostOnce) {
+TEST_F(GroupDistributionTest, WithAiEachStudentGetsAnAnswerAboutAStandInAndTheCostIsShownOnce) {
+  core::CurrentStudentForename = "Ella";
+  core::CurrentStudentSurname = "Smith";
+  core::CurrentStudentGender = core::GenderGirl;
   const writing::GroupTextOutcome outcome = Run(1);
   EXPECT_EQ(outcome.queued, 5);
+  // One request per student, each about the stand-in, none naming a student.
   const auto requests = chat_.Requests();
   ASSERT_EQ(requests.size(), 5u);
-  for (const char* name : {"Amy", "Ben", "Cara", "Dev", "Ella"}) {
-    bool asked = false;
-    for (const auto& r : requests) asked = asked || r.SystemMessage().find(std::string(name) + " works hard.") != std::string::npos;
-    EXPECT_TRUE(asked) << name;
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.SystemMessage(),
+              "rewrite the text below with different text that has the same meaning whilst using easy to understand "
+              "words\nAlex works hard.");
+    for (const char* name : {"Amy", "Ben", "Cara", "Dev", "Ella", "Smith"})
+      EXPECT_EQ(r.raw_body.find(name), std::string::npos) << name;
   }
-  for (const auto* q : Queued()) EXPECT_NE(q->text.find("AI: "), std::string::npos) << q->text;
+  // The answer comes back as a template; the editor's student is as before.
+  for (const auto* q : Queued()) EXPECT_NE(q->text.find("AI: [He/She] works hard."), std::string::npos) << q->text;
+  EXPECT_EQ(core::CurrentStudentForename, "Ella");
+  EXPECT_EQ(core::CurrentStudentSurname, "Smith");
+  EXPECT_EQ(core::CurrentStudentGender, core::GenderGirl);
   const auto usage = server_.RequestsFor("updatetokens");
   ASSERT_EQ(usage.size(), 1u);
   EXPECT_EQ(usage[0].body["increment"], 50);

@@ -15,7 +15,6 @@
 
 #include "app/signed_in_fixture.h"
 #include "app/temp_folder.h"
-#include "app/temp_folder.h"
 #include "core/data_folders.h"
 #include "core/date_text.h"
 #include "core/ids.h"

@@ -18,6 +18,7 @@
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
+#include "editor/editor_driving.h"
 #include "editor/report_editor.h"
 #include "files/local_backups.h"
 #include "layouts/fonts.h"
@@ -151,18 +152,7 @@ class ReportEditorEvents : public testing::Test {
   }
 
   // Canvas pixels of the middle of the cell of a caret position.
-  static std::pair<int, int> PointOf(std::int32_t position) {
-    WriterBox& box = Box();
-    RecordBoxCells(box);
-    for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) {
-      if (cell.character_position == position && cell.x2 > cell.x1) {
-        return {static_cast<int>((cell.x1 + cell.x2) / 2.0 * box.scale),
-                static_cast<int>((cell.y1 + cell.y2) / 2.0 * box.scale)};
-      }
-    }
-    ADD_FAILURE() << "no cell at " << position;
-    return {0, 0};
-  }
+  static std::pair<int, int> PointOf(std::int32_t position) { return mainwindow_test::PointOfPosition(Box(), position); }
 
   static void Mouse(MouseAction action, std::int32_t position) {
     const auto [x, y] = PointOf(position);

@@ -14,6 +14,7 @@
 
 #include "core/records.h"
 #include "core/selection_services.h"
+#include "editor/editor_driving.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
@@ -43,16 +44,7 @@ constexpr int kCheckSubject = 858;
 constexpr int kCheckSelected = 859;
 constexpr int kCheckAll = 860;
 
-// A "dictionary.dat" block of whole words.
-std::vector<std::uint8_t> DictionaryBlock(const std::vector<std::string>& words) {
-  std::vector<std::uint8_t> block;
-  for (const std::string& w : words) {
-    block.push_back(1);
-    block.insert(block.end(), w.begin(), w.end());
-  }
-  block.push_back(0);
-  return block;
-}
+using mainwindow_test::DictionaryBlock;
 
 writing::WriterBox ReportBox(std::string text, bool locked = false) {
   writing::WriterBox box;

@@ -8,6 +8,8 @@
 
 #include "core/file_util.h"
 #include "core/record_lookups.h"
+#include "core/records.h"
+#include "core/server_value.h"
 #include "server/list_fixture.h"
 #include "server/report_period_lists.h"
 #include "server/support_packages.h"
@@ -167,6 +169,51 @@ TEST_F(ListsTest, OfflineModeReadsEveryListFromItsCopyAndAsksNothingMore) {
   EXPECT_FALSE(server::WorkingOffline());
   EXPECT_GT(server::ConnectionAttemptCount(), attempts);
   EXPECT_EQ(server_.RequestsFor("getpackages").size(), 1u);
+}
+
+// The school's AI key is kept in the copy of the school details for the
+// administrator only; every other teacher has it from the server, for the
+// run, also after a run of the administrator left it in the copy.
+TEST_F(ListsTest, OnlyTheAdministratorsCopyOfTheDetailsKeepsTheAiKey) {
+  const std::string key = "sk-school-4a1b";
+  ASSERT_TRUE(server_.EditDetails({{"variables", {{"openaikey", key}, {"openaiorg", "org-7"}}}}));
+  struct Step {
+    const char* who;
+    const char* password;
+    bool offline;
+    bool asks;      // the details are asked for
+    bool inCopy;    // the copy on disk holds the key afterwards
+    bool inMemory;  // the run has it
+  };
+  const Step steps[] = {
+      {kTutor, kTutorPassword, false, true, false, true},
+      // The copy without the key cannot stand for the details: asked again.
+      {kTutor, kTutorPassword, false, true, false, true},
+      // Offline the copy serves, without the key.
+      {kTutor, kTutorPassword, true, false, false, false},
+      {kAdmin, kAdminPassword, false, true, true, true},
+      {kAdmin, kAdminPassword, false, false, true, true},
+      // A teacher reading the administrator's copy takes the key from it and
+      // leaves it out of the copy; the next start asks the server again.
+      {kTutor, kTutorPassword, false, false, false, true},
+      {kTutor, kTutorPassword, false, true, false, true},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    ++n;
+    StartOfRun();
+    core::SchoolDetails = core::SchoolDetailsRecord{};
+    core::OfflineMode.store(step.offline ? 1 : 0);
+    server_.ClearRequests();
+    LogInAs(step.who, step.password);
+    EXPECT_EQ(server_.RequestsFor("getdetails").size(), step.asks ? 1u : 0u) << n;
+    EXPECT_EQ(core::SchoolDetails.name, "Brookfield Community School") << n;
+    EXPECT_EQ(core::SchoolDetails.openaiorg, "org-7") << n;
+    EXPECT_EQ(core::DecodeServerValue(core::SchoolDetails.openaikey) == key, step.inMemory) << n;
+    const auto copy = core::ReadWholeFile(SchoolFolder() / "getdetails.json");
+    ASSERT_TRUE(copy.has_value()) << n;
+    EXPECT_EQ(copy->find("openaikey=") != std::string::npos, step.inCopy) << n;
+  }
 }
 
 TEST_F(ListsTest, OfflineWithoutACopyWarnsAndKeepsTheList) {

@@ -70,8 +70,10 @@ struct ChatService::State {
   CertificateFiles certificates;
   std::filesystem::path temporary_cert_dir;
 
-  void Handle(const httplib::Request& request, httplib::Response& response) {
+  static ChatRequest Logged(const httplib::Request& request) {
     ChatRequest logged;
+    logged.method = request.method;
+    logged.path = request.path;
     logged.raw_body = request.body;
     for (const auto& [name, value] : request.headers) {
       std::string lower = name;
@@ -83,6 +85,22 @@ struct ChatService::State {
       logged.valid_json = true;
     } catch (const nlohmann::json::exception&) {
     }
+    return logged;
+  }
+
+  // A request to another path: logged, not answered.
+  void HandleOther(const httplib::Request& request, httplib::Response& response) {
+    ChatRequest logged = Logged(request);
+    {
+      std::lock_guard lock(mutex);
+      log.push_back(std::move(logged));
+    }
+    response.status = 404;
+    response.set_content(ErrorObject("Unknown request."), kJson);
+  }
+
+  void Handle(const httplib::Request& request, httplib::Response& response) {
+    ChatRequest logged = Logged(request);
     std::optional<ChatAnswer> answer;
     std::string fallback;
     {
@@ -150,6 +168,13 @@ bool ChatService::Start(const std::filesystem::path& cert_dir_in, std::string* e
   if (!s.http->is_valid()) return fail("cannot set up TLS");
   s.http->Post("/v1/chat/completions",
                [&s](const httplib::Request& request, httplib::Response& response) { s.Handle(request, response); });
+  const auto other = [&s](const httplib::Request& request, httplib::Response& response) {
+    s.HandleOther(request, response);
+  };
+  s.http->Get(".*", other);
+  s.http->Post(".*", other);
+  s.http->Put(".*", other);
+  s.http->Delete(".*", other);
   s.port = s.http->bind_to_any_port(kLoopback);
   if (s.port <= 0) return fail("cannot listen on the loopback address");
   httplib::SSLServer* http = s.http.get();

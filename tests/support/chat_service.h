@@ -3,7 +3,8 @@
 // with a certificate of the tests' own authority (the report server's when
 // both are given the same certificate folder). It answers POST
 // /v1/chat/completions as each test asks, checks the key header and logs
-// every request it received.
+// every request it received (method, path, headers and body), also those
+// to another path.
 //
 //   reportserver::ChatService chat;
 //   ASSERT_TRUE(chat.Start(server.CaFile().parent_path()));
@@ -42,6 +43,8 @@ struct ChatAnswer {
 };
 
 struct ChatRequest {
+  std::string method;  // "POST" ...
+  std::string path;    // "/v1/chat/completions"; requests to any other path are logged and answered 404
   std::string raw_body;
   nlohmann::ordered_json body;  // discarded (null) when the body is not valid JSON
   bool valid_json = false;

@@ -86,6 +86,53 @@ TEST(AiReplyReading, CountsAddUpOverReplies) {
             "Action completed ok.  Cost in AI tokens: original text (10) + completion (5) = 15");
 }
 
+TEST(AiReplyReading, ACountOutsideWhatTheServiceCanMeanLeavesTheCostUnknown) {
+  const auto reply = [](const std::string& count) {
+    return R"({"choices":[{"message":{"content":"A"}}],"usage":{"prompt_tokens":)" + count +
+           R"(,"completion_tokens":2,"total_tokens":9}})";
+  };
+  struct Case {
+    std::string count;
+    bool read;
+    std::int32_t prompt;
+  };
+  const Case cases[] = {
+      {"7", true, 7},
+      {"7.9", true, 7},
+      {"0", true, 0},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"9223372036854775807", false, 0},
+      {"18446744073709551615", false, 0},
+      {"1e300", false, 0},
+      {"-1", false, 0},
+      {"-0.5", false, 0},
+      {"-9223372036854775808", false, 0},
+      {"\"7\"", false, 0},
+      {"null", false, 0},
+  };
+  for (const Case& c : cases) {
+    AiTokenCounts counts;
+    const AiReplyReading r = writing::ReadAiReply(reply(c.count), counts);
+    EXPECT_TRUE(r.hasText) << c.count;
+    EXPECT_EQ(r.costRead, c.read) << c.count;
+    EXPECT_EQ(r.failure, c.read ? "" : "Action completed ok.  Cost unknown due to JSON usage not normal.") << c.count;
+    EXPECT_EQ(counts.prompt, c.prompt) << c.count;
+    EXPECT_EQ(counts.total, c.read ? 9 : 0) << c.count;
+  }
+}
+
+TEST(AiReplyReading, SumsStopAtTheLargestCount) {
+  const std::string reply =
+      R"({"choices":[{"message":{"content":"A"}}],"usage":{"prompt_tokens":2147483000,"completion_tokens":1,)"
+      R"("total_tokens":2147483001}})";
+  AiTokenCounts counts;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(writing::ReadAiReply(reply, counts).costRead);
+  EXPECT_EQ(counts.prompt, 2147483647);
+  EXPECT_EQ(counts.completion, 3);
+  EXPECT_EQ(counts.total, 2147483647);
+}
+
 TEST(AiReplyContent, StartsWithItsFirstCharacterAndEndsWithOneLineBreak) {
   const std::pair<std::string, std::string> cases[] = {
       {"\nFirst line\nSecond\n\n\n", "First line\r\nSecond\r\n"},

@@ -1,0 +1,433 @@
+// The AI commands in the signed-in program, driven by mouse and keys: the
+// margin's AI menu of a report text (rewrite items 557 on, writing items 580
+// on), AI Copy from the editor's toolbar, and group writing's "Add using AI",
+// against the stand-in chat service that logs every request, and the local
+// report server. What each request holds, that the key goes nowhere but the
+// Authorization header to the configured service, that it stays out of the
+// teacher's files, and what a past report period does with these commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/message_answers.h"
+#include "app/signed_in_fixture.h"
+#include "core/builtin_tables.h"
+#include "core/file_util.h"
+#include "core/records.h"
+#include "core/server_value.h"
+#include "core/unicode_text.h"
+#include "editor/ai_windows.h"
+#include "editor/editor_driving.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/toolbars.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/menu.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "support/chat_service.h"
+#include "writing/writer_box.h"
+
+namespace {
+
+using namespace mainwindow;
+using namespace mainwindow::ids;
+using mainwindow_test::ChooseStudent;
+using mainwindow_test::DispatchWaitingEvents;
+using mainwindow_test::ReportBoxOf;
+using mainwindow_test::RunTimers;
+using reportserver::ChatAnswer;
+using reportserver::ChatRequest;
+
+constexpr const char* kKey = "sk-brookfield-7f3a9c";
+constexpr const char* kOrganisation = "org-brookfield";
+constexpr std::int32_t kAmelia = 1;  // 7A, a girl
+constexpr std::int32_t kOliver = 2;  // 7A, a boy known as Ollie; his English is written, his French is not
+constexpr std::int32_t kEnglish = 1;
+constexpr std::int32_t kFrench = 6;
+constexpr const char* kOliversEnglish = "[forename] needs to read more often at home.";
+
+class AiCommandsTest : public mainwindow_test::SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    ASSERT_TRUE(chat_.Start(options_.cert_dir));
+    chat_.SetKey(kKey);
+    core::Connection.AiServiceAddress = chat_.Address();
+    // The administrator has entered the school's AI settings (and turned
+    // assessment tracking off, so that the margin shows its buttons); the
+    // teacher starts the program.
+    ASSERT_TRUE(server_.EditDetails(
+        {{"variables", {{"openaikey", kKey}, {"openaiorg", kOrganisation}, {"assessment", "0"}}}}));
+    StartOfRun();
+    LogInAs(login_, password_);
+    for (int menu : {kEditorPopupMenu, kAiActionsMenu})
+      if (plat::IsMenu(menu)) plat::FreeMenu(menu);
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    layouts::WaitForDrawingThreads();
+    for (int menu : {kEditorPopupMenu, kAiActionsMenu})
+      if (plat::IsMenu(menu)) plat::FreeMenu(menu);
+    chat_.Stop();
+    core::Connection.AiServiceAddress.clear();
+    core::GroupWritingMode = 0;
+    core::PendingSaveList.Clear();
+    SignedInTest::TearDown();
+  }
+
+  // The main window up, its messages answered, a student's report drawn.
+  void StartWith(std::int32_t student) {
+    Start();
+    messages_.Start();
+    ChooseStudent(student);
+  }
+
+  // The margin's AI button of a subject's report text.
+  static void ClickAiButton(std::int32_t subject) {
+    writing::WriterBox* box = ReportBoxOf(subject);
+    ASSERT_NE(box, nullptr);
+    const auto [x, y] = mainwindow_test::AiButtonOf(*box);
+    mainwindow_test::ClickBoxAt(*box, x, y);
+  }
+  static void ChooseAiItem(int item) {
+    ASSERT_TRUE(plat::test::ChooseMenuItem(kAiActionsMenu, item, kMainWindow));
+    DispatchWaitingEvents();
+  }
+
+  // A click on a button of the report editor's toolbar.
+  static bool ClickEditorToolbarButton(std::string_view name) {
+    for (const ToolbarButton& b : EditorToolbarButtons.buttons) {
+      if (b.name != name) continue;
+      const int x = (b.left + b.right) / 2;
+      using plat::test::MouseAction;
+      plat::test::CanvasMouse(kEditorToolbar, MouseAction::kMove, x, 10);
+      plat::test::CanvasMouse(kEditorToolbar, MouseAction::kLeftDown, x, 10);
+      plat::test::CanvasMouse(kEditorToolbar, MouseAction::kLeftUp, x, 10);
+      DispatchWaitingEvents();
+      DispatchWaitingEvents();  // the menu event the button posted
+      return true;
+    }
+    return false;
+  }
+  static bool ToolbarButtonGreyed(std::string_view name) {
+    for (const ToolbarButton& b : EditorToolbarButtons.buttons)
+      if (b.name == name) return b.greyed != 0;
+    ADD_FAILURE() << "no toolbar button " << name;
+    return false;
+  }
+
+  static void PressGadget(int gadget) {
+    ASSERT_TRUE(plat::test::ClickGadget(gadget));
+    DispatchWaitingEvents();
+  }
+
+  // The request body the service is to receive for a prompt.
+  static nlohmann::ordered_json ExpectedBody(const std::string& systemMessage) {
+    return nlohmann::ordered_json{
+        {"model", "gpt-4"},
+        {"messages", {{{"role", "system"}, {"content", systemMessage}}, {{"role", "user"}, {"content", ""}}}},
+        {"max_tokens", 500},
+        {"temperature", 0.6999999881},
+        {"top_p", 1},
+        {"frequency_penalty", 0},
+        {"presence_penalty", 0}};
+  }
+
+  // The key in every form it has: as typed, as the school details hold it,
+  // as the server sends it.
+  static std::vector<std::string> KeyForms() {
+    return {kKey, core::EncodeServerValue(kKey), core::EncodeServerValue(core::EncodeServerValue(kKey))};
+  }
+  static bool HoldsKey(std::string_view text) {
+    for (const std::string& form : KeyForms())
+      if (text.find(form) != std::string_view::npos) return true;
+    return false;
+  }
+
+  // Every request reached the service's chat-completions path on its own
+  // host with the key in the Authorization header and nowhere else; no
+  // request to the report server carries it.
+  void ExpectKeyOnlyInAuthorization(const std::vector<ChatRequest>& requests) const {
+    for (const ChatRequest& r : requests) {
+      EXPECT_EQ(r.method, "POST");
+      EXPECT_EQ(r.path, "/v1/chat/completions");
+      EXPECT_TRUE(r.key_accepted);
+      for (const auto& [name, value] : r.headers) {
+        if (name == "authorization") EXPECT_EQ(value, std::string("Bearer ") + kKey);
+        else EXPECT_FALSE(HoldsKey(value)) << name;
+        if (name == "host") EXPECT_EQ(value, chat_.Address());
+        if (name == "openai-organization") EXPECT_EQ(value, kOrganisation);
+      }
+      EXPECT_EQ(r.headers.count("authorization"), 1u);
+      EXPECT_EQ(r.headers.count("openai-organization"), 1u);
+      EXPECT_FALSE(HoldsKey(r.raw_body));
+    }
+    for (const auto& request : server_.Requests()) {
+      EXPECT_FALSE(HoldsKey(request.raw_body)) << request.command;
+      for (const auto& [name, value] : request.headers) EXPECT_FALSE(HoldsKey(value)) << request.command << " " << name;
+    }
+  }
+
+  static std::string Lower(std::string_view text) { return core::ToLowerText(text); }
+
+  reportserver::ChatService chat_;
+  mainwindow_test::Messages messages_;
+};
+
+TEST_F(AiCommandsTest, EachEditorCommandSendsItsPromptAndTheKeyOnlyInTheAuthorizationHeader) {
+  StartWith(kOliver);
+  const std::string action6 = Lower(core::AiActionTable[6].name);
+  const std::string word0 = Lower(core::NextStepsSeedTable[0].word);
+  const std::string word3 = Lower(core::NextStepsSeedTable[3].word);
+  ASSERT_EQ(core::AiActionTable[6].enabled, 1);
+
+  struct Case {
+    const char* what;
+    std::int32_t subject;  // the report text whose margin button opens the menu
+    int item;
+    std::string systemMessage;
+  };
+  const std::string about = "Write a paragraph, as if written by a primary school teacher, about a boy called Oliver who is '";
+  const Case cases[] = {
+      {"rewrite, first action", kEnglish, kMenuFirstAiAction,
+       "Using easy to understand words, rewrite the text below using different words\n"
+       "Oliver needs to read more often at home."},
+      {"rewrite, seventh action", kEnglish, kMenuFirstAiAction + 6,
+       "Using easy to understand words, rewrite the text below " + action6 + "\nOliver needs to read more often at home."},
+      {"write, first word", kFrench, kMenuFirstNextSteps, about + word0 + "' at the French subject."},
+      {"write, fourth word", kFrench, kMenuFirstNextSteps + 3, about + word3 + "' at the French subject."},
+  };
+  for (const Case& c : cases) {
+    chat_.ClearRequests();
+    messages_.texts.clear();
+    // An empty answer leaves the text as it was for the next case.
+    chat_.Answer(ChatAnswer::Completion(""));
+    ClickAiButton(c.subject);
+    ChooseAiItem(c.item);
+    const auto requests = chat_.Requests();
+    ASSERT_EQ(requests.size(), 1u) << c.what;
+    EXPECT_EQ(requests[0].body, ExpectedBody(c.systemMessage)) << c.what << "\n" << requests[0].raw_body;
+    ExpectKeyOnlyInAuthorization(requests);
+    EXPECT_TRUE(messages_.Saw("Action completed ok.  Cost in AI tokens: original text (7) + completion (3) = 10"))
+        << c.what;
+  }
+  EXPECT_EQ(server_.RequestsFor("updatetokens").size(), std::size(cases));
+  // An answer goes in as a template.
+  chat_.Answer(ChatAnswer::Completion("Oliver is to read at home.\n\n"));
+  ClickAiButton(kEnglish);
+  ChooseAiItem(kMenuFirstAiAction);
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, std::string(kOliversEnglish) + "[He/She] is to read at home.  ");
+
+  // AI Copy: the words highlighted by a drag, the window's action, Perform
+  // and Paste.
+  chat_.ClearRequests();
+  writing::WriterBox* english = ReportBoxOf(kEnglish);
+  RunTimers();
+  mainwindow_test::DragOverText(*english, 0, 24);  // "[forename] needs to read", shown "Oliver needs to read"
+  ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+  ASSERT_TRUE(plat::IsWindow(kAiCopyWindow));
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal), "Oliver needs to read");
+  ASSERT_TRUE(plat::test::ClickGadgetItem(aigadgets::kCopyAction, 6));
+  chat_.Answer(ChatAnswer::Completion("Ollie should read more.", 5, 2));
+  PressGadget(aigadgets::kCopyPerform);
+  auto requests = chat_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, ExpectedBody("rewrite the text below " + action6 + "\nOliver needs to read"));
+  ExpectKeyOnlyInAuthorization(requests);
+  PressGadget(aigadgets::kCopyPaste);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  EXPECT_NE(ReportBoxOf(kEnglish)->text.find("[He/She] should read more."), std::string::npos)
+      << ReportBoxOf(kEnglish)->text;
+}
+
+TEST_F(AiCommandsTest, GroupWritingSendsNoStudentsNameGenderOrRecord) {
+  StartWith(kAmelia);
+  // The teacher highlights the start of Amelia's English text, starts
+  // Tandemloom with it and ends the sentence by typing.
+  writing::WriterBox* english = ReportBoxOf(kEnglish);
+  ASSERT_NE(english, nullptr);
+  const std::string highlighted = "[forename] reads widely and writes with flair. [He/She] should keep drafting";
+  ASSERT_EQ(english->text.rfind(highlighted, 0), 0u) << english->text;
+  mainwindow_test::DragOverText(*english, 0, static_cast<std::int32_t>(highlighted.size()));
+  plat::PostMenuEvent(kMainWindow, kMenuGroupWriting);
+  DispatchWaitingEvents();
+  ASSERT_EQ(core::GroupWritingMode, 1);
+  RunTimers();
+  writing::WriterBox* group = nullptr;
+  for (writing::WriterBox& box : writing::WriterBoxList)
+    if (box.type == writing::BoxReportText) group = &box;
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->text, highlighted);
+  mainwindow_test::ClickAfterText(*group);
+  ASSERT_TRUE(plat::test::TypeText(group->canvas, " at home."));
+  DispatchWaitingEvents();
+  ASSERT_EQ(group->text, highlighted + " at home.");
+  // Girls, a boy and a non-binary pupil of the form join the group.
+  std::vector<std::int32_t> chosen = {kAmelia};
+  for (int i = 0; i < core::StudentArrayCount && chosen.size() < 4; ++i) {
+    const core::StudentRecord& s = core::StudentArray[std::size_t(i)];
+    if (s.id == kAmelia) continue;
+    mainwindow_test::ClickStudentRow(i);
+    chosen.push_back(s.id);
+  }
+  std::vector<std::int32_t> genders;
+  for (std::int32_t id : chosen) genders.push_back(core::StudentArray[std::size_t(mainwindow_test::StudentRow(id))].gender);
+  for (std::int32_t gender : {core::GenderBoy, core::GenderGirl, 2})
+    EXPECT_GT(std::count(genders.begin(), genders.end(), gender), 0) << gender;
+
+  chat_.SetDefaultContent("Alex reads a lot and writes well. He should draft at home.");
+  PressGadget(kGroupAddUsingAiButton);
+  EXPECT_EQ(core::GroupWritingMode, 0);
+  const auto requests = chat_.Requests();
+  ASSERT_EQ(requests.size(), chosen.size());
+  // One prompt for all: the group text as it reads for the stand-in pupil.
+  const std::string prompt =
+      "rewrite the text below with different text that has the same meaning whilst using easy to understand words\n"
+      "Alex reads widely and writes with flair. Alex should keep drafting at home.";
+  for (const ChatRequest& r : requests) {
+    EXPECT_EQ(r.body, ExpectedBody(prompt)) << r.raw_body;
+    for (const core::StudentRecord& s : core::StudentList) {
+      for (const std::string& name : {s.forename, s.knownas, s.surname}) {
+        if (!name.empty()) EXPECT_EQ(r.raw_body.find(name), std::string::npos) << name;
+      }
+      if (!s.upn.empty()) EXPECT_EQ(r.raw_body.find(s.upn), std::string::npos) << s.upn;
+    }
+  }
+  ExpectKeyOnlyInAuthorization(requests);
+
+  // Each chosen pupil's English gets the answer as a template, which reads
+  // with the pupil's own name and pronouns.
+  for (std::int32_t id : chosen) {
+    const core::PendingSaveRecord* entry = core::PendingSaveList.FindKeep([id](const core::PendingSaveRecord& p) {
+      return p.student == id && p.subject == kEnglish && p.invalid == 0;
+    });
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_NE(entry->text.find("[He/She] reads a lot and writes well.  [He/She] should draft at home."), std::string::npos)
+        << entry->text;
+    EXPECT_EQ(entry->text.find("Alex"), std::string::npos) << entry->text;
+  }
+  EXPECT_TRUE(messages_.Saw("Action completed ok.  Cost in AI tokens: original text (28) + completion (12) = 40"));
+}
+
+TEST_F(AiCommandsTest, TheKeyStaysOutOfTheTeachersCopyOfTheSchoolDetails) {
+  // The key reached the program: the service accepts its requests.
+  StartWith(kOliver);
+  ClickAiButton(kEnglish);
+  ChooseAiItem(kMenuFirstAiAction);
+  ASSERT_EQ(chat_.Requests().size(), 1u);
+  EXPECT_TRUE(chat_.Requests()[0].key_accepted);
+
+  // The copy on disk, every text of it decoded as far as it decodes.
+  const auto text = core::ReadWholeFile(SchoolFolder() / "getdetails.json");
+  ASSERT_TRUE(text.has_value());
+  const auto copy = nlohmann::json::parse(*text);
+  ASSERT_TRUE(copy.contains("variables"));
+  std::vector<std::string> texts = {*text};
+  for (const auto& [name, value] : copy.items()) {
+    if (!value.is_string()) continue;
+    std::string s = value.get<std::string>();
+    for (std::size_t start = 0; start <= s.size();) {
+      const std::size_t cr = s.find('\r', start);
+      const std::string line = s.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
+      texts.push_back(line);
+      texts.push_back(line.substr(line.find('=') == std::string::npos ? 0 : line.find('=') + 1));
+      EXPECT_NE(line.rfind("openaikey=", 0), 0u) << line;
+      if (cr == std::string::npos) break;
+      start = cr + 1;
+    }
+  }
+  for (std::size_t i = 0, n = texts.size(); i < n; ++i) {
+    std::string decoded = texts[i];
+    for (int round = 0; round < 2; ++round) {
+      const auto next = core::TryDecodeServerValue(core::TrimBlanks(decoded));
+      if (!next) break;
+      decoded = *next;
+      texts.push_back(decoded);
+    }
+  }
+  for (const std::string& t : texts) EXPECT_FALSE(HoldsKey(t)) << t;
+  EXPECT_NE(copy["variables"].get<std::string>().find("openaiorg="), std::string::npos);
+}
+
+TEST_F(AiCommandsTest, InAPastPeriodTheAiCommandsAreGreyedOrSayWhyAndSendNothing) {
+  mainwindow_test::LoadIconList();  // the toolbar greys its buttons' icons
+  StartWith(kOliver);
+  // AI Copy opened while the current period is shown.
+  writing::WriterBox* english = ReportBoxOf(kEnglish);
+  mainwindow_test::DragOverText(*english, 0, 24);
+  ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+  ASSERT_TRUE(plat::IsWindow(kAiCopyWindow));
+  EXPECT_FALSE(ToolbarButtonGreyed("AI"));
+
+  ASSERT_TRUE(plat::test::ChangeGadgetState(kReportCombo, 0));
+  DispatchWaitingEvents();
+  ASSERT_NE(core::CurrentReportId, core::SchoolDetails.report);
+  ChooseStudent(kOliver);
+  const std::string pastText = ReportBoxOf(kEnglish) != nullptr ? ReportBoxOf(kEnglish)->text : "";
+  chat_.ClearRequests();
+  EXPECT_TRUE(ToolbarButtonGreyed("AI"));
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool says;  // the refusal is shown (else the command is greyed)
+  };
+  const Case cases[] = {
+      {"the toolbar's AI button", [] { ClickEditorToolbarButton("AI"); }, false},
+      {"the margin's AI button", [] { ClickAiButton(kEnglish); }, true},
+      {"a rewrite item", [] {
+         plat::PostMenuEvent(kMainWindow, kMenuFirstAiAction);
+         DispatchWaitingEvents();
+       }, true},
+      {"a writing item", [] {
+         plat::PostMenuEvent(kMainWindow, kMenuFirstNextSteps + 2);
+         DispatchWaitingEvents();
+       }, true},
+      {"AI Copy's Perform action", [] { PressGadget(aigadgets::kCopyPerform); }, true},
+      {"AI Copy's Paste", [] { PressGadget(aigadgets::kCopyPaste); }, true},
+  };
+  for (const Case& c : cases) {
+    messages_.texts.clear();
+    c.act();
+    plat::test::Pump(100);
+    DispatchWaitingEvents();
+    EXPECT_EQ(messages_.Saw(std::string(kAiPastPeriodText)), c.says) << c.what;
+  }
+  EXPECT_FALSE(plat::IsMenu(kAiActionsMenu));  // the margin's AI menu was never offered
+  EXPECT_TRUE(chat_.Requests().empty());
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));  // Paste closes the window in any period
+  if (ReportBoxOf(kEnglish) != nullptr) EXPECT_EQ(ReportBoxOf(kEnglish)->text, pastText);
+  EXPECT_TRUE(server_.RequestsFor("updatetokens").empty());
+}
+
+TEST_F(AiCommandsTest, EnormousTokenCountsLeaveTheCostUnknownAndReportNothing) {
+  StartWith(kOliver);
+  const char* usages[] = {
+      R"({"prompt_tokens":9223372036854775807,"completion_tokens":3,"total_tokens":9223372036854775810})",
+      R"({"prompt_tokens":1e300,"completion_tokens":3,"total_tokens":1e300})",
+      R"({"prompt_tokens":-5,"completion_tokens":3,"total_tokens":-2})",
+      R"({"prompt_tokens":2147483648,"completion_tokens":0,"total_tokens":2147483648})",
+  };
+  for (const char* usage : usages) {
+    messages_.texts.clear();
+    chat_.Answer(ChatAnswer::Raw(std::string(R"({"choices":[{"message":{"content":"Reads more."}}],"usage":)") +
+                                 usage + "}"));
+    ClickAiButton(kEnglish);
+    ChooseAiItem(kMenuFirstAiAction);
+    plat::test::Pump(100);
+    DispatchWaitingEvents();
+    EXPECT_TRUE(messages_.Saw("Action completed ok.  Cost unknown due to JSON usage not normal.")) << usage;
+    EXPECT_NE(ReportBoxOf(kEnglish)->text.find("Reads more."), std::string::npos) << usage;
+  }
+  EXPECT_TRUE(server_.RequestsFor("updatetokens").empty());
+}
+
+}  // namespace
