@@ -197,7 +197,15 @@ StartUpEnd StartUp(const StartUpOptions& options) {
     core::ShowErrorMessage(std::string(kCannotLoadDictionary));
     return StartUpEnd::kEnded;
   }
-  core::SetUpAccountFolders(core::AccountCode, core::LoginUsername);
+  if (!core::SetUpAccountFolders(core::AccountCode, core::LoginUsername)) {
+    // Another copy of the program works in this teacher's folder: this one
+    // ends before it reads or writes anything there.
+    core::ShowWarningMessage("Already running" + std::string(1, core::kMessageTitleSeparator) + core::ProgramTitle +
+                             " is already running for " + core::LoginUsername + " of the account " +
+                             core::AccountCode + " on this computer.\r\rPlease carry on in the copy that is "
+                             "open, or close it and start " + core::ProgramTitle + " again.");
+    return StartUpEnd::kEnded;
+  }
   core::ConvertColourSettings();
   core::LoadSettings();
   core::BuildStudentSortKeys();
@@ -245,6 +253,8 @@ int RunProgram(const StartUpOptions& options) {
     }
   }
   RemoveRuntimeErrorHandler();
+  // The run is over: the teacher's folder is free for the next one.
+  core::AccountFolderLock().Release();
   return exitCode;
 }
 

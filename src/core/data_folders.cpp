@@ -1,14 +1,18 @@
 #include "core/data_folders.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <optional>
 
 #include "core/file_util.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/unicode_text.h"
 
 namespace core {
 namespace fs = std::filesystem;
@@ -18,21 +22,42 @@ namespace {
 // Creates `folder` (private) when it is not a folder yet; failures show up later.
 void CreateFolderIfMissing(const fs::path& folder) { CreatePrivateFolder(folder); }
 
-// Copies the files below `from` into `to`, private, leaving out links and
-// what interrupted writes left behind. Failures leave a file out.
+// Copies the files below `from` into `to`, private, leaving out links, the
+// lock files and what interrupted writes left behind. Failures leave a file out.
 void CopyFolderContents(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   if (!CreatePrivateFolder(to)) return;
   for (auto it = fs::recursive_directory_iterator(from, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::path target = to / it->path().lexically_relative(from);
+    const std::string name = it->path().filename().string();
     if (it->is_symlink(ec)) continue;
     if (it->is_directory(ec)) {
       CreatePrivateFolder(target);
-    } else if (it->is_regular_file(ec) && !IsTemporaryFileName(it->path().filename().string())) {
+    } else if (it->is_regular_file(ec) && !IsTemporaryFileName(name) && name != kFolderLockFile) {
       if (const auto bytes = ReadWholeFile(it->path())) (void)WriteFileAtomically(target, *bytes);
     }
   }
+}
+
+// The marker of a folder: one line per name, each as its folder name (one
+// name per text, no line breaks in it).
+std::string OwnerMarkerText(const FolderOwner& owner) {
+  std::string text = "account = " + SafeFolderName(owner.account) + "\r\n";
+  if (!owner.login.empty()) text += "login = " + SafeFolderName(owner.login) + "\r\n";
+  return text;
+}
+
+// The marker of `folder` as it stands; none without one (or a file far
+// larger than any marker, which no version wrote).
+std::optional<std::string> ReadOwnerMarker(const fs::path& folder) {
+  constexpr std::uintmax_t kLargestMarker = 4096;
+  const fs::path marker = folder / kFolderOwnerFile;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(marker, ec))) return std::nullopt;
+  const std::uintmax_t size = fs::file_size(marker, ec);
+  if (ec || size > kLargestMarker) return std::nullopt;
+  return ReadWholeFile(marker);
 }
 
 bool IsLibcurlFolder(const std::string& name) {
@@ -62,28 +87,90 @@ void SetServerDataFolder(const fs::path& folder) {
   OfflineDataFolder = folder / "data";
 }
 
-void SetUpAccountFolders(std::string_view account_code, std::string_view folder_name) {
+FolderOwner TeacherFolderOwner(std::string_view account_code, std::string_view login) {
+  return FolderOwner{ToLowerText(TrimBlanks(account_code)), std::string(login)};
+}
+
+FolderOwner SchoolFolderOwner(std::string_view account_code) {
+  return FolderOwner{ToLowerText(TrimBlanks(account_code)), {}};
+}
+
+bool FolderMadeFor(const fs::path& folder, const FolderOwner& owner) {
+  const std::optional<std::string> marker = ReadOwnerMarker(folder);
+  return marker && *marker == OwnerMarkerText(owner);
+}
+
+bool SetUpAccountFolders(std::string_view account_code, std::string_view folder_name) {
   SetAccountKey(account_code);  // before any account file is read
-  AccountFolder = FolderForName(DataFolder, folder_name, EarlierFolderName(folder_name));
-  CreateFolderIfMissing(AccountFolder);
+  const std::string safeName = SafeFolderName(folder_name);
+  AccountFolder = safeName.empty() ? fs::path() : DataFolder / safeName;
   SettingsFilePath = AccountFolder / "personal.txt";
   BackupsFolder = AccountFolder / "backups";
-  CreateFolderIfMissing(BackupsFolder);
   StatementsFolder = AccountFolder / "statements";
+  if (AccountFolder.empty()) return true;
+  // The folder itself may be made before the lock: making it writes nothing into it.
+  CreateFolderIfMissing(AccountFolder);
+  if (AccountFolderLock().Lock(AccountFolder) == FolderLock::Result::kHeldElsewhere) return false;
+  const std::string earlierName = EarlierFolderName(folder_name);
+  CarryOverEarlierFolder(earlierName.empty() ? fs::path() : DataFolder / earlierName, AccountFolder,
+                         TeacherFolderOwner(account_code, folder_name));
+  CreateFolderIfMissing(BackupsFolder);
   CreateFolderIfMissing(StatementsFolder);
+  return true;
 }
 
 fs::path FolderForName(const fs::path& parent, std::string_view name, std::string_view earlier_name) {
+  return FolderForName(parent, name, earlier_name, SchoolFolderOwner(name));
+}
+
+fs::path FolderForName(const fs::path& parent, std::string_view name, std::string_view earlier_name,
+                       const FolderOwner& owner) {
   const std::string safeName = SafeFolderName(name);
   if (safeName.empty()) return {};
   const fs::path folder = parent / safeName;
-  std::error_code ec;
-  if (earlier_name.empty() || fs::exists(folder, ec)) return folder;
-  const fs::path earlier = parent / std::string(earlier_name);
-  if (earlier != folder && fs::is_directory(earlier, ec) && !fs::is_symlink(earlier, ec)) {
-    CopyFolderContents(earlier, folder);
-  }
+  CarryOverEarlierFolder(earlier_name.empty() ? fs::path() : parent / std::string(earlier_name), folder, owner);
   return folder;
+}
+
+void CarryOverEarlierFolder(const fs::path& earlier, const fs::path& folder, const FolderOwner& owner) {
+  std::error_code ec;
+  if (FolderMadeFor(folder, owner)) return;
+  const bool copy = !earlier.empty() && earlier != folder && !ReadOwnerMarker(folder) &&
+                    fs::is_directory(fs::symlink_status(earlier, ec)) && FolderMadeFor(earlier, owner);
+  if (copy) CopyFolderContents(earlier, folder);
+  // The marker is written last: a copy cut short has none and is made again.
+  if (fs::is_directory(fs::symlink_status(folder, ec)) && !ReadOwnerMarker(folder)) {
+    (void)WriteFileAtomically(folder / kFolderOwnerFile, OwnerMarkerText(owner));
+  }
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+FolderLock::Result FolderLock::Lock(const fs::path& folder) {
+  if (fd_ >= 0 && folder == folder_) return Result::kHeld;
+  Release();
+  const fs::path file = folder / kFolderLockFile;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Result::kUnavailable;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? Result::kHeldElsewhere : Result::kUnavailable;
+  }
+  fd_ = fd;
+  folder_ = folder;
+  return Result::kHeld;
+}
+
+void FolderLock::Release() {
+  if (fd_ >= 0) ::close(fd_);  // closing the only descriptor of the open file ends its lock
+  fd_ = -1;
+  folder_.clear();
+}
+
+FolderLock& AccountFolderLock() {
+  static FolderLock lock;
+  return lock;
 }
 
 bool EnsureWritableFolder(const fs::path& folder, std::string_view name) {
@@ -145,8 +232,11 @@ std::ifstream OpenFileForReadingNormalised(std::string_view path) {
 
 bool IsAccountFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(folder / "personal.txt", ec) ||
-         std::filesystem::is_regular_file(folder / "istack.txt", ec);
+  if (std::filesystem::is_regular_file(folder / "personal.txt", ec) ||
+      std::filesystem::is_regular_file(folder / "istack.txt", ec))
+    return true;
+  const std::optional<std::string> marker = ReadOwnerMarker(folder);
+  return marker && marker->find("\nlogin = ") != std::string::npos;
 }
 
 }  // namespace core

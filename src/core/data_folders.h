@@ -44,22 +44,89 @@ inline std::filesystem::path StatementsFolder;
 // PackagesFolder its "packages" folder and OfflineDataFolder its "data" folder.
 void SetServerDataFolder(const std::filesystem::path& folder);
 
+// Who a folder was made for, as its marker file ("owner.txt") names them:
+// the account code (trimmed, in lower case) and, for a teacher's folder, the
+// login. Only a folder made for the same login and account is ever carried
+// over to a new folder name.
+struct FolderOwner {
+  std::string account;
+  std::string login;  // empty for a school folder
+};
+inline constexpr std::string_view kFolderOwnerFile = "owner.txt";
+
+// The owner of a teacher's folder, and of a school's folder.
+FolderOwner TeacherFolderOwner(std::string_view account_code, std::string_view login);
+FolderOwner SchoolFolderOwner(std::string_view account_code);
+// True when `folder` holds a marker naming exactly `owner`.
+bool FolderMadeFor(const std::filesystem::path& folder, const FolderOwner& owner);
+
 // Sets up an account's local storage: the account's AES key from the account
-// code, AccountFolder = FolderForName(DataFolder, folder name), SettingsFilePath,
-// BackupsFolder and StatementsFolder, creating the folders that are missing
-// (private). A folder that cannot be created shows up later as a file that
-// cannot be written.
-void SetUpAccountFolders(std::string_view account_code, std::string_view folder_name);
+// code, AccountFolder = DataFolder + SafeFolderName(folder name),
+// SettingsFilePath, BackupsFolder and StatementsFolder, creating the folders
+// that are missing (private). The teacher's folder is locked for the rest
+// of the run (AccountFolderLock) before anything is written into it; when
+// another copy of the program holds it, false, and nothing was written
+// there. Then the teacher's earlier folder is carried over
+// (CarryOverEarlierFolder, from DataFolder + EarlierFolderName) and the
+// folder's marker written. A folder that cannot be created shows up later
+// as a file that cannot be written.
+bool SetUpAccountFolders(std::string_view account_code, std::string_view folder_name);
 
 // The folder of a name from outside (a login name, an account code) in
-// `parent`: parent + SafeFolderName(name). When it does not exist yet but
-// parent + earlier_name (the name an earlier version gave the same text)
-// does, the new folder is made as a copy of that one, so unsent texts and
-// settings carry over; the earlier folder stays, since another name may now
-// own it ("jsmith" and "j.smith" once shared "jsmith"). An empty earlier_name
-// is never looked up. Empty when the name has no folder name (SafeFolderName).
+// `parent`: parent + SafeFolderName(name), carried over from
+// parent + earlier_name when that is allowed (CarryOverEarlierFolder). The
+// three-argument form is a school's folder for the account code `name`.
+// Empty when the name has no folder name (SafeFolderName).
 std::filesystem::path FolderForName(const std::filesystem::path& parent, std::string_view name,
                                     std::string_view earlier_name);
+std::filesystem::path FolderForName(const std::filesystem::path& parent, std::string_view name,
+                                    std::string_view earlier_name, const FolderOwner& owner);
+
+// The name an earlier version gave the same text ("jsmith" for "j.smith")
+// may be another user's folder now, or have been: "jsmith" and "j.smith" once
+// shared "jsmith", and a school "brook-field" shared "brookfield". So the
+// earlier folder `earlier` is copied into `folder` only when its marker names
+// exactly `owner`, and only while `folder` has no marker yet (a copy cut
+// short is made again; a finished one is never repeated). A folder without
+// a marker was made by a version that wrote none, for whichever name then
+// gave its folder name: it is never copied to another name, and where it
+// already is the folder of this name it is simply used. Afterwards `folder`,
+// when it exists, carries the marker of `owner` (its lock file is not
+// copied). The earlier folder always stays as it was.
+void CarryOverEarlierFolder(const std::filesystem::path& earlier, const std::filesystem::path& folder,
+                            const FolderOwner& owner);
+
+// The lock of a teacher's folder: an flock on its "running.lock", so that
+// one copy of the program at a time works with a teacher's unsent texts.
+// flock locks belong to an open file, so a second FolderLock on the same
+// folder fails also in the same process. The lock ends with the object,
+// Release, or the process.
+class FolderLock {
+ public:
+  enum class Result {
+    kHeld,          // this object holds the folder's lock
+    kHeldElsewhere, // another open lock file (another copy of the program) holds it
+    kUnavailable,   // no lock can be had there (no lock file, no flock on that file system)
+  };
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // Takes the lock of `folder` (creating its lock file, owner-only),
+  // releasing a lock of another folder first; asking again for the folder
+  // already held gives kHeld.
+  Result Lock(const std::filesystem::path& folder);
+  void Release();
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path folder_;
+};
+inline constexpr std::string_view kFolderLockFile = "running.lock";
+
+// The lock of AccountFolder that SetUpAccountFolders took for this run.
+FolderLock& AccountFolderLock();
 
 // Prepares and tests folder + name: creates it (private) when missing, then writes,
 // measures and deletes a "dummy.txt" in it. True when all of that worked.
@@ -75,8 +142,8 @@ bool IsUsableDataFolder(const std::filesystem::path& folder, std::string_view na
 // not empty, creates it and one folder per report period, named by its id.
 void CreateOfflineDataFolders();
 
-// True for a teacher's account folder: one holding "personal.txt" or
-// "istack.txt".
+// True for a teacher's account folder: one holding "personal.txt",
+// "istack.txt" or a marker naming a login.
 bool IsAccountFolder(const std::filesystem::path& folder);
 // The user's Documents folder (UserFolders.documents).
 std::filesystem::path GetDocumentsFolder();

@@ -243,7 +243,7 @@ std::int32_t LoadPendingSaves() {
   return 0;
 }
 
-std::int32_t StorePendingSaves() {
+bool WritePendingSaves(bool report) {
   const fs::path stack_path = PendingSavesPath();
   const fs::path backup_path = PendingSavesBackupPath();
 
@@ -253,22 +253,38 @@ std::int32_t StorePendingSaves() {
   if (fs::exists(stack_path, ec)) {
     const std::optional<std::string> bytes = ReadWholeFile(stack_path);
     if (bytes && ReadPendingSavesFile(*bytes).state == PendingSavesFile::State::kWhole &&
-        !WriteFileAtomically(backup_path, *bytes)) {
+        !WriteFileAtomically(backup_path, *bytes) && report) {
       ReportFileFailure("The backup of the unsent report texts could not be made. " + LastFileError());
     }
   }
 
+  std::vector<PendingSaveRecord> failed;  // copies of the entries at 1, stored as 0
+  failed.reserve(PendingSaveList.size());  // no reallocation: `stored` points into it
   std::vector<const PendingSaveRecord*> stored;
+  for (const PendingSaveRecord& e : PendingSaveList) {
+    if (e.user == 0 || e.status >= 2) continue;
+    if (e.status == 1) {
+      failed.push_back(e);
+      failed.back().status = 0;
+      stored.push_back(&failed.back());
+    } else {
+      stored.push_back(&e);
+    }
+  }
+  if (WriteFileAtomically(stack_path, PendingSavesFileText(stored))) return true;
+  if (report) ReportFileFailure("The unsent report texts could not be saved. " + LastFileError());
+  return false;
+}
+
+std::int32_t StorePendingSaves() {
+  std::int32_t count = 0;
   for (PendingSaveRecord& e : PendingSaveList) {
     if (e.user == 0) continue;
     if (e.status == 1) e.status = 0;
-    if (e.status >= 2) continue;
-    stored.push_back(&e);
+    if (e.status < 2) ++count;
   }
-  if (!WriteFileAtomically(stack_path, PendingSavesFileText(stored))) {
-    ReportFileFailure("The unsent report texts could not be saved. " + LastFileError());
-  }
-  return static_cast<std::int32_t>(stored.size());
+  (void)WritePendingSaves(true);
+  return count;
 }
 
 }  // namespace core

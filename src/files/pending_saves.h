@@ -65,4 +65,9 @@ std::int32_t LoadPendingSaves();
 // stays in place.
 std::int32_t StorePendingSaves();
 
+// The same write while a save is still going: the entries in the list keep
+// their status (one at 1 is stored as 0, as above). False when the stack
+// could not be written; the failure is reported only when `report` is true.
+bool WritePendingSaves(bool report);
+
 }  // namespace core

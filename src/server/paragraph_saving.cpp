@@ -151,7 +151,16 @@ struct SaveRun {
   std::string_view password;
   int steps = 0;  // the progress run's length, given with its first step
   bool reloadEditor = false;
+  bool stackWritable = true;  // false after the stack could not be written in this save
 };
+
+// An entry left the queue (the server confirmed it, or the teacher took the
+// other teacher's text): the stack is written at once, so that a run ended
+// before the save's end does not send it again as a change of the text it
+// replaced. A failure is told once, by the write at the save's end.
+void RecordLeftEntry(SaveRun& run) {
+  if (run.stackWritable) run.stackWritable = core::WritePendingSaves(false);
+}
 
 int AskConflict(const core::PendingSaveRecord& entry, const SaveParagraphReply& reply) {
   const auto& hook = SavingHooks().askParagraphConflict;
@@ -179,6 +188,18 @@ bool ApplySavedReply(SaveRun& run, std::size_t index, const SaveParagraphReply& 
   if (!reply.textDecoded) {
     // The server's text could not be read: nothing is decided on it.
     entry.status = 0;
+    return false;
+  }
+  if (reply.serverText == entry.text) {
+    // The server already holds this very text: an earlier send of it was
+    // stored but its confirmation never reached the stack (the program
+    // ended in between). Nothing to decide; it goes again in the second
+    // pass against the server's checksum, so that a grade, state or
+    // assessment changed since is stored too.
+    entry.original = reply.serverText;
+    entry.checksum = reply.serverChecksum;
+    entry.status = 0;
+    entry.retry = 1;
     return false;
   }
   switch (AskConflict(entry, reply)) {
@@ -238,6 +259,7 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
       const SaveParagraphReply read = ReadSaveParagraphReply(reply.document);
       if (read.id != 0) core::PendingSaveList[index].id = read.id;
       if (read.saved && ApplySavedReply(run, index, read)) {
+        RecordLeftEntry(run);
         core::FillPendingUploadList();
         return PassEnd::kGoOn;  // deleted: the next entry now stands at `index`
       }

@@ -9,7 +9,9 @@
 //
 // Nothing unsent is lost: an entry leaves the queue only when the server
 // confirmed it or the teacher chose the other teacher's text, and the queue
-// is written to the stack after every save. A request is never sent a
+// is written to the stack as each entry leaves it and after every save. A
+// server text equal to the one sent is no conflict: the program that sent
+// it ended before it wrote down the confirmation. A request is never sent a
 // second time by the transport; an entry whose request failed stays at
 // "Error" for the rest of that save and goes out again at the next one.
 // Only the signed-in teacher's entries are sent; entries of another

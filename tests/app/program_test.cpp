@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/date_text.h"
 #include "core/file_util.h"
 #include "core/prefs_file.h"
 #include "core/records.h"
@@ -38,11 +40,14 @@
 #include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "server/ids.h"
 #include "server/image_list.h"
 #include "server/list_downloads.h"
 #include "server/server_globals.h"
 #include "server/transport.h"
 #include "startup_fixture.h"
+#include "support/protocol_values.h"
+#include "support/test_requests.h"
 #include "writing/spelling.h"
 #include "writing/statement_banks.h"
 #include "writing/statement_text.h"
@@ -241,6 +246,73 @@ TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
   // The screens went to the server with the log-in.
   ASSERT_FALSE(server_->RequestsFor("validate").empty());
   EXPECT_FALSE(server_->RequestsFor("validate").back().body.value("sysdesk", "").empty());
+}
+
+// The run before was ended after the server had stored a text but before
+// the stack recorded that: the stack still holds the text as a change of
+// the text it replaced. The teacher presses Save: no edit-conflict window
+// names her as the other teacher, the paragraph is sent with that text only,
+// and it leaves the stack.
+TEST_F(ProgramTest, ATextTheServerAlreadyHoldsLeavesTheStackWithoutAConflict) {
+  const reportserver::Json stored = server_->Record("paragraphs", 1);  // Amelia's English, the tutor's
+  core::PendingSaveRecord sent = UnsentChange();
+  sent.id = 1;
+  sent.student = 1;
+  sent.assessment = 3;
+  sent.assesstext = "Above expected";
+  sent.grade = sent.ograde = "A";
+  sent.text = "Amelia reads widely and writes with real flair.";
+  sent.original = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+  sent.checksum = static_cast<std::int32_t>(stored.value("checksum", 0LL));
+  ASSERT_FALSE(sent.original.empty());
+  WriteBytes(AccountFolder() / "istack.txt", core::PendingSavesFileText({&sent}));
+  server_->Mutate([&](reportserver::School& school) {
+    reportserver::testing::StoreParagraphText(school, 1, sent.text, kTutorId);
+  });
+
+  std::string conflictShown;
+  std::function<void()> watchConflicts = [&] {
+    if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
+      conflictShown = plat::GetGadgetText(server::kConflictOtherLabel);
+      plat::test::ClickGadget(server::kConflictDecideLaterButton);
+    }
+    plat::test::RunLater(50, watchConflicts);
+  };
+  plat::test::RunLater(50, watchConflicts);
+  std::size_t queuedAtStart = 0;
+  RunSignedIn([&] {
+    queuedAtStart = core::PendingSaveList.size();
+    int saveX = -1;
+    for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
+      if (b.name == "Save") saveX = (b.left + b.right) / 2;
+    ASSERT_GT(saveX, 0);
+    const int y = plat::GadgetHeight(ids::kMainToolbar) / 2;
+    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                        plat::test::MouseAction::kLeftUp})
+      ASSERT_TRUE(plat::test::CanvasMouse(ids::kMainToolbar, action, saveX, y));
+  });
+
+  EXPECT_EQ(queuedAtStart, 1u);
+  EXPECT_EQ(conflictShown, "");
+  std::size_t english = 0;
+  for (const auto& request : server_->RequestsFor("saveparagraph")) {
+    if (request.body.value("paragraph", "") != "1") continue;
+    ++english;
+    EXPECT_EQ(reportserver::DecodeServerValue(request.body.value("body", "")), sent.text);
+  }
+  EXPECT_GE(english, 1u);
+  const reportserver::Json now = server_->Record("paragraphs", 1);
+  EXPECT_EQ(reportserver::DecodeServerValue(now.value("body", std::string())), sent.text);
+  EXPECT_EQ(now.value("user_id", 0LL), kTutorId);
+  const auto stack = core::ReadWholeFile(AccountFolder() / "istack.txt");
+  ASSERT_TRUE(stack);
+  for (const core::PendingSaveRecord& entry : core::ReadPendingSavesFile(*stack).entries)
+    EXPECT_NE(entry.id, 1) << entry.text;
+  EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();  // no "not transferred" count
+
+  server_->Mutate([&](reportserver::School& school) {
+    reportserver::testing::StoreParagraphText(school, 1, sent.original, kTutorId);
+  });
 }
 
 TEST_F(ProgramTest, AnImageTheServerHoldsBecomesAPictureWithALocalCopy) {

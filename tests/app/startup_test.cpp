@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/ids.h"
 #include "core/program_values.h"
 #include "core/records.h"
+#include "core/unicode_text.h"
 #include "files/connection_settings.h"
 #include "kit/message_text.h"
 #include "kit/message_window.h"
@@ -28,6 +30,7 @@
 #include "server/remembered_accounts.h"
 #include "server/server_globals.h"
 #include "startup_fixture.h"
+#include "support/lock_holder.h"
 #include "writing/spelling.h"
 
 namespace {
@@ -60,6 +63,22 @@ class SignInTest : public mainwindow_test::StartUpTest {
     EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
     EXPECT_TRUE(script.Finished());
     return readyBeforeTheLogIn;
+  }
+
+  // Starts the program with `options` for a start that ends with a message
+  // after the log-in; the message's text (answered Ok).
+  static std::string MessageOfAStartThatEnds(const mainwindow::StartUpOptions& options) {
+    std::string shown;
+    UserScript script;
+    script.Then(MessageShown, [&shown] {
+      shown = core::MessageTextShown();
+      plat::test::ClickGadget(core::ids::kMessageOkButton);
+    });
+    script.Start();
+    EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
+    plat::test::CancelRunLater();
+    EXPECT_TRUE(script.Finished());
+    return shown;
   }
 };
 
@@ -115,6 +134,50 @@ TEST_F(SignInTest, CorvinelSignsInFromTheCommandLine) {
   // The empty user list was fetched first.
   EXPECT_EQ(server_->RequestsFor("getusernames").size(), 1u);
   EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
+}
+
+// A second start for a teacher whose first copy of the program still runs
+// (another process holding her folder's lock, as the first copy does while
+// it waits in its quit messages) signs in, says that the program is already
+// running for her, and ends without writing in her folder; once the first
+// copy has ended the next start goes on.
+TEST_F(SignInTest, ASecondStartOnTheSameTeachersFolderSaysSoAndWritesNothing) {
+  PointAtLocalServer("veltrano");
+  const fs::path folder = DataFolder("veltrano") / "brookfield" / "hwright";
+  fs::create_directories(folder / "backups");
+  WriteBytes(folder / "istack.txt", "the first copy's unsent texts");
+  WriteBytes(folder / "personal.txt", "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\n");
+  reportserver::LockHolderProcess firstCopy;
+  ASSERT_TRUE(firstCopy.Hold(folder / "running.lock"));
+  const auto listing = [&folder] {
+    std::map<std::string, std::string> files;  // name: bytes and time of the last change
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      std::error_code ec;
+      const auto changed = fs::last_write_time(entry.path(), ec).time_since_epoch().count();
+      files[entry.path().lexically_relative(folder).string()] =
+          (entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>") + " @" + std::to_string(changed);
+    }
+    return files;
+  };
+  const auto before = listing();
+  const auto options =
+      Options("veltrano", {"-licence", "brookfield", "-username", "hwright", "-password", "Blåbær-7A"});
+
+  const std::string shown = MessageOfAStartThatEnds(options);
+  EXPECT_NE(core::ToLowerText(shown).find("veltrano is already running for hwright of the account brookfield on "
+                                          "this computer."),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
+  EXPECT_FALSE(plat::IsWindow(ids::kMainWindow));
+  EXPECT_EQ(listing(), before);
+
+  firstCopy.Release();
+  EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kSignedIn);
+  EXPECT_EQ(core::AccountFolder, folder);
+  EXPECT_EQ(ReadBytes(folder / "istack.txt"), "the first copy's unsent texts");
+  EXPECT_FALSE(firstCopy.Hold(folder / "running.lock"));  // this start holds it now
+  core::AccountFolderLock().Release();
 }
 
 TEST_F(SignInTest, RefusesAWrongPasswordThenSignsInOfflineAsTheLastUser) {
@@ -441,15 +504,7 @@ TEST_F(SignInTest, ADamagedDictionaryEndsTheProgramAfterTheLogIn) {
   packres::WritePackEntryTrailer(store, "dictionary.dat", static_cast<std::uint32_t>(damaged.size()), 0, 12345);
   auto options = Options("corvinel", {"-licence", "brookfield", "-username", "hwright", "-password", "Blåbær-7A"});
   options.store = core::PackedResourceStore(store);
-  std::string shown;
-  UserScript script;
-  script.Then(MessageShown, [&shown] {
-    shown = core::MessageTextShown();
-    plat::test::ClickGadget(core::ids::kMessageOkButton);
-  });
-  script.Start();
-  EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
-  EXPECT_TRUE(script.Finished());
+  const std::string shown = MessageOfAStartThatEnds(options);
   EXPECT_NE(shown.find("Cannot load dictionary."), std::string::npos) << shown;
   EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
   EXPECT_FALSE(writing::DictionaryReady());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,23 @@ class ParagraphSaving : public ListsTest {
       stored = reportserver::testing::StoreParagraphText(school, id, text, kDeputyId);
     });
     ASSERT_TRUE(stored);
+  }
+
+  // A member of the server's paragraph of a subject of Amelia's ("<none>" without one).
+  std::string ServerValueOf(std::int32_t subject, const char* member) {
+    for (const reportserver::Json& record : server_.Records("paragraphs")) {
+      if (record.value("report_id", 0LL) == kReport && record.value("student_id", 0LL) == kAmelia &&
+          record.value("subject_id", 0LL) == subject)
+        return reportserver::DecodeServerValue(record.value(member, std::string())).value_or("<undecodable>");
+    }
+    return "<none>";
+  }
+
+  // The entries of the stack on disk.
+  static std::vector<core::PendingSaveRecord> StackEntries(const std::string& bytes) {
+    const core::PendingSavesFile stack = core::ReadPendingSavesFile(bytes);
+    EXPECT_EQ(stack.state, core::PendingSavesFile::State::kWhole);
+    return stack.entries;
   }
 
   fs::path RestorePoint(std::int32_t subject, const char* number) const {
@@ -218,6 +236,99 @@ TEST_F(ParagraphSaving, EachConflictAnswerLeavesTheChosenText) {
   EXPECT_EQ(asked_.size(), 1u);
   EXPECT_EQ(ServerText(2), "Mine.");
   EXPECT_TRUE(core::PendingSaveList.empty());
+}
+
+// The run ended after the server stored a text but before the stack
+// recorded that: the next start reads the stack as it was and sends the
+// text against the checksum it replaced. The server answers with its copy,
+// which is this very text: nothing to ask. The text goes once more against
+// the server's checksum (with the grade changed since the start, when it
+// was) and leaves the queue.
+TEST_F(ParagraphSaving, AServerThatAlreadyHoldsTheTextIsNoConflict) {
+  struct Case {
+    const char* name;
+    std::int32_t subject;
+    std::int32_t paragraph;
+    const char* gradeChangedSince;  // nullptr: nothing changed after the start
+  };
+  const Case cases[] = {
+      {"a changed paragraph", kEnglish, 1, nullptr},
+      {"a changed paragraph, its grade changed after the start", kEnglish, 1, "B+"},
+      {"a new paragraph", kMusic, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("Sent just before the end: ") + c.name + ".";
+    ASSERT_TRUE(Queue(c.subject, text, c.paragraph, "A"));
+    server::FinishQueueing(true);  // the stack as the editor's walk leaves it
+    const std::optional<std::string> stackBeforeSave = core::ReadWholeFile(core::PendingSavesPath());
+    ASSERT_TRUE(stackBeforeSave);
+    ASSERT_TRUE(Save());
+    ASSERT_TRUE(core::PendingSaveList.empty());
+    ASSERT_EQ(ServerValueOf(c.subject, "body"), text);
+
+    // The next start: the stack as it was before the save.
+    ASSERT_TRUE(core::WriteFileAtomically(core::PendingSavesPath(), *stackBeforeSave));
+    core::PendingSaveList.Clear();
+    core::LoadPendingSaves();
+    ASSERT_EQ(core::PendingSaveList.size(), 1u);
+    const std::string grade = c.gradeChangedSince != nullptr ? c.gradeChangedSince : "A";
+    if (c.gradeChangedSince != nullptr) {
+      ASSERT_TRUE(Queue(c.subject, text, c.paragraph, grade));
+    }
+    server_.ClearRequests();
+    ASSERT_TRUE(Save());
+
+    EXPECT_TRUE(asked_.empty());
+    const auto sent = server_.RequestsFor("saveparagraph");
+    ASSERT_EQ(sent.size(), 2u);  // against the old checksum, then against the server's
+    for (const auto& request : sent)
+      EXPECT_EQ(reportserver::DecodeServerValue(request.body.value("body", "")), text);
+    EXPECT_NE(sent[1].body.value("paragraph", ""), "");
+    EXPECT_EQ(ServerValueOf(c.subject, "body"), text);
+    EXPECT_EQ(ServerValueOf(c.subject, "grade"), grade);
+    EXPECT_TRUE(core::PendingSaveList.empty());
+    const auto stack = core::ReadWholeFile(core::PendingSavesPath());
+    ASSERT_TRUE(stack);
+    EXPECT_TRUE(StackEntries(*stack).empty());
+    EXPECT_TRUE(ui_.warnings.empty());
+  }
+}
+
+// The stack is written as each entry leaves the queue: a run that ends
+// while the second of two texts is on its way leaves the first recorded as
+// saved, and the next start sends only the second.
+TEST_F(ParagraphSaving, TheStackIsWrittenAsEachEntryLeavesTheQueue) {
+  ASSERT_TRUE(Queue(kEnglish, "English, confirmed first.", 1));
+  ASSERT_TRUE(Queue(kMusic, "Music, on its way when the run ends."));
+  server::FinishQueueing(true);
+  // The first send is answered as usual; the second's connection drops.
+  server_.AddFault("saveparagraph", reportserver::Fault::Delay(0));
+  server_.AddFault("saveparagraph", reportserver::Fault::Drop());
+  std::optional<std::string> stackDuringLastSend;
+  ui_.duringWait = [&](int) { stackDuringLastSend = core::ReadWholeFile(core::PendingSavesPath()); };
+  ASSERT_TRUE(Save());
+  ui_.duringWait = nullptr;
+  ASSERT_EQ(server_.RequestsFor("saveparagraph").size(), 2u);
+  ASSERT_TRUE(stackDuringLastSend);
+  const auto during = StackEntries(*stackDuringLastSend);
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].text, "Music, on its way when the run ends.");
+  EXPECT_EQ(during[0].status, 0);
+
+  // The next start finds that stack: English is not sent again.
+  ASSERT_TRUE(core::WriteFileAtomically(core::PendingSavesPath(), *stackDuringLastSend));
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  server_.ClearRequests();
+  ASSERT_TRUE(Save());
+  const auto sent = server_.RequestsFor("saveparagraph");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body.value("subject", ""), std::to_string(kMusic));
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(ServerText(1), "English, confirmed first.");
+  EXPECT_EQ(ServerValueOf(kMusic, "body"), "Music, on its way when the run ends.");
 }
 
 TEST_F(ParagraphSaving, TheOtherTeachersTextForANewParagraphIsKeptAndNotOverwritten) {

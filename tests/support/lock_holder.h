@@ -1,0 +1,69 @@
+#pragma once
+// A second process asking for the flock of a file, as a second copy of the
+// program does: it takes the lock (or finds it taken), says which, and
+// keeps what it got until Release() or the test's end. The child uses only
+// calls that are safe after a fork of a process with threads.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace reportserver {
+
+class LockHolderProcess {
+ public:
+  LockHolderProcess() = default;
+  LockHolderProcess(const LockHolderProcess&) = delete;
+  LockHolderProcess& operator=(const LockHolderProcess&) = delete;
+  ~LockHolderProcess() { Release(); }
+
+  // Starts the process on `file`; true when it holds the lock.
+  bool Hold(const std::filesystem::path& file) {
+    Release();
+    const std::string path = file.string();
+    int told[2];
+    int release[2];
+    if (::pipe(told) != 0) return false;
+    if (::pipe(release) != 0) {
+      ::close(told[0]);
+      ::close(told[1]);
+      return false;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(told[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+      (void)!::write(told[1], &held, 1);
+      char ignored;
+      while (::read(release[0], &ignored, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char held = '0';
+    const bool heard = pid_ > 0 && ::read(told[0], &held, 1) == 1;
+    ::close(told[0]);
+    return heard && held == '1';
+  }
+
+  // Ends the process, and with it its lock.
+  void Release() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+}  // namespace reportserver
