@@ -25,6 +25,7 @@
 #include "platform/requester.h"
 #include "platform/system.h"
 #include "writing/editing_commands.h"
+#include "writing/paragraph_queue.h"
 #include "writing/placeholders.h"
 #include "writing/pronoun_conversion.h"
 #include "writing/text_journals.h"
@@ -95,12 +96,7 @@ void GradeCommand(int menu) {
       old = box.grade;
       break;
     }
-  const std::string grade = GradeTextWith(old, item.scale, value);
-  for (WriterBox& box : writing::WriterBoxList)
-    if (box.subject == subject) {
-      box.grade = grade;
-      box.drawn = 0;
-    }
+  writing::SetSubjectGrade(subject, GradeTextWith(old, item.scale, value));
 }
 
 // --- Clipboard and raw edit ---------------------------------------------------------------
@@ -124,12 +120,12 @@ void RawEditCommand() {
     return;
   }
   WriterBox* box = ActiveWriterBox();
-  if (box == nullptr || box->type != writing::BoxReportText || box->locked != 0) return;
+  if (box == nullptr || box->type != writing::BoxReportText || !BoxEditable(*box)) return;
   // The large editor follows the typing in the box and puts the text back
   // itself on Cancel; Ok gives the new text.
   const std::string edited = writing::EditTextInLargeEditor(box->text, box, "Raw Edit", kIconRawEdit, "Raw_Edit");
   box = ActiveWriterBox();
-  if (box == nullptr || box->locked != 0 || edited == box->text) return;
+  if (box == nullptr || !BoxEditable(*box) || edited == box->text) return;
   box->text = edited;
   const std::int32_t end = CharacterCount(box->text);
   box->caret = box->selection_start = box->selection_end = end;
@@ -149,10 +145,11 @@ void InsertCommand(const std::string& text) {
 }
 
 // Text scale, from the editor toolbar's buttons only: their events carry
-// the toolbar's type and the modifier keys of the click.
+// the toolbar's type and the modifier keys of the click. Only a box the
+// teacher may change is scaled.
 void TextScaleCommand(bool larger) {
   if (CurrentEvent.postedType != kEditorToolbarEventType) return;
-  WriterBox* box = writing::ActiveReportBox();
+  WriterBox* box = writing::EditableReportBox();
   if (box == nullptr) return;
   StepTextSize(*box, larger, CurrentEvent.postedData);
 }
@@ -169,7 +166,7 @@ void UndoRedoCommand(bool undo) {
       break;
     }
   // Without the box the snapshot stays where it is.
-  if (box == nullptr || box->locked != 0) return;
+  if (box == nullptr || !BoxEditable(*box)) return;
   const std::optional<writing::TextSnapshot> snapshot =
       undo ? writing::TakeUndoSnapshot(core::CurrentStudentId, core::CurrentSubjectId, box->text, box->caret)
            : writing::TakeRedoSnapshot(core::CurrentStudentId, core::CurrentSubjectId, box->text, box->caret);
@@ -300,18 +297,13 @@ void LocalCopyCommand(int menu) {
   const std::string when = core::RelativeTimeText(entry.date);
   if (!ConfirmFor(*box, "reset the text to " + when, "reset the grid to " + when)) return;
   box = RestorableBox();
-  if (box == nullptr) return;
+  // The grid and the text of a subject share one grade text.
+  if (box == nullptr || !writing::SetSubjectGrade(core::BackupSubjectId, copy->grade)) return;
   std::string text = copy->text.empty() ? box->default_copy : copy->text;
   box->state = copy->state;
   box->assessment = copy->assessment;
   box->assesstext = copy->assesstext;
   box->words = copy->words;
-  // The grid and the text of a subject share one grade text.
-  for (WriterBox& other : writing::WriterBoxList)
-    if (other.subject == core::BackupSubjectId) {
-      other.grade = copy->grade;
-      other.drawn = 0;
-    }
   box->grade = copy->grade;
   PutTextBack(*box, std::move(text));
 }

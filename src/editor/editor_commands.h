@@ -6,8 +6,10 @@
 // an earlier text back into a box (recovery data, the last downloaded copy,
 // a local restore copy, the section's own text).
 //
-// Every command that changes a text acts only in the school's current report
-// period and only on an unlocked box. The pure pieces below are what the
+// Every command that changes a box (its text, grade, state, assessment or
+// text size) acts only on a box that writing::BoxEditable allows: unlocked,
+// in the school's current report period, not drawn by a thread; the change
+// marks the box edited for saving. The pure pieces below are what the
 // commands insert; the commands themselves are menu handlers.
 //
 // Window thread only.

@@ -182,6 +182,7 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
 }
 
 void FitWriterBoxHeight(WriterBox& box) {
+  if (box.busy.load() != 0) return;
   const std::int32_t measured = layouts::DrawWriterBox(box, 0);
   box.cut = 0;
   std::int32_t height = measured;
@@ -213,8 +214,11 @@ void FitWriterBoxHeight(WriterBox& box) {
           if (other.canvas != 0 && plat::IsGadget(other.canvas))
             plat::ResizeGadget(other.canvas, plat::kLeaveUnchanged, other.canvas_y, plat::kLeaveUnchanged,
                                plat::kLeaveUnchanged);
-          other.page_y += d;
-          if (core::Settings.ShowVerticalRuler != 0) other.drawn = 0;
+          // A box its thread still draws gets its page place at the next layout.
+          if (other.busy.load() == 0) {
+            other.page_y += d;
+            if (core::Settings.ShowVerticalRuler != 0) other.drawn = 0;
+          }
         }
         after = after || &other == &box;
       }

@@ -36,6 +36,7 @@ std::int32_t LayoutReportEditor(std::int32_t force);
 // (a grid box takes the measured height as both limits); `cut` is set when
 // the content passes the maximum. A changed height resizes the box's canvas,
 // moves the canvases below it and grows the scroll area; the box is drawn.
+// Nothing happens to a box that a drawing thread still draws.
 void FitWriterBoxHeight(writing::WriterBox& box);
 
 }  // namespace mainwindow

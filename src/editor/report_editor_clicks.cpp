@@ -31,6 +31,7 @@
 #include "platform/system.h"
 #include "platform/ui_types.h"
 #include "writing/editing_commands.h"
+#include "writing/paragraph_queue.h"
 #include "writing/placeholders.h"
 #include "writing/statement_banks.h"
 
@@ -152,6 +153,7 @@ void CopyBoxText(const WriterBox& box) {
 }  // namespace
 
 void StepTextSize(WriterBox& box, bool larger, int modifiers) {
+  if (!BoxEditable(box)) return;
   const bool shift = (modifiers & plat::Modifier::kShift) != 0;
   const bool control = (modifiers & plat::Modifier::kControl) != 0;
   int step = 10;
@@ -166,6 +168,7 @@ void StepTextSize(WriterBox& box, bool larger, int modifiers) {
       core::PlayBeep(kLimitBeepHz, kBeepMs);
     }
   }
+  writing::MarkBoxEdited(box);
   FitWriterBoxHeight(box);
   core::PlayBeep(kSizeStepBeepBaseHz + 5 * step, kBeepMs);
 }
@@ -180,15 +183,27 @@ bool OnAiButton(int x, int y, int h) {
          page - 54 < x && x < page - 29;
 }
 
+// The state control: finished (3), or back to the state the text stands
+// for; the box is marked edited.
+void ToggleFinishedState(WriterBox& box) {
+  if (box.state == 3) {
+    box.state = 0;
+    box.state = writing::WritingStateOf(box);
+  } else {
+    box.state = 3;
+  }
+  writing::MarkBoxEdited(box);
+}
+
 void MarginAction(WriterBox& box, Zone zone, int x, int y, int h, int modifiers) {
   const int page = writing::PageWidth;
   if (zone == Zone::kLeft) {
-    if (box.state == 3) box.state = box.text.empty() || box.text == box.default_copy ? 1 : 2;
-    else box.state = 3;
+    ToggleFinishedState(box);
     return;
   }
   if (core::SchoolDetails.assessment != 0) {
     box.assessment = box.assessment >= 3 ? 0 : box.assessment + 1;
+    writing::MarkBoxEdited(box);
     return;
   }
   const int c = RoundHalfUp((h - 37.5) / 2);
@@ -277,7 +292,8 @@ void HandleHeadingClick(WriterBox& heading, bool rightClick) {
   StatementPanelCountry = text->country;
   PointStatementPanel(*text, subHeading);
   SetCurrentSubject(text->subject);
-  if (text->canvas != 0 && plat::IsGadget(text->canvas)) {
+  // A report text that a drawing thread still draws is not activated.
+  if (text->canvas != 0 && plat::IsGadget(text->canvas) && text->busy.load() == 0) {
     plat::SetActiveGadget(text->canvas);
     CurrentWriterBoxId = text->id.value();
     CurrentWriterBoxText = text->text;
@@ -304,7 +320,7 @@ void HandleGridClick(WriterBox& box, int x, int y, int h) {
   if (zone != Zone::kNone) {
     core::CurrentSubjectId = box.subject;
     if (zone == Zone::kLeft) {
-      box.state = box.state == 3 ? (box.text.empty() || box.text == box.default_copy ? 1 : 2) : 3;
+      ToggleFinishedState(box);
     } else if (s.assessment == 0) {
       const int g = (h - 25) / 2;
       if (x > writing::PageWidth - 29 && g <= y && y <= g + 25) CopyGridPicture(box);
@@ -325,6 +341,7 @@ void HandleGridClick(WriterBox& box, int x, int y, int h) {
   if (layouts::GridHitColumn > 0) {
     box.text = layouts::EditGridCellText(box.text, layouts::GridHitColumn, layouts::GridHitRow);
     box.drawn = 0;
+    writing::MarkBoxEdited(box);
   }
 }
 

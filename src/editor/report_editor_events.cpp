@@ -127,10 +127,6 @@ WriterBox* WriterBoxOfCanvas(int gadget) {
   return nullptr;
 }
 
-bool BoxEditable(const WriterBox& box) {
-  return box.locked == 0 && core::CurrentReportId == core::SchoolDetails.report;
-}
-
 bool BoxSelectable(const WriterBox& box) {
   return box.locked == 0 || (box.locked == 1 && core::CurrentUserCensor == 0);
 }
@@ -205,6 +201,11 @@ void HandleEditorGadgetEvent() {
   WriterBox* found = WriterBoxOfCanvas(event.gadget);
   if (found == nullptr) return;
   WriterBox& box = *found;
+  // The box's drawing thread reads its text, caret and size: it is left alone.
+  if (box.busy.load() != 0) {
+    if (event.type == GadgetEventType::kMouseWheel) Wheel(event.wheelDelta);
+    return;
+  }
   CurrentWriterBoxId = box.id.value();
   CurrentWriterBoxText = box.text;
   const GadgetEventType kind = event.type;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/recovery_file.h"
+#include "writing/paragraph_queue.h"
 #include "writing/writer_box.h"
 
 namespace mainwindow {
@@ -51,13 +52,16 @@ writing::WriterBox* ActiveWriterBox();
 writing::WriterBox* WriterBoxOfCanvas(int gadget);
 writing::WriterBox* WriterBoxById(std::int64_t id);
 
-// Rights: an editable box may change; a selectable one takes the caret and
-// a selection. Past report periods are read-only for everybody.
-bool BoxEditable(const writing::WriterBox& box);
+// Rights: an editable box may change (the one guard of every command that
+// changes a box: not locked, the school's current report period, not drawn
+// by a thread); a selectable one takes the caret and a selection. Past
+// report periods are read-only for everybody.
+using writing::BoxEditable;
 bool BoxSelectable(const writing::WriterBox& box);
 
 // --- The canvas events --------------------------------------------------------
-// The main loop's default gadget handler: the event in CurrentEvent.
+// The main loop's default gadget handler: the event in CurrentEvent. A box
+// that a drawing thread still draws takes no event but the wheel's scroll.
 void HandleEditorGadgetEvent();
 
 // Pieces of it, for the handlers of each kind (x, y in layout units of the
@@ -77,9 +81,10 @@ bool ConvertActiveWord(writing::WriterBox& box);
 // The ending step of every key: the caret-at-start flag follows the caret
 // and the statement list is redrawn when it changes.
 void FinishEditorKey(const writing::WriterBox& box);
-// Steps the text scale of a report-text box: 10, 50 with Shift, 1 with
-// Control, back to 0 with both; kept within -100 to 100 (a high beep at the
-// limit); the box is fitted and the step's beep sounded.
+// Steps the text scale of a report-text box that BoxEditable allows to
+// change (else nothing happens): 10, 50 with Shift, 1 with Control, back to
+// 0 with both; kept within -100 to 100 (a high beep at the limit); the box
+// is marked edited and fitted, and the step's beep sounded.
 void StepTextSize(writing::WriterBox& box, bool larger, int modifiers);
 // Switches the tags of report texts shown (1) or hidden (0).
 void SetShowCommands(std::int32_t shown);

@@ -6,6 +6,7 @@
 #include "kit/local_restore_window.h"
 #include "kit/message_window.h"
 #include "kit/save_list_window.h"
+#include "core/report_selection.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "platform/event.h"
@@ -33,6 +34,12 @@ void RestoreItemFromBackup() {
   const core::BackupRestoreChoice choice = core::ChooseSelectedBackupToRestore();
   if (!choice.copy) {
     core::ShowWarningMessage(choice.warning);
+    return;
+  }
+  // The window stays open when the teacher turns to a past period, whose
+  // report is read-only (the restore itself refuses it too).
+  if (!core::ShowingCurrentReportPeriod()) {
+    core::ShowWarningMessage("You can only restore from the main report period (not from past reports).");
     return;
   }
   if (Services().restoreBackupCopy) Services().restoreBackupCopy(*choice.copy);

@@ -11,8 +11,9 @@ namespace mainwindow {
 void ConnectToolWindows();
 
 // "Restore" and a double click in the Local restore window: the copy
-// selected in the tree, after its checks (each refusal a warning), goes to
-// the report editor's restore service.
+// selected in the tree, after its checks (each refusal a warning, a past
+// report period shown among them), goes to the report editor's restore
+// service.
 void RestoreItemFromBackup();
 
 }  // namespace mainwindow

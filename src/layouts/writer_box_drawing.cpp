@@ -18,6 +18,7 @@
 #include "platform/font.h"
 #include "platform/gadget.h"
 #include "platform/image.h"
+#include "writing/paragraph_queue.h"
 
 namespace layouts {
 
@@ -285,10 +286,11 @@ class BoxDrawing {
     }
   }
 
+  // The strip shows the state the text stands for; the box's own state is
+  // left as it is (only the teacher's commands and the saving change it).
   void StateStrip() {
-    if (box_.state != 3) box_.state = (box_.text.empty() || box_.text == box_.default_copy) ? 1 : 2;
     std::int32_t stateColour = 0;
-    switch (box_.state) {
+    switch (writing::WritingStateOf(box_)) {
       case 1: stateColour = Rgb(255, 128, 128); break;
       case 2: stateColour = Rgb(255, 208, 112); break;
       case 3: stateColour = Rgb(64, 160, 64); break;

@@ -116,7 +116,8 @@ void SetReadOnlyView(bool readOnly) {
     SetMainToolbarButton(name, -1, greyed);
   plat::DisableMenuItem(kBackupMenu, kMenuLocalRestore, readOnly);
   plat::DisableMenuItem(kBackupMenu, kMenuLegacyPastReports, readOnly);
-  for (std::string_view name : {"PasteAI", "Cut", "Paste from pages/word", "Paste from Word", "Undo", "AI", "More"})
+  for (std::string_view name :
+       {"PasteAI", "Cut", "Paste from pages/word", "Paste from Word", "Undo", "AI", "More", "Smaller", "Larger"})
     SetEditorToolbarButton(name, -1, greyed);
   for (std::string_view name : {"Add", "Edit"}) SetStudentToolbarButton(name, -1, greyed);
   if (plat::IsGadget(kEditAttendanceButton)) plat::DisableGadget(kEditAttendanceButton, readOnly);

@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "writing/editor_hooks.h"
 #include "writing/ids.h"
+#include "writing/paragraph_queue.h"
 #include "writing/pronoun_conversion.h"
 #include "writing/writer_boxes.h"
 
@@ -44,7 +45,7 @@ WriterBox* ActiveReportBox() {
 
 WriterBox* EditableReportBox() {
   WriterBox* box = ActiveReportBox();
-  return box != nullptr && box->locked == 0 ? box : nullptr;
+  return box != nullptr && BoxEditable(*box) ? box : nullptr;
 }
 
 ReportTextView TextViewOf(WriterBox& box) {
@@ -78,6 +79,7 @@ std::size_t ClampPosition(std::int32_t position, std::size_t length) {
 }  // namespace
 
 std::int32_t RefreshEditedBox(WriterBox& box, std::int32_t relayout, std::int32_t revealCaret) {
+  MarkBoxEdited(box);
   const std::int32_t heightBefore = box.measured;
   MeasureBox(box);
   box.drawn = 0;
@@ -164,6 +166,7 @@ std::int32_t ReplaceWordAtCaret(std::string_view word) {
   box->caret = caret;
   box->selection_start = caret;
   box->selection_end = caret;
+  MarkBoxEdited(*box);
   MeasureBox(*box);
   box->drawn = 0;
   if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
@@ -235,7 +238,7 @@ class FollowedBox {
   // The box when it is still in the list and may be changed.
   WriterBox* Get() const {
     if (box_ == nullptr || index_ >= WriterBoxList.size() || &WriterBoxList[index_] != box_) return nullptr;
-    return box_->locked == 0 ? box_ : nullptr;
+    return BoxEditable(*box_) ? box_ : nullptr;
   }
   void Take(std::string text) {
     WriterBox* box = Get();
@@ -364,7 +367,7 @@ std::int32_t ActivateNextReportBox(std::int32_t index) {
   for (std::size_t i = static_cast<std::size_t>(index); i < WriterBoxList.size(); ++i) {
     WriterBox& box = WriterBoxList[i];
     if (box.type == BoxTitle || box.type == BoxSubHeading) headingY = box.canvas_y - 30;
-    if (box.type != BoxReportText || box.locked != 0) continue;
+    if (box.type != BoxReportText || box.locked != 0 || box.busy.load() != 0) continue;
     DeactivateOtherBoxes(nullptr);
     if (box.canvas == 0) continue;
     ActivateBox(box);
@@ -388,6 +391,8 @@ void ScrollToSubject(std::string_view name) {
     WriterBox& box = WriterBoxList[i];
     if (box.type == BoxSubjectEnd) return;
     if (box.type != BoxReportText || box.locked != 0) continue;
+    // A box a drawing thread still draws is not activated.
+    if (box.busy.load() != 0) return;
     DeactivateOtherBoxes(&box);
     if (box.canvas != 0) ActivateBox(box);
     return;

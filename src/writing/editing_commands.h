@@ -9,8 +9,9 @@
 // refresh.
 //
 // The active report-text box is the first box of WriterBoxList, in list
-// order, of type BoxReportText whose active flag is set; a locked one is
-// never changed. Positions count characters from 0.
+// order, of type BoxReportText whose active flag is set; it is changed only
+// when BoxEditable (paragraph_queue.h) allows, and every change marks it
+// edited for saving. Positions count characters from 0.
 //
 // Drawing, laying out, scrolling the editor and undo records go through the
 // procedures that the composition root plugs into EditorHooks()
@@ -45,15 +46,17 @@ bool IsEditorLetter(char32_t c);
 std::optional<std::size_t> ActiveReportBoxIndex();
 // The active report-text box, or nullptr.
 WriterBox* ActiveReportBox();
-// The same, or nullptr when it is locked: the box an editing command may change.
+// The same, or nullptr when BoxEditable refuses it (locked, a past report
+// period, still drawn by a thread): the box an editing command may change.
 WriterBox* EditableReportBox();
 
 // The fields of a box that the tag and pronoun operations work on.
 ReportTextView TextViewOf(WriterBox& box);
 
-// Refreshes a box whose text changed: measures it again with the editor's
-// word areas recorded afresh (EditorHooks().measureEditedBox) and clears its
-// drawn flag, so that the next drawing step draws it, and only it.
+// Refreshes a box whose text a command changed: marks it edited for saving
+// (MarkBoxEdited), measures it again with the editor's word areas recorded
+// afresh (EditorHooks().measureEditedBox) and clears its drawn flag, so that
+// the next drawing step draws it, and only it.
 // When its measured height now differs, or relayout is set, the editor is
 // laid out again (layoutReportEditor with force 1) and every box is marked
 // for drawing; only then does revealCaret set the box's reveal_caret flag.
@@ -100,17 +103,18 @@ std::string EditTextInLargeEditor(std::string_view text, WriterBox* box, std::st
 // ---- Moving the editing focus --------------------------------------------------------
 
 // Activates the first unlocked report-text box with a canvas at or after
-// index (0-based in WriterBoxList): the other boxes lose the active flag,
-// the caret goes to the end of its text, the current subject becomes its
-// subject (outside group writing), the typed word is converted and the
-// editor scrolls to 30 pixels above the last heading passed. The index of
-// the box activated, or -1 (nothing changed) when none follows.
+// index (0-based in WriterBoxList) that no drawing thread draws: the other
+// boxes lose the active flag, the caret goes to the end of its text, the
+// current subject becomes its subject (outside group writing), the typed
+// word is converted and the editor scrolls to 30 pixels above the last
+// heading passed. The index of the box activated, or -1 (nothing changed)
+// when none follows.
 std::int32_t ActivateNextReportBox(std::int32_t index);
 
 // Scrolls the editor to the title box whose text equals name without regard
 // to case (in group writing the first title box) and activates the first
-// unlocked report-text box of that subject. Nothing happens when no title
-// matches.
+// unlocked report-text box of that subject unless a drawing thread draws it.
+// Nothing happens when no title matches.
 void ScrollToSubject(std::string_view name);
 
 // ---- Tag and pronoun operations on the active box ---------------------------------

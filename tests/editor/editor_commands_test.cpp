@@ -296,20 +296,25 @@ TEST_F(EditorCommandsRunTest, StyleCommandsToggleAroundTheSelection) {
 }
 
 TEST_F(EditorCommandsRunTest, APastPeriodOrALockedBoxTakesNoEditingCommand) {
-  const int commands[] = {kMenuBold, kMenuClearFormatting, kMenuFirstCharacter, kMenuPronounToHers,
-                          kMenuFirstSmile, kMenuRawPasteLeft, kMenuColourBlack, kMenuUndo};
+  // Posted as the editor toolbar's buttons post them (the text size
+  // commands take no other event).
+  const int commands[] = {kMenuBold,       kMenuClearFormatting, kMenuFirstCharacter, kMenuPronounToHers,
+                          kMenuFirstSmile, kMenuRawPasteLeft,    kMenuColourBlack,    kMenuUndo,
+                          kMenuTextSmaller, kMenuTextLarger};
   plat::SetClipboardText("pasted");
   writing::PushUndoSnapshot(core::CurrentStudentId, kEnglish, "older", 0, true);
   for (bool past : {true, false}) {
     for (int menu : commands) {
       writing::WriterBox& box = Select(kEnglish, "[b]Kind[/b] and [His/Her] way", 3, 7);
       box.locked = past ? 0 : 1;
+      box.scaler = 0;
       const std::int32_t report = core::CurrentReportId;
       if (past) core::CurrentReportId = report + 100;
-      Menu(menu);
+      Menu(menu, kEditorToolbarEventType);
       core::CurrentReportId = report;
       BoxOf(kEnglish).locked = 0;
       EXPECT_EQ(BoxOf(kEnglish).text, "[b]Kind[/b] and [His/Her] way") << menu << (past ? " past" : " locked");
+      EXPECT_EQ(BoxOf(kEnglish).scaler, 0) << menu << (past ? " past" : " locked");
     }
   }
   // In the current period the same commands change the text.
@@ -396,6 +401,11 @@ TEST_F(EditorCommandsRunTest, AGradeFromTheMenuGoesToEveryBoxOfTheSubject) {
   Menu(kMenuFirstGrade + 4);
   EXPECT_EQ(BoxOf(kEnglish).grade, ",,1,,15," + std::string(44, ','));
   Menu(kMenuFirstGrade);
+  EXPECT_EQ(BoxOf(kEnglish).grade, ",,,,15," + std::string(44, ','));
+  // A locked text's subject keeps its grade.
+  BoxOf(kEnglish).locked = 1;
+  Menu(kMenuFirstGrade + 2);
+  BoxOf(kEnglish).locked = 0;
   EXPECT_EQ(BoxOf(kEnglish).grade, ",,,,15," + std::string(44, ','));
   core::GradeScaleTable = {};
   plat::FreeMenu(kEditorPopupMenu);

@@ -593,6 +593,32 @@ TEST_F(MarginControls, TheSizeButtonsStepWithinTheirBoundsAndTellTheStepByPitch)
   }
 }
 
+// A box that a drawing thread still draws (one left to it after the drawing
+// time-out) takes no typing, key, margin click or size step and is not
+// fitted: the thread reads its text, state, size and height.
+TEST_F(MarginControls, ABoxItsDrawingThreadStillHoldsTakesNoChange) {
+  Report("Some text here.");
+  Place(4);
+  Box().state = 2;
+  Box().busy.store(1);
+  Type("xyz");
+  Key(Key::kReturn);
+  Key(Key::kBack);
+  ClickAt(Box(), 5, 20);                                   // the state control
+  ClickAt(Box(), writing::PageWidth - 5, SizeRow(Box()));  // Larger
+  StepTextSize(Box(), false, 0);
+  Box().height = 1;
+  FitWriterBoxHeight(Box());
+  EXPECT_EQ(Box().height, 1);
+  Box().busy.store(0);
+  EXPECT_EQ(Box().text, "Some text here.");
+  EXPECT_EQ(Box().state, 2);
+  EXPECT_EQ(Box().scaler, 0);
+  // Once its thread has ended the box is fitted again.
+  FitWriterBoxHeight(Box());
+  EXPECT_GT(Box().height, 1);
+}
+
 TEST_F(MarginControls, TheCopyButtonCopiesTheTextAsItReadsWithCrLf) {
   WriterBox& box = Report("[=he/she] reads.\nWell done.");
   plat::test::ClearBeepLog();

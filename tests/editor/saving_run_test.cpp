@@ -1,15 +1,22 @@
 // Saving report texts in the program as it is joined together, against the
-// local report server: the Save command, auto-save and moving to the next
-// student send each changed paragraph once; another teacher's change brings
-// up the edit-conflict window, whose answers leave the chosen text on the
-// server and in the editor; the Save list's Delete; the undo history kept
-// between runs; and "Exit without saving".
+// local report server, the teacher choosing pupils in the list, typing with
+// the keys and waiting for the drawing timer to draw the report: a report
+// looked at sends nothing; the Save command, auto-save and moving to the
+// next student send each paragraph typed in once; another teacher's change
+// brings up the edit-conflict window, whose answers leave the chosen text on
+// the server and in the editor; text size and restore copies stay out of
+// locked boxes and past periods; a box its drawing thread still holds waits
+// for it; the Save list's Delete; the undo history kept between runs; and
+// "Exit without saving".
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shutdown.h"
@@ -26,11 +33,17 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
+#include "app/startup_resources.h"
+#include "core/resource_store.h"
+#include "editor/report_editor_events.h"
+#include "kit/message_window.h"
 #include "mainwindow/student_list.h"
+#include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
+#include "platform/ui_types.h"
 #include "platform/window.h"
 #include "server/ids.h"
 #include "server/list_hooks.h"
@@ -48,10 +61,17 @@ using namespace mainwindow;
 using namespace mainwindow::ids;
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kAmelia = 1;
+// The sample school: the tutor of 7A is signed in.
+constexpr std::int32_t kAmelia = 1;   // 7A, the tutor's own form
+constexpr std::int32_t kJake = 9;     // 7B, where the tutor's subjects alone are open to her
 constexpr std::int32_t kEnglish = 1;  // Amelia's paragraph 1, the tutor's
-constexpr std::int32_t kFrench = 6;   // paragraph 3
+constexpr std::int32_t kMathematics = 2;
+constexpr std::int32_t kScience = 3;
+constexpr std::int32_t kFrench = 6;  // paragraph 3
 constexpr std::int32_t kDeputyId = 3;
+constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the period combo
+constexpr int kCurrentPeriodRow = 1;
+constexpr int k7BRow = 2;  // in the form combo
 
 class SavingRunTest : public mainwindow_test::SignedInTest {
  protected:
@@ -67,7 +87,10 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
   }
   void TearDown() override {
     plat::test::CancelRunLater();
+    release_ = true;
     layouts::WaitForDrawingThreads();
+    layouts::DrawingThreadGate = nullptr;
+    layouts::DrawingStepTimeoutMs = 10000;
     writing::EditorHooks() = {};
     server::ListHooks() = {};
     server::SavingHooks() = {};
@@ -78,23 +101,120 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
     SignedInTest::TearDown();
   }
 
-  static void Choose(std::int32_t studentId) {
-    SelectStudentsByClick(studentId, false, false);
-    LoadCurrentStudentDocument(false);
+  // Set while a test holds a drawing thread (layouts::DrawingThreadGate).
+  std::atomic<bool> release_{true};
+
+  // Lets the main window's drawing timer run until every box of the report
+  // on screen is drawn.
+  static void DrawReport() {
+    const auto drawn = [] {
+      for (const writing::WriterBox& box : writing::WriterBoxList)
+        if (box.canvas != 0 && box.drawn == 0) return false;
+      return !writing::WriterBoxList.empty();
+    };
+    for (int i = 0; i < 1000 && !drawn(); ++i) {
+      plat::test::Pump(10);
+      RunWaitingEvents();
+    }
+    ASSERT_TRUE(drawn());
   }
 
-  static writing::WriterBox* BoxOf(std::int32_t subject) {
+  // The teacher clicks the pupil's row in the list and waits for her report.
+  static void Choose(std::int32_t studentId) {
+    int row = -1;
+    for (int i = 0; i < core::StudentArrayCount; ++i)
+      if (core::StudentArray[std::size_t(i)].id == studentId) row = i;
+    ASSERT_GE(row, 0) << "pupil " << studentId << " is not listed";
+    const int header = plat::GadgetWidth(kStudentListCanvas) < kStudentNarrowWidth ? kStudentHeaderHeightNarrow
+                                                                                  : kStudentHeaderHeight;
+    const int y = header + kStudentRowHeight * row + kStudentRowHeight / 2;
+    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                        plat::test::MouseAction::kLeftUp}) {
+      ASSERT_TRUE(plat::test::CanvasMouse(kStudentListCanvas, action, 60, y));
+      RunWaitingEvents();
+    }
+    ASSERT_EQ(core::CurrentStudentId, studentId);
+    DrawReport();
+  }
+
+  // The teacher picks an item of the period or form combo.
+  static void Pick(int combo, int row) {
+    ASSERT_TRUE(plat::test::ChangeGadgetState(combo, row));
+    RunWaitingEvents();
+  }
+
+  static writing::WriterBox* BoxOf(std::int32_t subject, std::int32_t type = writing::BoxReportText) {
     for (writing::WriterBox& box : writing::WriterBoxList)
-      if (box.type == writing::BoxReportText && box.subject == subject) return &box;
+      if (box.type == type && box.subject == subject) return &box;
     return nullptr;
   }
 
-  // The teacher types a new text into a box.
+  // The title above the subject's report text: a click on it puts the caret
+  // at the end of that text.
+  static writing::WriterBox* TitleOf(std::int32_t subject) {
+    writing::WriterBox* title = nullptr;
+    for (writing::WriterBox& box : writing::WriterBoxList) {
+      if (box.type == writing::BoxTitle) title = &box;
+      if (box.type != writing::BoxReportText) continue;
+      if (box.subject == subject) return title;
+      title = nullptr;
+    }
+    return nullptr;
+  }
+
+  // The teacher clicks the subject's title and types at the end of its text.
+  static void TypeAtEnd(std::int32_t subject, const std::string& text) {
+    writing::WriterBox* title = TitleOf(subject);
+    ASSERT_NE(title, nullptr) << "subject " << subject;
+    ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+    RunWaitingEvents();
+    ASSERT_NE(ActiveWriterBox(), nullptr);
+    if (text.empty()) return;
+    ASSERT_TRUE(plat::test::TypeText(ActiveWriterBox()->canvas, text));
+    RunWaitingEvents();
+  }
+
+  // The teacher types a new text over the whole text of a box (Shift+Home
+  // selects back to its start) and the drawing timer draws it.
   static void Type(std::int32_t subject, const std::string& text) {
-    writing::WriterBox* box = BoxOf(subject);
-    ASSERT_NE(box, nullptr);
-    writing::PushUndoSnapshot(core::CurrentStudentId, subject, box->text, box->caret, true);
-    box->text = text;
+    TypeAtEnd(subject, "");
+    plat::SetActiveGadget(ActiveWriterBox()->canvas);
+    ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kHome, plat::Modifier::kShift));
+    RunWaitingEvents();
+    ASSERT_TRUE(plat::test::TypeText(ActiveWriterBox()->canvas, text));
+    RunWaitingEvents();
+    ASSERT_NE(BoxOf(subject), nullptr);
+    EXPECT_EQ(BoxOf(subject)->text, text);
+    DrawReport();
+  }
+
+  // A click on a button of the editor's toolbar, with the modifier keys.
+  static void ClickEditorToolbar(const std::string& name, int modifiers = 0) {
+    PaintEditorToolbar(-1, true);
+    int x = -1;
+    for (const ToolbarButton& b : EditorToolbarButtons.buttons)
+      if (b.name == name) x = (b.left + b.right) / 2;
+    ASSERT_GT(x, 0) << name;
+    const int y = plat::GadgetHeight(kEditorToolbar) / 2;
+    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                        plat::test::MouseAction::kLeftUp})
+      ASSERT_TRUE(plat::test::CanvasMouse(kEditorToolbar, action, x, y, modifiers));
+    RunWaitingEvents();
+    RunWaitingEvents();  // the posted menu event
+  }
+
+  static bool EditorToolbarGreyed(const std::string& name) {
+    for (const ToolbarButton& b : EditorToolbarButtons.buttons)
+      if (b.name == name) return b.greyed != 0;
+    ADD_FAILURE() << name;
+    return false;
+  }
+
+  // Save, with nothing of the teacher's to send: it says so.
+  void SaveNothing() {
+    ui_.clickOk.clear();
+    Menu(kMenuSave);
+    EXPECT_EQ(ui_.clickOk, std::vector<std::string>{"Nothing to save."});
   }
 
   // Clicks a button of the message window as soon as it shows.
@@ -111,8 +231,8 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
     plat::test::RunLater(50, answer);
   }
 
-  static void Menu(int menu) {
-    plat::PostMenuEvent(kMainWindow, menu);
+  static void Menu(int menu, int type = 0) {
+    plat::PostMenuEvent(kMainWindow, menu, type, 0);
     RunWaitingEvents();
   }
 
@@ -174,12 +294,16 @@ TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps)
 TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce) {
   Start();
   Choose(kAmelia);
-  Type(kEnglish, "Amelia now writes with real flair.");
-  Type(kFrench, "Amelia speaks French with confidence.");
+  Type(kEnglish, "Now writes with real flair.");
+  Type(kFrench, "Speaks French with confidence.");
   Menu(kMenuSave);
   EXPECT_EQ(Saves(), 2u);
-  EXPECT_EQ(ServerText(1), "Amelia now writes with real flair.");
-  EXPECT_EQ(ServerText(3), "Amelia speaks French with confidence.");
+  EXPECT_EQ(ServerText(1), "Now writes with real flair.");
+  EXPECT_EQ(ServerText(3), "Speaks French with confidence.");
+  // French was "started" (state 1) on the server; written in, it is sent as
+  // being written (2).
+  for (const auto& request : server_.RequestsFor("saveparagraph"))
+    if (request.body.value("subject", "") == "6") EXPECT_EQ(request.body.value("state", ""), "2");
   EXPECT_TRUE(core::PendingSaveList.empty());
   EXPECT_TRUE(fs::exists(RestorePoint(kAmelia, kEnglish, "000")));
   EXPECT_TRUE(fs::exists(RestorePoint(kAmelia, kFrench, "000")));
@@ -187,11 +311,11 @@ TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce)
   EXPECT_GT(NextAutoSaveTime, core::NowDateValue() + 60);
 
   // Saving again with nothing changed sends nothing.
-  Menu(kMenuSave);
+  SaveNothing();
   EXPECT_EQ(Saves(), 2u);
 
   // Moving on queues the change; auto-save sends it.
-  Type(kEnglish, "Amelia writes with flair and care.");
+  Type(kEnglish, "Writes with flair and care.");
   Menu(kMenuNextStudent);
   EXPECT_NE(core::CurrentStudentId, kAmelia);
   EXPECT_EQ(Saves(), 2u);
@@ -201,7 +325,7 @@ TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce)
   DoIdleWork();
   if (plat::ActiveWindow() == kMainWindow) {
     EXPECT_EQ(Saves(), 3u);
-    EXPECT_EQ(ServerText(1), "Amelia writes with flair and care.");
+    EXPECT_EQ(ServerText(1), "Writes with flair and care.");
     EXPECT_TRUE(core::PendingSaveList.empty());
     EXPECT_TRUE(fs::exists(RestorePoint(kAmelia, kEnglish, "001")));
   }
@@ -221,6 +345,222 @@ TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce)
     EXPECT_EQ(core::CurrentStudentId, step.to) << step.from << " " << step.menu;
   }
   EXPECT_EQ(Saves(), 3u);
+}
+
+// Looking at reports and pressing Save sends nothing the teacher did not
+// type: not her own paragraph, not another teacher's, not a locked one, not
+// a past period's, each report drawn by the drawing timer first. The server
+// keeps every paragraph as it was and no restore copy is made. The one
+// paragraph she then types in goes, once.
+TEST_F(SavingRunTest, LookingAtReportsSendsNothingAndTheOneTypedParagraphGoesOnce) {
+  Start();
+  const std::vector<reportserver::Json> before = server_.Records("paragraphs");
+  struct Case {
+    const char* what;
+    int periodRow;
+    std::int32_t student;
+    std::int32_t subject;
+    std::int32_t type;
+    bool locked;
+  };
+  const Case cases[] = {
+      {"her own text", kCurrentPeriodRow, kAmelia, kEnglish, writing::BoxReportText, false},
+      {"another teacher's text", kCurrentPeriodRow, kAmelia, kMathematics, writing::BoxReportText, false},
+      {"another teacher's grid", kCurrentPeriodRow, kAmelia, kScience, writing::BoxGrid, false},
+      {"a locked grid of another form", kCurrentPeriodRow, kJake, kScience, writing::BoxGrid, true},
+      {"a past period's text", kPastPeriodRow, kAmelia, kEnglish, writing::BoxReportText, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (plat::GetGadgetState(kReportCombo) != c.periodRow) Pick(kReportCombo, c.periodRow);
+    if (c.student == kJake && c.periodRow == kCurrentPeriodRow) Pick(kFormCombo, k7BRow);
+    Choose(c.student);
+    const writing::WriterBox* box = BoxOf(c.subject, c.type);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->text.empty());
+    EXPECT_EQ(box->locked != 0, c.locked);
+    SaveNothing();
+    EXPECT_EQ(Saves(), 0u);
+    EXPECT_TRUE(core::PendingSaveList.empty());
+  }
+  EXPECT_EQ(server_.Records("paragraphs"), before);
+  EXPECT_TRUE(!fs::exists(core::BackupsFolder) || fs::is_empty(core::BackupsFolder));
+
+  // Jake's English, typed in: it alone goes, under the teacher's name.
+  Pick(kReportCombo, kCurrentPeriodRow);
+  Pick(kFormCombo, k7BRow);
+  Choose(kJake);
+  Type(kEnglish, "Reads aloud with growing confidence.");
+  Menu(kMenuSave);
+  ASSERT_EQ(Saves(), 1u);
+  const auto sent = server_.RequestsFor("saveparagraph")[0].body;
+  EXPECT_EQ(sent.value("student", ""), "9");
+  EXPECT_EQ(sent.value("subject", ""), "1");
+  EXPECT_EQ(ServerText(11), "Reads aloud with growing confidence.");
+  for (const reportserver::Json& paragraph : before) {
+    const long long id = paragraph.value("id", 0LL);
+    if (id == 11) continue;
+    EXPECT_EQ(server_.Record("paragraphs", id), paragraph) << id;
+  }
+  // The other teacher's locked grid beside it keeps its writer and state.
+  const reportserver::Json grid = server_.Record("paragraphs", 12);
+  EXPECT_EQ(grid.value("user_id", 0LL), kDeputyId);
+  EXPECT_EQ(grid.value("state_id", 0LL), 1);
+}
+
+// The editor toolbar's Smaller and Larger change the size of the teacher's
+// own text, but neither a locked text nor one of a past period, where the
+// two buttons are greyed; only the changed size is sent.
+TEST_F(SavingRunTest, SmallerAndLargerLeaveLockedAndPastTextsAlone) {
+  ASSERT_FALSE(LoadIconImages(core::ProgramResourceStore(), false));  // a toolbar greys its buttons' icons
+  Start();
+  Pick(kFormCombo, k7BRow);
+  Choose(kJake);
+  std::int32_t lockedSubject = 0;
+  for (const writing::WriterBox& box : writing::WriterBoxList)
+    if (box.type == writing::BoxReportText && box.locked != 0 && TitleOf(box.subject) != nullptr) {
+      lockedSubject = box.subject;
+      break;
+    }
+  ASSERT_NE(lockedSubject, 0);
+  TypeAtEnd(lockedSubject, "");  // a click on its title gives it the caret
+  ASSERT_EQ(ActiveWriterBox(), BoxOf(lockedSubject));
+  const std::int32_t lockedScaler = BoxOf(lockedSubject)->scaler;
+  ClickEditorToolbar("Larger");
+  ClickEditorToolbar("Smaller", plat::Modifier::kShift);
+  EXPECT_EQ(BoxOf(lockedSubject)->scaler, lockedScaler);
+
+  Pick(kReportCombo, kPastPeriodRow);
+  EXPECT_TRUE(EditorToolbarGreyed("Smaller"));
+  EXPECT_TRUE(EditorToolbarGreyed("Larger"));
+  Choose(kAmelia);
+  TypeAtEnd(kEnglish, "");
+  const std::int32_t pastScaler = BoxOf(kEnglish)->scaler;
+  ClickEditorToolbar("Larger");
+  // A click that reaches the command all the same changes nothing either.
+  Menu(kMenuTextLarger, kEditorToolbarEventType);
+  EXPECT_EQ(BoxOf(kEnglish)->scaler, pastScaler);
+  DrawReport();
+  SaveNothing();
+  EXPECT_EQ(Saves(), 0u);
+
+  Pick(kReportCombo, kCurrentPeriodRow);
+  EXPECT_FALSE(EditorToolbarGreyed("Larger"));
+  Choose(kAmelia);
+  TypeAtEnd(kEnglish, "");
+  const std::int32_t ownScaler = BoxOf(kEnglish)->scaler;
+  ClickEditorToolbar("Larger");
+  EXPECT_EQ(BoxOf(kEnglish)->scaler, ownScaler + 10);
+  DrawReport();
+  Menu(kMenuSave);
+  ASSERT_EQ(Saves(), 1u);
+  const auto sent = server_.RequestsFor("saveparagraph")[0].body;
+  EXPECT_EQ(sent.value("subject", ""), "1");
+  EXPECT_EQ(sent.value("scaler", ""), std::to_string(ownScaler + 10));
+}
+
+// A restore copy left by an earlier term goes into no report of a past
+// period, also when the Local restore window stayed open while the teacher
+// turned to that period.
+TEST_F(SavingRunTest, TheLocalRestoreWindowRestoresNothingIntoAPastPeriod) {
+  Start();
+  core::PendingSaveRecord earlier;
+  earlier.id = 5;
+  earlier.report = 1;
+  earlier.student = kAmelia;
+  earlier.subject = kEnglish;
+  earlier.state = 2;
+  earlier.text = "A copy from the autumn.";
+  ASSERT_TRUE(core::WriteLocalBackup(earlier));
+  Menu(kMenuLocalRestore);  // opened in the current period
+  Pick(kReportCombo, kPastPeriodRow);
+  Choose(kAmelia);
+  ASSERT_NE(BoxOf(kEnglish), nullptr);
+  const std::string shown = BoxOf(kEnglish)->text;
+
+  const int tree = core::ids::kLocalRestoreTree;
+  ASSERT_TRUE(plat::IsGadget(tree));
+  int row = -1;
+  const std::string copy = (core::BackupsFolder / "1" / "1" / "1.000").string();
+  for (int item = 0; item < plat::CountGadgetItems(tree); ++item) {
+    const auto entry = plat::GetGadgetItemData(tree, item);
+    if (entry >= 0 && static_cast<std::size_t>(entry) < core::LocalBackupEntryList.size() &&
+        core::LocalBackupEntryList[std::size_t(entry)].ends_with(copy))
+      row = item;
+  }
+  ASSERT_GE(row, 0);
+  plat::SetGadgetState(tree, row);
+  std::string warning;
+  std::function<void()> answer = [&] {
+    if (plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow)) {
+      warning = core::MessageTextShown();
+      // A "Sure?" question would be answered No.
+      if (!plat::test::ClickGadget(core::ids::kMessageOkButton)) plat::test::ClickGadget(core::ids::kMessageNoButton);
+      return;
+    }
+    plat::test::RunLater(50, answer);
+  };
+  plat::test::RunLater(50, answer);
+  ASSERT_TRUE(plat::test::ClickGadget(core::ids::kLocalRestoreButton));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  EXPECT_NE(warning.find("You can only restore from the main report period (not from past reports)."),
+            std::string::npos)
+      << warning;
+  EXPECT_EQ(BoxOf(kEnglish)->text, shown);
+  DrawReport();
+  SaveNothing();
+  EXPECT_EQ(Saves(), 0u);
+}
+
+// After the drawing time-out a report text is left to its drawing thread:
+// it takes no typing while the thread holds it, its earlier change waits in
+// the editor, and the first Save after the thread has ended sends it once.
+TEST_F(SavingRunTest, AReportTextItsDrawingThreadStillHoldsIsSentOnceTheThreadEnds) {
+  Start();
+  Choose(kAmelia);
+  core::Settings.RenderThreadedEnabled = 1;
+  Type(kEnglish, "Writes with real flair");
+  static std::atomic<int> held{0};
+  held = 0;
+  release_ = false;
+  layouts::DrawingStepTimeoutMs = 300;
+  layouts::DrawingThreadGate = [this](const writing::WriterBox& box) {
+    if (box.type != writing::BoxReportText || box.subject != kEnglish) return;
+    ++held;
+    while (!release_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  AnswerMessageWith(core::ids::kMessageNoButton);  // "Drawing timeout for 1 thread:"
+  ASSERT_TRUE(plat::test::TypeText(ActiveWriterBox()->canvas, "."));
+  for (int i = 0; i < 500 && held.load() == 0; ++i) {
+    plat::test::Pump(10);
+    RunWaitingEvents();
+  }
+  plat::test::CancelRunLater();
+  ASSERT_EQ(held.load(), 1);
+  writing::WriterBox* english = BoxOf(kEnglish);
+  ASSERT_NE(english, nullptr);
+  ASSERT_NE(english->busy.load(), 0);
+  EXPECT_EQ(english->text, "Writes with real flair.");
+
+  // Keys reach the box's canvas but change nothing; Save sends nothing.
+  ASSERT_TRUE(plat::test::TypeText(english->canvas, " More"));
+  RunWaitingEvents();
+  ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kBack));
+  ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kReturn));
+  RunWaitingEvents();
+  EXPECT_EQ(english->text, "Writes with real flair.");
+  SaveNothing();
+  EXPECT_EQ(Saves(), 0u);
+
+  release_ = true;
+  for (int i = 0; i < 500 && english->busy.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  layouts::DrawingThreadGate = nullptr;
+  layouts::DrawingStepTimeoutMs = 10000;
+  DrawReport();
+  Menu(kMenuSave);
+  ASSERT_EQ(Saves(), 1u);
+  EXPECT_EQ(ServerText(1), "Writes with real flair.");
 }
 
 TEST_F(SavingRunTest, TheEditConflictWindowLeavesTheChosenTextOnTheServerAndInTheEditor) {
@@ -325,13 +665,15 @@ TEST_F(SavingRunTest, ARestoreCopyFromTheLocalRestoreWindowGoesBackIntoItsBox) {
   plat::test::CancelRunLater();
   ASSERT_NE(BoxOf(kEnglish), nullptr);
   EXPECT_EQ(BoxOf(kEnglish)->text, "Version one.");
-  // The restored text counts as a change: the next save sends it. (Other
-  // boxes whose drawing meanwhile moved their writing state go too.)
+  // The restored text counts as a change: the next save sends it, and it
+  // alone.
+  DrawReport();
   Menu(kMenuSave);
   std::size_t english = 0;
   for (const auto& request : server_.RequestsFor("saveparagraph"))
     english += request.body.value("subject", "") == "1" ? 1 : 0;
   EXPECT_EQ(english, 3u);
+  EXPECT_EQ(Saves(), 3u);
   EXPECT_EQ(ServerText(1), "Version one.");
 }
 
@@ -397,16 +739,26 @@ TEST_F(SavingRunTest, UndoHistorySurvivesTheShutdownAndExitWithoutSavingKeepsEar
   EXPECT_EQ(Saves(), 1u);
   ASSERT_TRUE(fs::exists(writing::UndoJournalPath()));
 
-  // The next run reads the history back.
+  // The next run reads the history back; it starts with no report open.
   writing::UndoList = {};
+  layouts::WaitForDrawingThreads();
+  writing::LastLoadedStudentId = -1;
   for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
   ClearToolbars();
   ClearLoopHandlers();
+  WireProgram();
+  InstallRecordingHooks();
   Start();
   Choose(kAmelia);
-  const auto undone = writing::TakeUndoSnapshot(kAmelia, kEnglish, "Typed in the first run.", 0);
-  ASSERT_TRUE(undone);
-  EXPECT_NE(undone->text.find("reads widely"), std::string::npos);
+  // Undo steps back through the typing, a word at a time, to the text
+  // that was there before it.
+  std::string undone = "Typed in the first run.";
+  for (int step = 0; step < 20 && undone.find("reads widely") == std::string::npos; ++step) {
+    const auto snapshot = writing::TakeUndoSnapshot(kAmelia, kEnglish, undone, 0);
+    ASSERT_TRUE(snapshot) << step;
+    undone = snapshot->text;
+  }
+  EXPECT_NE(undone.find("reads widely"), std::string::npos);
 
   // An unsent text from before this run survives "Exit without saving";
   // this run's change does not.

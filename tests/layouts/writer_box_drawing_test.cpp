@@ -195,20 +195,30 @@ TEST_F(BoxDrawing, MeasuringAndDrawingResults) {
   EditorDrawingMode = 1;
 }
 
+// The strip shows the state the text stands for; drawing leaves the box's
+// own state, which only the teacher's commands change, as it was.
 TEST_F(BoxDrawing, TheStateStripFollowsTheText) {
   using namespace writing;
   struct Case {
     std::string text;
     std::int32_t state;
-    std::int32_t shown;
+    plat::Colour shown;
   };
-  const Case cases[] = {{"", 2, 1}, {"Default", 2, 1}, {"Changed", 1, 2}, {"", 3, 3}};
+  const plat::Colour started = plat::RGB(255, 128, 128);
+  const plat::Colour written = plat::RGB(255, 208, 112);
+  const plat::Colour finished = plat::RGB(64, 160, 64);
+  const Case cases[] = {
+      {"", 2, started}, {"Default", 2, started}, {"Changed", 1, written}, {"Changed", 0, written}, {"", 3, finished}};
   for (const Case& c : cases) {
     WriterBox& box = AddBox(BoxReportText, 200, c.text);
     box.default_copy = "Default";
     box.state = c.state;
     DrawWriterBox(box, 1);
-    EXPECT_EQ(box.state, c.shown) << c.text;
+    EXPECT_EQ(box.state, c.state) << c.text;
+    const int image = plat::GrabCanvasImage(box.canvas, plat::kNewImage, 0, 0, box.canvas_width, box.canvas_height);
+    EXPECT_EQ(plat::ImagePixel(image, static_cast<int>(13 * kScale), 40) & 0xFFFFFFu, c.shown)
+        << c.text << " " << c.state;
+    plat::FreeImage(image);
   }
 }
 

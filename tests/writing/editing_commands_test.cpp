@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class EditingCommands : public ::testing::Test {
     AddBox(BoxSubjectEnd, "", 0, 380);
 
     core::CurrentStudentId = 77;
+    core::SchoolDetails.report = core::CurrentReportId = 4;  // the school's current period
     core::CurrentSubjectId = 0;
     core::GroupWritingMode = 0;
     core::CurrentStudentForename = "Samantha";
@@ -172,13 +174,23 @@ TEST_F(EditingCommands, InsertionTakesAnUndoSnapshotWhenAsked) {
 
 TEST_F(EditingCommands, NothingChangesWithoutAnEditableActiveBox) {
   Put("text", 4, 4);
-  Edited().locked = 1;
-  EXPECT_EQ(InsertTextAtCaret("x", 0, 1, 1, 1), 0);
-  EXPECT_EQ(ReplaceWordAtCaret("word"), 0);
-  EXPECT_EQ(WordAtCaret(), "");
-  TidyFormattingTags();
-  EXPECT_EQ(FindTagBeforeSelection("t", "x"), 0);
-  Edited().locked = 0;
+  // A locked box, a past report period and a box that a drawing thread
+  // still draws take no command.
+  const std::function<void(bool)> refusals[] = {
+      [](bool on) { Edited().locked = on ? 1 : 0; },
+      [](bool on) { core::CurrentReportId = on ? 3 : 4; },
+      [](bool on) { Edited().busy.store(on ? 1 : 0); },
+  };
+  for (const auto& refuse : refusals) {
+    refuse(true);
+    EXPECT_EQ(InsertTextAtCaret("x", 0, 1, 1, 1), 0);
+    EXPECT_EQ(ReplaceWordAtCaret("word"), 0);
+    EXPECT_EQ(WordAtCaret(), "");
+    TidyFormattingTags();
+    ConvertWordAtCursor();
+    EXPECT_EQ(FindTagBeforeSelection("t", "x"), 0);
+    refuse(false);
+  }
   Edited().active = 0;
   EXPECT_EQ(InsertTextAtCaret("x", 0, 1, 1, 1), 0);
   EXPECT_EQ(WordAtCaret(), "");
@@ -304,6 +316,23 @@ TEST_F(EditingCommands, ActivationPassesOverBoxesWithoutCanvasAndKeepsTheGroupSu
   WriterBoxList[4].type = BoxBlankLine;
   EXPECT_EQ(ActivateNextReportBox(3), 5);
   EXPECT_EQ(scrolls, std::vector<std::int32_t>{-30});
+}
+
+// A box that a drawing thread still draws (left to it after the drawing
+// time-out) is neither activated nor measured.
+TEST_F(EditingCommands, ABoxADrawingThreadStillDrawsIsNotActivated) {
+  Edited().active = 0;
+  Edited().busy.store(1);
+  EXPECT_EQ(ActivateNextReportBox(0), 5);
+  EXPECT_EQ(Edited().active, 0);
+  WriterBoxList[5].active = 0;
+  WriterBoxList[5].busy.store(1);
+  measures = 0;
+  ScrollToSubject("English");
+  EXPECT_EQ(WriterBoxList[5].active, 0);
+  EXPECT_EQ(measures, 0);
+  Edited().busy.store(0);
+  WriterBoxList[5].busy.store(0);
 }
 
 TEST_F(EditingCommands, ActivationConvertsTheTypedWordAtTheEnd) {

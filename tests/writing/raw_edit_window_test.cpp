@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ids.h"
+#include "core/records.h"
 #include "kit/kit_fixture.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -25,6 +26,7 @@ class RawEditWindow : public KitTest {
     KitTest::SetUp();
     plat::OpenWindow(core::ids::kMainWindow, 0, 0, 600, 400, core::MainWindowTitle, 0);
     WriterBoxList.Clear();
+    core::SchoolDetails.report = core::CurrentReportId = 4;  // the school's current period
     WriterBox box;
     box.type = BoxReportText;
     box.text = "First line\nsecond";
