@@ -76,12 +76,14 @@ class CupsQueue {
                                      "FileDevice No\n");
     Write("cups-pdf/cups-pdf.conf", "Out " + d + "/out\nAnonDirName " + d + "/out\nSpool " + d + "/pdf-spool\nLog " +
                                         d + "/log\nGrp lp\n");
+    // Made before the fork: the child of a process with other threads must
+    // not allocate.
+    const std::string script = "mount --bind '" + d + "/cups-pdf' /etc/cups && exec /usr/sbin/cupsd -f -c '" + d +
+                               "/etc/cupsd.conf' -s '" + d + "/etc/cups-files.conf' >'" + d + "/log/cupsd.out' 2>&1";
     pid_ = fork();
     if (pid_ == 0) {
       // The server ends with the test even when the test is killed.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const std::string script = "mount --bind '" + d + "/cups-pdf' /etc/cups && exec /usr/sbin/cupsd -f -c '" + d +
-                                 "/etc/cupsd.conf' -s '" + d + "/etc/cups-files.conf' >'" + d + "/log/cupsd.out' 2>&1";
       execl("/usr/bin/unshare", "unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);

@@ -38,6 +38,14 @@ class SmtpPeer {
     ca_file_ = files->ca_file.string();
     int in[2];
     int out[2];
+    // Everything the child needs is made before the fork: a child of a
+    // process with other threads must not allocate (an allocator lock held
+    // by another thread at the fork is never released in the child).
+    const std::string script = std::string(VELTRANO_SOURCE_DIR) + "/tests/support/smtp_peer.py";
+    const std::string mail = (folder_ / "mail").string();
+    const std::string cert = files->cert_file.string();
+    const std::string key = files->key_file.string();
+    const std::string wait = std::to_string(delay);
     if (pipe(in) != 0 || pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
@@ -45,11 +53,6 @@ class SmtpPeer {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      const std::string script = std::string(VELTRANO_SOURCE_DIR) + "/tests/support/smtp_peer.py";
-      const std::string mail = (folder_ / "mail").string();
-      const std::string cert = files->cert_file.string();
-      const std::string key = files->key_file.string();
-      const std::string wait = std::to_string(delay);
       execl("/usr/bin/python3", "python3", script.c_str(), mode.c_str(), cert.c_str(), key.c_str(), mail.c_str(),
             wait.c_str(), static_cast<char*>(nullptr));
       _exit(127);
