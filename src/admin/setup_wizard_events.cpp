@@ -15,7 +15,6 @@ namespace mainwindow {
 
 namespace {
 
-bool Clicked() { return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftClick); }
 
 // Hides a page and gives its owner back.
 void HidePage(int window) {
@@ -50,22 +49,22 @@ void ConnectSetupWizard() {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const admin::SetupWizardPage& page = pages[i];
     SetGadgetHandler(page.help, [] {
-      if (Clicked()) core::OpenHelpTopic("");
+      if (LeftClicked()) core::OpenHelpTopic("");
     });
     if (page.back != 0) {
       SetGadgetHandler(page.back, [&page, &previous = pages[i - 1]] {
-        if (Clicked()) MoveToPage(page, previous);
+        if (LeftClicked()) MoveToPage(page, previous);
       });
     }
     if (page.next != 0) {
       SetGadgetHandler(page.next, [&page, &following = pages[i + 1]] {
-        if (Clicked()) MoveToPage(page, following);
+        if (LeftClicked()) MoveToPage(page, following);
       });
     }
     for (int gadget : {page.cancel, page.ok}) {
       if (gadget == 0) continue;
       SetGadgetHandler(gadget, [&page] {
-        if (Clicked()) CloseSetupWizard(page);
+        if (LeftClicked()) CloseSetupWizard(page);
       });
     }
     for (int gadget : page.inert) SetGadgetHandler(gadget, [] {});

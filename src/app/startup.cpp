@@ -23,6 +23,7 @@
 #include "kit/message_text.h"
 #include "kit/message_window.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
 #include "mainwindow/startup_state.h"
 #include "pdf/pdf_writer.h"
 #include "platform/application.h"
@@ -42,11 +43,6 @@ namespace fs = std::filesystem;
 namespace mainwindow {
 
 namespace {
-
-std::int64_t MillisecondClock() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // A system message box titled with the program's title (before any window).
 void ShowSystemMessage(std::string_view title, std::string_view text) {

@@ -28,19 +28,19 @@ enum class Decoding {
   Mode,    // the import key for a GDPR data file, else as Server
 };
 
-struct TextField {
+struct DetailsTextField {
   std::string_view key;
   std::string Details::*field;
   Decoding decoding;
 };
 
-struct NumberField {
+struct DetailsNumberField {
   std::string_view key;
   std::int32_t Details::*field;
 };
 
 // Keys of the 'variables' lines (fonts aside).
-constexpr TextField kVariableTexts[] = {
+constexpr DetailsTextField kVariableTexts[] = {
     {"smtpfrom", &Details::smtpfrom, Decoding::Mode},
     {"smtpsubject", &Details::smtpsubject, Decoding::Mode},
     {"smtpcomment", &Details::smtpcomment, Decoding::Mode},
@@ -59,7 +59,7 @@ constexpr TextField kVariableTexts[] = {
     {"openaikey", &Details::openaikey, Decoding::Server},
 };
 
-constexpr NumberField kVariableNumbers[] = {
+constexpr DetailsNumberField kVariableNumbers[] = {
     {"assessment", &Details::assessment}, {"studentadd", &Details::studentadd},
     {"studentedit", &Details::studentedit}, {"smtpport", &Details::smtpport},
     {"smtpemailhq", &Details::smtpemailhq}, {"smtppdf", &Details::smtppdf},
@@ -79,7 +79,7 @@ constexpr NumberField kVariableNumbers[] = {
 };
 
 // Members of the details object that are fields of their own.
-constexpr TextField kMemberTexts[] = {
+constexpr DetailsTextField kMemberTexts[] = {
     {"name", &Details::name, Decoding::Server},
     {"address", &Details::address, Decoding::Mode},
     {"telephone", &Details::telephone, Decoding::Mode},
@@ -91,7 +91,7 @@ constexpr TextField kMemberTexts[] = {
     {"gdprdelname", &Details::gdprdelname, Decoding::Mode},
 };
 
-constexpr NumberField kMemberNumbers[] = {
+constexpr DetailsNumberField kMemberNumbers[] = {
     {"sessions", &Details::sessions}, {"report", &Details::report},
     {"headteacher", &Details::headteacher}, {"deputyhead", &Details::deputyhead},
     {"encrypt", &Details::encrypt}, {"encrypt2", &Details::encrypt2},
@@ -167,12 +167,12 @@ class DetailsReader {
       if (ToLowerText(text) != "ok") saveAllowed_ = false;
       return;
     }
-    if (const TextField* f = FindKey(kMemberTexts, name)) {
+    if (const DetailsTextField* f = FindKey(kMemberTexts, name)) {
       SetText(*f, text);
       if (name == "address" && !SchoolDetails.address.empty()) addressGiven_ = true;
       return;
     }
-    if (const NumberField* f = FindKey(kMemberNumbers, name)) {
+    if (const DetailsNumberField* f = FindKey(kMemberNumbers, name)) {
       SchoolDetails.*(f->field) = ReadWholeNumber(text);
       return;
     }
@@ -216,7 +216,7 @@ class DetailsReader {
     return {};
   }
 
-  void SetText(const TextField& f, std::string_view text) {
+  void SetText(const DetailsTextField& f, std::string_view text) {
     SchoolDetails.*(f.field) = Decode(f.key, text, f.decoding);
   }
 
@@ -240,8 +240,8 @@ class DetailsReader {
   }
 
   void Variable(std::string_view key, std::string_view value) {
-    if (const TextField* f = FindKey(kVariableTexts, key)) return SetText(*f, value);
-    if (const NumberField* f = FindKey(kVariableNumbers, key)) {
+    if (const DetailsTextField* f = FindKey(kVariableTexts, key)) return SetText(*f, value);
+    if (const DetailsNumberField* f = FindKey(kVariableNumbers, key)) {
       SchoolDetails.*(f->field) = ReadWholeNumber(value);
       return;
     }

@@ -29,7 +29,6 @@ using namespace layouts;
 
 constexpr int kDashes = 69;
 
-bool Clicked() { return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftClick); }
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(text.begin());
@@ -170,23 +169,23 @@ void EmailSaveLog() {
 void ConnectEmailCommands() {
   SetMenuHandler(ids::kMenuEmailDocuments, [] { OpenEmailDocumentsWindow(ids::kMainWindow); });
   SetGadgetHandler(kEmailHelpButton, [] {
-    if (Clicked()) core::OpenHelpTopic("Emailing_reports");
+    if (LeftClicked()) core::OpenHelpTopic("Emailing_reports");
   });
   SetGadgetHandler(kEmailEncryptionCombo, SetDefaultSmtpPort);
   SetGadgetHandler(kEmailTestButton, [] {
-    if (Clicked()) EmailTest();
+    if (LeftClicked()) EmailTest();
   });
   for (const int option : {kEmailSelectedOption, kEmailAllListedOption}) {
     SetGadgetHandler(option, FillEmailRecipientsList);
   }
   SetGadgetHandler(kEmailSaveLogButton, [] {
-    if (Clicked()) EmailSaveLog();
+    if (LeftClicked()) EmailSaveLog();
   });
   SetGadgetHandler(kEmailStartButton, [] {
-    if (Clicked()) EmailStart();
+    if (LeftClicked()) EmailStart();
   });
   SetGadgetHandler(kEmailExitButton, [] {
-    if (Clicked()) EmailExit();
+    if (LeftClicked()) EmailExit();
   });
 }
 

@@ -59,7 +59,6 @@ std::int32_t ProgressStep = 0;
 std::string LastPdfFailure;
 std::int32_t ProgressTotal = 0;
 
-bool Clicked() { return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftClick); }
 
 std::string JobName() { return core::KeepAllowedCharacters(core::ReportNameById(core::CurrentReportId)); }
 
@@ -85,7 +84,7 @@ bool BuildOutputStudentList(bool allListed) {
   return true;
 }
 
-void QueueChanges() {
+void QueueChangedParagraphs() {
   if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
 }
 
@@ -244,7 +243,7 @@ void PreviewCommand() {
 void PrintCommand(bool booklet, bool allListed) {
   if (RefusedInGroupWriting("print")) return;
   if (!BuildOutputStudentList(allListed)) return;
-  QueueChanges();
+  QueueChangedParagraphs();
   const bool separate = core::Settings.SeparateJobsToDefaultPrinter != 0;
   layouts::BookletPrinting = booklet ? 1 : 0;
   if (booklet) {
@@ -330,7 +329,7 @@ void PdfCommand(bool preview, bool allListed) {
     if (answer == core::MessageAnswer::kCancel) return;
     combined = answer == core::MessageAnswer::kYes;
   }
-  QueueChanges();
+  QueueChangedParagraphs();
   PdfNameTemplate = std::string(kDefaultPdfNameTemplate);
   std::string folder;
   if (preview) {
@@ -508,13 +507,13 @@ void ConnectOutputCommands() {
 
   // The Preview window.
   SetGadgetHandler(layouts::kPreviewHelpButton, [] {
-    if (Clicked()) core::OpenHelpTopic("");
+    if (LeftClicked()) core::OpenHelpTopic("");
   });
   SetGadgetHandler(layouts::kPreviewPrintButton, [] {
-    if (Clicked()) PrintFromPreview();
+    if (LeftClicked()) PrintFromPreview();
   });
   SetGadgetHandler(layouts::kPreviewExitButton, [] {
-    if (Clicked()) layouts::ClosePreviewWindow();
+    if (LeftClicked()) layouts::ClosePreviewWindow();
   });
   for (int gadget : {layouts::kPreviewScrollArea, layouts::kPreviewCanvas, layouts::kPreviewPageSelector}) {
     SetGadgetHandler(gadget, [] {});

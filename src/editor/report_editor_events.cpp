@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kWheelStep = 50;
 
-int RoundToInt(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
+int RoundedPosition(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
 // The text from lo to hi (character positions).
 std::string TextBetween(const std::u32string& text, std::int32_t lo, std::int32_t hi) {
@@ -215,9 +215,9 @@ void HandleEditorGadgetEvent() {
                      kind == GadgetEventType::kRightClick;
   if (mouse) {
     const double scale = box.scale > 0 ? box.scale : 1.0;
-    const int x = RoundToInt(event.x / scale);
-    const int y = RoundToInt(event.y / scale);
-    const int h = RoundToInt(plat::GadgetHeight(event.gadget) / scale);
+    const int x = RoundedPosition(event.x / scale);
+    const int y = RoundedPosition(event.y / scale);
+    const int h = RoundedPosition(plat::GadgetHeight(event.gadget) / scale);
     switch (box.type) {
       case writing::BoxTitle:
         if (kind == GadgetEventType::kLeftClick || kind == GadgetEventType::kRightClick)

@@ -84,7 +84,7 @@ void Item(int item, std::string_view text, int image = 0) {
   AddMenuItemWithIcon(item, text, image, kItemWithIcon, kEditorPopupMenu);
 }
 
-bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool BeginsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // The word items: pronoun forms of a selected placeholder, or the other
 // words of an alternatives group, or spelling suggestions. True when an
@@ -92,18 +92,18 @@ bool StartsWith(std::string_view text, std::string_view head) { return text.subs
 bool AddWordItems() {
   const std::string& selection = writing::ActiveSelectionText;
   const std::string lower = core::ToLowerText(selection);
-  const bool prefixed = StartsWith(selection, "[=") || StartsWith(selection, "[*");
+  const bool prefixed = BeginsWith(selection, "[=") || BeginsWith(selection, "[*");
   if (lower == "[he/she]" || lower == "[his/her]" || lower == "[his/hers]" || prefixed) {
     bool added = false;
     if (prefixed) Item(kMenuPronounAuto, "Auto");
-    if (StartsWith(selection, "[=")) {
+    if (BeginsWith(selection, "[=")) {
       std::string pair = selection;
       std::erase_if(pair, [](char c) { return c == '[' || c == ']' || c == '=' || c == '*'; });
       const std::string word = writing::GenderGroupWord(pair, core::CurrentStudentGender);
       Item(kMenuPronounForce, "Force '" + word + "'");
       added = true;
     }
-    if (StartsWith(selection, "[*")) {
+    if (BeginsWith(selection, "[*")) {
       Item(kMenuPronounForceName, "Force '" + core::CurrentStudentKnownAs + "'");
       added = true;
     }

@@ -60,11 +60,11 @@ constexpr int kSpellStatusBar = 7;
 constexpr int kSpellWidth = 944;
 constexpr int kSpellViewWidth = 603;
 // The banner runs across the top; the gadgets stand under it.
-constexpr int kTop = core::kTitleBannerHeight;
-constexpr int kSpellMinHeight = kTop + 371;
-constexpr int kSpellMaxHeight = kTop + 976;
+constexpr int kSpellTop = core::kTitleBannerHeight;
+constexpr int kSpellMinHeight = kSpellTop + 371;
+constexpr int kSpellMaxHeight = kSpellTop + 976;
 // The lists and the box view start here and end this far above the window's bottom.
-constexpr int kSpellListsTop = kTop + 81;
+constexpr int kSpellListsTop = kSpellTop + 81;
 constexpr int kSpellListsBottomGap = kSpellMinHeight - kSpellListsTop - 228;
 
 constexpr plat::Colour kCorrectColour = plat::RGB(0, 160, 0);
@@ -76,7 +76,7 @@ int SpellcheckerLastParent = kMainWindow;
 std::array<writing::WriterBox, 4> SpellcheckBoxView;
 bool BoxViewHidden = true;
 
-bool InSchoolCurrentPeriod() { return core::ShowingCurrentReportPeriod(); }
+bool ShowingSchoolCurrentPeriod() { return core::ShowingCurrentReportPeriod(); }
 
 // Every message re-enables the main window; the check keeps it disabled.
 void DisableMainAgain() { core::SetWindowDisabled(kMainWindow, true); }
@@ -260,7 +260,7 @@ void AddWord() {
   if (!writing::AddOrRemoveUserWord(w, false)) return Warn("Unable to add word to user dictionary.");
   FillUserWordList();
   Inform("Word added to user dictionary.");
-  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+  if (!writing::ActiveSelectionText.empty() && ShowingSchoolCurrentPeriod()) {
     writing::InsertTextAtCaret(w, 1, 1);
     writing::ClearReportBoxDrawnFlags();
     SpellingRedrawRequested = 1;
@@ -286,7 +286,7 @@ void DeleteSelectedWord() {
 
 void ReplaceOrDelete(bool replace) {
   const std::string typed = plat::GetGadgetText(kSpellWord);
-  if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !InSchoolCurrentPeriod()) return;
+  if (writing::ActiveSelectionText.empty() || core::TrimBlanks(typed).empty() || !ShowingSchoolCurrentPeriod()) return;
   if (replace) writing::InsertTextAtCaret(typed, 1, 1);
   else DeleteSelectedWord();
   writing::ClearReportBoxDrawnFlags();
@@ -306,7 +306,7 @@ void ChooseFromList(int list) {
     ShowSpellcheckerPrompt();
     return;
   }
-  if (!writing::ActiveSelectionText.empty() && InSchoolCurrentPeriod()) {
+  if (!writing::ActiveSelectionText.empty() && ShowingSchoolCurrentPeriod()) {
     writing::InsertTextAtCaret(text, 1, 1);
     BuildSpellcheckBoxView();
     writing::ActiveSelectionText.clear();
@@ -340,27 +340,27 @@ void BuildSpellcheckerWindow(int parent) {
   banner.caption = "Spellchecker";
   banner.icon = kImageSpellcheck;
   banner.statusBar = kSpellStatusBar;
-  banner.bannerHeight = kTop;
+  banner.bannerHeight = kSpellTop;
   core::PaintWindowBanner(kSpellcheckerWindow);
   auto button = [](int gadget, int x, int y, int w, std::string_view caption, int icon = 0) {
     core::CreateImageButton(gadget, x, y, w, 25, ShownText(caption), core::kPushButton, icon);
   };
-  button(kSpellHelp, 4, kTop + 4, 90, "Help");
-  button(kSpellCheckSubject, 98, kTop + 4, 184, "Check subject", kImageSpellcheck);
-  button(kSpellCheckSelected, 286, kTop + 4, 278, "Check selected [student](s)", kImageSpellcheck);
-  button(kSpellCheckAll, 589, kTop + 4, 184, "Check all listed", kImageSpellcheck);
-  button(kSpellDeleteUserWord, 799, kTop + 4, 141, "Delete user word");
-  plat::StringGadget(kSpellWord, 4, kTop + 52, 184, 25, "");
-  plat::TextGadget(kSpellResult, 192, kTop + 56, 90, 25, "", plat::GadgetFlag::kCentre);
-  button(kSpellAdd, 286, kTop + 52, 90, "Add");
-  button(kSpellSkip, 380, kTop + 52, 90, "Skip");
-  button(kSpellReplace, 474, kTop + 52, 90, "Replace");
-  button(kSpellDelete, 568, kTop + 52, 90, "Delete");
-  plat::TextGadget(plat::kAnyNumber, 662, kTop + 56, 133, 25, "Suggestions:", plat::GadgetFlag::kCentre);
-  plat::TextGadget(plat::kAnyNumber, 799, kTop + 56, 141, 25, "User dictionary:", plat::GadgetFlag::kCentre);
-  plat::ListViewGadget(kSpellSuggestions, 662, kTop + 81, 133, 228);
-  plat::ListViewGadget(kSpellUserWords, 799, kTop + 81, 141, 228);
-  plat::ScrollAreaGadget(kSpellBoxArea, 4, kTop + 81, 654, 228, kSpellViewWidth, 100, 10);
+  button(kSpellHelp, 4, kSpellTop + 4, 90, "Help");
+  button(kSpellCheckSubject, 98, kSpellTop + 4, 184, "Check subject", kImageSpellcheck);
+  button(kSpellCheckSelected, 286, kSpellTop + 4, 278, "Check selected [student](s)", kImageSpellcheck);
+  button(kSpellCheckAll, 589, kSpellTop + 4, 184, "Check all listed", kImageSpellcheck);
+  button(kSpellDeleteUserWord, 799, kSpellTop + 4, 141, "Delete user word");
+  plat::StringGadget(kSpellWord, 4, kSpellTop + 52, 184, 25, "");
+  plat::TextGadget(kSpellResult, 192, kSpellTop + 56, 90, 25, "", plat::GadgetFlag::kCentre);
+  button(kSpellAdd, 286, kSpellTop + 52, 90, "Add");
+  button(kSpellSkip, 380, kSpellTop + 52, 90, "Skip");
+  button(kSpellReplace, 474, kSpellTop + 52, 90, "Replace");
+  button(kSpellDelete, 568, kSpellTop + 52, 90, "Delete");
+  plat::TextGadget(plat::kAnyNumber, 662, kSpellTop + 56, 133, 25, "Suggestions:", plat::GadgetFlag::kCentre);
+  plat::TextGadget(plat::kAnyNumber, 799, kSpellTop + 56, 141, 25, "User dictionary:", plat::GadgetFlag::kCentre);
+  plat::ListViewGadget(kSpellSuggestions, 662, kSpellTop + 81, 133, 228);
+  plat::ListViewGadget(kSpellUserWords, 799, kSpellTop + 81, 141, 228);
+  plat::ScrollAreaGadget(kSpellBoxArea, 4, kSpellTop + 81, 654, 228, kSpellViewWidth, 100, 10);
   plat::OpenGadgetList(kSpellBoxArea);
   for (int i = 0; i < 4; ++i) plat::CanvasGadget(kSpellFirstCanvas + i, 0, 0, kSpellViewWidth, 100);
   plat::CloseGadgetList();
@@ -602,7 +602,7 @@ void InstallSpellcheckerHandlers() {
   });
 
   SetMenuHandler(kMenuSpellchecker, [] {
-    if (InSchoolCurrentPeriod()) OpenSpellcheckerWindow(kMainWindow);
+    if (ShowingSchoolCurrentPeriod()) OpenSpellcheckerWindow(kMainWindow);
   });
   SetMenuHandler(kMenuAddUserWord, [] {
     const writing::WriterBox* box = writing::ActiveReportTextBox();

@@ -15,7 +15,6 @@ namespace mainwindow {
 
 namespace {
 
-bool Clicked() { return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftClick); }
 bool DoubleClicked() {
   return CurrentEventType == static_cast<std::int32_t>(plat::GadgetEventType::kLeftDoubleClick);
 }
@@ -51,13 +50,13 @@ void ConnectToolWindows() {
   SetMenuHandler(kMenuLocalRestore, [] { core::OpenLocalRestoreWindow(kMainWindow); });
   for (int help : {core::ids::kSaveListHelpButton, core::ids::kLocalRestoreHelpButton})
     SetGadgetHandler(help, [] {
-      if (Clicked()) core::OpenHelpTopic("");
+      if (LeftClicked()) core::OpenHelpTopic("");
     });
   SetGadgetHandler(core::ids::kSaveListSaveButton, [] {
-    if (Clicked()) SaveFromSaveList();
+    if (LeftClicked()) SaveFromSaveList();
   });
   SetGadgetHandler(core::ids::kLocalRestoreButton, [] {
-    if (Clicked()) RestoreItemFromBackup();
+    if (LeftClicked()) RestoreItemFromBackup();
   });
   SetGadgetHandler(core::ids::kLocalRestoreTree, [] {
     if (DoubleClicked()) RestoreItemFromBackup();

@@ -28,6 +28,10 @@ inline std::int32_t CurrentDropType = 0;   // plat::DropType
 inline std::int32_t CurrentEventTimer = -1;
 inline plat::Event CurrentEvent;  // the whole event (canvas position, modifiers, posted data)
 
+// Whether the gadget event being handled is of this type.
+inline bool CurrentEventIs(plat::GadgetEventType type) { return CurrentEventType == static_cast<std::int32_t>(type); }
+inline bool LeftClicked() { return CurrentEventIs(plat::GadgetEventType::kLeftClick); }
+
 // --- Handlers ---------------------------------------------------------------
 using LoopHandler = std::function<void()>;
 // Sets the handler of menu ids first to last (replacing what was there).

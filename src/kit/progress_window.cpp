@@ -23,7 +23,7 @@ std::int32_t ProgressStepTotal = 0;
 
 namespace {
 
-constexpr int kWindowWidth = 700;
+constexpr int kProgressWidth = 700;
 constexpr int kShortHeight = 81;  // above the status bar; the Cancel button is not seen
 constexpr int kTallHeight = 110;  // the Cancel button shows
 constexpr int kStepWait = 70;     // ms each step lets events run
@@ -44,7 +44,7 @@ void SetFormHeight(bool tall) {
 void BuildInternetAccessWindow() {
   plat::GadgetListScope keep;
   const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kCentreScreen | plat::WindowFlag::kToolWindow;
-  if (plat::OpenWindow(ids::kInternetAccessWindow, 0, 0, kWindowWidth, kShortHeight, ProgramTitle, flags) < 0) return;
+  if (plat::OpenWindow(ids::kInternetAccessWindow, 0, 0, kProgressWidth, kShortHeight, ProgramTitle, flags) < 0) return;
   WindowBannerEntry& banner = WindowBannerTable[ids::kInternetAccessWindow];
   banner.caption = "Internet access";
   banner.icon = ids::kImageInternet;

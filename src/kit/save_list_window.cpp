@@ -19,8 +19,8 @@ namespace core {
 
 namespace {
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 300;
+constexpr int kSaveListWidth = 900;
+constexpr int kSaveListHeight = 300;
 constexpr int kRowColour = plat::RgbColour(32, 48, 112);
 
 struct Column {
@@ -42,8 +42,8 @@ constexpr std::array<Column, 11> kColumns = {{{"User", 140},
 int SaveListOwner = 0;
 
 void AddSaveList() {
-  plat::ListIconGadget(ids::kSaveListList, 0, kDefaultBannerHeight, kWidth,
-                       kHeight - kDefaultBannerHeight - kToolWindowBarHeight, kColumns[0].title, kColumns[0].width,
+  plat::ListIconGadget(ids::kSaveListList, 0, kDefaultBannerHeight, kSaveListWidth,
+                       kSaveListHeight - kDefaultBannerHeight - kToolWindowBarHeight, kColumns[0].title, kColumns[0].width,
                        plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kAlwaysShowSelection | plat::GadgetFlag::kHeaderDragDrop);
   for (std::size_t i = 1; i < kColumns.size(); ++i)
@@ -96,8 +96,8 @@ void FillPendingUploadList() {
 
 void OpenSaveListWindow(int owner) {
   const ToolWindowLook look{ids::kSaveListWindow,
-                            kWidth,
-                            kHeight,
+                            kSaveListWidth,
+                            kSaveListHeight,
                             "Save list",
                             ids::kImageStack,
                             {{ids::kSaveListHelpButton, "Help", 0},

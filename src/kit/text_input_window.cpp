@@ -16,7 +16,7 @@ namespace core {
 
 namespace {
 
-constexpr int kWindowWidth = 756;
+constexpr int kInputWidth = 756;
 constexpr int kWindowHeight = 284;
 constexpr int kButtonBarHeight = 33;
 constexpr int kEditorMarginWidth = 8;
@@ -30,12 +30,12 @@ void BuildTextInputWindow() {
   const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSizeBox | plat::WindowFlag::kToolWindow |
                          plat::WindowFlag::kCloseBox |
                          (owner == plat::kNoOwner ? plat::WindowFlag::kCentreScreen : plat::WindowFlag::kCentreOwner);
-  if (plat::OpenWindow(ids::kTextInputWindow, 0, 0, kWindowWidth, kWindowHeight, ProgramTitle, flags, owner) < 0)
+  if (plat::OpenWindow(ids::kTextInputWindow, 0, 0, kInputWidth, kWindowHeight, ProgramTitle, flags, owner) < 0)
     return;
   WindowBannerEntry& banner = WindowBannerTable[ids::kTextInputWindow];
   plat::EditorGadget(ids::kTextInputEditor, 4, 52, 748, 141, plat::GadgetFlag::kWordWrap);
   banner.buttonBar =
-      plat::ContainerGadget(plat::kAnyNumber, 0, kWindowHeight - kButtonBarHeight, kWindowWidth, kButtonBarHeight);
+      plat::ContainerGadget(plat::kAnyNumber, 0, kWindowHeight - kButtonBarHeight, kInputWidth, kButtonBarHeight);
   if (plat::OpenGadgetList(banner.buttonBar)) {
     CreateImageButton(ids::kTextInputHelpButton, 4, 4, kButtonWidth, kButtonHeight, "Help");
     CreateImageButton(ids::kTextInputOkButton, 568, 4, kButtonWidth, kButtonHeight, "Ok");

@@ -40,7 +40,7 @@ constexpr int kWindowWidth = 1038;
 constexpr int kWindowHeight = 458;
 constexpr int kBannerGadgetHeight = 33;
 // The gadgets sit under the banner.
-constexpr int kTop = kBannerGadgetHeight;
+constexpr int kEmailTop = kBannerGadgetHeight;
 constexpr int kHighQualityJpeg = 9;
 constexpr int kLastNumberedWindow = 67;
 constexpr int kClueWindow = 52;
@@ -65,14 +65,14 @@ std::string Trimmed(std::string_view text) {
 std::string TrimmedOf(int gadget) { return Trimmed(plat::GetGadgetText(gadget)); }
 
 void Label(int y, std::string_view text, int x = 4, int w = 90) {
-  plat::TextGadget(plat::kAnyNumber, x, kTop + y, w, 25, text, plat::GadgetFlag::kRight);
+  plat::TextGadget(plat::kAnyNumber, x, kEmailTop + y, w, 25, text, plat::GadgetFlag::kRight);
 }
 
 void BuildEmailWindow(int owner) {
   using plat::GadgetFlag;
   using plat::WindowFlag;
   plat::GadgetListScope keep;
-  if (plat::OpenWindow(kEmailWindow, 0, 0, kWindowWidth, kWindowHeight + kTop, core::ProgramTitle,
+  if (plat::OpenWindow(kEmailWindow, 0, 0, kWindowWidth, kWindowHeight + kEmailTop, core::ProgramTitle,
                        WindowFlag::kToolWindow | WindowFlag::kCentreOwner | WindowFlag::kHidden | WindowFlag::kSystemMenu |
                            WindowFlag::kCloseBox,
                        owner) < 0)
@@ -82,7 +82,7 @@ void BuildEmailWindow(int owner) {
   banner.caption = "E-Mail Documents";
   banner.bannerHeight = kBannerGadgetHeight;
   core::PaintWindowBanner(kEmailWindow);
-  const int row = kTop + 4;
+  const int row = kEmailTop + 4;
   core::CreateImageButton(kEmailHelpButton, 4, row, 90, 25, "Help");
   core::CreateImageButton(kEmailTestButton, 98, row, 90, 25, "Test", core::kPushButton, kEmailTestIcon);
   plat::OptionGadget(kEmailImageFilesOption, 192, row, 90, 25, "Image files");
@@ -98,24 +98,24 @@ void BuildEmailWindow(int owner) {
   const int ys[] = {56, 85, 114, 143, 172, 201, 230};
   for (int i = 0; i < 7; ++i) Label(ys[i], labels[i]);
   Label(85, "Port:", 235, 47);
-  plat::StringGadget(kEmailServerField, 98, kTop + 52, 278, 25, "");
-  plat::ComboBoxGadget(kEmailEncryptionCombo, 98, kTop + 81, 133, 25);
+  plat::StringGadget(kEmailServerField, 98, kEmailTop + 52, 278, 25, "");
+  plat::ComboBoxGadget(kEmailEncryptionCombo, 98, kEmailTop + 81, 133, 25);
   plat::AddGadgetItem(kEmailEncryptionCombo, -1, "Unencrypted", kUnencryptedIcon);
   plat::AddGadgetItem(kEmailEncryptionCombo, -1, "SSL/TLS", kEncryptedIcon);
   plat::AddGadgetItem(kEmailEncryptionCombo, -1, "STARTTLS", kEncryptedIcon);
-  plat::StringGadget(kEmailPortField, 286, kTop + 81, 90, 25, "", GadgetFlag::kNumeric);
-  plat::StringGadget(kEmailUserField, 98, kTop + 110, 278, 25, "");
-  plat::StringGadget(kEmailPasswordField, 98, kTop + 139, 278, 25, "", GadgetFlag::kPassword);
+  plat::StringGadget(kEmailPortField, 286, kEmailTop + 81, 90, 25, "", GadgetFlag::kNumeric);
+  plat::StringGadget(kEmailUserField, 98, kEmailTop + 110, 278, 25, "");
+  plat::StringGadget(kEmailPasswordField, 98, kEmailTop + 139, 278, 25, "", GadgetFlag::kPassword);
   plat::SetGadgetToolTip(kEmailPasswordField, "For security reasons your password is not saved on our servers.");
-  plat::StringGadget(kEmailFromField, 98, kTop + 168, 278, 25, "");
-  plat::StringGadget(kEmailSubjectField, 98, kTop + 197, 278, 25, "");
-  plat::EditorGadget(kEmailBodyEditor, 98, kTop + 226, 278, 170, GadgetFlag::kWordWrap);
-  plat::ListIconGadget(kEmailRecipientsList, 380, kTop + 52, 654, 344, "UPN", 130,
+  plat::StringGadget(kEmailFromField, 98, kEmailTop + 168, 278, 25, "");
+  plat::StringGadget(kEmailSubjectField, 98, kEmailTop + 197, 278, 25, "");
+  plat::EditorGadget(kEmailBodyEditor, 98, kEmailTop + 226, 278, 170, GadgetFlag::kWordWrap);
+  plat::ListIconGadget(kEmailRecipientsList, 380, kEmailTop + 52, 654, 344, "UPN", 130,
                        GadgetFlag::kFullRowSelect | GadgetFlag::kGridLines);
   plat::AddGadgetColumn(kEmailRecipientsList, 1, "Name", 180);
   plat::AddGadgetColumn(kEmailRecipientsList, 2, "E-Mail", 180);
   plat::AddGadgetColumn(kEmailRecipientsList, 3, "Result", 150);
-  plat::TextGadget(kEmailStatusLine, 4, kTop + 404, 1030, 25, "");
+  plat::TextGadget(kEmailStatusLine, 4, kEmailTop + 404, 1030, 25, "");
   plat::SetGadgetColour(kEmailStatusLine, plat::ColourKind::kFront, plat::RgbColour(160, 0, 0));
   plat::HideGadget(kEmailImageFilesOption, true);
   plat::HideGadget(kEmailPdfFileOption, true);

@@ -26,11 +26,11 @@ constexpr int kLargestSide = 30;
 constexpr std::int32_t kLargestLength = 29700;  // ten A4 pages
 constexpr int kNoGrid = 4;
 constexpr int kLastIcon = 13;
-constexpr double kFontScale = 1.333;
+constexpr double kGridFontScale = 1.333;
 constexpr std::int32_t kHeaderBackground = 0xEEEEEE;
 constexpr std::int32_t kBodyBackground = 0xFFFFFF;
 
-std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+std::int32_t RoundGrid(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 plat::Colour Opaque(std::int32_t rgb) { return (static_cast<plat::Colour>(rgb) & 0xFFFFFFu) | 0xFF000000u; }
 
 int HexDigit(char c) {
@@ -51,7 +51,7 @@ std::int32_t HexColour(std::string_view text) {
   return static_cast<std::int32_t>(value & 0xFFFFFFu);
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
+std::vector<std::string_view> SplitViews(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   for (;;) {
     const std::size_t at = text.find(separator);
@@ -75,7 +75,7 @@ struct GridSpec {
 };
 
 GridSpec ReadSpec(std::string_view text) {
-  const std::vector<std::string_view> fields = Split(text, ',');
+  const std::vector<std::string_view> fields = SplitViews(text, ',');
   const auto field = [&fields](std::size_t n) {
     return n <= fields.size() ? core::TrimBlanks(fields[n - 1]) : std::string_view();
   };
@@ -110,9 +110,9 @@ GridFont LoadGridFont(int slot, int colourKey) {
   font.colour = core::SchoolDetails.fonts[static_cast<std::size_t>(colourKey)].colour;
   font.loaded = plat::IsFont(slot);
   if (!font.loaded) return font;
-  font.size = Round(LoadedFontTable[static_cast<std::size_t>(slot)].load() * kFontScale);
+  font.size = RoundGrid(LoadedFontTable[static_cast<std::size_t>(slot)].load() * kGridFontScale);
   plat::VectorFont(slot, font.size);
-  font.lineHeight = Round(plat::VectorTextHeight("|"));
+  font.lineHeight = RoundGrid(plat::VectorTextHeight("|"));
   return font;
 }
 
@@ -174,14 +174,14 @@ class GridLayout {
     if (hitTest_) GridHitRow = GridHitColumn = 0;
     widths_.assign(static_cast<std::size_t>(spec_.columns), double(width_) / spec_.columns);
     y_ = spec_.outerGap;
-    if (spec_.kind == kNoGrid) return Round(y_ + spec_.outerGap + 1);
-    const std::vector<std::string_view> rows = Split(cellText, '\r');
+    if (spec_.kind == kNoGrid) return RoundGrid(y_ + spec_.outerGap + 1);
+    const std::vector<std::string_view> rows = SplitViews(cellText, '\r');
     for (std::int32_t r = 1; r <= spec_.rows; ++r) {
       const std::string_view line = static_cast<std::size_t>(r) <= rows.size() ? rows[static_cast<std::size_t>(r - 1)]
                                                                                 : std::string_view();
-      Row(r, Split(line, '\t'), secondBrand);
+      Row(r, SplitViews(line, '\t'), secondBrand);
     }
-    const std::int32_t result = Round(y_ + spec_.outerGap + 1);
+    const std::int32_t result = RoundGrid(y_ + spec_.outerGap + 1);
     if (y_ >= maxHeight_) y_ = maxHeight_ - 1;
     StrokeLine(left_, y_, left_ + rowWidth_, y_);
     return result;
@@ -294,12 +294,12 @@ class GridLayout {
     rowHeight = std::max(rowHeight, lines * lineHeight);
     while (!content.empty() && content.front() == '|') content.remove_prefix(1);
     while (!content.empty() && content.back() == '|') content.remove_suffix(1);
-    const std::vector<std::string_view> shown = Split(content, '|');
-    double top = y_ + Round((rowHeight - static_cast<double>(shown.size()) * lineHeight) / 2);
+    const std::vector<std::string_view> shown = SplitViews(content, '|');
+    double top = y_ + RoundGrid((rowHeight - static_cast<double>(shown.size()) * lineHeight) / 2);
     UseFont(font);
     FillBackground(left_ + cx, cellWidth, rowHeight, background);
     for (std::string_view line : shown) {
-      const double textWidth = Round(plat::VectorTextWidth(line));
+      const double textWidth = RoundGrid(plat::VectorTextWidth(line));
       const double offset = align == Align::kLeft    ? spec_.innerGap
                             : align == Align::kRight ? cellWidth - spec_.innerGap - textWidth
                                                      : (cellWidth - textWidth) / 2;
@@ -314,10 +314,10 @@ class GridLayout {
   }
 
   void EndRow(std::int32_t r, double cellsWidth, double rowHeight, std::int32_t hitColumn) {
-    const std::int32_t reached = Round(cellsWidth);
+    const std::int32_t reached = RoundGrid(cellsWidth);
     StrokeLine(left_, y_, left_ + std::max(reached, previousRowWidth_), y_);
     previousRowWidth_ = reached;
-    const double bottom = Round(y_ + spec_.innerGap + rowHeight + spec_.innerGap);
+    const double bottom = RoundGrid(y_ + spec_.innerGap + rowHeight + spec_.innerGap);
     double cx = 0;
     for (double w : widths_) {
       StrokeLine(left_ + cx, y_, left_ + cx, bottom);
@@ -358,7 +358,7 @@ std::string PickMarkedAlternative(std::string_view text) {
     if (!text.empty() && text[0] == '~') return {};
     return std::string(text);
   }
-  for (std::string_view alternative : Split(text, '/')) {
+  for (std::string_view alternative : SplitViews(text, '/')) {
     alternative = core::TrimBlanks(alternative);
     if (!alternative.empty() && alternative[0] == '=') return std::string(core::TrimBlanks(alternative.substr(1)));
   }

@@ -28,7 +28,6 @@ namespace {
 using namespace layouts;
 using Type = plat::GadgetEventType;
 
-bool EventIs(Type type) { return CurrentEventType == static_cast<std::int32_t>(type); }
 
 void Measure() {
   DrawGridLayoutPreview(1, -1, -1);
@@ -36,7 +35,7 @@ void Measure() {
 }
 
 void ChooseColour(int swatch) {
-  if (!EventIs(Type::kLeftClick)) return;
+  if (!CurrentEventIs(Type::kLeftClick)) return;
   const int colour = plat::ColourRequester(static_cast<int>(plat::GetGadgetData(swatch)));
   if (colour < 0) return;  // cancelled: the old colour stays
   core::PaintColourSwatch(swatch, colour);
@@ -99,7 +98,7 @@ void SaveGrid() {
 }
 
 void ClickCell() {
-  if (!EventIs(Type::kLeftClick) || GridLayoutZoom == 0) return;
+  if (!CurrentEventIs(Type::kLeftClick) || GridLayoutZoom == 0) return;
   const double x = std::round(CurrentEvent.x / GridLayoutZoom);
   const double y = std::round(CurrentEvent.y / GridLayoutZoom);
   GridHitColumn = 0;
@@ -120,7 +119,7 @@ void ConnectGridEditor() {
   SetGadgetHandler(kGridCalcHeight, Measure);
   SetGadgetHandler(kGridHeight, RefreshGridLayoutPreview);
   SetGadgetHandler(kGridTemplates, [] {
-    if (EventIs(Type::kChange)) LoadGridTemplate();
+    if (CurrentEventIs(Type::kChange)) LoadGridTemplate();
   });
   SetGadgetHandler(kGridOk, SaveGrid);
   SetGadgetHandler(kGridCancel, [] { CloseEditorSection(kGridWindow, plat::GetWindowData(kGridWindow)); });
@@ -128,13 +127,13 @@ void ConnectGridEditor() {
   SetGadgetHandler(kGridScale, RefreshGridLayoutPreview);
   SetGadgetHandler(kGridImageScale, RefreshGridLayoutPreview);
   SetGadgetHandler(kGridKind, [] {
-    if (EventIs(Type::kChange)) Measure();
+    if (CurrentEventIs(Type::kChange)) Measure();
   });
   for (int swatch : {kGridLineColour, kGridHeaderColour, kGridCellColour})
     SetGadgetHandler(swatch, [swatch] { ChooseColour(swatch); });
   SetGadgetHandler(kGridCanvas, ClickCell);
   SetGadgetHandler(kGridCellText, [] {
-    if (EventIs(Type::kChange)) DrawGridLayoutPreview(0, -1, -1);
+    if (CurrentEventIs(Type::kChange)) DrawGridLayoutPreview(0, -1, -1);
   });
   SetWindowSizeHandler(kGridWindow, [] { ResizeGridLayoutWindow(0); });
 }

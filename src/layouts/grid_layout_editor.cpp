@@ -32,33 +32,33 @@ namespace layouts {
 
 namespace {
 
-constexpr int kWidth = 944;
-constexpr int kHeight = 632;  // under the banner
+constexpr int kGridEditorWidth = 944;
+constexpr int kGridEditorHeight = 632;  // under the banner
 // The banner runs across the top; the gadgets stand under it.
-constexpr int kTop = core::kTitleBannerHeight;
+constexpr int kGridEditorTop = core::kTitleBannerHeight;
 constexpr int kBlack = plat::RGB(0, 0, 0);
 constexpr int kHeaderGrey = plat::RGB(238, 238, 238);
 constexpr int kWhite = plat::RGB(255, 255, 255);
 
-int LaidOutWidth = -1;
-int LaidOutHeight = -1;
+int GridLaidOutWidth = -1;
+int GridLaidOutHeight = -1;
 // Whether the line width and colours hold a grid's values yet (the spin
 // field cannot be empty, which marks the first new grid).
 bool GridLookGiven = false;
 
-std::string_view Trim(std::string_view text) {
+std::string_view GridTrim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
 
-std::string Field(std::string_view text, int n) { return std::string(core::SectionField(text, n)); }
+std::string GridField(std::string_view text, int n) { return std::string(core::SectionField(text, n)); }
 
-std::string EditedSectionText(std::int32_t index) {
-  if (index < 0 || Trim(EditedSectionList).empty()) return {};
+std::string GridEditedSectionText(std::int32_t index) {
+  if (index < 0 || GridTrim(EditedSectionList).empty()) return {};
   const std::vector<std::string> sections = SplitSections(EditedSectionList);
   if (static_cast<std::size_t>(index) >= sections.size()) return {};
-  return std::string(Trim(sections[static_cast<std::size_t>(index)]));
+  return std::string(GridTrim(sections[static_cast<std::size_t>(index)]));
 }
 
 void SetSpin(int gadget, std::int32_t value) {
@@ -74,7 +74,7 @@ void SetHeight(std::int32_t height) {
 // A colour field of a grid specification ("$" and hexadecimal digits, or the
 // digits alone); the fallback when it is empty.
 int ColourField(std::string_view field, int fallback) {
-  field = Trim(field);
+  field = GridTrim(field);
   if (!field.empty() && field.front() == '$') field.remove_prefix(1);
   if (field.empty()) return fallback;
   unsigned value = 0;
@@ -86,12 +86,12 @@ int ColourField(std::string_view field, int fallback) {
   return static_cast<int>(value & 0xFFFFFF);
 }
 
-void BuildWindow() {
-  core::CreateImageButton(kGridHelp, 4, kTop + 4, 90, 25, "Help");
-  core::CreateImageButton(kGridCalcHeight, 98, kTop + 4, 115, 25, "Calc height");
-  plat::TextGadget(kGridHeightLabel, 217, kTop + 8, 65, 25, "Height:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kGridHeight, 286, kTop + 8, 90, 25, "0");
-  plat::ComboBoxGadget(kGridTemplates, 380, kTop + 4, 372, 25);
+void GridBuildWindow() {
+  core::CreateImageButton(kGridHelp, 4, kGridEditorTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kGridCalcHeight, 98, kGridEditorTop + 4, 115, 25, "Calc height");
+  plat::TextGadget(kGridHeightLabel, 217, kGridEditorTop + 8, 65, 25, "Height:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kGridHeight, 286, kGridEditorTop + 8, 90, 25, "0");
+  plat::ComboBoxGadget(kGridTemplates, 380, kGridEditorTop + 4, 372, 25);
   plat::AddGadgetItem(kGridTemplates, -1, "Select and load template...");
   const std::vector<GridTemplate>& templates = GridTemplateList();
   for (std::size_t i = 0; i < templates.size(); ++i) {
@@ -99,52 +99,52 @@ void BuildWindow() {
     plat::SetGadgetItemData(kGridTemplates, item, static_cast<std::int64_t>(i) + 1);
   }
   plat::SetGadgetState(kGridTemplates, 0);
-  core::CreateImageButton(kGridOk, 756, kTop + 4, 90, 25, "Ok");
-  core::CreateImageButton(kGridCancel, 850, kTop + 4, 90, 25, "Cancel");
+  core::CreateImageButton(kGridOk, 756, kGridEditorTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kGridCancel, 850, kGridEditorTop + 4, 90, 25, "Cancel");
   const unsigned right = plat::GadgetFlag::kRight;
-  plat::TextGadget(kGridBorderLabel, 4, kTop + 56, 90, 25, "Border:", right);
-  plat::TextGadget(plat::kAnyNumber, 286, kTop + 56, 43, 25, "Scale:", right);
-  plat::TextGadget(714, 568, kTop + 56, 90, 25, "Column:", right);
-  plat::TextGadget(716, 756, kTop + 56, 90, 25, "Outer gap:", right);
-  plat::TextGadget(712, 4, kTop + 85, 90, 25, "Subject:", right);
-  plat::TextGadget(713, 315, kTop + 85, 61, 25, "Type:", right);
-  plat::TextGadget(715, 568, kTop + 85, 90, 25, "Rows:", right);
-  plat::TextGadget(717, 756, kTop + 85, 90, 25, "Inner gap:", right);
-  plat::ComboBoxGadget(kGridBorder, 98, kTop + 52, 184, 25);
+  plat::TextGadget(kGridBorderLabel, 4, kGridEditorTop + 56, 90, 25, "Border:", right);
+  plat::TextGadget(plat::kAnyNumber, 286, kGridEditorTop + 56, 43, 25, "Scale:", right);
+  plat::TextGadget(714, 568, kGridEditorTop + 56, 90, 25, "Column:", right);
+  plat::TextGadget(716, 756, kGridEditorTop + 56, 90, 25, "Outer gap:", right);
+  plat::TextGadget(712, 4, kGridEditorTop + 85, 90, 25, "Subject:", right);
+  plat::TextGadget(713, 315, kGridEditorTop + 85, 61, 25, "Type:", right);
+  plat::TextGadget(715, 568, kGridEditorTop + 85, 90, 25, "Rows:", right);
+  plat::TextGadget(717, 756, kGridEditorTop + 85, 90, 25, "Inner gap:", right);
+  plat::ComboBoxGadget(kGridBorder, 98, kGridEditorTop + 52, 184, 25);
   for (std::size_t b = 0; b < 3; ++b)
     plat::AddGadgetItem(kGridBorder, -1, core::BorderShapeNames[b], core::GetSmallIconHandle(core::BorderShapeImages[b]));
-  plat::TrackBarGadget(kGridScale, 380, kTop + 52, 184, 25, 0, 9, plat::GadgetFlag::kTicks);
-  plat::SpinGadget(kGridColumns, 662, kTop + 52, 90, 25, 1, 30, plat::GadgetFlag::kNumeric);
-  plat::SpinGadget(kGridOuterGap, 850, kTop + 52, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
-  plat::ComboBoxGadget(kGridEditSubject, 98, kTop + 81, 184, 25);
-  core::CreateImageButton(kGridAddSubject, 286, kTop + 81, 25, 25, "", core::kPushButton, kImagePlus);
+  plat::TrackBarGadget(kGridScale, 380, kGridEditorTop + 52, 184, 25, 0, 9, plat::GadgetFlag::kTicks);
+  plat::SpinGadget(kGridColumns, 662, kGridEditorTop + 52, 90, 25, 1, 30, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kGridOuterGap, 850, kGridEditorTop + 52, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
+  plat::ComboBoxGadget(kGridEditSubject, 98, kGridEditorTop + 81, 184, 25);
+  core::CreateImageButton(kGridAddSubject, 286, kGridEditorTop + 81, 25, 25, "", core::kPushButton, kImagePlus);
   plat::SetGadgetToolTip(kGridAddSubject, "Add subject");
-  plat::ComboBoxGadget(kGridKind, 380, kTop + 81, 184, 25);
+  plat::ComboBoxGadget(kGridKind, 380, kGridEditorTop + 81, 184, 25);
   for (std::string_view kind : {"Grid", "Grid (top header)", "Grid (left header)", "Grid (both headers)"})
     plat::AddGadgetItem(kGridKind, -1, kind);
   plat::SetGadgetState(kGridKind, 0);
-  plat::SpinGadget(kGridRows, 662, kTop + 81, 90, 25, 1, 20, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kGridRows, 662, kGridEditorTop + 81, 90, 25, 1, 20, plat::GadgetFlag::kNumeric);
   // The spin fields cannot hold 0: a first grid's size is set here.
   SetSpin(kGridColumns, 5);
   SetSpin(kGridRows, 4);
-  plat::SpinGadget(kGridInnerGap, 850, kTop + 81, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 114, 90, 25, "Line width:", right);
-  plat::SpinGadget(kGridLineWidth, 98, kTop + 110, 90, 25, 0, 8, plat::GadgetFlag::kNumeric);
-  plat::CanvasGadget(kGridLineColour, 192, kTop + 110, 90, 25);
-  plat::TextGadget(plat::kAnyNumber, 286, kTop + 114, 90, 25, "Image scale:", right);
-  plat::CheckBoxGadget(kGridImageScale, 380, kTop + 110, 90, 25, "");
-  plat::TextGadget(plat::kAnyNumber, 568, kTop + 114, 90, 25, "Header:", right);
-  plat::CanvasGadget(kGridHeaderColour, 662, kTop + 110, 90, 25);
-  plat::TextGadget(plat::kAnyNumber, 756, kTop + 114, 90, 25, "Cell:", right);
-  plat::CanvasGadget(kGridCellColour, 850, kTop + 110, 90, 25);
+  plat::SpinGadget(kGridInnerGap, 850, kGridEditorTop + 81, 90, 25, 0, 64, plat::GadgetFlag::kNumeric);
+  plat::TextGadget(plat::kAnyNumber, 4, kGridEditorTop + 114, 90, 25, "Line width:", right);
+  plat::SpinGadget(kGridLineWidth, 98, kGridEditorTop + 110, 90, 25, 0, 8, plat::GadgetFlag::kNumeric);
+  plat::CanvasGadget(kGridLineColour, 192, kGridEditorTop + 110, 90, 25);
+  plat::TextGadget(plat::kAnyNumber, 286, kGridEditorTop + 114, 90, 25, "Image scale:", right);
+  plat::CheckBoxGadget(kGridImageScale, 380, kGridEditorTop + 110, 90, 25, "");
+  plat::TextGadget(plat::kAnyNumber, 568, kGridEditorTop + 114, 90, 25, "Header:", right);
+  plat::CanvasGadget(kGridHeaderColour, 662, kGridEditorTop + 110, 90, 25);
+  plat::TextGadget(plat::kAnyNumber, 756, kGridEditorTop + 114, 90, 25, "Cell:", right);
+  plat::CanvasGadget(kGridCellColour, 850, kGridEditorTop + 110, 90, 25);
   plat::ScrollAreaGadget(kGridScroll, 0, 0, 100, 100, 100, 100, 10);
   plat::OpenGadgetList(kGridScroll);
   plat::CanvasGadget(kGridCanvas, 25, 25, 50, 50, plat::GadgetFlag::kKeyboard);
   plat::CloseGadgetList();
   plat::EditorGadget(kGridCellText, 0, 0, 100, 100);
-  plat::SplitterGadget(kGridSplitter, 4, kTop + 139, kWidth - 8, kHeight - 143, kGridScroll, kGridCellText);
+  plat::SplitterGadget(kGridSplitter, 4, kGridEditorTop + 139, kGridEditorWidth - 8, kGridEditorHeight - 143, kGridScroll, kGridCellText);
   // The preview starts with two thirds of the height.
-  plat::SetGadgetState(kGridSplitter, (kHeight - 143) * 2 / 3);
+  plat::SetGadgetState(kGridSplitter, (kGridEditorHeight - 143) * 2 / 3);
 }
 
 void AddRow(std::string& text, const std::vector<std::string>& cells) {
@@ -314,14 +314,14 @@ void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
   } else if (!ClaimSectionEditorWindow(kGridWindow, owner)) {
     return;
   }
-  const std::string section = EditedSectionText(index);
+  const std::string section = GridEditedSectionText(index);
   const bool edit = !section.empty();
   const bool created = !plat::IsWindow(kGridWindow);
   if (created) {
     plat::GadgetListScope keep;
-    if (!OpenSectionEditorWindow(kGridWindow, owner, kWidth, kHeight, core::LayoutSectionTypeTable[12].largeImage))
+    if (!OpenSectionEditorWindow(kGridWindow, owner, kGridEditorWidth, kGridEditorHeight, core::LayoutSectionTypeTable[12].largeImage))
       return;
-    BuildWindow();
+    GridBuildWindow();
     // A new window starts from the default look again.
     GridLookGiven = false;
   } else if (owner != GridLayoutOwnerWindow) {
@@ -340,27 +340,27 @@ void OpenGridLayoutEditWindow(std::int32_t index, std::int32_t owner) {
     banner.icon = icon;
     std::string spec;
     if (advanced) {
-      plat::SetGadgetState(kGridBorder, std::clamp(core::ReadWholeNumber(Field(section, 2)), 0, 2));
+      plat::SetGadgetState(kGridBorder, std::clamp(core::ReadWholeNumber(GridField(section, 2)), 0, 2));
       RefreshSubjectCombos(core::SectionNumber(section, 3), kGridEditSubject, true);
-      plat::SetGadgetText(kGridCellText, core::DecodeServerValue(Field(section, 6)));
+      plat::SetGadgetText(kGridCellText, core::DecodeServerValue(GridField(section, 6)));
     } else {
       plat::SetGadgetState(kGridBorder, std::clamp(EditedLayoutBorder, 0, 2));
       RefreshSubjectCombos(core::SectionNumber(section, 2), kGridEditSubject, true);
-      plat::SetGadgetText(kGridCellText, core::DecodeServerValue(Field(section, 3)));
+      plat::SetGadgetText(kGridCellText, core::DecodeServerValue(GridField(section, 3)));
     }
-    SetHeight(core::ReadWholeNumber(Field(section, 4)));
-    spec = core::DecodeServerValue(Field(section, 5));
-    plat::SetGadgetState(kGridKind, std::clamp(core::ReadWholeNumber(Field(spec, 1)), 0, 3));
-    SetSpin(kGridColumns, core::ReadWholeNumber(Field(spec, 2)));
-    SetSpin(kGridRows, core::ReadWholeNumber(Field(spec, 3)));
-    SetSpin(kGridOuterGap, core::ReadWholeNumber(Field(spec, 4)));
-    SetSpin(kGridInnerGap, core::ReadWholeNumber(Field(spec, 5)));
-    const std::string width(Trim(Field(spec, 6)));
+    SetHeight(core::ReadWholeNumber(GridField(section, 4)));
+    spec = core::DecodeServerValue(GridField(section, 5));
+    plat::SetGadgetState(kGridKind, std::clamp(core::ReadWholeNumber(GridField(spec, 1)), 0, 3));
+    SetSpin(kGridColumns, core::ReadWholeNumber(GridField(spec, 2)));
+    SetSpin(kGridRows, core::ReadWholeNumber(GridField(spec, 3)));
+    SetSpin(kGridOuterGap, core::ReadWholeNumber(GridField(spec, 4)));
+    SetSpin(kGridInnerGap, core::ReadWholeNumber(GridField(spec, 5)));
+    const std::string width(GridTrim(GridField(spec, 6)));
     SetSpin(kGridLineWidth, width.empty() ? 3 : core::ReadWholeNumber(width));
-    core::PaintColourSwatch(kGridLineColour, ColourField(Field(spec, 7), kBlack));
-    core::PaintColourSwatch(kGridHeaderColour, ColourField(Field(spec, 8), kHeaderGrey));
-    core::PaintColourSwatch(kGridCellColour, ColourField(Field(spec, 9), kWhite));
-    plat::SetGadgetState(kGridImageScale, core::ReadWholeNumber(Field(spec, 10)) != 0 ? 1 : 0);
+    core::PaintColourSwatch(kGridLineColour, ColourField(GridField(spec, 7), kBlack));
+    core::PaintColourSwatch(kGridHeaderColour, ColourField(GridField(spec, 8), kHeaderGrey));
+    core::PaintColourSwatch(kGridCellColour, ColourField(GridField(spec, 9), kWhite));
+    plat::SetGadgetState(kGridImageScale, core::ReadWholeNumber(GridField(spec, 10)) != 0 ? 1 : 0);
     GridLookGiven = true;
   } else {
     banner.caption = "Add Grid Layout";
@@ -443,10 +443,10 @@ void ResizeGridLayoutWindow(int force) {
   if (!plat::IsWindow(kGridWindow)) return;
   const int inner = plat::WindowWidth(kGridWindow);
   const int w = inner - 4;
-  const int h = plat::WindowHeight(kGridWindow) - kTop - 114;
-  if (w == LaidOutWidth && h == LaidOutHeight && force == 0) return;
-  LaidOutWidth = w;
-  LaidOutHeight = h;
+  const int h = plat::WindowHeight(kGridWindow) - kGridEditorTop - 114;
+  if (w == GridLaidOutWidth && h == GridLaidOutHeight && force == 0) return;
+  GridLaidOutWidth = w;
+  GridLaidOutHeight = h;
   constexpr int keep = plat::kLeaveUnchanged;
   for (int gadget : {kGridScale, kGridKind}) plat::ResizeGadget(gadget, keep, keep, std::max(w - 756, 1), keep);
   for (int gadget : {716, 717}) plat::ResizeGadget(gadget, w - 184, keep, keep, keep);

@@ -31,11 +31,11 @@ namespace {
 constexpr std::string_view kNone = "- - -";
 constexpr int kOwnSubjectColour = plat::RGB(32, 112, 48);
 // The banner runs across the top; the gadgets stand under it.
-constexpr int kTop = core::kTitleBannerHeight;
+constexpr int kEditorTop = core::kTitleBannerHeight;
 constexpr std::string_view kMultiSelectTip =
     "You can select more than one item by using the CTRL and/or SHIFT keys whilst clicking.";
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimText(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
@@ -43,7 +43,7 @@ std::string_view Trim(std::string_view text) {
 
 // The section without a leading "*", and whether it was switched off.
 std::string_view KindPart(std::string_view section, bool& off) {
-  section = Trim(section);
+  section = TrimText(section);
   off = !section.empty() && section.front() == '*';
   if (off) section.remove_prefix(1);
   return section;
@@ -98,11 +98,11 @@ bool OpenEditorWindow(int window, int width, int owner, int& lastOwner) {
     const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kSizeBox |
                            plat::WindowFlag::kToolWindow |
                            (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-    if (plat::OpenWindow(window, 0, 0, width, kTop + 632, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) <
+    if (plat::OpenWindow(window, 0, 0, width, kEditorTop + 632, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) <
         0)
       return false;
-    plat::SetWindowSizeBounds(window, width, kTop + 632, width, plat::kLeaveUnchanged);
-    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = kTop;
+    plat::SetWindowSizeBounds(window, width, kEditorTop + 632, width, plat::kLeaveUnchanged);
+    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = kEditorTop;
     core::WindowBannerTable[static_cast<std::size_t>(window)].icon = kImageProfiles;
     core::PaintWindowBanner(window);
   } else if (owner != lastOwner) {
@@ -124,17 +124,17 @@ void ShowEditor(int window, std::string_view caption, int icon, int nameField) {
 }
 
 void OrientationToggle(int gadget, int x) {
-  core::CreateImageButton(gadget, x, kTop + 62, 115, 25, "Portrait", core::kToggleButton, kImagePortrait, 0,
+  core::CreateImageButton(gadget, x, kEditorTop + 62, 115, 25, "Portrait", core::kToggleButton, kImagePortrait, 0,
                           kImageLandscape, "Landscape");
 }
 
 // The row under the two rows of buttons: the layout's name, the note
 // between it and the orientation toggle at `orientationX`.
 void NameRow(int name, int orientation, int note, int orientationX) {
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
-  plat::StringGadget(name, 98, kTop + 62, 184, 25, "");
+  plat::TextGadget(plat::kAnyNumber, 4, kEditorTop + 66, 90, 25, "Name:", plat::GadgetFlag::kRight);
+  plat::StringGadget(name, 98, kEditorTop + 62, 184, 25, "");
   OrientationToggle(orientation, orientationX);
-  plat::TextGadget(note, 286, kTop + 66, orientationX - 290, 25, "", plat::GadgetFlag::kCentre);
+  plat::TextGadget(note, 286, kEditorTop + 66, orientationX - 290, 25, "", plat::GadgetFlag::kCentre);
   plat::SetGadgetColour(note, plat::ColourKind::kFront, plat::RGB(160, 0, 0));
 }
 
@@ -144,57 +144,57 @@ void SetPageSize(std::int32_t orientation) {
 }
 
 void BuildNormalWindowGadgets() {
-  core::CreateImageButton(kLayoutEditUp, 98, kTop + 4, 90, 25, "Up");
-  core::CreateImageButton(kLayoutEditCopy, 192, kTop + 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
-  core::CreateImageButton(kLayoutEditPaste, 286, kTop + 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
-  core::CreateImageButton(kLayoutEditNoBorder, 380, kTop + 4, 27, 25, "", core::kToggleButton, kImageNoBorder);
-  core::CreateImageButton(kLayoutEditSquareBorder, 411, kTop + 4, 27, 25, "", core::kToggleButton, kImageSquareBorder);
-  core::CreateImageButton(kLayoutEditRoundBorder, 442, kTop + 4, 27, 25, "", core::kToggleButton, kImageRoundBorder);
-  core::CreateImageButton(kLayoutEditFront, 474, kTop + 4, 90, 25, "Front", core::kPushButton, kImageCustomSurface);
-  core::CreateImageButton(kLayoutEditPre, 568, kTop + 4, 90, 25, "Pre", core::kPushButton, kImagePreText);
-  core::CreateImageButton(kLayoutEditPost, 662, kTop + 4, 90, 25, "Post", core::kPushButton, kImagePostText);
-  core::CreateImageButton(kLayoutEditGrid, 756, kTop + 4, 90, 25, "Grid", core::kPushButton, kImageGrid);
-  core::CreateImageButton(kLayoutEditBreak, 850, kTop + 4, 90, 25, "Break", core::kPushButton, kImagePageGap);
-  core::CreateImageButton(kLayoutEditHelp, 4, kTop + 33, 90, 25, "Help");
-  core::CreateImageButton(kLayoutEditDown, 98, kTop + 33, 90, 25, "Down");
-  core::CreateImageButton(kLayoutEditAdd, 192, kTop + 33, 90, 25, "Add");
-  core::CreateImageButton(kLayoutEditEdit, 286, kTop + 33, 90, 25, "Edit");
-  core::CreateImageButton(kLayoutEditDelete, 380, kTop + 33, 90, 25, "Delete");
-  core::CreateImageButton(kLayoutEditAdvanced, 662, kTop + 33, 90, 25, "Advanced");
-  core::CreateImageButton(kLayoutEditOk, 756, kTop + 33, 90, 25, "Ok");
-  core::CreateImageButton(kLayoutEditCancel, 850, kTop + 33, 90, 25, "Cancel");
+  core::CreateImageButton(kLayoutEditUp, 98, kEditorTop + 4, 90, 25, "Up");
+  core::CreateImageButton(kLayoutEditCopy, 192, kEditorTop + 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
+  core::CreateImageButton(kLayoutEditPaste, 286, kEditorTop + 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
+  core::CreateImageButton(kLayoutEditNoBorder, 380, kEditorTop + 4, 27, 25, "", core::kToggleButton, kImageNoBorder);
+  core::CreateImageButton(kLayoutEditSquareBorder, 411, kEditorTop + 4, 27, 25, "", core::kToggleButton, kImageSquareBorder);
+  core::CreateImageButton(kLayoutEditRoundBorder, 442, kEditorTop + 4, 27, 25, "", core::kToggleButton, kImageRoundBorder);
+  core::CreateImageButton(kLayoutEditFront, 474, kEditorTop + 4, 90, 25, "Front", core::kPushButton, kImageCustomSurface);
+  core::CreateImageButton(kLayoutEditPre, 568, kEditorTop + 4, 90, 25, "Pre", core::kPushButton, kImagePreText);
+  core::CreateImageButton(kLayoutEditPost, 662, kEditorTop + 4, 90, 25, "Post", core::kPushButton, kImagePostText);
+  core::CreateImageButton(kLayoutEditGrid, 756, kEditorTop + 4, 90, 25, "Grid", core::kPushButton, kImageGrid);
+  core::CreateImageButton(kLayoutEditBreak, 850, kEditorTop + 4, 90, 25, "Break", core::kPushButton, kImagePageGap);
+  core::CreateImageButton(kLayoutEditHelp, 4, kEditorTop + 33, 90, 25, "Help");
+  core::CreateImageButton(kLayoutEditDown, 98, kEditorTop + 33, 90, 25, "Down");
+  core::CreateImageButton(kLayoutEditAdd, 192, kEditorTop + 33, 90, 25, "Add");
+  core::CreateImageButton(kLayoutEditEdit, 286, kEditorTop + 33, 90, 25, "Edit");
+  core::CreateImageButton(kLayoutEditDelete, 380, kEditorTop + 33, 90, 25, "Delete");
+  core::CreateImageButton(kLayoutEditAdvanced, 662, kEditorTop + 33, 90, 25, "Advanced");
+  core::CreateImageButton(kLayoutEditOk, 756, kEditorTop + 33, 90, 25, "Ok");
+  core::CreateImageButton(kLayoutEditCancel, 850, kEditorTop + 33, 90, 25, "Cancel");
   NameRow(kLayoutEditName, kLayoutEditOrientation, kLayoutEditNote, 825);
   const int h = 632 - 153;
-  plat::ListIconGadget(kLayoutEditSections, 4, kTop + 91, 560, h, "Section", 360,
+  plat::ListIconGadget(kLayoutEditSections, 4, kEditorTop + 91, 560, h, "Section", 360,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   plat::AddGadgetColumn(kLayoutEditSections, 1, "Height", 90);
   plat::AddGadgetColumn(kLayoutEditSections, 2, "Words", 90);
   plat::SetGadgetToolTip(kLayoutEditSections, kMultiSelectTip);
-  plat::TreeGadget(kLayoutEditSubjects, 568, kTop + 91, 372, h, plat::GadgetFlag::kAlwaysShowSelection);
+  plat::TreeGadget(kLayoutEditSubjects, 568, kEditorTop + 91, 372, h, plat::GadgetFlag::kAlwaysShowSelection);
   plat::EnableGadgetDragSource(kLayoutEditSubjects, kSubjectDragType);
   plat::EnableGadgetPrivateDrop(kLayoutEditSections, kSubjectDragType);
   plat::AddKeyboardShortcut(kLayoutEditWindow, 13, 0, kLayoutEditReturnMenu);
 }
 
 void BuildAdvancedWindowGadgets() {
-  core::CreateImageButton(kAdvancedEditSubject, 4, kTop + 4, 90, 25, "Subject");
-  core::CreateImageButton(kAdvancedEditUp, 98, kTop + 4, 90, 25, "Up");
-  core::CreateImageButton(kAdvancedEditCopy, 192, kTop + 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
-  core::CreateImageButton(kAdvancedEditPaste, 286, kTop + 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
-  core::CreateImageButton(kAdvancedEditNoBorder, 380, kTop + 4, 27, 25, "", core::kPushButton, kImageNoBorder);
-  core::CreateImageButton(kAdvancedEditSquareBorder, 411, kTop + 4, 27, 25, "", core::kPushButton, kImageSquareBorder);
-  core::CreateImageButton(kAdvancedEditRoundBorder, 442, kTop + 4, 27, 25, "", core::kPushButton, kImageRoundBorder);
-  core::CreateImageButton(kAdvancedEditHelp, 4, kTop + 33, 90, 25, "Help");
-  core::CreateImageButton(kAdvancedEditDown, 98, kTop + 33, 90, 25, "Down");
-  core::CreateImageButton(kAdvancedEditAdd, 380, kTop + 33, 90, 25, "Add");
-  core::CreateImageButton(kAdvancedEditEdit, 474, kTop + 33, 90, 25, "Edit");
-  core::CreateImageButton(kAdvancedEditDelete, 568, kTop + 33, 90, 25, "Delete");
-  core::CreateImageButton(kAdvancedEditOk, 662, kTop + 33, 90, 25, "Ok");
-  core::CreateImageButton(kAdvancedEditCancel, 756, kTop + 33, 90, 25, "Cancel");
+  core::CreateImageButton(kAdvancedEditSubject, 4, kEditorTop + 4, 90, 25, "Subject");
+  core::CreateImageButton(kAdvancedEditUp, 98, kEditorTop + 4, 90, 25, "Up");
+  core::CreateImageButton(kAdvancedEditCopy, 192, kEditorTop + 4, 90, 25, "Copy", core::kPushButton, kImageCopy);
+  core::CreateImageButton(kAdvancedEditPaste, 286, kEditorTop + 4, 90, 25, "Paste", core::kPushButton, kImagePaste);
+  core::CreateImageButton(kAdvancedEditNoBorder, 380, kEditorTop + 4, 27, 25, "", core::kPushButton, kImageNoBorder);
+  core::CreateImageButton(kAdvancedEditSquareBorder, 411, kEditorTop + 4, 27, 25, "", core::kPushButton, kImageSquareBorder);
+  core::CreateImageButton(kAdvancedEditRoundBorder, 442, kEditorTop + 4, 27, 25, "", core::kPushButton, kImageRoundBorder);
+  core::CreateImageButton(kAdvancedEditHelp, 4, kEditorTop + 33, 90, 25, "Help");
+  core::CreateImageButton(kAdvancedEditDown, 98, kEditorTop + 33, 90, 25, "Down");
+  core::CreateImageButton(kAdvancedEditAdd, 380, kEditorTop + 33, 90, 25, "Add");
+  core::CreateImageButton(kAdvancedEditEdit, 474, kEditorTop + 33, 90, 25, "Edit");
+  core::CreateImageButton(kAdvancedEditDelete, 568, kEditorTop + 33, 90, 25, "Delete");
+  core::CreateImageButton(kAdvancedEditOk, 662, kEditorTop + 33, 90, 25, "Ok");
+  core::CreateImageButton(kAdvancedEditCancel, 756, kEditorTop + 33, 90, 25, "Cancel");
   NameRow(kAdvancedEditName, kAdvancedEditOrientation, kAdvancedEditNote, 731);
   const int h = 632 - 153;
-  plat::ListIconGadget(kAdvancedEditSections, 4, kTop + 91, 654, h, "Section Type", 180,
+  plat::ListIconGadget(kAdvancedEditSections, 4, kEditorTop + 91, 654, h, "Section Type", 180,
                        plat::GadgetFlag::kCheckBoxes | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   plat::AddGadgetColumn(kAdvancedEditSections, 1, "Details", 190);
@@ -202,7 +202,7 @@ void BuildAdvancedWindowGadgets() {
   plat::AddGadgetColumn(kAdvancedEditSections, 3, "Height", 90);
   plat::AddGadgetColumn(kAdvancedEditSections, 4, "Words", 90);
   plat::SetGadgetToolTip(kAdvancedEditSections, kMultiSelectTip);
-  plat::TreeGadget(kAdvancedEditTypes, 662, kTop + 91, 184, h, plat::GadgetFlag::kAlwaysShowSelection);
+  plat::TreeGadget(kAdvancedEditTypes, 662, kEditorTop + 91, 184, h, plat::GadgetFlag::kAlwaysShowSelection);
   for (std::int32_t type : {11, 1, 3, 0, 5, 9, 4, 6, 10, 7, 2, 8, 12}) {
     const int item = plat::AddGadgetItem(kAdvancedEditTypes, -1,
                                          core::LayoutSectionTypeTable[static_cast<std::size_t>(type)].name,
@@ -244,7 +244,7 @@ void PutRow(int list, int row, bool rebuild, std::string_view text, std::int32_t
 
 std::vector<std::string> SplitSections(std::string_view list) {
   std::vector<std::string> sections;
-  if (Trim(list).empty()) return sections;
+  if (TrimText(list).empty()) return sections;
   std::size_t start = 0;
   while (true) {
     const std::size_t colon = list.find(':', start);
@@ -319,8 +319,8 @@ void FormatSectionListLines(std::string_view mask) {
   // The subjects not yet in the layout.
   std::vector<std::int32_t> used;
   for (const std::string& section : sections) {
-    const std::string letter = core::ToUpperText(core::SectionField(Trim(section), 1));
-    if (letter == "S" || letter == "G") used.push_back(core::SectionNumber(Trim(section), 2));
+    const std::string letter = core::ToUpperText(core::SectionField(TrimText(section), 1));
+    if (letter == "S" || letter == "G") used.push_back(core::SectionNumber(TrimText(section), 2));
   }
   plat::ClearGadgetItems(kLayoutEditSubjects);
   for (const core::SubjectRecord& subject : core::SubjectList) {
@@ -328,8 +328,8 @@ void FormatSectionListLines(std::string_view mask) {
     if (core::ToLowerText(subject.name.substr(0, 5)) == "grid ") continue;
     if (std::find(used.begin(), used.end(), subject.id) != used.end()) continue;
     std::string text = subject.name;
-    const std::string bank(Trim(subject.bank));
-    if (!bank.empty() && core::ToLowerText(bank) != core::ToLowerText(Trim(subject.name))) text += " (" + bank + ")";
+    const std::string bank(TrimText(subject.bank));
+    if (!bank.empty() && core::ToLowerText(bank) != core::ToLowerText(TrimText(subject.name))) text += " (" + bank + ")";
     const std::int32_t type = subject.name.find('>') != std::string::npos ? 5 : 0;
     const int item = plat::AddGadgetItem(kLayoutEditSubjects, -1, text, TypeIcon(type));
     plat::SetGadgetItemData(kLayoutEditSubjects, item, subject.id);
@@ -354,7 +354,7 @@ void FillLayoutSectionsList(std::string_view mask) {
   const std::vector<std::string> sections = SplitSections(EditedSectionList);
   int rows = 0;
   for (const std::string& section : sections) {
-    const std::int32_t type = core::SectionNumber(Trim(section).substr(Trim(section).starts_with('*') ? 1 : 0), 1);
+    const std::int32_t type = core::SectionNumber(TrimText(section).substr(TrimText(section).starts_with('*') ? 1 : 0), 1);
     if (type >= 0 && type <= 12) ++rows;
   }
   const bool rebuild = mask.empty() || plat::CountGadgetItems(kAdvancedEditSections) != rows;
@@ -467,10 +467,10 @@ bool OpenSectionEditorWindow(int window, int owner, int width, int height, int b
   const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kSizeBox |
                          plat::WindowFlag::kToolWindow |
                          (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-  if (plat::OpenWindow(window, 0, 0, width, kTop + height, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) <
+  if (plat::OpenWindow(window, 0, 0, width, kEditorTop + height, core::ProgramTitle, flags, owned ? owner : plat::kNoOwner) <
       0)
     return false;
-  core::WindowBannerTable[window].bannerHeight = kTop;
+  core::WindowBannerTable[window].bannerHeight = kEditorTop;
   core::WindowBannerTable[window].icon = bannerIcon;
   core::PaintWindowBanner(window);
   return true;

@@ -47,9 +47,7 @@ using namespace layouts;
 constexpr int kStatusBar = 8;
 constexpr std::string_view kPflPattern = "Layout (*.pfl)|*.pfl";
 
-bool EventIs(plat::GadgetEventType type) { return CurrentEventType == static_cast<std::int32_t>(type); }
-bool LeftClick() { return EventIs(plat::GadgetEventType::kLeftClick); }
-bool DoubleClick() { return EventIs(plat::GadgetEventType::kLeftDoubleClick); }
+bool DoubleClick() { return CurrentEventIs(plat::GadgetEventType::kLeftDoubleClick); }
 
 std::int32_t CurrentItemData(int list) {
   const int current = plat::GetGadgetState(list);
@@ -758,7 +756,7 @@ void ConnectLayoutWindows() {
   });
   Handle(kLayoutEditSections, [] {
     // A tick box clicked (a change when the toolkit reports it as one).
-    if (LeftClick() || EventIs(plat::GadgetEventType::kChange)) ApplySectionTicks(kLayoutEditSections);
+    if (LeftClicked() || CurrentEventIs(plat::GadgetEventType::kChange)) ApplySectionTicks(kLayoutEditSections);
     else if (DoubleClick()) EditCurrentSection();
   });
   Handle(kLayoutEditSubjects, [] {
@@ -805,15 +803,15 @@ void ConnectLayoutWindows() {
   });
   Handle(kAdvancedEditAdd, AddAdvancedSection);
   Handle(kAdvancedEditSections, [] {
-    if (LeftClick() || EventIs(plat::GadgetEventType::kChange)) ApplySectionTicks(kAdvancedEditSections);
+    if (LeftClicked() || CurrentEventIs(plat::GadgetEventType::kChange)) ApplySectionTicks(kAdvancedEditSections);
     else if (DoubleClick()) EditAdvancedSection();
   });
   Handle(kAdvancedEditHelp, [] { core::OpenHelpTopic(""); });
   Handle(kAdvancedEditUp, [] {
-    if (LeftClick()) MoveSelectedSectionsUp(kAdvancedEditSections);
+    if (LeftClicked()) MoveSelectedSectionsUp(kAdvancedEditSections);
   });
   Handle(kAdvancedEditDown, [] {
-    if (LeftClick()) MoveSelectedSectionsDown(kAdvancedEditSections);
+    if (LeftClicked()) MoveSelectedSectionsDown(kAdvancedEditSections);
   });
   Handle(kAdvancedEditSubject, SelectSubjectBlock);
   Handle(kAdvancedEditCopy, [] { CopySelectedSections(kAdvancedEditSections, AdvancedSectionClipboard); });
@@ -836,21 +834,21 @@ void ConnectLayoutWindows() {
   for (int help : {kSectionEditHelp, kSubjectTextsHelp, kSubjectSectionHelp})
     Handle(help, [] { core::OpenHelpTopic(""); });
   Handle(kSectionEditTemplates, [] {
-    if (EventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSectionEditTemplates, kSectionEditText);
+    if (CurrentEventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSectionEditTemplates, kSectionEditText);
   });
   Handle(kSubjectTextsPreTemplates, [] {
-    if (EventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSubjectTextsPreTemplates, kSubjectTextsPreText);
+    if (CurrentEventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSubjectTextsPreTemplates, kSubjectTextsPreText);
   });
   Handle(kSubjectTextsPostTemplates, [] {
-    if (EventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSubjectTextsPostTemplates, kSubjectTextsPostText);
+    if (CurrentEventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSubjectTextsPostTemplates, kSubjectTextsPostText);
   });
   Handle(kSubjectSectionTemplates, [] {
-    if (EventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSubjectSectionTemplates, kSubjectSectionText);
+    if (CurrentEventIs(plat::GadgetEventType::kChange)) LoadTemplate(kSubjectSectionTemplates, kSubjectSectionText);
   });
   for (auto [combo, bank] : {std::pair{kSectionEditSubject, kSectionEditBank}, {kSubjectTextsSubject, kSubjectTextsBank},
                              {kSubjectSectionSubject, kSubjectSectionBank}}) {
     Handle(combo, [combo, bank] {
-      if (EventIs(plat::GadgetEventType::kChange)) ShowChosenBank(combo, bank);
+      if (CurrentEventIs(plat::GadgetEventType::kChange)) ShowChosenBank(combo, bank);
     });
   }
   Handle(kSectionEditOk, SectionEditOk);

@@ -21,14 +21,14 @@ namespace layouts {
 
 namespace {
 
-constexpr std::string_view kNone = "- - -";
+constexpr std::string_view kNoneItem = "- - -";
 constexpr int kHiddenColour = plat::RGB(160, 0, 0);
 constexpr int kAdvancedColour = plat::RGB(32, 112, 48);
 constexpr int kNormalColour = plat::RGB(32, 48, 112);
 
 bool IsHidden(std::string_view name) { return !name.empty() && name.front() == '!'; }
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
@@ -46,14 +46,14 @@ LayoutListServices& LayoutListHooks() {
 std::string LayoutsListRow(const core::LayoutRecord& layout) {
   std::string_view name = layout.name;
   if (IsHidden(name)) name.remove_prefix(1);
-  const std::string_view list = Trimmed(layout.sectionlist);
+  const std::string_view list = TrimmedView(layout.sectionlist);
   const bool none = layout.advanced != 0 ? list.empty() : list.size() <= 1;
   const std::string sections =
-      none ? std::string(kNone)
+      none ? std::string(kNoneItem)
            : std::to_string(std::count(layout.sectionlist.begin(), layout.sectionlist.end(), ':') + 1);
-  const std::string mode = layout.advanced == 0 ? "Normal" : layout.advanced == 1 ? "Advanced" : std::string(kNone);
+  const std::string mode = layout.advanced == 0 ? "Normal" : layout.advanced == 1 ? "Advanced" : std::string(kNoneItem);
   const std::string orientation =
-      layout.orientation == 0 ? "Portrait" : layout.orientation == 1 ? "Landscape" : std::string(kNone);
+      layout.orientation == 0 ? "Portrait" : layout.orientation == 1 ? "Landscape" : std::string(kNoneItem);
   return std::string(name) + "\n" + sections + "\n" + mode + "\n" + orientation + "\n" +
          core::RelativeTimeOfDateText(layout.created_on) + "\n" + core::RelativeTimeOfDateText(layout.updated_on);
 }
@@ -144,7 +144,7 @@ void FillLayoutCombo(int gadget, std::int32_t layoutId, int targetGadget) {
     layoutId = current >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, current)) : 0;
   }
   plat::ClearGadgetItems(gadget);
-  plat::AddGadgetItem(gadget, -1, gadget == kStudentLayoutCombo ? core::ApplyTerminology("Use [form] setting") : kNone);
+  plat::AddGadgetItem(gadget, -1, gadget == kStudentLayoutCombo ? core::ApplyTerminology("Use [form] setting") : kNoneItem);
   plat::SetGadgetItemData(gadget, 0, 0);
   int selected = 0;
   for (const core::LayoutRecord& layout : core::LayoutList) {

@@ -46,7 +46,7 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-int Round(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
+int RoundPage(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
 }  // namespace
 
@@ -163,7 +163,7 @@ bool BoxOnPage(std::size_t index, std::int32_t page) {
 }
 
 int ComposePageImage(std::int32_t page, double width, double height, std::int32_t& failures) {
-  const int image = plat::CreateImage(plat::kNewImage, std::max(Round(width), 1), std::max(Round(height), 1), 24,
+  const int image = plat::CreateImage(plat::kNewImage, std::max(RoundPage(width), 1), std::max(RoundPage(height), 1), 24,
                                       plat::kWhite);
   if (image == plat::kNoImage) {
     ++failures;
@@ -178,7 +178,7 @@ int ComposePageImage(std::int32_t page, double width, double height, std::int32_
   for (std::size_t i = 0; i < WriterBoxList.size(); ++i) {
     if (!BoxOnPage(i, page)) continue;
     const WriterBox& box = WriterBoxList[i];
-    plat::DrawImage(box.box_image, 0, Round(box.page_y * scale), Round(width), std::max(Round(box.height * scale), 1));
+    plat::DrawImage(box.box_image, 0, RoundPage(box.page_y * scale), RoundPage(width), std::max(RoundPage(box.height * scale), 1));
   }
   plat::StopDrawing();
   return image;
@@ -190,7 +190,7 @@ std::int32_t RenderPageImages() {
   EditorDrawingMode = 0;
   const double w = writing::PageWidth / 2.0;
   const double h = writing::PageHeight / 2.0;
-  PrintablePageWidth = Round(w);
+  PrintablePageWidth = RoundPage(w);
   const PreparedPages prepared = BeginPageOutput();
   PageImageFailures += prepared.failedBoxes;
   for (const std::int32_t page : PageListEntries(ParsePageRanges(prepared.lastPage))) {

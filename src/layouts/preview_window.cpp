@@ -21,15 +21,15 @@ namespace layouts {
 
 namespace {
 
-constexpr int kBannerGadgetHeight = 33;
+constexpr int kPreviewBannerGadgetHeight = 33;
 // The gadgets sit under the banner, which shows the page number.
-constexpr int kTop = kBannerGadgetHeight;
+constexpr int kPreviewTop = kPreviewBannerGadgetHeight;
 constexpr int kMinimumHeight = 632;
 constexpr int kMainWindowAllowance = 54;
 
-int LastOwner = 0;
+int PreviewLastOwner = 0;
 
-int Round(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
+int PreviewRound(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
 void BuildPreviewWindow(int owner) {
   using plat::WindowFlag;
@@ -38,7 +38,7 @@ void BuildPreviewWindow(int owner) {
                    ? plat::WindowHeight(core::ids::kMainWindow) - kMainWindowAllowance
                    : kMinimumHeight;
   height = std::max(height, kMinimumHeight);
-  const int width = Round(double(height) / writing::PageHeight * writing::PageWidth) - 40;
+  const int width = PreviewRound(double(height) / writing::PageHeight * writing::PageWidth) - 40;
   if (plat::OpenWindow(kPreviewWindow, 0, 0, std::max(width, 200), height, core::ProgramTitle,
                        WindowFlag::kSizeBox | WindowFlag::kToolWindow | WindowFlag::kCentreOwner | WindowFlag::kHidden |
                            WindowFlag::kCloseBox | WindowFlag::kSystemMenu,
@@ -47,14 +47,14 @@ void BuildPreviewWindow(int owner) {
   core::WindowBannerEntry& banner = core::WindowBannerTable[kPreviewWindow];
   banner.icon = kPreviewIcon;
   banner.caption = "Preview";
-  banner.bannerHeight = kBannerGadgetHeight;
+  banner.bannerHeight = kPreviewBannerGadgetHeight;
   core::PaintWindowBanner(kPreviewWindow);
-  core::CreateImageButton(kPreviewHelpButton, 4, kTop + 4, 90, 25, "Help");
-  plat::ScrollBarGadget(kPreviewPageSelector, 98, kTop + 4, 90, 25, 0, 100, 1);
+  core::CreateImageButton(kPreviewHelpButton, 4, kPreviewTop + 4, 90, 25, "Help");
+  plat::ScrollBarGadget(kPreviewPageSelector, 98, kPreviewTop + 4, 90, 25, 0, 100, 1);
   plat::BindGadgetCallback(kPreviewPageSelector, [](const plat::Event&) { OnPreviewPageSelected(); });
-  core::CreateImageButton(kPreviewPrintButton, 192, kTop + 4, 90, 25, "Print", core::kPushButton, kPreviewIcon);
-  core::CreateImageButton(kPreviewExitButton, 286, kTop + 4, 90, 25, "Exit", core::kPushButton, kPreviewExitIcon);
-  plat::ScrollAreaGadget(kPreviewScrollArea, 4, kTop + 37, 372, 547, 100, 100, 10);
+  core::CreateImageButton(kPreviewPrintButton, 192, kPreviewTop + 4, 90, 25, "Print", core::kPushButton, kPreviewIcon);
+  core::CreateImageButton(kPreviewExitButton, 286, kPreviewTop + 4, 90, 25, "Exit", core::kPushButton, kPreviewExitIcon);
+  plat::ScrollAreaGadget(kPreviewScrollArea, 4, kPreviewTop + 37, 372, 547, 100, 100, 10);
   {
     plat::GadgetListScope scope;
     plat::OpenGadgetList(kPreviewScrollArea);
@@ -66,17 +66,17 @@ void BuildPreviewWindow(int owner) {
 
 }  // namespace
 
-int PreviewWindowOwner() { return LastOwner; }
+int PreviewWindowOwner() { return PreviewLastOwner; }
 
 void OpenPreviewWindow(int follow, int owner) {
-  if (owner == 0) owner = LastOwner;
+  if (owner == 0) owner = PreviewLastOwner;
   if (plat::IsWindow(kPreviewWindow)) {
-    if (owner != LastOwner) core::SetWindowOwner(kPreviewWindow, owner);
+    if (owner != PreviewLastOwner) core::SetWindowOwner(kPreviewWindow, owner);
   } else {
     BuildPreviewWindow(owner);
     if (!plat::IsWindow(kPreviewWindow)) return;
   }
-  LastOwner = owner;
+  PreviewLastOwner = owner;
   if (follow != 0 && plat::IsWindow(follow)) {
     plat::ResizeWindow(kPreviewWindow, plat::kLeaveUnchanged, plat::WindowY(follow), plat::kLeaveUnchanged,
                        plat::WindowHeight(follow));
@@ -94,7 +94,7 @@ void ResizePreviewWindow() {
   const int width = plat::WindowWidth(kPreviewWindow);
   const int height = plat::WindowHeight(kPreviewWindow);
   const int keep = plat::kLeaveUnchanged;
-  plat::ResizeGadget(kPreviewScrollArea, keep, keep, std::max(width - 8, 1), std::max(height - kTop - 45, 1));
+  plat::ResizeGadget(kPreviewScrollArea, keep, keep, std::max(width - 8, 1), std::max(height - kPreviewTop - 45, 1));
   plat::ResizeGadget(kPreviewPrintButton, width - 188, keep, keep, keep);
   plat::ResizeGadget(kPreviewExitButton, width - 94, keep, keep, keep);
   plat::ResizeGadget(kPreviewPageSelector, keep, keep, std::max(plat::GadgetX(kPreviewPrintButton) - 102, 1), keep);
@@ -105,9 +105,9 @@ void ResizePreviewWindow() {
 void RefreshPreviewView() {
   if (!plat::IsWindow(kPreviewWindow)) return;
   const double w = std::max(plat::GadgetWidth(kPreviewScrollArea) - 30, 1);
-  const int h = Round(writing::PageHeight * w / writing::PageWidth);
-  plat::ResizeGadget(kPreviewCanvas, plat::kLeaveUnchanged, plat::kLeaveUnchanged, Round(w), std::max(h, 1));
-  plat::SetGadgetAttribute(kPreviewScrollArea, plat::GadgetAttribute::kInnerWidth, Round(w));
+  const int h = PreviewRound(writing::PageHeight * w / writing::PageWidth);
+  plat::ResizeGadget(kPreviewCanvas, plat::kLeaveUnchanged, plat::kLeaveUnchanged, PreviewRound(w), std::max(h, 1));
+  plat::SetGadgetAttribute(kPreviewScrollArea, plat::GadgetAttribute::kInnerWidth, PreviewRound(w));
   plat::SetGadgetAttribute(kPreviewScrollArea, plat::GadgetAttribute::kInnerHeight, std::max(h, 1));
   const int last = PageImageList.empty() ? 0 : static_cast<int>(PageImageList.size()) - 1;
   plat::SetGadgetAttribute(kPreviewPageSelector, plat::GadgetAttribute::kMaximum, last);
@@ -136,7 +136,7 @@ void OnPreviewPageSelected() { ShowPreviewPage(plat::GetGadgetState(kPreviewPage
 
 void ClosePreviewWindow() {
   if (plat::IsWindow(kPreviewWindow)) plat::HideWindow(kPreviewWindow, true);
-  core::SetWindowDisabled(LastOwner, false);
+  core::SetWindowDisabled(PreviewLastOwner, false);
   FreePageImages();
 }
 

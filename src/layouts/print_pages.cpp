@@ -26,7 +26,7 @@ using writing::WriterBoxList;
 constexpr std::int32_t kNormalProgressStep = 15;
 constexpr std::int32_t kBookletProgressStep = 10;
 
-int Round(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
+int RoundPrint(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
 
 // The side counter's parity chooses the direction of a quarter turn: the
 // first, third ... side turns anticlockwise, the others clockwise.
@@ -154,13 +154,13 @@ void PrintNormal(const std::vector<std::int32_t>& pages, int progressGadget, Pri
         plat::RestoreVectorState();
       }
     } else if (rotate) {
-      PlaceImage(turned, 0, 0, Round(W), Round(H));
+      PlaceImage(turned, 0, 0, RoundPrint(W), RoundPrint(H));
     } else {
       const double scale = H / PageHeight;
       for (std::size_t i = 0; i < WriterBoxList.size(); ++i) {
         if (!BoxOnPage(i, page)) continue;
         const WriterBox& box = WriterBoxList[i];
-        plat::DrawImage(box.box_image, 0, Round(box.page_y * scale), Round(W), Round(box.height * scale));
+        plat::DrawImage(box.box_image, 0, RoundPrint(box.page_y * scale), RoundPrint(W), RoundPrint(box.height * scale));
       }
     }
     sides.EndSide(outcome);
@@ -229,8 +229,8 @@ void PrintBooklet(const std::vector<std::int32_t>& pages, int progressGadget, Pr
       plat::RestoreVectorState();
       plat::RestoreVectorState();
     } else {
-      PlaceImage(turnedA, 0, 0, Round(W), Round(H / 2));
-      PlaceImage(turnedB, 0, Round(H / 2), Round(W), Round(H / 2));
+      PlaceImage(turnedA, 0, 0, RoundPrint(W), RoundPrint(H / 2));
+      PlaceImage(turnedB, 0, RoundPrint(H / 2), RoundPrint(W), RoundPrint(H / 2));
     }
     sides.EndSide(outcome);
   }

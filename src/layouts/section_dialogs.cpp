@@ -30,7 +30,7 @@ namespace {
 constexpr std::string_view kHeightTip = "Zero=Auto, less than zero is number of lines, more than zero is 10ths of a MM.";
 constexpr int kDialogWidth = 795;
 // The banner runs across the top; the gadgets stand under it.
-constexpr int kTop = core::kTitleBannerHeight;
+constexpr int kSectionTop = core::kTitleBannerHeight;
 
 // The section being edited: section index + 1 of the list, trimmed; empty
 // (add mode) for an index below 0 or a section that is not there.
@@ -44,7 +44,7 @@ std::string EditedSection(std::int32_t index) {
   return std::string(section);
 }
 
-std::string Field(std::string_view section, int n) { return std::string(core::SectionField(section, n)); }
+std::string SectionField(std::string_view section, int n) { return std::string(core::SectionField(section, n)); }
 std::string Decoded(std::string_view section, int n) { return core::DecodeServerValue(core::SectionField(section, n)); }
 
 void FillTemplates(int gadget) {
@@ -70,10 +70,10 @@ bool OpenDialog(int window, int width, int height, int owner, const std::functio
     const bool owned = plat::IsWindow(owner);
     const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu |
                            (owned ? plat::WindowFlag::kCentreOwner : plat::WindowFlag::kCentreScreen);
-    if (plat::OpenWindow(window, 0, 0, width, kTop + height, core::ProgramTitle, flags,
+    if (plat::OpenWindow(window, 0, 0, width, kSectionTop + height, core::ProgramTitle, flags,
                          owned ? owner : plat::kNoOwner) < 0)
       return false;
-    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = kTop;
+    core::WindowBannerTable[static_cast<std::size_t>(window)].bannerHeight = kSectionTop;
     core::WindowBannerTable[static_cast<std::size_t>(window)].icon = kImageProfiles;
     core::PaintWindowBanner(window);
     build();
@@ -113,32 +113,32 @@ void SetNumber(int gadget, std::string_view value) {
 // --- Window 31 ---------------------------------------------------------------------
 
 void BuildSectionEditWindow() {
-  core::CreateImageButton(kSectionEditHelp, 4, kTop + 4, 90, 25, "Help");
-  plat::ComboBoxGadget(kSectionEditTemplates, 98, kTop + 4, 372, 25);
+  core::CreateImageButton(kSectionEditHelp, 4, kSectionTop + 4, 90, 25, "Help");
+  plat::ComboBoxGadget(kSectionEditTemplates, 98, kSectionTop + 4, 372, 25);
   FillTemplates(kSectionEditTemplates);
-  core::CreateImageButton(kSectionEditOk, 662, kTop + 4, 90, 25, "Ok");
-  core::CreateImageButton(kSectionEditCancel, 756, kTop + 4, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Border:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditWordsLabel, 286, kTop + 56, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditHeightLabel, 541, kTop + 56, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditSubjectLabel, 4, kTop + 85, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSectionEditBankLabel, 474, kTop + 85, 45, 25, "Bank:", plat::GadgetFlag::kRight);
-  plat::ComboBoxGadget(kSectionEditBorder, 98, kTop + 52, 184, 25);
+  core::CreateImageButton(kSectionEditOk, 662, kSectionTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kSectionEditCancel, 756, kSectionTop + 4, 90, 25, "Cancel");
+  plat::TextGadget(plat::kAnyNumber, 4, kSectionTop + 56, 90, 25, "Border:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditWordsLabel, 286, kSectionTop + 56, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditHeightLabel, 541, kSectionTop + 56, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditSubjectLabel, 4, kSectionTop + 85, 90, 25, "Subject:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSectionEditBankLabel, 474, kSectionTop + 85, 45, 25, "Bank:", plat::GadgetFlag::kRight);
+  plat::ComboBoxGadget(kSectionEditBorder, 98, kSectionTop + 52, 184, 25);
   for (int b = 0; b < 3; ++b)
     plat::AddGadgetItem(kSectionEditBorder, -1, core::BorderShapeNames[static_cast<std::size_t>(b)],
                         core::GetSmallIconHandle(core::BorderShapeImages[static_cast<std::size_t>(b)]));
   plat::SetGadgetState(kSectionEditBorder, 0);
-  plat::SpinGadget(kSectionEditMinWords, 407, kTop + 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::SpinGadget(kSectionEditMaxWords, 474, kTop + 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::StringGadget(kSectionEditMinHeight, 662, kTop + 52, 63, 25, "0");
-  plat::StringGadget(kSectionEditMaxHeight, 729, kTop + 52, 63, 25, "0");
+  plat::SpinGadget(kSectionEditMinWords, 407, kSectionTop + 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kSectionEditMaxWords, 474, kSectionTop + 52, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::StringGadget(kSectionEditMinHeight, 662, kSectionTop + 52, 63, 25, "0");
+  plat::StringGadget(kSectionEditMaxHeight, 729, kSectionTop + 52, 63, 25, "0");
   plat::SetGadgetToolTip(kSectionEditMinHeight, kHeightTip);
   plat::SetGadgetToolTip(kSectionEditMaxHeight, kHeightTip);
-  plat::ComboBoxGadget(kSectionEditSubject, 98, kTop + 81, 343, 25);
-  core::CreateImageButton(kSectionEditAddSubject, 445, kTop + 81, 25, 25, "", core::kPushButton, kImagePlus);
+  plat::ComboBoxGadget(kSectionEditSubject, 98, kSectionTop + 81, 343, 25);
+  core::CreateImageButton(kSectionEditAddSubject, 445, kSectionTop + 81, 25, 25, "", core::kPushButton, kImagePlus);
   plat::SetGadgetToolTip(kSectionEditAddSubject, "Add subject");
-  plat::StringGadget(kSectionEditBank, 523, kTop + 81, 268, 25, "", plat::GadgetFlag::kReadOnly);
-  plat::EditorGadget(kSectionEditText, 4, kTop + 110, 787, 170, plat::GadgetFlag::kWordWrap);
+  plat::StringGadget(kSectionEditBank, 523, kSectionTop + 81, 268, 25, "", plat::GadgetFlag::kReadOnly);
+  plat::EditorGadget(kSectionEditText, 4, kSectionTop + 110, 787, 170, plat::GadgetFlag::kWordWrap);
 }
 
 }  // namespace
@@ -157,10 +157,10 @@ void OpenLayoutSectionEditWindow(std::int32_t sectionType, std::int32_t index, i
       RefreshSubjectCombos(core::SectionNumber(section, 4), kSectionEditSubject, true);
     } else {
       RefreshSubjectCombos(core::SectionNumber(section, 3), kSectionEditSubject, false);
-      SetNumber(kSectionEditMinHeight, Field(section, 4));
-      SetNumber(kSectionEditMaxHeight, Field(section, 5));
-      SetNumber(kSectionEditMinWords, Field(section, 7));
-      SetNumber(kSectionEditMaxWords, Field(section, 8));
+      SetNumber(kSectionEditMinHeight, SectionField(section, 4));
+      SetNumber(kSectionEditMaxHeight, SectionField(section, 5));
+      SetNumber(kSectionEditMinWords, SectionField(section, 7));
+      SetNumber(kSectionEditMaxWords, SectionField(section, 8));
       plat::SetGadgetText(kSectionEditText, Decoded(section, 6));
     }
   } else {
@@ -191,7 +191,7 @@ void OpenLayoutSectionEditWindow(std::int32_t sectionType, std::int32_t index, i
   plat::ResizeGadget(kSectionEditCancel, okX + 94, plat::kLeaveUnchanged, plat::kLeaveUnchanged, plat::kLeaveUnchanged);
   const int width = borderOnly ? 286 : kDialogWidth;
   const int height = borderOnly ? 110 : subjectOnly ? 139 : 313;
-  plat::ResizeWindow(kSectionEditWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, width, kTop + height);
+  plat::ResizeWindow(kSectionEditWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, width, kSectionTop + height);
   core::PaintWindowBanner(kSectionEditWindow);
   ShowDialog(kSectionEditWindow, borderOnly ? kSectionEditBorder : kSectionEditSubject);
 }
@@ -201,45 +201,45 @@ namespace {
 // --- Window 34 ---------------------------------------------------------------------
 
 void BuildSubjectTextsWindow() {
-  core::CreateImageButton(kSubjectTextsHelp, 4, kTop + 4, 90, 25, "Help");
-  core::CreateImageButton(kSubjectTextsOk, 607, kTop + 4, 90, 25, "Ok");
-  core::CreateImageButton(kSubjectTextsCancel, 701, kTop + 4, 90, 25, "Cancel");
-  plat::TextGadget(kSubjectTextsSubjectLabel, 4, kTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSubjectTextsBankLabel, 474, kTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
-  SubjectPicker(kSubjectTextsSubject, kSubjectTextsAddSubject, kSubjectTextsBank, kTop + 52);
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 85, 372, 25, "Pre text (leave blank for none):");
-  plat::ComboBoxGadget(kSubjectTextsPreTemplates, 419, kTop + 81, 372, 25);
+  core::CreateImageButton(kSubjectTextsHelp, 4, kSectionTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kSubjectTextsOk, 607, kSectionTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kSubjectTextsCancel, 701, kSectionTop + 4, 90, 25, "Cancel");
+  plat::TextGadget(kSubjectTextsSubjectLabel, 4, kSectionTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSubjectTextsBankLabel, 474, kSectionTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
+  SubjectPicker(kSubjectTextsSubject, kSubjectTextsAddSubject, kSubjectTextsBank, kSectionTop + 52);
+  plat::TextGadget(plat::kAnyNumber, 4, kSectionTop + 85, 372, 25, "Pre text (leave blank for none):");
+  plat::ComboBoxGadget(kSubjectTextsPreTemplates, 419, kSectionTop + 81, 372, 25);
   FillTemplates(kSubjectTextsPreTemplates);
-  plat::EditorGadget(kSubjectTextsPreText, 4, kTop + 110, 787, 141, plat::GadgetFlag::kWordWrap);
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 259, 278, 25, "Report text (pre-written):");
-  plat::TextGadget(kSubjectTextsWordsLabel, 286, kTop + 259, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
-  plat::TextGadget(kSubjectTextsHeightLabel, 541, kTop + 259, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
-  plat::SpinGadget(kSubjectTextsMinWords, 407, kTop + 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::SpinGadget(kSubjectTextsMaxWords, 474, kTop + 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
-  plat::StringGadget(kSubjectTextsMinHeight, 662, kTop + 255, 63, 25, "0");
-  plat::StringGadget(kSubjectTextsMaxHeight, 729, kTop + 255, 63, 25, "0");
+  plat::EditorGadget(kSubjectTextsPreText, 4, kSectionTop + 110, 787, 141, plat::GadgetFlag::kWordWrap);
+  plat::TextGadget(plat::kAnyNumber, 4, kSectionTop + 259, 278, 25, "Report text (pre-written):");
+  plat::TextGadget(kSubjectTextsWordsLabel, 286, kSectionTop + 259, 117, 25, "Words min/max:", plat::GadgetFlag::kRight);
+  plat::TextGadget(kSubjectTextsHeightLabel, 541, kSectionTop + 259, 117, 25, "Height min/max:", plat::GadgetFlag::kRight);
+  plat::SpinGadget(kSubjectTextsMinWords, 407, kSectionTop + 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::SpinGadget(kSubjectTextsMaxWords, 474, kSectionTop + 255, 63, 25, 0, 30000, plat::GadgetFlag::kNumeric);
+  plat::StringGadget(kSubjectTextsMinHeight, 662, kSectionTop + 255, 63, 25, "0");
+  plat::StringGadget(kSubjectTextsMaxHeight, 729, kSectionTop + 255, 63, 25, "0");
   plat::SetGadgetToolTip(kSubjectTextsMinHeight, kHeightTip);
   plat::SetGadgetToolTip(kSubjectTextsMaxHeight, kHeightTip);
-  plat::EditorGadget(kSubjectTextsReportText, 4, kTop + 284, 787, 141, plat::GadgetFlag::kWordWrap);
+  plat::EditorGadget(kSubjectTextsReportText, 4, kSectionTop + 284, 787, 141, plat::GadgetFlag::kWordWrap);
   plat::SetGadgetToolTip(kSubjectTextsReportText, "Enter ';' as the first character for this section to skipped.");
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 433, 372, 25, "Post text (leave blank for none):");
-  plat::ComboBoxGadget(kSubjectTextsPostTemplates, 419, kTop + 429, 372, 25);
+  plat::TextGadget(plat::kAnyNumber, 4, kSectionTop + 433, 372, 25, "Post text (leave blank for none):");
+  plat::ComboBoxGadget(kSubjectTextsPostTemplates, 419, kSectionTop + 429, 372, 25);
   FillTemplates(kSubjectTextsPostTemplates);
-  plat::EditorGadget(kSubjectTextsPostText, 4, kTop + 458, 787, 141, plat::GadgetFlag::kWordWrap);
+  plat::EditorGadget(kSubjectTextsPostText, 4, kSectionTop + 458, 787, 141, plat::GadgetFlag::kWordWrap);
 }
 
 // --- Window 35 ---------------------------------------------------------------------
 
 void BuildSubjectSectionWindow() {
-  core::CreateImageButton(kSubjectSectionHelp, 4, kTop + 4, 90, 25, "Help");
-  plat::ComboBoxGadget(kSubjectSectionTemplates, 98, kTop + 4, 372, 25);
+  core::CreateImageButton(kSubjectSectionHelp, 4, kSectionTop + 4, 90, 25, "Help");
+  plat::ComboBoxGadget(kSubjectSectionTemplates, 98, kSectionTop + 4, 372, 25);
   FillTemplates(kSubjectSectionTemplates);
-  core::CreateImageButton(kSubjectSectionOk, 607, kTop + 4, 90, 25, "Ok");
-  core::CreateImageButton(kSubjectSectionCancel, 701, kTop + 4, 90, 25, "Cancel");
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
-  plat::TextGadget(plat::kAnyNumber, 474, kTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
-  SubjectPicker(kSubjectSectionSubject, kSubjectSectionAddSubject, kSubjectSectionBank, kTop + 52);
-  plat::EditorGadget(kSubjectSectionText, 4, kTop + 81, 787, 199, plat::GadgetFlag::kWordWrap);
+  core::CreateImageButton(kSubjectSectionOk, 607, kSectionTop + 4, 90, 25, "Ok");
+  core::CreateImageButton(kSubjectSectionCancel, 701, kSectionTop + 4, 90, 25, "Cancel");
+  plat::TextGadget(plat::kAnyNumber, 4, kSectionTop + 56, 90, 25, "Subject:", plat::GadgetFlag::kRight);
+  plat::TextGadget(plat::kAnyNumber, 474, kSectionTop + 56, 45, 25, "Bank:", plat::GadgetFlag::kRight);
+  SubjectPicker(kSubjectSectionSubject, kSubjectSectionAddSubject, kSubjectSectionBank, kSectionTop + 52);
+  plat::EditorGadget(kSubjectSectionText, 4, kSectionTop + 81, 787, 199, plat::GadgetFlag::kWordWrap);
 }
 
 }  // namespace
@@ -255,10 +255,10 @@ void OpenSubjectTextsEditWindow(std::int32_t sectionType, std::int32_t index, in
     plat::SetGadgetText(kSubjectTextsPreText, Decoded(section, 3));
     plat::SetGadgetText(kSubjectTextsReportText, Decoded(section, 4));
     plat::SetGadgetText(kSubjectTextsPostText, Decoded(section, 5));
-    SetNumber(kSubjectTextsMinHeight, Field(section, 6));
-    SetNumber(kSubjectTextsMaxHeight, Field(section, 7));
-    SetNumber(kSubjectTextsMinWords, Field(section, 8));
-    SetNumber(kSubjectTextsMaxWords, Field(section, 9));
+    SetNumber(kSubjectTextsMinHeight, SectionField(section, 6));
+    SetNumber(kSubjectTextsMaxHeight, SectionField(section, 7));
+    SetNumber(kSubjectTextsMinWords, SectionField(section, 8));
+    SetNumber(kSubjectTextsMaxWords, SectionField(section, 9));
   } else {
     RefreshSubjectCombos(0, kSubjectTextsSubject, false);
     for (int gadget : {kSubjectTextsMinHeight, kSubjectTextsMaxHeight, kSubjectTextsMinWords, kSubjectTextsMaxWords})

@@ -38,7 +38,6 @@ constexpr std::array<int, 7> kKindButtons = {kSurfaceLogo, kSurfacePortrait, kSu
 // The notepad picture with the edit overlay.
 constexpr int kEditTextIcon = 16515;
 
-bool EventIs(Type type) { return CurrentEventType == static_cast<std::int32_t>(type); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -266,7 +265,7 @@ void SaveSurface() {
 void ConnectSurfaceEditor() {
   SetGadgetHandler(kSurfaceHelp, [] { core::OpenHelpTopic(""); });
   SetGadgetHandler(kSurfaceTemplates, [] {
-    if (EventIs(Type::kChange)) LoadSurfaceTemplate();
+    if (CurrentEventIs(Type::kChange)) LoadSurfaceTemplate();
   });
   SetGadgetHandler(kSurfaceDelete, DeleteSurfaceObject);
   SetGadgetHandler(kSurfaceOk, SaveSurface);
@@ -275,7 +274,7 @@ void ConnectSurfaceEditor() {
   SetGadgetHandler(kSurfaceScale, FitCustomSurfaceCanvas);
   SetGadgetHandler(kSurfaceCanvas, HandleSurfaceCanvas);
   SetGadgetHandler(kSurfaceText, [] {
-    if (!EventIs(Type::kChange)) return;
+    if (!CurrentEventIs(Type::kChange)) return;
     ClearEditing();
     RedrawCustomSurfaceCanvas(0.0, 0.0, 0, 1);
   });

@@ -26,50 +26,50 @@ namespace {
 
 using namespace writing;
 
-constexpr std::int32_t kWhite = 0xFFFFFF;
-constexpr std::int32_t kBlack = 0;
+constexpr std::int32_t kBoxWhite = 0xFFFFFF;
+constexpr std::int32_t kBoxBlack = 0;
 constexpr std::int32_t kPastGrey = 0x404040;  // RGB 64,64,64
 constexpr std::int32_t kOverflowColour = 0xDCDCFF;  // RGB 255,220,220
 constexpr std::int32_t kBreakBandColour = 0x8020A0;  // RGB 160,32,128
-constexpr double kFontScale = 1.333;
+constexpr double kBoxFontScale = 1.333;
 constexpr double kLabelFontSize = 21.328;
 constexpr int kStripWidth = 25;
 constexpr int kBandWidth = 25;
 
 std::int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
-plat::Colour Opaque(std::int32_t rgb) { return (static_cast<plat::Colour>(rgb) & 0xFFFFFFu) | 0xFF000000u; }
-std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+plat::Colour BoxOpaque(std::int32_t rgb) { return (static_cast<plat::Colour>(rgb) & 0xFFFFFFu) | 0xFF000000u; }
+std::int32_t BoxRound(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 
 void FillBox(double x, double y, double w, double h, std::int32_t rgb) {
   plat::AddPathBox(x, y, w, h);
-  plat::VectorSourceColour(Opaque(rgb));
+  plat::VectorSourceColour(BoxOpaque(rgb));
   plat::FillPath();
 }
 
 // A filled box outlined in black.
 void FillOutlinedBox(double x, double y, double w, double h, std::int32_t rgb, double outline) {
   plat::AddPathBox(x, y, w, h);
-  plat::VectorSourceColour(Opaque(rgb));
+  plat::VectorSourceColour(BoxOpaque(rgb));
   plat::FillPath(true);
-  plat::VectorSourceColour(Opaque(kBlack));
+  plat::VectorSourceColour(BoxOpaque(kBoxBlack));
   plat::StrokePath(outline);
 }
 
 void StrokeLine(double x1, double y1, double x2, double y2, double width, std::int32_t rgb) {
   plat::MovePathCursor(x1, y1);
   plat::AddPathLine(x2, y2);
-  plat::VectorSourceColour(Opaque(rgb));
+  plat::VectorSourceColour(BoxOpaque(rgb));
   plat::StrokePath(width);
 }
 
 void FillCircle(double cx, double cy, double radius, std::int32_t rgb) {
   plat::AddPathCircle(cx, cy, radius);
-  plat::VectorSourceColour(Opaque(rgb));
+  plat::VectorSourceColour(BoxOpaque(rgb));
   plat::FillPath();
 }
 
 void DrawText(double x, double y, std::string_view text, std::int32_t rgb) {
-  plat::VectorSourceColour(Opaque(rgb));
+  plat::VectorSourceColour(BoxOpaque(rgb));
   plat::MovePathCursor(x, y);
   plat::DrawVectorText(text);
   plat::ResetPath();
@@ -121,7 +121,7 @@ void WriteDownStrip(std::u32string_view characters, double centreX, double heigh
     if (y + lineHeight > height) break;
     std::string one;
     core::AppendUtf8(one, c);
-    DrawText(centreX - plat::VectorTextWidth(one) / 2, y, one, kBlack);
+    DrawText(centreX - plat::VectorTextWidth(one) / 2, y, one, kBoxBlack);
     y += lineHeight;
   }
 }
@@ -153,8 +153,8 @@ class BoxDrawing {
     if (editor_) OverlaysBefore();
     const bool shownPeriod = options_.currentPeriod || options_.editorDrawing == 0;
     borderColour_ = shownPeriod ? school_.boxc : kPastGrey;
-    backgroundColour_ = shownPeriod ? school_.boxb : kWhite;
-    const std::int32_t textBackground = background_ ? backgroundColour_ : kWhite;
+    backgroundColour_ = shownPeriod ? school_.boxb : kBoxWhite;
+    const std::int32_t textBackground = background_ ? backgroundColour_ : kBoxWhite;
     if (background_ && draw_) {
       FillBox(school_.left, 0, pageWidth_ - school_.right - school_.left, box_.height, backgroundColour_);
     }
@@ -206,7 +206,7 @@ class BoxDrawing {
       if (measureImage_ == plat::kNoImage || !plat::StartDrawing(plat::ImageOutput(measureImage_))) return false;
     } else if (options_.editorDrawing == 0) {
       const int width = options_.printablePageWidth;
-      const int height = Round(double(box_.height) * width / pageWidth_);
+      const int height = BoxRound(double(box_.height) * width / pageWidth_);
       if (width < 1 || height < 1) return false;
       if (box_.box_image != 0 && (plat::ImageWidth(box_.box_image) != width || plat::ImageHeight(box_.box_image) != height)) {
         plat::FreeImage(box_.box_image);
@@ -255,7 +255,7 @@ class BoxDrawing {
 
   void Rulers() {
     const std::int32_t colour = options_.currentPeriod ? school_.fonts[core::school_font::rulerf].colour : kPastGrey;
-    VectorFontAt(kRulerFontSlot, LoadedFontTable[kRulerFontSlot].load() * kFontScale);
+    VectorFontAt(kRulerFontSlot, LoadedFontTable[kRulerFontSlot].load() * kBoxFontScale);
     const double labelHeight = plat::VectorTextHeight("|");
     const std::int32_t height = box_.height;
     if (options_.showHorizontalRuler != 0 && (box_.type == BoxHeader || box_.type == BoxFooter)) {
@@ -304,12 +304,12 @@ class BoxDrawing {
       if (box_.words < box_.min_words) wordColour = Rgb(255, 208, 112);
       else if (box_.max_words != 0 && box_.words >= box_.max_words) wordColour = Rgb(255, 128, 128);
       plat::LinearGradient gradient{1, 2, 25, box_.height - 4.0,
-                                    {{0, Opaque(stateColour)}, {0.5, Opaque(stateColour)},
-                                     {0.51, Opaque(wordColour)}, {1, Opaque(wordColour)}}};
+                                    {{0, BoxOpaque(stateColour)}, {0.5, BoxOpaque(stateColour)},
+                                     {0.51, BoxOpaque(wordColour)}, {1, BoxOpaque(wordColour)}}};
       plat::AddPathBox(1, 2, kStripWidth, height);
       plat::VectorSourceGradient(gradient);
       plat::FillPath(true);
-      plat::VectorSourceColour(Opaque(kBlack));
+      plat::VectorSourceColour(BoxOpaque(kBoxBlack));
       plat::StrokePath(3);
     }
     if (options_.showSubjectWordCount != 0 && box_.type == BoxReportText && box_.words > 0) {
@@ -411,10 +411,10 @@ class BoxDrawing {
       }
     }
     if (type == BoxPageGap) return;
-    StrokeLine(0, 0, 0, h, 2, kBlack);
-    StrokeLine(pw - 1, 0, pw - 1, h, 2, kBlack);
-    if (type == BoxHeader) StrokeLine(0, 0, pw - 1, 0, 2, kBlack);
-    if (type == BoxFooter) StrokeLine(0, h - 1, pw - 1, h - 1, 2, kBlack);
+    StrokeLine(0, 0, 0, h, 2, kBoxBlack);
+    StrokeLine(pw - 1, 0, pw - 1, h, 2, kBoxBlack);
+    if (type == BoxHeader) StrokeLine(0, 0, pw - 1, 0, 2, kBoxBlack);
+    if (type == BoxFooter) StrokeLine(0, h - 1, pw - 1, h - 1, 2, kBoxBlack);
   }
 
   static void Icon(int image, double x, double y, double size) {
@@ -430,7 +430,7 @@ class BoxDrawing {
       Icon(kToolCopyImage, x, (box_.height - 25) / 2.0, 25);
       return;
     }
-    const double y = Round((box_.height - 37.5) / 2);
+    const double y = BoxRound((box_.height - 37.5) / 2);
     if (options_.mainBrand != 0) Icon(kToolAiImage, x - 25, y, 25);
     Icon(kToolCopyImage, x, y, 25);
     Icon(kToolArtUpImage, x, y + 25, 12);
@@ -443,7 +443,7 @@ class BoxDrawing {
     const std::int32_t colours[2][3] = {{Rgb(255, 128, 128), Rgb(255, 208, 112), Rgb(64, 160, 64)},
                                         {Rgb(242, 33, 33), Rgb(254, 170, 0), Rgb(116, 170, 1)}};
     std::string label;
-    std::int32_t colour = kWhite;
+    std::int32_t colour = kBoxWhite;
     if (box_.assessment >= 1 && box_.assessment <= 3) {
       label = kLabels[box_.assessment - 1];
       colour = colours[schoolColours ? 1 : 0][box_.assessment - 1];
@@ -458,7 +458,7 @@ class BoxDrawing {
       return;
     }
     FillOutlinedBox(pw - w - 1, 2, w, 25, colour, 3);
-    DrawText(pw - w - 1, (25 - plat::VectorTextHeight("|")) / 2 + 2, "  " + label, kBlack);
+    DrawText(pw - w - 1, (25 - plat::VectorTextHeight("|")) / 2 + 2, "  " + label, kBoxBlack);
   }
 
   WriterBox& box_;
@@ -478,7 +478,7 @@ class BoxDrawing {
   bool background_ = false;
   std::int32_t sideBorders_ = 0;
   std::int32_t borderColour_ = 0;
-  std::int32_t backgroundColour_ = kWhite;
+  std::int32_t backgroundColour_ = kBoxWhite;
   int measureImage_ = 0;
 };
 

@@ -18,7 +18,7 @@ namespace {
 constexpr int kNarrowPanelWidth = 564;  // below it the form choice takes a second row
 constexpr int kListScrollBarWidth = 25;
 constexpr int kMaxGroups = 10;
-constexpr int kKeep = plat::kLeaveUnchanged;
+constexpr int kPanelKeep = plat::kLeaveUnchanged;
 
 void ReleaseAndHide(int button, bool hide) {
   if (!plat::IsGadget(button)) return;
@@ -32,22 +32,22 @@ void LayoutStudentPanel(const std::function<void()>& redrawList) {
   const int w = plat::GadgetWidth(kStudentSide);
   const int h = plat::GadgetHeight(kStudentSide);
   const int a = kToolbarHeight;
-  plat::ResizeGadget(kStudentToolbar, kKeep, kKeep, w, a);
+  plat::ResizeGadget(kStudentToolbar, kPanelKeep, kPanelKeep, w, a);
   PaintStudentToolbar(-1, false);
-  plat::ResizeGadget(kStudentPanel, kKeep, a, w, h - a);
+  plat::ResizeGadget(kStudentPanel, kPanelKeep, a, w, h - a);
   if (w < kNarrowPanelWidth) {
-    plat::ResizeGadget(kFormLabel, 4, 37, kKeep, kKeep);
-    plat::ResizeGadget(kFormCombo, 73, 33, kKeep, kKeep);
-    plat::ResizeGadget(kStudentListArea, kKeep, 62, w, h - a - 62);
+    plat::ResizeGadget(kFormLabel, 4, 37, kPanelKeep, kPanelKeep);
+    plat::ResizeGadget(kFormCombo, 73, 33, kPanelKeep, kPanelKeep);
+    plat::ResizeGadget(kStudentListArea, kPanelKeep, 62, w, h - a - 62);
   } else {
-    plat::ResizeGadget(kFormLabel, 286, 8, kKeep, kKeep);
-    plat::ResizeGadget(kFormCombo, 355, 4, kKeep, kKeep);
-    plat::ResizeGadget(kStudentListArea, kKeep, 33, w, h - a - 33);
+    plat::ResizeGadget(kFormLabel, 286, 8, kPanelKeep, kPanelKeep);
+    plat::ResizeGadget(kFormCombo, 355, 4, kPanelKeep, kPanelKeep);
+    plat::ResizeGadget(kStudentListArea, kPanelKeep, 33, w, h - a - 33);
   }
   const int listW = plat::GadgetWidth(kStudentListArea);
   const int listH = plat::GadgetHeight(kStudentListArea);
-  plat::ResizeGadget(kStudentListCanvas, kKeep, kKeep, listW - kListScrollBarWidth, listH);
-  plat::ResizeGadget(kStudentListScrollBar, listW - kListScrollBarWidth, kKeep, kKeep, listH);
+  plat::ResizeGadget(kStudentListCanvas, kPanelKeep, kPanelKeep, listW - kListScrollBarWidth, listH);
+  plat::ResizeGadget(kStudentListScrollBar, listW - kListScrollBarWidth, kPanelKeep, kPanelKeep, listH);
   if (redrawList) redrawList();
 }
 
@@ -55,13 +55,13 @@ void LayoutStatementSearchPanel() {
   const int w = plat::GadgetWidth(kSearchPanel);
   const int h = plat::GadgetHeight(kSearchPanel);
   const int c = (w - 16) / 3;
-  plat::ResizeGadget(kBankCombo, kKeep, kKeep, w - 8, kKeep);
-  plat::ResizeGadget(kFavouritesToggle, kKeep, kKeep, w - 2 * c + 4, kKeep);
-  plat::ResizeGadget(kCurriculumToggle, w - 2 * c + 12, kKeep, c, kKeep);
-  plat::ResizeGadget(kGeneralToggle, w - c + 16, kKeep, c - 20, kKeep);
-  plat::ResizeGadget(kSearchField, kKeep, kKeep, w - 102, kKeep);
-  plat::ResizeGadget(kSearchButton, w - 94, kKeep, kKeep, kKeep);
-  plat::ResizeGadget(kSearchHistoryList, kKeep, kKeep, w - 8, h - 95);
+  plat::ResizeGadget(kBankCombo, kPanelKeep, kPanelKeep, w - 8, kPanelKeep);
+  plat::ResizeGadget(kFavouritesToggle, kPanelKeep, kPanelKeep, w - 2 * c + 4, kPanelKeep);
+  plat::ResizeGadget(kCurriculumToggle, w - 2 * c + 12, kPanelKeep, c, kPanelKeep);
+  plat::ResizeGadget(kGeneralToggle, w - c + 16, kPanelKeep, c - 20, kPanelKeep);
+  plat::ResizeGadget(kSearchField, kPanelKeep, kPanelKeep, w - 102, kPanelKeep);
+  plat::ResizeGadget(kSearchButton, w - 94, kPanelKeep, kPanelKeep, kPanelKeep);
+  plat::ResizeGadget(kSearchHistoryList, kPanelKeep, kPanelKeep, w - 8, h - 95);
 }
 
 void RefreshGroupButtons(int pressedIndex, int press) {

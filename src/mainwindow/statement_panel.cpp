@@ -45,7 +45,7 @@ using namespace ids;
 
 namespace {
 
-constexpr int kKeep = plat::kLeaveUnchanged;
+constexpr int kStatementKeep = plat::kLeaveUnchanged;
 
 constexpr plat::Colour kListBackground = plat::RGB(255, 255, 255);
 constexpr plat::Colour kHeadingDefault = plat::RGB(0, 0, 0);
@@ -474,14 +474,14 @@ int LayoutStatementFolderTabs(int top, int width) {
       selected = j;
   }
   if (row == nullptr) {
-    plat::ResizeGadget(kChoiceButtons, kKeep, top, width, 0);
+    plat::ResizeGadget(kChoiceButtons, kStatementKeep, top, width, 0);
     return 0;
   }
   plat::SetGadgetAttribute(kStatementsScrollBar, plat::GadgetAttribute::kMaximum,
                            row->count[static_cast<std::size_t>(selected)]);
   for (int j = 0; j < kStatementChoiceCount; ++j) plat::SetGadgetState(kFirstStatementChoice + j, j == selected);
   y += lastHeight;
-  plat::ResizeGadget(kChoiceButtons, kKeep, top, width, y);
+  plat::ResizeGadget(kChoiceButtons, kStatementKeep, top, width, y);
   return y;
 }
 
@@ -494,15 +494,15 @@ void LayoutStatementPanel() {
   int t = 0;
   if (plat::CountGadgetItems(kBankTabs) > 0) {
     t = plat::GetGadgetAttribute(kBankTabs, plat::GadgetAttribute::kTabHeight);
-    plat::ResizeGadget(kBankTabs, kKeep, kKeep, w, t);
+    plat::ResizeGadget(kBankTabs, kStatementKeep, kStatementKeep, w, t);
     plat::HideGadget(kBankTabs, false);
     t = plat::GadgetHeight(kBankTabs);
   } else {
     plat::HideGadget(kBankTabs, true);
   }
   const int l = LayoutStatementFolderTabs(t, w);
-  plat::ResizeGadget(kStatementsCanvas, kKeep, t + l, std::max(0, w - s), std::max(0, h - t - l));
-  plat::ResizeGadget(kStatementsScrollBar, w - s, t + l, kKeep, std::max(0, h - t - l));
+  plat::ResizeGadget(kStatementsCanvas, kStatementKeep, t + l, std::max(0, w - s), std::max(0, h - t - l));
+  plat::ResizeGadget(kStatementsScrollBar, w - s, t + l, kStatementKeep, std::max(0, h - t - l));
   DrawStatementList(0, 0);
 }
 

@@ -65,7 +65,7 @@ bool LoadJpeg2000(PdfImageRecord& image) {
   return true;
 }
 
-std::string Num(double value) { return FormatDecimalPoint(value, 2); }
+std::string ImageNum(double value) { return FormatDecimalPoint(value, 2); }
 
 }  // namespace
 
@@ -328,8 +328,8 @@ bool PlaceImage(const PdfImageRecord* image, float x, float y, float w, float h,
     } else if (h == 0) {
       h = static_cast<float>(w * height / width);
     }
-    PdfOutLine("q " + Num(w * doc.k) + " 0 0 " + Num(h * doc.k) + " " + Num(x * doc.k) + " " +
-               Num((doc.h - (y + h)) * doc.k) + " cm /I" + std::to_string(image->index) +
+    PdfOutLine("q " + ImageNum(w * doc.k) + " 0 0 " + ImageNum(h * doc.k) + " " + ImageNum(x * doc.k) + " " +
+               ImageNum((doc.h - (y + h)) * doc.k) + " cm /I" + std::to_string(image->index) +
                " Do Q");
   }
   if (link > 0) PdfLinkArea(x, y, w, h, link);

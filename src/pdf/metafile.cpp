@@ -25,10 +25,10 @@ std::uint32_t ReadLittleEndian32(const std::uint8_t* address) {
 }
 
 std::string Int(int value) { return std::to_string(value); }
-std::string Dec3(double value) { return FormatDecimalPoint(value, 3); }
+std::string MetaDec3(double value) { return FormatDecimalPoint(value, 3); }
 
 std::string ColorText(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  return Dec3(r / 255.0) + " " + Dec3(g / 255.0) + " " + Dec3(b / 255.0);
+  return MetaDec3(r / 255.0) + " " + MetaDec3(g / 255.0) + " " + MetaDec3(b / 255.0);
 }
 
 struct WmfPlayer {
@@ -84,15 +84,15 @@ struct WmfPlayer {
     } else if (slot.kind == 'P') {
       noPen = false;
       switch (slot.style) {
-        case 1: dash = "[" + Dec3(60 * k) + " " + Dec3(20 * k) + "] 0 d"; break;
-        case 2: dash = "[" + Dec3(10 * k) + " " + Dec3(10 * k) + "] 0 d"; break;
+        case 1: dash = "[" + MetaDec3(60 * k) + " " + MetaDec3(20 * k) + "] 0 d"; break;
+        case 2: dash = "[" + MetaDec3(10 * k) + " " + MetaDec3(10 * k) + "] 0 d"; break;
         case 3:
-          dash = "[" + Dec3(40 * k) + " " + Dec3(20 * k) + " " + Dec3(10 * k) + " " +
-                 Dec3(20 * k) + "] 0 d";
+          dash = "[" + MetaDec3(40 * k) + " " + MetaDec3(20 * k) + " " + MetaDec3(10 * k) + " " +
+                 MetaDec3(20 * k) + "] 0 d";
           break;
         case 4:
-          dash = "[" + Dec3(40 * k) + " " + Dec3(20 * k) + " " + Dec3(10 * k) + " " +
-                 Dec3(20 * k) + " " + Dec3(10 * k) + " " + Dec3(20 * k) + "] 0 d";
+          dash = "[" + MetaDec3(40 * k) + " " + MetaDec3(20 * k) + " " + MetaDec3(10 * k) + " " +
+                 MetaDec3(20 * k) + " " + MetaDec3(10 * k) + " " + MetaDec3(20 * k) + "] 0 d";
           break;
         case 5: noPen = true; break;
         default: break;
@@ -129,12 +129,12 @@ struct WmfPlayer {
     auto X = [&](double a) { return cx + rx * std::cos(a); };
     auto Y = [&](double a) { return cy - ry * std::sin(a); };
     double a0 = start * std::numbers::pi / 180;
-    ops += Dec3(X(a0)) + " " + Dec3(Y(a0)) + " m\n";
+    ops += MetaDec3(X(a0)) + " " + MetaDec3(Y(a0)) + " m\n";
     for (int i = 0; i < segments; ++i) {
       const double a1 = a0 + phi;
-      ops += Dec3(X(a0) - t * rx * std::sin(a0)) + " " + Dec3(Y(a0) - t * ry * std::cos(a0)) +
-             " " + Dec3(X(a1) + t * rx * std::sin(a1)) + " " +
-             Dec3(Y(a1) + t * ry * std::cos(a1)) + " " + Dec3(X(a1)) + " " + Dec3(Y(a1)) +
+      ops += MetaDec3(X(a0) - t * rx * std::sin(a0)) + " " + MetaDec3(Y(a0) - t * ry * std::cos(a0)) +
+             " " + MetaDec3(X(a1) + t * rx * std::sin(a1)) + " " +
+             MetaDec3(Y(a1) + t * ry * std::cos(a1)) + " " + MetaDec3(X(a1)) + " " + MetaDec3(Y(a1)) +
              " c\n";
       a0 = a1;
     }

@@ -17,24 +17,24 @@ namespace pdf {
 
 namespace {
 
-std::string Num(double value) { return FormatDecimalPoint(value, 2); }
-std::string Dec3(double value) { return FormatDecimalPoint(value, 3); }
+std::string OpNum(double value) { return FormatDecimalPoint(value, 2); }
+std::string OpDec3(double value) { return FormatDecimalPoint(value, 3); }
 
 // A point of the page in points: "<x> <y>".
 std::string Point(double x, double y) {
   const PdfDocumentState& doc = Doc();
-  return Num(x * doc.k) + " " + Num((doc.h - y) * doc.k);
+  return OpNum(x * doc.k) + " " + OpNum((doc.h - y) * doc.k);
 }
 
 bool PageOpen() { return Doc().page > 0; }
 
 std::string GrayOrRgb(int r, int g, int b, const char* grayOp, const char* rgbOp) {
-  if ((r == 0 && g == 0 && b == 0) || g == -1) return Dec3(r / 255.0) + " " + grayOp;
-  return Dec3(r / 255.0) + " " + Dec3(g / 255.0) + " " + Dec3(b / 255.0) + " " + rgbOp;
+  if ((r == 0 && g == 0 && b == 0) || g == -1) return OpDec3(r / 255.0) + " " + grayOp;
+  return OpDec3(r / 255.0) + " " + OpDec3(g / 255.0) + " " + OpDec3(b / 255.0) + " " + rgbOp;
 }
 
 std::string CmykText(float c, float m, float y, float k, const char* op) {
-  return Num(c) + " " + Num(m) + " " + Num(y) + " " + Num(k) + "  " + op;
+  return OpNum(c) + " " + OpNum(m) + " " + OpNum(y) + " " + OpNum(k) + "  " + op;
 }
 
 PdfAnnotationRecord* Annotation(int link) {
@@ -100,7 +100,7 @@ void PdfLine(float x1, float y1, float x2, float y2) {
 
 void PdfRect(float x, float y, float w, float h) {
   const float k = Doc().k;
-  PdfOutLine(Point(x, y) + " " + Num(w * k) + " " + Num(-h * k) + " re");
+  PdfOutLine(Point(x, y) + " " + OpNum(w * k) + " " + OpNum(-h * k) + " re");
 }
 
 void PdfRectangle(float x, float y, float w, float h, std::string_view style) {
@@ -236,13 +236,13 @@ void PdfSetTextColorCmyk(float c, float m, float y, float k) {
 void PdfSetLineWidth(float width) {
   PdfDocumentState& doc = Doc();
   doc.LineWidth = width;
-  if (PageOpen()) PdfOutLine(Num(width * doc.k) + " w");
+  if (PageOpen()) PdfOutLine(OpNum(width * doc.k) + " w");
 }
 
 void PdfSetDash(float dash, float gap) {
   const float k = Doc().k;
   if (dash != 0 && gap != 0) {
-    PdfOutLine("[" + Dec3(dash * k) + " " + Dec3(gap * k) + "] 0 d");
+    PdfOutLine("[" + OpDec3(dash * k) + " " + OpDec3(gap * k) + "] 0 d");
   } else {
     PdfOutLine("[] 0 d");
   }
@@ -251,8 +251,8 @@ void PdfSetDash(float dash, float gap) {
 // ---- Transformations ----------------------------------------------------------------------
 
 void PdfTransform(float a, float b, float c, float d, float e, float f) {
-  PdfOutLine(Dec3(a) + " " + Dec3(b) + " " + Dec3(c) + " " + Dec3(d) + " " + Dec3(e) + " " +
-             Dec3(f) + " cm");
+  PdfOutLine(OpDec3(a) + " " + OpDec3(b) + " " + OpDec3(c) + " " + OpDec3(d) + " " + OpDec3(e) + " " +
+             OpDec3(f) + " cm");
 }
 
 void PdfTranslate(float tx, float ty) { PdfTransform(1, 0, 0, 1, tx, ty); }
@@ -270,9 +270,9 @@ void PdfRotate(float angle, float x, float y) {
   const double cx = x * doc.k;
   const double cy = (doc.h - y) * doc.k;
   PdfOutLine("q " + FormatDecimalPoint(c, 5) + " " + FormatDecimalPoint(s, 5) + " " +
-             FormatDecimalPoint(-s, 5) + " " + FormatDecimalPoint(c, 5) + " " + Num(cx) + " " +
-             Num(cy) + " cm");
-  PdfOutLine("1 0 0 1 " + Num(-cx) + " " + Num(-cy) + " cm");
+             FormatDecimalPoint(-s, 5) + " " + FormatDecimalPoint(c, 5) + " " + OpNum(cx) + " " +
+             OpNum(cy) + " cm");
+  PdfOutLine("1 0 0 1 " + OpNum(-cx) + " " + OpNum(-cy) + " cm");
 }
 
 int PdfScale(float sx, float sy, float x, float y) {

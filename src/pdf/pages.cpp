@@ -10,11 +10,11 @@ namespace pdf {
 
 namespace {
 
-std::string Num(double value) { return FormatDecimalPoint(value, 2); }
+std::string PageNum(double value) { return FormatDecimalPoint(value, 2); }
 
 // "[x1 y1 x2 y2]" with two decimals.
 std::string RectText(double x1, double y1, double x2, double y2) {
-  return "[" + Num(x1) + " " + Num(y1) + " " + Num(x2) + " " + Num(y2) + "]";
+  return "[" + PageNum(x1) + " " + PageNum(y1) + " " + PageNum(x2) + " " + PageNum(y2) + "]";
 }
 
 bool ValidPage(std::int32_t page) {
@@ -38,7 +38,7 @@ std::string PageAnnotations(std::int32_t page) {
           // The destination's height is that of the target page itself.
           const PdfPageRecord& target = doc.pages[a.target - 1];
           text += linkStart + "/Dest [" + std::to_string(target.object) + " 0 R /XYZ 0 " +
-                  Num(target.height - a.targetY * doc.k) + " null]>>\n";
+                  PageNum(target.height - a.targetY * doc.k) + " null]>>\n";
         }
         break;
       case kPdfAnnotLaunch: {
@@ -186,7 +186,7 @@ bool PdfAddPage(std::string_view orientation, std::string_view format) {
 
   PdfOutLine("2 J");
   doc.LineWidth = lineWidth;
-  PdfOutLine(Num(lineWidth * doc.k) + " w");
+  PdfOutLine(PageNum(lineWidth * doc.k) + " w");
   if (!TrimBlanks(family).empty()) PdfSetFont(family, style, size);
   doc.DrawColor = drawColor;
   if (drawColor != "0 G") PdfOutLine(drawColor);
@@ -201,7 +201,7 @@ bool PdfAddPage(std::string_view orientation, std::string_view format) {
 
   if (doc.LineWidth != lineWidth) {
     doc.LineWidth = lineWidth;
-    PdfOutLine(Num(lineWidth * doc.k) + " w");
+    PdfOutLine(PageNum(lineWidth * doc.k) + " w");
   }
   if (!TrimBlanks(family).empty()) PdfSetFont(family, style, size);
   if (doc.DrawColor != drawColor) {
@@ -284,7 +284,7 @@ void PdfPutPages() {
     kids += std::to_string(doc.n) + " 0 R ";
     PdfOutLine("<</Type /Page");
     PdfOutLine("/Parent 1 0 R");
-    PdfOutLine("/MediaBox [0 0 " + Num(page.width) + " " + Num(page.height) + "]");
+    PdfOutLine("/MediaBox [0 0 " + PageNum(page.width) + " " + PageNum(page.height) + "]");
     PdfOutLine("/Resources 2 0 R");
     const std::string annotations = PageAnnotations(i + 1);
     if (!annotations.empty()) {

@@ -24,13 +24,13 @@ struct CanvasClaims {
   std::set<int> gadgets;
 };
 
-CanvasClaims& Canvases() {
+CanvasClaims& CanvasClaimTable() {
   static CanvasClaims claims;
   return claims;
 }
 
 bool ClaimCanvas(int gadget, bool claim) {
-  auto& claims = Canvases();
+  auto& claims = CanvasClaimTable();
   std::lock_guard lock(claims.mutex);
   if (!claim) return claims.gadgets.erase(gadget) != 0;
   return claims.gadgets.insert(gadget).second;

@@ -63,7 +63,7 @@ QPainterPath UserPath(const DrawingSession& s) {
   return invertible ? inverse.map(s.path) : QPainterPath();
 }
 
-QPointF Cursor(const DrawingSession& s) { return ToUser(s, s.path.currentPosition()); }
+QPointF PathCursor(const DrawingSession& s) { return ToUser(s, s.path.currentPosition()); }
 
 // Adds a shape given in user units to the path.
 void AddUserShape(DrawingSession& s, const QPainterPath& shape) {
@@ -269,7 +269,7 @@ class SegmentParser {
 bool AddPathSegments(std::string_view segments) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return false;
-  const QPointF cursor = Cursor(*s);
+  const QPointF cursor = PathCursor(*s);
   QPainterPath added;
   added.moveTo(cursor);
   if (!SegmentParser(segments, cursor).Parse(added)) return false;
@@ -292,12 +292,12 @@ bool IsPathEmpty() {
 
 double PathCursorX() {
   DrawingSession* s = CurrentDrawing();
-  return s ? Cursor(*s).x() : 0;
+  return s ? PathCursor(*s).x() : 0;
 }
 
 double PathCursorY() {
   DrawingSession* s = CurrentDrawing();
-  return s ? Cursor(*s).y() : 0;
+  return s ? PathCursor(*s).y() : 0;
 }
 
 // ---- Painting ------------------------------------------------------------------
@@ -541,7 +541,7 @@ void DrawVectorText(std::string_view text) {
   const QString q = ToQString(text);
   const ScaledFont f = VectorFontOf(*s);
   TextCache::Word& word = CachedWord(f, s->device, q);
-  const QPointF at = Cursor(*s);
+  const QPointF at = PathCursor(*s);
   if (f.scale > 0) {
     // The transform stays scaled for the next word of the same size, so a
     // run of words sets it, and the pen, once.
@@ -609,7 +609,7 @@ void DrawVectorParagraph(std::string_view text, double width, double height, Tex
   int fitting = 0;
   LayOutParagraph(layout, f, text, width, height, align, fitting);
   if (fitting == 0) return;
-  const QPointF at = Cursor(*s);
+  const QPointF at = PathCursor(*s);
   s->painter->save();
   s->painter->translate(at);
   s->painter->scale(f.scale, f.scale);
@@ -623,7 +623,7 @@ void DrawVectorParagraph(std::string_view text, double width, double height, Tex
 void DrawVectorImage(int image, int opacity, double width, double height) {
   DrawingSession* s = Vector();
   if (s == nullptr) return;
-  const QPointF at = Cursor(*s);
+  const QPointF at = PathCursor(*s);
   s->PaintImage(image, at.x(), at.y(), width, height, opacity);
 }
 

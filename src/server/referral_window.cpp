@@ -23,10 +23,10 @@ namespace server {
 
 namespace {
 
-constexpr int kWindowWidth = 662;
+constexpr int kReferralWindowWidth = 662;
 // The banner runs across the top; the gadgets stand under it.
-constexpr int kTop = core::kTitleBannerHeight;
-constexpr int kWindowHeight = kTop + 516;
+constexpr int kReferralTop = core::kTitleBannerHeight;
+constexpr int kReferralWindowHeight = kReferralTop + 516;
 constexpr int kCompletedState = 5;
 constexpr int kCompletedColour = plat::RgbColour(0, 160, 0);
 constexpr int kFailedColour = plat::RgbColour(160, 0, 0);
@@ -52,33 +52,33 @@ void BuildReferralWindow(int parentWindow) {
   const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kSystemMenu | plat::WindowFlag::kCloseBox |
                          (plat::IsWindow(parentWindow) ? plat::WindowFlag::kCentreOwner
                                                        : plat::WindowFlag::kCentreScreen);
-  if (plat::OpenWindow(kReferralWindow, 0, 0, kWindowWidth, kWindowHeight, core::ProgramTitle, flags,
+  if (plat::OpenWindow(kReferralWindow, 0, 0, kReferralWindowWidth, kReferralWindowHeight, core::ProgramTitle, flags,
                        plat::IsWindow(parentWindow) ? parentWindow : plat::kNoOwner) < 0) {
     return;
   }
   core::WindowBannerEntry& banner = core::WindowBannerTable[kReferralWindow];
   banner.caption = "Commission based referral";
   banner.icon = core::ids::kImageInternet;
-  banner.bannerHeight = kTop;
+  banner.bannerHeight = kReferralTop;
   core::PaintWindowBanner(kReferralWindow);
 
-  core::CreateImageButton(kReferralHelpButton, 4, kTop + 4, 90, 25, "Help");
-  core::CreateImageButton(kReferralRefreshButton, 98, kTop + 4, 90, 25, "Refresh");
-  plat::CheckBoxGadget(kReferIndividualTeachersBox, 192, kTop + 9, 278, 23, "Refer to individual teachers?");
+  core::CreateImageButton(kReferralHelpButton, 4, kReferralTop + 4, 90, 25, "Help");
+  core::CreateImageButton(kReferralRefreshButton, 98, kReferralTop + 4, 90, 25, "Refresh");
+  plat::CheckBoxGadget(kReferIndividualTeachersBox, 192, kReferralTop + 9, 278, 23, "Refer to individual teachers?");
   plat::HideGadget(kReferIndividualTeachersBox, true);
-  core::CreateImageButton(kReferralUpdateButton, 474, kTop + 4, 90, 25, "Update");
-  core::CreateImageButton(kReferralExitButton, 568, kTop + 4, 90, 25, "Exit");
+  core::CreateImageButton(kReferralUpdateButton, 474, kReferralTop + 4, 90, 25, "Update");
+  core::CreateImageButton(kReferralExitButton, 568, kReferralTop + 4, 90, 25, "Exit");
 
-  plat::TextGadget(kReferralOfferLine1, 4, kTop + 56, 654, 25, "", plat::GadgetFlag::kCentre);
-  plat::TextGadget(kReferralOfferLine2, 4, kTop + 81, 654, 25, "", plat::GadgetFlag::kCentre);
-  LabelledField(kReferrerNameField, 98, kTop + 110, 184, "Your name:", 90);
-  LabelledField(kReferrerEmailField, 380, kTop + 110, 278, "E-Mail:", 90);
-  LabelledField(kReferralCodeField, 98, kTop + 139, 184, "Code:", 90, plat::GadgetFlag::kReadOnly);
-  LabelledField(kReferrerAccountNameField, 98, kTop + 168, 184, "Pay to:", 90);
-  LabelledField(kReferrerSortCodeField, 335, kTop + 168, 63, "Sort:", 45);
-  LabelledField(kReferrerAccountNumberField, 474, kTop + 168, 90, "A/C no:", 68);
+  plat::TextGadget(kReferralOfferLine1, 4, kReferralTop + 56, 654, 25, "", plat::GadgetFlag::kCentre);
+  plat::TextGadget(kReferralOfferLine2, 4, kReferralTop + 81, 654, 25, "", plat::GadgetFlag::kCentre);
+  LabelledField(kReferrerNameField, 98, kReferralTop + 110, 184, "Your name:", 90);
+  LabelledField(kReferrerEmailField, 380, kReferralTop + 110, 278, "E-Mail:", 90);
+  LabelledField(kReferralCodeField, 98, kReferralTop + 139, 184, "Code:", 90, plat::GadgetFlag::kReadOnly);
+  LabelledField(kReferrerAccountNameField, 98, kReferralTop + 168, 184, "Pay to:", 90);
+  LabelledField(kReferrerSortCodeField, 335, kReferralTop + 168, 63, "Sort:", 45);
+  LabelledField(kReferrerAccountNumberField, 474, kReferralTop + 168, 90, "A/C no:", 68);
 
-  plat::ListIconGadget(kReferralList, 4, kTop + 197, 654, 286, kListColumns[0].title, kListColumns[0].width,
+  plat::ListIconGadget(kReferralList, 4, kReferralTop + 197, 654, 286, kListColumns[0].title, kListColumns[0].width,
                        plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kAlwaysShowSelection);
   for (std::size_t i = 1; i < std::size(kListColumns); ++i) {
     plat::AddGadgetColumn(kReferralList, static_cast<int>(i), kListColumns[i].title, kListColumns[i].width);

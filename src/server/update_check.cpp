@@ -22,7 +22,7 @@ namespace server {
 
 namespace {
 
-const std::string kEsc(1, kMessageTitleSeparator);
+const std::string kUpdateEsc(1, kMessageTitleSeparator);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,7 +85,7 @@ bool IsValidEmail(std::string_view email) {
   return !second.substr(0, second.find('.')).empty();
 }
 
-std::string Trimmed(std::string_view text) { return std::string(core::TrimBlanks(text)); }
+std::string TrimmedText(std::string_view text) { return std::string(core::TrimBlanks(text)); }
 
 }  // namespace
 
@@ -200,11 +200,11 @@ std::string UpdateQuestionText() {
   const std::string version = core::ProgramTitle + " " + core::FormatVersionText(LatestVersionText);
   std::string message;
   if (UpdateOnExit != 0) {
-    message = "Important " + prefix + "software update available." + kEsc +
+    message = "Important " + prefix + "software update available." + kUpdateEsc +
               "There have been important changes to this software and you should update to " + version +
               " as soon as possible.\r";
   } else {
-    message = prefix + "Software update available." + kEsc +
+    message = prefix + "Software update available." + kUpdateEsc +
               "There have been changes to this software and we recommend you update to " + version +
               " as soon as you can.\r";
   }
@@ -254,7 +254,7 @@ void AskForUpdateNews(std::string_view noteText) {
   // start online, since "SeenNewsletter" stays unwritten.
   if (WorkingOffline()) return;
   const std::string message =
-      "Want to be informed about updates and other useful information?" + kEsc +
+      "Want to be informed about updates and other useful information?" + kUpdateEsc +
       "We can let you know when a new version of " + core::ProgramTitle + " is available and what changes have " +
       "been made.  Your information will remain private and will not be disclosed to others.\r\n\r\n" +
       "If you would like us to keep you informed then please fill in the form below, otherwise leave your "
@@ -267,8 +267,8 @@ void AskForUpdateNews(std::string_view noteText) {
   if (core::ToLowerText(name).starts_with("admin")) name.clear();
   const std::string email = core::UserEmailByLogin(core::LoginUsername, "");
   const ContactFieldsAnswer answer = AskContactDetails(message, 0, 2, name, email);
-  const std::string fullName = Trimmed(answer.name);
-  const std::string address = Trimmed(answer.second);
+  const std::string fullName = TrimmedText(answer.name);
+  const std::string address = TrimmedText(answer.second);
 
   std::string error;
   if (!address.empty()) {

@@ -20,8 +20,8 @@ namespace writing {
 
 namespace {
 
-constexpr int kMainStatusBar = 0;
-constexpr int kMainStatusProgressField = 2;
+constexpr int kGroupStatusBar = 0;
+constexpr int kGroupStatusProgressField = 2;
 constexpr int kInternetStatusBar = 8;
 constexpr std::int32_t kImageAi = 218;
 constexpr std::string_view kStandInForename = "Alex";
@@ -30,7 +30,7 @@ constexpr std::string_view kRewritePrompt =
     "rewrite the text below with different text that has the same meaning whilst using easy to understand words\r";
 
 void MoveProgress(int value) {
-  if (plat::IsStatusBar(kMainStatusBar)) plat::SetStatusBarProgress(kMainStatusBar, kMainStatusProgressField, value);
+  if (plat::IsStatusBar(kGroupStatusBar)) plat::SetStatusBarProgress(kGroupStatusBar, kGroupStatusProgressField, value);
 }
 
 std::string LfAsCrLf(std::string_view text) {

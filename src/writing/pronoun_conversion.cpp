@@ -169,7 +169,7 @@ std::vector<Piece> SplitAtTags(const std::u32string& text) {
   return pieces;
 }
 
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool IsBlank(char32_t c) { return c == U' ' || c == U'\n' || c == U'\r' || c == U'\t'; }
 bool IsLetter(char32_t c) {
   if (c < 128) return (c | 32) >= U'a' && (c | 32) <= U'z';
@@ -181,7 +181,7 @@ bool IsLetter(char32_t c) {
 bool IsSentencePunctuation(std::u32string_view s, std::size_t i) {
   const char32_t c = s[i];
   if (std::u32string_view(U".,?!:;").find(c) == std::u32string_view::npos) return false;
-  return !((c == U'.' || c == U',') && i + 1 < s.size() && IsDigit(s[i + 1]));
+  return !((c == U'.' || c == U',') && i + 1 < s.size() && IsAsciiDigit(s[i + 1]));
 }
 
 bool StartsWord(std::u32string_view s, std::size_t i) {

@@ -44,7 +44,7 @@ SharedDictionary shared;
 
 // ---- Characters ------------------------------------------------------------
 
-std::u32string Lower(std::u32string_view s) {
+std::u32string LowerText(std::u32string_view s) {
   std::u32string out(s);
   for (char32_t& c : out) c = core::ToLowerCodePoint(c);
   return out;
@@ -334,11 +334,11 @@ bool IsWordCharacter(char32_t c) { return kWordCharacters.find(core::ToLowerCode
 // ---- Keys and distances ----------------------------------------------------
 
 std::string MetaphoneKey(std::string_view word, int maxLength) {
-  return MetaphoneOfLower(Lower(core::ToUtf32(Trim(word))), maxLength);
+  return MetaphoneOfLower(LowerText(core::ToUtf32(Trim(word))), maxLength);
 }
 
 std::string SoundexCode(std::string_view word, int length) {
-  return SoundexOfLower(Lower(core::ToUtf32(word)), length);
+  return SoundexOfLower(LowerText(core::ToUtf32(word)), length);
 }
 
 int EditDistance(std::string_view a, std::string_view b) { return EditDistanceOf(core::ToUtf32(a), core::ToUtf32(b)); }
@@ -346,13 +346,13 @@ int EditDistance(std::string_view a, std::string_view b) { return EditDistanceOf
 DictionaryEntry MakeDictionaryEntry(std::string_view word, uint8_t flags) {
   DictionaryEntry e;
   const std::u32string chars = core::ToUtf32(word);
-  const std::u32string lower = Lower(chars);
+  const std::u32string lower = LowerText(chars);
   e.word = std::string(word);
   e.lower = core::FromUtf32(lower);
   e.checksum = core::TextCrc32Utf8(e.lower);
   e.soundex = SoundexOfLower(lower, kSpellingWordLimit);
   const std::string_view trimmed = Trim(word);
-  e.metaphone = MetaphoneOfLower(trimmed.size() == word.size() ? lower : Lower(core::ToUtf32(trimmed)),
+  e.metaphone = MetaphoneOfLower(trimmed.size() == word.size() ? lower : LowerText(core::ToUtf32(trimmed)),
                                  kSpellingWordLimit);
   e.length = static_cast<uint8_t>(std::min<std::size_t>(chars.size(), 255));
   e.flags = flags;
@@ -524,7 +524,7 @@ int FindMisspeltWord(std::string_view text, int position) {
       while (keep > 0 && (word[keep - 1] == U'-' || word[keep - 1] == U'\'')) --keep;
       MisspeltWordEnd -= static_cast<int>(word.size() - keep);
       word.resize(keep);
-      if (!word.empty() && !IsDictionaryKey(core::FromUtf32(word)) && !IsDictionaryKey(core::FromUtf32(Lower(word)))) {
+      if (!word.empty() && !IsDictionaryKey(core::FromUtf32(word)) && !IsDictionaryKey(core::FromUtf32(LowerText(word)))) {
         return MisspeltWordEnd + 2;
       }
       word.clear();
@@ -555,7 +555,7 @@ int BuildSpellingSuggestions(std::string_view word) {
   const std::u32string chars = core::ToUtf32(word);
   if (std::all_of(chars.begin(), chars.end(), [](char32_t c) { return core::ToUpperCodePoint(c) == c; })) return 0;
 
-  const std::u32string lw = Lower(chars);
+  const std::u32string lw = LowerText(chars);
   const std::string lw8 = core::FromUtf32(lw);
   const bool capitalise = chars[0] != lw[0];
 

@@ -15,15 +15,15 @@ bool StartsWithCode(std::string_view t) {
   return t.size() >= 2 && (t[0] == 'M' || t[0] == 'L' || t[0] == 'E') && t[1] >= '0' && t[1] <= '9';
 }
 
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\n' || c == U'\r' || c == U'\t'; }
+bool IsBlankChar(char32_t c) { return c == U' ' || c == U'\n' || c == U'\r' || c == U'\t'; }
 
-bool IsWordCharacter(char32_t c) {
+bool IsStatementWordCharacter(char32_t c) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c >= 0x80;
 }
 
 // A character after which a new sentence or word needs a space.
 bool EndsWordOrSentence(char32_t c) {
-  return IsWordCharacter(c) || std::u32string_view(U".!?,;:)\"'%").find(c) != std::u32string_view::npos;
+  return IsStatementWordCharacter(c) || std::u32string_view(U".!?,;:)\"'%").find(c) != std::u32string_view::npos;
 }
 
 }  // namespace
@@ -84,13 +84,13 @@ std::string SpacedForSelection(std::string_view statement, const WriterBox& box)
   const auto s = static_cast<std::size_t>(std::clamp(std::min(box.selection_start, box.selection_end), 0, size));
   const auto e = static_cast<std::size_t>(std::clamp(std::max(box.selection_start, box.selection_end), 0, size));
   if (e < text.size()) {
-    if (IsBlank(text[e])) {
+    if (IsBlankChar(text[e])) {
       while (!inserted.empty() && inserted.back() == U' ') inserted.pop_back();
-    } else if (IsWordCharacter(text[e]) && !IsBlank(inserted.back())) {
+    } else if (IsStatementWordCharacter(text[e]) && !IsBlankChar(inserted.back())) {
       inserted += U' ';
     }
   }
-  if (s > 0 && !inserted.empty() && EndsWordOrSentence(text[s - 1]) && !IsBlank(inserted.front()))
+  if (s > 0 && !inserted.empty() && EndsWordOrSentence(text[s - 1]) && !IsBlankChar(inserted.front()))
     inserted.insert(inserted.begin(), U' ');
   return core::FromUtf32(inserted);
 }

@@ -23,11 +23,11 @@ using reportserver::CommandOutput;
 // The libraries the dynamic loader would load for `file`, as ldd lists them.
 std::string LoadedLibraries(const fs::path& file) { return CommandOutput("ldd '" + file.string() + "'"); }
 
-const fs::path kProgram = fs::path(VELTRANO_BINARY_DIR) / "src/veltrano";
+const fs::path kVeltranoProgram = fs::path(VELTRANO_BINARY_DIR) / "src/veltrano";
 const fs::path kModules = fs::path(VELTRANO_BINARY_DIR) / "src/platform/modules";
 
 TEST(ProgramLibraries, LibrariesOpenedOnFirstUseAreNotLinked) {
-  const std::string program = LoadedLibraries(kProgram);
+  const std::string program = LoadedLibraries(kVeltranoProgram);
   ASSERT_NE(program.find("libQt6Widgets"), std::string::npos) << program;
   for (const char* library : {"libQt6Network", "libQt6PrintSupport", "libQt6Svg", "libproxy", "libgssapi",
                               "libcrypto.so", "libcapstone"}) {
@@ -40,7 +40,7 @@ TEST(ProgramLibraries, LibrariesOpenedOnFirstUseAreNotLinked) {
 TEST(ProgramLibraries, TheProgramCopiedAloneCarriesItsModules) {
   mainwindow_test::TempFolder folder;
   const fs::path copy = folder / "veltrano";
-  ASSERT_TRUE(fs::copy_file(kProgram, copy));
+  ASSERT_TRUE(fs::copy_file(kVeltranoProgram, copy));
   // Nothing is looked for beside the program or where it was built.
   const std::string dynamic = CommandOutput("readelf -d '" + copy.string() + "'");
   ASSERT_NE(dynamic.find("NEEDED"), std::string::npos) << dynamic;

@@ -19,7 +19,7 @@ using core_test::TempFolder;
 using core_test::WriteBytes;
 namespace fs = std::filesystem;
 
-mode_t ModeOf(const fs::path& path) {
+mode_t FileModeOf(const fs::path& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);
   return st.st_mode & 0777;
@@ -38,16 +38,16 @@ TEST(FileUtil, AtomicWriteReplacesAndSetsPermissions) {
   ASSERT_TRUE(core::WriteFileAtomically(file, "first"));
   ::umask(umask);
   EXPECT_EQ(ReadBytes(file), "first");
-  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(FileModeOf(file), 0600u);
 
   ASSERT_TRUE(core::WriteFileAtomically(file, "shared", fs::perms::owner_read | fs::perms::owner_write |
                                                             fs::perms::group_read));
   EXPECT_EQ(ReadBytes(file), "shared");
-  EXPECT_EQ(ModeOf(file), 0640u);
+  EXPECT_EQ(FileModeOf(file), 0640u);
 
   // A file an earlier version left readable by others loses that with its next write.
   ASSERT_TRUE(core::WriteFileAtomically(file, "again"));
-  EXPECT_EQ(ModeOf(file), 0600u);
+  EXPECT_EQ(FileModeOf(file), 0600u);
   EXPECT_EQ(FileCount(folder.path()), 1u);
 }
 
@@ -85,17 +85,17 @@ TEST(FileUtil, UserFilesFollowTheCreationMaskAndDataFilesStayPrivate) {
     ::chmod(exported.c_str(), 0600);
     ASSERT_TRUE(core::WriteUserFile(exported, "favourites"));
     EXPECT_EQ(ReadBytes(exported), "favourites");
-    EXPECT_EQ(ModeOf(exported), c.userMode) << std::oct << c.mask;
+    EXPECT_EQ(FileModeOf(exported), c.userMode) << std::oct << c.mask;
     fs::remove(exported);
     ASSERT_TRUE(core::WriteUserFile(exported, writeHello));
     EXPECT_EQ(ReadBytes(exported), "hello");
-    EXPECT_EQ(ModeOf(exported), c.userMode) << std::oct << c.mask;
+    EXPECT_EQ(FileModeOf(exported), c.userMode) << std::oct << c.mask;
 
     ASSERT_TRUE(core::WriteFileAtomically(own, writeHello));
     EXPECT_EQ(ReadBytes(own), "hello");
-    EXPECT_EQ(ModeOf(own), 0600u) << std::oct << c.mask;
+    EXPECT_EQ(FileModeOf(own), 0600u) << std::oct << c.mask;
     ASSERT_TRUE(core::WriteFileAtomically(own, "data"));
-    EXPECT_EQ(ModeOf(own), 0600u) << std::oct << c.mask;
+    EXPECT_EQ(FileModeOf(own), 0600u) << std::oct << c.mask;
   }
   EXPECT_EQ(FileCount(folder.path()), 2u);  // no temporary file left
 }
@@ -125,12 +125,12 @@ TEST(FileUtil, PrivateFoldersAreTheirOwnersAlone) {
   TempFolder folder;
   const fs::path deep = folder / "a" / "b" / "c";
   ASSERT_TRUE(core::CreatePrivateFolder(deep));
-  for (const fs::path& level : {folder / "a", folder / "a" / "b", deep}) EXPECT_EQ(ModeOf(level), 0700u) << level;
+  for (const fs::path& level : {folder / "a", folder / "a" / "b", deep}) EXPECT_EQ(FileModeOf(level), 0700u) << level;
   // An existing folder of an earlier version is closed to others; a file is no folder.
   fs::create_directory(folder / "old");
   fs::permissions(folder / "old", fs::perms(0755));
   ASSERT_TRUE(core::CreatePrivateFolder(folder / "old"));
-  EXPECT_EQ(ModeOf(folder / "old"), 0700u);
+  EXPECT_EQ(FileModeOf(folder / "old"), 0700u);
   WriteBytes(folder / "file", "x");
   EXPECT_FALSE(core::CreatePrivateFolder(folder / "file"));
   EXPECT_FALSE(core::CreatePrivateFolder(folder / "file" / "below"));

@@ -34,6 +34,7 @@
 #include "platform/window.h"
 #include "support/chat_service.h"
 #include "writing/writer_box.h"
+#include "support/seed_school_ids.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ using reportserver::ChatRequest;
 
 constexpr const char* kKey = "sk-brookfield-7f3a9c";
 constexpr const char* kOrganisation = "org-brookfield";
-constexpr std::int32_t kAmelia = 1;  // 7A, a girl
-constexpr std::int32_t kOliver = 2;  // 7A, a boy known as Ollie; his English is written, his French is not
-constexpr std::int32_t kEnglish = 1;
-constexpr std::int32_t kFrench = 6;
+using seed::kAmelia;
+using seed::kOliver;
+using seed::kEnglish;
+using seed::kFrench;
 constexpr const char* kOliversEnglish = "[forename] needs to read more often at home.";
 
 class AiCommandsTest : public mainwindow_test::SignedInTest {

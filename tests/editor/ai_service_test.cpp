@@ -21,24 +21,25 @@
 #include "writing/ai_chat.h"
 #include "writing/group_text.h"
 #include "writing/writer_box.h"
+#include "support/seed_school_ids.h"
 
 namespace {
 
 using reportserver::ChatAnswer;
 
-constexpr std::int32_t kReport = 2;  // the seed school's current report period
-constexpr std::int32_t kSubject = 9;
+using seed::kReport;
+constexpr std::int32_t kServiceSubject = 9;
 constexpr std::int32_t kLayout = 4;
-constexpr const char* kKey = "sk-test-5d1e";
+constexpr const char* kServiceKey = "sk-test-5d1e";
 
 class AiServiceTest : public server_test::ServerClientTest {
  protected:
   void SetUp() override {
     ServerClientTest::SetUp();
     ASSERT_TRUE(chat_.Start(options_.cert_dir));
-    chat_.SetKey(kKey);
+    chat_.SetKey(kServiceKey);
     core::Connection.AiServiceAddress = chat_.Address();
-    core::SchoolDetails.openaikey = core::EncodeServerValue(kKey, true);
+    core::SchoolDetails.openaikey = core::EncodeServerValue(kServiceKey, true);
     core::SchoolDetails.openaiorg = "org-school";
     core::SchoolDetails.report = kReport;
     core::CurrentReportId = kReport;
@@ -90,7 +91,7 @@ TEST_F(AiServiceTest, TheTextReachesTheServiceAsJsonWithTheKeyOnItsHostOnly) {
   EXPECT_EQ(usage[0].body["increment"], 10);
   for (const auto& request : server_.Requests()) {
     for (const auto& [name, value] : request.headers) {
-      EXPECT_EQ(value.find(kKey), std::string::npos) << name;
+      EXPECT_EQ(value.find(kServiceKey), std::string::npos) << name;
       EXPECT_EQ(value.find("org-school"), std::string::npos) << name;
     }
   }
@@ -133,7 +134,7 @@ TEST_F(AiServiceTest, RefusalsAndTransportFailuresReachTheUserWithoutTheKeyAndAr
     ASSERT_EQ(shown.size(), 1u) << expected;
     EXPECT_EQ(shown[0].rfind("AI|", 0), 0u) << shown[0];
     EXPECT_NE(shown[0].find(expected), std::string::npos) << shown[0];
-    EXPECT_EQ(shown[0].find(kKey), std::string::npos);
+    EXPECT_EQ(shown[0].find(kServiceKey), std::string::npos);
   }
   EXPECT_TRUE(server_.RequestsFor("updatetokens").empty());
 
@@ -144,7 +145,7 @@ TEST_F(AiServiceTest, RefusalsAndTransportFailuresReachTheUserWithoutTheKeyAndAr
   const auto shown = Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("The AI service could not be reached: "), std::string::npos) << shown[0];
-  EXPECT_EQ(shown[0].find(kKey), std::string::npos);
+  EXPECT_EQ(shown[0].find(kServiceKey), std::string::npos);
 }
 
 TEST_F(AiServiceTest, CommentWordsAskForBulletedSuggestionsInNextSteps) {
@@ -191,7 +192,7 @@ class GroupDistributionTest : public AiServiceTest {
     core::LayoutList.Clear();
     core::LayoutRecord layout;
     layout.id = kLayout;
-    layout.sectionlist = "#H,1:S," + std::to_string(kSubject);
+    layout.sectionlist = "#H,1:S," + std::to_string(kServiceSubject);
     core::LayoutList.Add(layout);
     core::LayoutRecord other;
     other.id = kLayout + 1;
@@ -217,7 +218,7 @@ class GroupDistributionTest : public AiServiceTest {
     sent.user = core::CurrentUserId;
     sent.report = kReport;
     sent.student = 100;
-    sent.subject = kSubject;
+    sent.subject = kServiceSubject;
     sent.text = "Sent already.";
     sent.status = 2;
     core::PendingSaveList.Add(sent);
@@ -233,7 +234,7 @@ class GroupDistributionTest : public AiServiceTest {
     box.state = 2;
     box.words = 3;
     writing::WriterBoxList.Add(box);
-    writing::GroupSubjectId = kSubject;
+    writing::GroupSubjectId = kServiceSubject;
   }
   void TearDown() override {
     core::StudentArrayCount = 0;
@@ -270,7 +271,7 @@ TEST_F(GroupDistributionTest, TheTextIsQueuedForEveryChosenStudentWithASeparatin
   for (const auto* q : queued) {
     texts.emplace_back(q->student, q->text);
     EXPECT_EQ(q->state, 2);
-    EXPECT_EQ(q->subject, kSubject);
+    EXPECT_EQ(q->subject, kServiceSubject);
   }
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::pair<std::int32_t, std::string>>{

@@ -44,6 +44,7 @@
 #include "writing/editing_commands.h"
 #include "writing/text_journals.h"
 #include "writing/writer_box.h"
+#include "support/seed_school_ids.h"
 
 namespace {
 
@@ -180,9 +181,9 @@ TEST(ClearLocalData, KeepsOtherTeachersWorkLogInsAndConnectionSettings) {
 
 // --- Through the program --------------------------------------------------------------------
 
-constexpr std::int32_t kAmelia = 1;
-constexpr std::int32_t kEnglish = 1;
-constexpr std::int32_t kFrench = 6;
+using seed::kAmelia;
+using seed::kEnglish;
+using seed::kFrench;
 
 class EditorCommandsRunTest : public mainwindow_test::SignedInTest {
  protected:

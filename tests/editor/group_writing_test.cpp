@@ -35,13 +35,14 @@
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
+#include "support/seed_school_ids.h"
 
 namespace {
 
 using namespace mainwindow;
 using namespace mainwindow::ids;
 
-constexpr std::int32_t kEnglish = 1;
+using seed::kEnglish;
 
 class GroupWritingTest : public mainwindow_test::SignedInTest {
  protected:

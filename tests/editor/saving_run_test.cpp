@@ -54,6 +54,7 @@
 #include "writing/student_document.h"
 #include "writing/text_journals.h"
 #include "writing/writer_box.h"
+#include "support/seed_school_ids.h"
 
 namespace {
 
@@ -62,12 +63,12 @@ using namespace mainwindow::ids;
 namespace fs = std::filesystem;
 
 // The sample school: the tutor of 7A is signed in.
-constexpr std::int32_t kAmelia = 1;   // 7A, the tutor's own form
+using seed::kAmelia;
 constexpr std::int32_t kJake = 9;     // 7B, where the tutor's subjects alone are open to her
-constexpr std::int32_t kEnglish = 1;  // Amelia's paragraph 1, the tutor's
+using seed::kEnglish;
 constexpr std::int32_t kMathematics = 2;
 constexpr std::int32_t kScience = 3;
-constexpr std::int32_t kFrench = 6;  // paragraph 3
+using seed::kFrench;
 constexpr std::int32_t kDeputyId = 3;
 constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the period combo
 constexpr int kCurrentPeriodRow = 1;

@@ -18,6 +18,7 @@
 #include "support/protocol_values.h"
 #include "writing/spelling.h"
 #include "writing/writer_box.h"
+#include "support/seed_school_ids.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ using mainwindow_test::ReportBoxOf;
 using mainwindow_test::RunTimers;
 
 // Of the sample school: 7A pupils of the form tutor.
-constexpr std::int32_t kAmelia = 1;
-constexpr std::int32_t kOliver = 2;
-constexpr std::int32_t kEnglish = 1;
+using seed::kAmelia;
+using seed::kOliver;
+using seed::kEnglish;
 
 class SpellingCommandsTest : public mainwindow_test::SignedInTest {
  protected:

@@ -16,9 +16,9 @@ using kit_test::Rgb;
 
 namespace {
 
-constexpr int kWindow = 22;
+constexpr int kButtonsWindow = 22;
 
-void OpenWindow() { plat::OpenWindow(kWindow, 0, 0, 400, 300, "Veltrano", plat::WindowFlag::kHidden); }
+void OpenWindow() { plat::OpenWindow(kButtonsWindow, 0, 0, 400, 300, "Veltrano", plat::WindowFlag::kHidden); }
 
 // The bounding box of the pixels of a face that are not transparent.
 struct Extent {

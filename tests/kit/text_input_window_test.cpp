@@ -19,7 +19,7 @@ std::string Ask(std::string_view text, std::function<void()> user) {
   return AskForTextInput(text, "Edit text field", kEditIcon);
 }
 
-std::function<void()> Click(int gadget) {
+std::function<void()> ClickInputButton(int gadget) {
   return [gadget] { EXPECT_TRUE(plat::test::ClickGadget(gadget)); };
 }
 
@@ -41,7 +41,7 @@ TEST_F(TextInputTest, BarsBecomeLinesAndComeBackAsBars) {
     EXPECT_EQ(WindowBannerTable[ids::kTextInputWindow].caption, "Edit text field");
     EXPECT_EQ(WindowBannerTable[ids::kTextInputWindow].icon, kEditIcon);
     EXPECT_TRUE(plat::IsWindowDisabled(ids::kCustomSurfaceEditWindow));
-    Click(ids::kTextInputOkButton)();
+    ClickInputButton(ids::kTextInputOkButton)();
   });
   EXPECT_EQ(shown, "Head\nTeacher");
   EXPECT_EQ(result, "Head|Teacher");
@@ -52,13 +52,13 @@ TEST_F(TextInputTest, BarsBecomeLinesAndComeBackAsBars) {
 TEST_F(TextInputTest, OkTurnsEveryLineBreakIntoABar) {
   const std::string result = Ask("", [] {
     plat::SetGadgetText(ids::kTextInputEditor, "a\r\nb\rc\nd\n");
-    Click(ids::kTextInputOkButton)();
+    ClickInputButton(ids::kTextInputOkButton)();
   });
   EXPECT_EQ(result, "a|b|c|d|");
 
   const std::string typed = Ask("Mrs", [] {
     EXPECT_TRUE(plat::test::TypeText(ids::kTextInputEditor, " Jones"));
-    Click(ids::kTextInputOkButton)();
+    ClickInputButton(ids::kTextInputOkButton)();
   });
   EXPECT_NE(typed.find("Jones"), std::string::npos);
 }
@@ -69,7 +69,7 @@ TEST_F(TextInputTest, CancelAndClosingKeepThePassedText) {
     std::function<void()> leave;
   };
   const std::vector<Case> cases = {
-      {"Cancel", Click(ids::kTextInputCancelButton)},
+      {"Cancel", ClickInputButton(ids::kTextInputCancelButton)},
       {"close box", [] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kTextInputWindow)); }},
       {"main window closed", [] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kMainWindow)); }},
   };
@@ -95,7 +95,7 @@ TEST_F(TextInputTest, TimersKeepRunningAndTheMainWindowKeepsItsLayout) {
   plat::AddWindowTimer(ids::kMainWindow, 0, 10);
   Ask("x", [] {
     plat::ResizeWindow(ids::kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 700, 450);
-    plat::test::RunLater(80, Click(ids::kTextInputOkButton));
+    plat::test::RunLater(80, ClickInputButton(ids::kTextInputOkButton));
   });
   plat::RemoveWindowTimer(ids::kMainWindow, 0);
   EXPECT_FALSE(timers.empty());
@@ -105,7 +105,7 @@ TEST_F(TextInputTest, TimersKeepRunningAndTheMainWindowKeepsItsLayout) {
 TEST_F(TextInputTest, ResizingLaysTheWindowOutAgain) {
   Ask("x", [] {
     plat::ResizeWindow(ids::kTextInputWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 900, 400);
-    plat::test::RunLater(30, Click(ids::kTextInputOkButton));
+    plat::test::RunLater(30, ClickInputButton(ids::kTextInputOkButton));
   });
   EXPECT_EQ(plat::GadgetWidth(ids::kTextInputEditor), 892);
   EXPECT_EQ(plat::GadgetHeight(ids::kTextInputEditor), 400 - 114);
@@ -123,8 +123,8 @@ TEST_F(TextInputTest, HelpOpensTheHelpHomePageAndTheInputGoesOn) {
     return true;
   });
   const std::string result = Ask("x", [] {
-    Click(ids::kTextInputHelpButton)();
-    plat::test::RunLater(20, Click(ids::kTextInputOkButton));
+    ClickInputButton(ids::kTextInputHelpButton)();
+    plat::test::RunLater(20, ClickInputButton(ids::kTextInputOkButton));
   });
   EXPECT_EQ(result, "x");
   EXPECT_EQ(opened, std::vector<std::string>{std::string(kMainHelpSite)});
@@ -141,10 +141,10 @@ TEST_F(TextInputTest, InputQueuedForTheLastShowingNeverAnswersTheNext) {
   const Case cases[] = {
       {"double click on Ok", kit_test::Twice([] {
          plat::SetGadgetText(ids::kTextInputEditor, "Form 7B");
-         Click(ids::kTextInputOkButton)();
+         ClickInputButton(ids::kTextInputOkButton)();
        }),
        "Form 7B"},
-      {"double click on Cancel", kit_test::Twice(Click(ids::kTextInputCancelButton)), "Form 7A"},
+      {"double click on Cancel", kit_test::Twice(ClickInputButton(ids::kTextInputCancelButton)), "Form 7A"},
       {"close box twice", kit_test::Twice([] { EXPECT_TRUE(plat::test::CloseWindowBox(ids::kTextInputWindow)); }),
        "Form 7A"},
   };
@@ -153,7 +153,7 @@ TEST_F(TextInputTest, InputQueuedForTheLastShowingNeverAnswersTheNext) {
     EXPECT_EQ(Ask("Form 7A", c.first), c.firstResult);
     const std::string second = Ask("Mrs|Jones", [] {
       plat::SetGadgetText(ids::kTextInputEditor, "Mr\nPatel");
-      Click(ids::kTextInputOkButton)();
+      ClickInputButton(ids::kTextInputOkButton)();
     });
     EXPECT_EQ(second, "Mr|Patel");
   }

@@ -10,7 +10,7 @@ using kit_test::Rgb;
 
 namespace {
 
-constexpr int kWindow = 21;
+constexpr int kBannerWindow = 21;
 constexpr plat::Colour kRed = plat::RGB(200, 30, 30);
 constexpr plat::Colour kGreen = plat::RGB(30, 180, 60);
 
@@ -23,7 +23,7 @@ void Block(int image, int x0, int x1, int y0, int y1, plat::Colour c) {
 }
 
 int OpenBannerWindow(int w = 400, int h = 300) {
-  return plat::OpenWindow(kWindow, 0, 0, w, h, "Veltrano", plat::WindowFlag::kHidden);
+  return plat::OpenWindow(kBannerWindow, 0, 0, w, h, "Veltrano", plat::WindowFlag::kHidden);
 }
 
 plat::Colour CanvasPixel(int canvas, int x, int y) {
@@ -90,25 +90,25 @@ TEST_F(KitTest, BannerColourComesFromTheIconsPixels) {
 
 TEST_F(KitTest, WindowWithoutBannerIconIsLeftAlone) {
   OpenBannerWindow();
-  WindowBannerTable[kWindow].caption = "Teachers";
-  PaintWindowBanner(kWindow);
-  EXPECT_EQ(WindowBannerTable[kWindow].bannerCanvas, 0);
-  EXPECT_EQ(WindowBannerTable[kWindow].paintedCaption, "");
+  WindowBannerTable[kBannerWindow].caption = "Teachers";
+  PaintWindowBanner(kBannerWindow);
+  EXPECT_EQ(WindowBannerTable[kBannerWindow].bannerCanvas, 0);
+  EXPECT_EQ(WindowBannerTable[kBannerWindow].paintedCaption, "");
 }
 
 TEST_F(KitTest, BannerLaysOutContentButtonBarAndStatusBar) {
   OpenBannerWindow(400, 300);
   const int content = plat::ContainerGadget(plat::kAnyNumber, 0, 48, 10, 10);
   const int bar = plat::ContainerGadget(plat::kAnyNumber, 0, 0, 10, 33);
-  plat::CreateStatusBar(900, kWindow);
+  plat::CreateStatusBar(900, kBannerWindow);
   plat::AddStatusBarField(900, plat::kStatusFieldRest);
-  WindowBannerEntry& e = WindowBannerTable[kWindow];
+  WindowBannerEntry& e = WindowBannerTable[kBannerWindow];
   e.icon = ids::kImageOk;
   e.caption = "Teachers";
   e.contentGadget = content;
   e.buttonBar = bar;
   e.statusBar = 900;
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
 
   const int above = 300 - plat::StatusBarHeight(900) - 33;
   EXPECT_EQ(plat::GadgetY(bar), above);
@@ -121,8 +121,8 @@ TEST_F(KitTest, BannerLaysOutContentButtonBarAndStatusBar) {
 
   // Too small for its bars: the button bar goes to the top, the content
   // gadget to no height at all.
-  plat::ResizeWindow(kWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 200, 40);
-  PaintWindowBanner(kWindow);
+  plat::ResizeWindow(kBannerWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 200, 40);
+  PaintWindowBanner(kBannerWindow);
   EXPECT_EQ(plat::GadgetY(bar), 0);
   EXPECT_EQ(plat::GadgetHeight(content), 0);
   EXPECT_EQ(plat::GadgetWidth(e.bannerCanvas), 200);
@@ -130,10 +130,10 @@ TEST_F(KitTest, BannerLaysOutContentButtonBarAndStatusBar) {
 
 TEST_F(KitTest, BannerDrawsGradientIconAndCaption) {
   OpenBannerWindow(400, 200);
-  WindowBannerEntry& e = WindowBannerTable[kWindow];
+  WindowBannerEntry& e = WindowBannerTable[kBannerWindow];
   e.icon = ids::kImageOk;
   e.caption = "Teachers";
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
   EXPECT_EQ(e.bannerColour, static_cast<std::int32_t>(kit_test::kIconColour));
   const int canvas = e.bannerCanvas;
   EXPECT_EQ(CanvasPixel(canvas, 0, 47), plat::RGB(0, 0, 0));  // black at the left
@@ -151,32 +151,32 @@ TEST_F(KitTest, BannerDrawsGradientIconAndCaption) {
 
 TEST_F(KitTest, BannerRepaintsOnlyWhatChanged) {
   OpenBannerWindow();
-  WindowBannerEntry& e = WindowBannerTable[kWindow];
+  WindowBannerEntry& e = WindowBannerTable[kBannerWindow];
   e.icon = ids::kImageOk;
   e.caption = "Forms";
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
   const int canvas = e.bannerCanvas;
 
   MarkCanvas(canvas);
-  PaintWindowBanner(kWindow);  // nothing changed: nothing drawn
+  PaintWindowBanner(kBannerWindow);  // nothing changed: nothing drawn
   EXPECT_EQ(CanvasPixel(canvas, 200, 10), plat::RGB(1, 2, 3));
   EXPECT_EQ(e.bannerCanvas, canvas);
 
   e.bannerColour = 0x123456;  // a caption change keeps the colour found before
   e.caption = "[Forms]";
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
   EXPECT_NE(CanvasPixel(canvas, 200, 10), plat::RGB(1, 2, 3));
   EXPECT_EQ(e.bannerColour, 0x123456);
   EXPECT_EQ(e.paintedCaption, "[Forms]");
 
   e.icon = ids::kIconWarning;  // an icon change samples again
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
   EXPECT_EQ(e.bannerColour, static_cast<std::int32_t>(kit_test::kWarningOverlay));
 }
 
 TEST_F(KitTest, MessageKindsTakeTheColourOfTheirOverlay) {
   OpenBannerWindow();
-  WindowBannerEntry& e = WindowBannerTable[kWindow];
+  WindowBannerEntry& e = WindowBannerTable[kBannerWindow];
   e.caption = "Message";
   struct Case {
     int icon;
@@ -188,23 +188,23 @@ TEST_F(KitTest, MessageKindsTakeTheColourOfTheirOverlay) {
                         Case{ids::kIconQuestion, kit_test::kQuestionOverlay},
                         Case{ids::kImageComment, kit_test::kCommentColour}}) {
     e.icon = c.icon;
-    PaintWindowBanner(kWindow);
+    PaintWindowBanner(kBannerWindow);
     EXPECT_EQ(e.bannerColour, static_cast<std::int32_t>(c.colour)) << c.icon;
   }
 }
 
 TEST_F(KitTest, ReleasedBannerFreesItsGadgets) {
   OpenBannerWindow();
-  WindowBannerEntry& e = WindowBannerTable[kWindow];
+  WindowBannerEntry& e = WindowBannerTable[kBannerWindow];
   e.icon = ids::kImageOk;
   e.caption = "Subjects";
   e.contentGadget = plat::ContainerGadget(plat::kAnyNumber, 0, 48, 10, 10);
-  e.statusBar = plat::CreateStatusBar(plat::kAnyNumber, kWindow);
-  PaintWindowBanner(kWindow);
+  e.statusBar = plat::CreateStatusBar(plat::kAnyNumber, kBannerWindow);
+  PaintWindowBanner(kBannerWindow);
   const int canvas = e.bannerCanvas;
   const int content = e.contentGadget;
   const int bar = e.statusBar;
-  ReleaseWindowBanner(kWindow);
+  ReleaseWindowBanner(kBannerWindow);
   EXPECT_FALSE(plat::IsGadget(canvas));
   EXPECT_FALSE(plat::IsGadget(content));
   EXPECT_FALSE(plat::IsStatusBar(bar));
@@ -216,32 +216,32 @@ TEST_F(KitTest, ReleasedBannerFreesItsGadgets) {
 
 TEST_F(KitTest, BannerCanvasFreedElsewhereIsMadeAgain) {
   OpenBannerWindow();
-  WindowBannerEntry& e = WindowBannerTable[kWindow];
+  WindowBannerEntry& e = WindowBannerTable[kBannerWindow];
   e.icon = ids::kImageOk;
   e.caption = "Reports";
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
   plat::FreeGadget(e.bannerCanvas);
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
   EXPECT_TRUE(plat::IsGadget(e.bannerCanvas));
-  EXPECT_EQ(plat::GadgetWindow(e.bannerCanvas), kWindow);
+  EXPECT_EQ(plat::GadgetWindow(e.bannerCanvas), kBannerWindow);
 }
 
 // A banner drawn on its own thread while its window is built is the banner
 // drawn in place, pixel for pixel, with the same colour; a repaint or a
 // release of the window before the drawing is finished finishes it first.
 TEST_F(KitTest, BannerDrawnBesideTheBuildingIsTheOneDrawnInPlace) {
-  constexpr int kBeside = kWindow + 1;
+  constexpr int kBeside = kBannerWindow + 1;
   OpenBannerWindow(400, 200);
   ASSERT_EQ(plat::OpenWindow(kBeside, 0, 0, 400, 200, "Veltrano", plat::WindowFlag::kHidden), kBeside);
-  for (int window : {kWindow, kBeside}) {
+  for (int window : {kBannerWindow, kBeside}) {
     WindowBannerTable[window].icon = ids::kImageOk;
     WindowBannerTable[window].caption = "Teacher login";
   }
-  PaintWindowBanner(kWindow);
+  PaintWindowBanner(kBannerWindow);
   StartWindowBanner(kBeside);
   EXPECT_EQ(plat::GadgetWidth(WindowBannerTable[kBeside].bannerCanvas), 400);  // laid out at once
   FinishWindowBanner(kBeside);
-  const WindowBannerEntry& inPlace = WindowBannerTable[kWindow];
+  const WindowBannerEntry& inPlace = WindowBannerTable[kBannerWindow];
   const WindowBannerEntry& beside = WindowBannerTable[kBeside];
   EXPECT_EQ(beside.bannerColour, inPlace.bannerColour);
   for (int y = 0; y < 48; ++y)

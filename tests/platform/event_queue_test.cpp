@@ -6,7 +6,7 @@
 using namespace plat;
 
 namespace {
-constexpr int kWin = 3;
+constexpr int kQueueWin = 3;
 constexpr int kOtherWin = 4;
 }  // namespace
 
@@ -14,7 +14,7 @@ constexpr int kOtherWin = 4;
 // none may raise an event, or handlers that rewrite their own gadgets would
 // loop or lose the user's selection.
 TEST_F(UiTest, ChangesFromCodeRaiseNoEvent) {
-  ASSERT_EQ(OpenWindow(kWin, 0, 0, 600, 400, "t", WindowFlag::kHidden), kWin);
+  ASSERT_EQ(OpenWindow(kQueueWin, 0, 0, 600, 400, "t", WindowFlag::kHidden), kQueueWin);
   const int string = StringGadget(10, 0, 0, 100, 20, "a");
   const int editor = EditorGadget(11, 0, 30, 100, 50);
   const int combo = ComboBoxGadget(12, 0, 90, 100, 20, GadgetFlag::kEditable);
@@ -72,7 +72,7 @@ TEST_F(UiTest, ChangesFromCodeRaiseNoEvent) {
 }
 
 TEST_F(UiTest, UserChangesRaiseEventsThatCarryTheirWindow) {
-  OpenWindow(kWin, 0, 0, 400, 300, "t", 0);
+  OpenWindow(kQueueWin, 0, 0, 400, 300, "t", 0);
   const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
   const int button = ButtonGadget(kAnyNumber, 0, 30, 100, 20, "Ok");
   ASSERT_GE(field, kFirstFreeNumber);
@@ -83,7 +83,7 @@ TEST_F(UiTest, UserChangesRaiseEventsThatCarryTheirWindow) {
   auto events = Events();
   std::vector<GadgetEventType> changes;
   for (auto& e : events) {
-    EXPECT_EQ(e.window, kWin);
+    EXPECT_EQ(e.window, kQueueWin);
     if (e.gadget == field && e.type == GadgetEventType::kChange) changes.push_back(e.type);
   }
   EXPECT_EQ(changes.size(), 2u);
@@ -93,43 +93,43 @@ TEST_F(UiTest, UserChangesRaiseEventsThatCarryTheirWindow) {
 }
 
 TEST_F(UiTest, ThreeReadsOfTheQueue) {
-  OpenWindow(kWin, 0, 0, 200, 100, "t", WindowFlag::kHidden);
+  OpenWindow(kQueueWin, 0, 0, 200, 100, "t", WindowFlag::kHidden);
   EXPECT_FALSE(TakeEvent());
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(WaitEvent(30));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
 
-  PostMenuEvent(kWin, 7, 262144, 5);
+  PostMenuEvent(kQueueWin, 7, 262144, 5);
   Event e = TakeEvent();
   ASSERT_EQ(e.kind, EventKind::kMenu);
-  EXPECT_EQ(e.window, kWin);
+  EXPECT_EQ(e.window, kQueueWin);
   EXPECT_EQ(e.menu, 7);
   EXPECT_EQ(e.postedType, 262144);
   EXPECT_EQ(e.postedData, 5);
   EXPECT_FALSE(TakeEvent());  // consumed
 
-  test::RunLater(20, [] { PostMenuEvent(kWin, 8); });
+  test::RunLater(20, [] { PostMenuEvent(kQueueWin, 8); });
   e = WaitEventForever();
   EXPECT_EQ(e.menu, 8);
 }
 
 TEST_F(UiTest, CloseBoxPostsCloseAndHidesNothing) {
-  OpenWindow(kWin, 0, 0, 200, 100, "t", WindowFlag::kCloseBox);
-  ASSERT_TRUE(test::CloseWindowBox(kWin));
+  OpenWindow(kQueueWin, 0, 0, 200, 100, "t", WindowFlag::kCloseBox);
+  ASSERT_TRUE(test::CloseWindowBox(kQueueWin));
   Event close{};
   for (auto& e : Events())
     if (e.kind == EventKind::kClose) close = e;
   EXPECT_EQ(close.kind, EventKind::kClose);
-  EXPECT_EQ(close.window, kWin);
-  EXPECT_TRUE(IsWindow(kWin));
-  EXPECT_FALSE(IsWindowHidden(kWin));
+  EXPECT_EQ(close.window, kQueueWin);
+  EXPECT_TRUE(IsWindow(kQueueWin));
+  EXPECT_FALSE(IsWindowHidden(kQueueWin));
 }
 
 TEST_F(UiTest, TimersAreNumberedPerWindowAndDoNotPileUp) {
-  OpenWindow(kWin, 0, 0, 100, 100, "a", WindowFlag::kHidden);
+  OpenWindow(kQueueWin, 0, 0, 100, 100, "a", WindowFlag::kHidden);
   OpenWindow(kOtherWin, 0, 0, 100, 100, "b", WindowFlag::kHidden);
-  ASSERT_TRUE(AddWindowTimer(kWin, 0, 10));
+  ASSERT_TRUE(AddWindowTimer(kQueueWin, 0, 10));
   ASSERT_TRUE(AddWindowTimer(kOtherWin, 0, 15));
   EXPECT_FALSE(AddWindowTimer(99, 0, 10));
 
@@ -140,12 +140,12 @@ TEST_F(UiTest, TimersAreNumberedPerWindowAndDoNotPileUp) {
   for (auto& e : events) {
     ASSERT_EQ(e.kind, EventKind::kTimer);
     EXPECT_EQ(e.timer, 0);
-    (e.window == kWin ? fromWin : fromOther)++;
+    (e.window == kQueueWin ? fromWin : fromOther)++;
   }
   EXPECT_EQ(fromWin, 1);
   EXPECT_EQ(fromOther, 1);
 
-  RemoveWindowTimer(kWin, 0);
+  RemoveWindowTimer(kQueueWin, 0);
   Event e = WaitEvent(30000);
   EXPECT_EQ(e.kind, EventKind::kTimer);
   EXPECT_EQ(e.window, kOtherWin);
@@ -200,21 +200,21 @@ TEST_F(UiTest, NestedWaitActsOnlyOnItsCancelButton) {
 // A loop nested inside a handler reads the same queue while the outer loop
 // waits; each event goes to the loop that waits innermost when it comes.
 TEST_F(UiTest, WaitsNestInsideHandlers) {
-  OpenWindow(kWin, 0, 0, 100, 100, "t", WindowFlag::kHidden);
+  OpenWindow(kQueueWin, 0, 0, 100, 100, "t", WindowFlag::kHidden);
   std::vector<int> order;
   test::RunLater(5, [&] {
     Event inner = WaitEvent(30000);  // a modal loop run from a callback
     order.push_back(inner.menu);
   });
-  test::RunLater(20, [] { PostMenuEvent(kWin, 1); });
-  test::RunLater(60, [] { PostMenuEvent(kWin, 2); });
+  test::RunLater(20, [] { PostMenuEvent(kQueueWin, 1); });
+  test::RunLater(60, [] { PostMenuEvent(kQueueWin, 2); });
   Event outer = WaitEvent(60000);
   order.push_back(outer.menu);
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST_F(UiTest, FreedGadgetsLeaveNoQueuedEvents) {
-  OpenWindow(kWin, 0, 0, 200, 100, "t", 0);
+  OpenWindow(kQueueWin, 0, 0, 200, 100, "t", 0);
   const int button = ButtonGadget(kAnyNumber, 0, 0, 80, 25, "x");
   test::ClickGadget(button);
   FreeGadget(button);

@@ -4,14 +4,14 @@
 using namespace plat;
 
 namespace {
-constexpr int kWin = 29;
+constexpr int kGadgetWin = 29;
 constexpr int kOther = 30;
 
 class GadgetTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ASSERT_EQ(OpenWindow(kWin, 0, 0, 640, 480, "gadgets", 0), kWin);
+    ASSERT_EQ(OpenWindow(kGadgetWin, 0, 0, 640, 480, "gadgets", 0), kGadgetWin);
   }
 };
 }  // namespace
@@ -31,9 +31,9 @@ TEST_F(GadgetTest, CurrentGadgetListCanBeSwitchedAndRestored) {
   const int second = ButtonGadget(103, 60, 5, 50, 20, "in 2");
   CloseGadgetList();
   const int outside = ButtonGadget(104, 300, 10, 50, 20, "out");
-  EXPECT_EQ(GadgetWindow(inner), kWin);
-  EXPECT_EQ(GadgetWindow(second), kWin);
-  EXPECT_EQ(GadgetWindow(outside), kWin);
+  EXPECT_EQ(GadgetWindow(inner), kGadgetWin);
+  EXPECT_EQ(GadgetWindow(second), kGadgetWin);
+  EXPECT_EQ(GadgetWindow(outside), kGadgetWin);
   FreeGadget(container);
   EXPECT_FALSE(IsGadget(inner));
   EXPECT_FALSE(IsGadget(second));
@@ -41,7 +41,7 @@ TEST_F(GadgetTest, CurrentGadgetListCanBeSwitchedAndRestored) {
   EXPECT_FALSE(OpenGadgetList(outside));  // a button holds no gadgets
 
   // Without any window there is no gadget list.
-  FreeWindow(kWin);
+  FreeWindow(kGadgetWin);
   FreeWindow(kOther);
   EXPECT_EQ(ButtonGadget(105, 0, 0, 10, 10, "x"), -1);
 }
@@ -105,7 +105,7 @@ TEST_F(GadgetTest, TextFieldsPasswordNumericAndFocusEvents) {
   test::TypeText(readOnly, "x");
   EXPECT_EQ(GetGadgetText(readOnly), "fixed");
   SetActiveGadget(field);
-  EXPECT_EQ(ActiveGadget(kWin), field);
+  EXPECT_EQ(ActiveGadget(kGadgetWin), field);
   Events();
   SetActiveGadget(digits);
   auto events = Events();
@@ -243,7 +243,7 @@ TEST_F(GadgetTest, PanelTabsHoldGadgets) {
   ASSERT_TRUE(OpenGadgetList(panel, 1));
   const int inTab = StringGadget(191, 10, 10, 100, 20, "");
   CloseGadgetList();
-  EXPECT_EQ(GadgetWindow(inTab), kWin);
+  EXPECT_EQ(GadgetWindow(inTab), kGadgetWin);
   SetGadgetState(panel, 1);
   EXPECT_EQ(GetGadgetText(panel), "Fonts");
   EXPECT_EQ(GetGadgetItemText(panel, 0), "General");
@@ -349,7 +349,7 @@ TEST_F(GadgetTest, DropsOfFilesAndPrivateItems) {
     if (e.kind == EventKind::kDrop) drops.push_back(e);
   ASSERT_EQ(drops.size(), 2u);
   EXPECT_EQ(drops[0].gadget, area);
-  EXPECT_EQ(drops[0].window, kWin);
+  EXPECT_EQ(drops[0].window, kGadgetWin);
   EXPECT_EQ(drops[0].dropType, DropType::kFiles);
   EXPECT_EQ(drops[0].dropFiles, "/tmp/a picture.png\n/tmp/b.jpg");
   EXPECT_EQ(drops[1].gadget, list);

@@ -11,14 +11,14 @@ using plat::RGB;
 using plat::RGBA;
 
 // Frees an image when the test ends.
-struct ImageGuard {
+struct ImageHandleGuard {
   int number;
-  ~ImageGuard() { plat::FreeImage(number); }
+  ~ImageHandleGuard() { plat::FreeImage(number); }
 };
 
 TEST(ImageObjects, FixedAndFreeNumbers) {
   ASSERT_EQ(plat::CreateImage(0, 4, 3, 24, plat::kWhite), 0);
-  ImageGuard fixed{0};
+  ImageHandleGuard fixed{0};
   EXPECT_TRUE(plat::IsImage(0));
   EXPECT_EQ(plat::ImageWidth(0), 4);
   EXPECT_EQ(plat::ImageHeight(0), 3);
@@ -26,7 +26,7 @@ TEST(ImageObjects, FixedAndFreeNumbers) {
 
   const int a = plat::CreateImage(plat::kNewImage, 2, 2, 32, plat::kTransparent);
   const int b = plat::CreateImage(plat::kNewImage, 2, 2, 32, plat::kTransparent);
-  ImageGuard ga{a}, gb{b};
+  ImageHandleGuard ga{a}, gb{b};
   EXPECT_GE(a, plat::kFirstFreeImage);
   EXPECT_GE(b, plat::kFirstFreeImage);
   EXPECT_NE(a, b);
@@ -50,7 +50,7 @@ TEST(ImageObjects, RefusesImpossibleImages) {
 TEST(ImageObjects, ColoursAndStoredPixels) {
   const int opaque = plat::CreateImage(plat::kNewImage, 3, 2, 24, RGBA(10, 20, 30, 0));
   const int clear = plat::CreateImage(plat::kNewImage, 3, 2, 32, plat::kTransparent);
-  ImageGuard g1{opaque}, g2{clear};
+  ImageHandleGuard g1{opaque}, g2{clear};
   // Depth 24 ignores the alpha byte and stays opaque.
   EXPECT_EQ(plat::ImagePixel(opaque, 2, 1), RGBA(10, 20, 30, 255));
   EXPECT_EQ(plat::ImagePixel(clear, 0, 0), plat::kTransparent);
@@ -97,10 +97,10 @@ TEST(ImageObjects, ColoursAndStoredPixels) {
 
 TEST(ImageObjects, CopyIsIndependent) {
   const int original = plat::CreateImage(plat::kNewImage, 2, 2, 32, RGBA(5, 5, 5, 255));
-  ImageGuard g1{original};
+  ImageHandleGuard g1{original};
   plat::PixelBuffer before = plat::ImagePixels(original);  // raw pointer held across the copy
   const int copy = plat::CopyImage(original, plat::kNewImage);
-  ImageGuard g2{copy};
+  ImageHandleGuard g2{copy};
   ASSERT_NE(copy, plat::kNoImage);
   before.data[0] = 77;  // red (depth 32)
   plat::SetImagePixel(copy, 1, 1, RGBA(9, 9, 9, 9));
@@ -112,7 +112,7 @@ TEST(ImageObjects, CopyIsIndependent) {
 
 TEST(ImageObjects, ResizeRawAndSmooth) {
   const int image = plat::CreateImage(plat::kNewImage, 2, 2, 24, plat::kBlack);
-  ImageGuard g{image};
+  ImageHandleGuard g{image};
   plat::SetImagePixel(image, 1, 0, RGB(255, 0, 0));
   plat::SetImagePixel(image, 0, 1, RGB(0, 255, 0));
   plat::SetImagePixel(image, 1, 1, RGB(0, 0, 255));
@@ -127,7 +127,7 @@ TEST(ImageObjects, ResizeRawAndSmooth) {
   // Smooth scaling of one colour keeps the colour; a transparent picture
   // stays transparent where it was.
   const int flat = plat::CreateImage(plat::kNewImage, 10, 10, 32, RGBA(200, 100, 50, 255));
-  ImageGuard g2{flat};
+  ImageHandleGuard g2{flat};
   ASSERT_TRUE(plat::ResizeImage(flat, 25, 7));
   EXPECT_EQ(plat::ImageWidth(flat), 25);
   EXPECT_EQ(plat::ImageHeight(flat), 7);
@@ -138,10 +138,10 @@ TEST(ImageObjects, ResizeRawAndSmooth) {
 
 TEST(ImageObjects, GrabPartOfAnImage) {
   const int image = plat::CreateImage(plat::kNewImage, 4, 4, 32, plat::kWhite);
-  ImageGuard g{image};
+  ImageHandleGuard g{image};
   plat::SetImagePixel(image, 2, 2, RGB(255, 0, 0) | 0xFF000000u);
   const int part = plat::GrabImage(image, plat::kNewImage, 2, 2, 3, 3);
-  ImageGuard g2{part};
+  ImageHandleGuard g2{part};
   ASSERT_NE(part, plat::kNoImage);
   EXPECT_EQ(plat::ImageWidth(part), 3);
   EXPECT_EQ(plat::ImagePixel(part, 0, 0), RGBA(255, 0, 0, 255));
@@ -151,7 +151,7 @@ TEST(ImageObjects, GrabPartOfAnImage) {
 
 TEST(ImageObjects, ResizeWaitsForTheDrawingToEnd) {
   const int image = plat::CreateImage(plat::kNewImage, 8, 8, 24, plat::kWhite);
-  ImageGuard g{image};
+  ImageHandleGuard g{image};
   ASSERT_TRUE(plat::StartDrawing(plat::ImageOutput(image)));
   EXPECT_FALSE(plat::ResizeImage(image, 4, 4));
   plat::StopDrawing();

@@ -4,7 +4,7 @@ using namespace plat;
 using test::GadgetItems;
 
 namespace {
-constexpr int kWin = 47;
+constexpr int kListWin = 47;
 constexpr int kList = 742;
 constexpr int kTree = 745;
 
@@ -12,7 +12,7 @@ class ListTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    OpenWindow(kWin, 0, 0, 900, 300, "lists", 0);
+    OpenWindow(kListWin, 0, 0, 900, 300, "lists", 0);
   }
 };
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string TempPath(const std::string& name) {
+std::string PrintTempPath(const std::string& name) {
   return std::string(VELTRANO_BINARY_DIR) + "/platform_test_" + name;
 }
 
@@ -45,7 +45,7 @@ class Printing : public testing::Test {
 };
 
 TEST_F(Printing, TwoPagePdfJob) {
-  const std::string pdf = TempPath("two_pages.pdf");
+  const std::string pdf = PrintTempPath("two_pages.pdf");
   std::remove(pdf.c_str());
   plat::PrintSettings settings;
   settings.pdf_file = pdf;
@@ -85,7 +85,7 @@ TEST_F(Printing, TwoPagePdfJob) {
 
   // What was drawn is on the right page: render both at 21 dpi (1 dot is
   // about 12 layout units) and probe the boxes.
-  const std::string prefix = TempPath("two_pages_page");
+  const std::string prefix = PrintTempPath("two_pages_page");
   RunCommand("pdftoppm -r 21 -png '" + pdf + "' '" + prefix + "' 2>&1");
   const int first = plat::LoadImage(plat::kNewImage, prefix + "-1.png");
   const int second = plat::LoadImage(plat::kNewImage, prefix + "-2.png");
@@ -110,7 +110,7 @@ TEST_F(Printing, TwoPagePdfJob) {
 
 TEST_F(Printing, LandscapePages) {
   plat::PrintSettings settings;
-  settings.pdf_file = TempPath("landscape.pdf");
+  settings.pdf_file = PrintTempPath("landscape.pdf");
   settings.landscape = true;
   settings.resolution = 150;
   ASSERT_TRUE(plat::UsePrinter(settings));
@@ -126,7 +126,7 @@ TEST_F(Printing, DialogAnswers) {
     return false;
   });
   EXPECT_FALSE(plat::PrintRequester());
-  const std::string pdf = TempPath("chosen.pdf");
+  const std::string pdf = PrintTempPath("chosen.pdf");
   plat::SetPrintDialogAnswerer([&](plat::PrintSettings& settings) {
     ++asked;
     settings.printer.clear();

@@ -12,7 +12,7 @@
 using namespace plat;
 
 namespace {
-constexpr int kWin = 21;
+constexpr int kRenderWin = 21;
 
 // Width and height from a PNG file's header.
 std::pair<int, int> PngSize(const std::string& path) {
@@ -26,7 +26,7 @@ std::pair<int, int> PngSize(const std::string& path) {
 }  // namespace
 
 TEST_F(UiTest, RendersAWindowToPng) {
-  OpenWindow(kWin, 0, 0, 420, 260, "Images", WindowFlag::kHidden);
+  OpenWindow(kRenderWin, 0, 0, 420, 260, "Images", WindowFlag::kHidden);
   TextGadget(kAnyNumber, 10, 14, 90, 25, "Name:", GadgetFlag::kRight);
   StringGadget(kAnyNumber, 104, 10, 200, 25, "school logo");
   const int list = ListIconGadget(kAnyNumber, 10, 45, 400, 120, "Image", 200, GadgetFlag::kFullRowSelect);
@@ -35,8 +35,8 @@ TEST_F(UiTest, RendersAWindowToPng) {
   AddGadgetItem(list, -1, "signature.jpg\n40 KB");
   SetGadgetItemColour(list, 1, ColourKind::kFront, RgbColour(200, 0, 0));
   ButtonGadget(kAnyNumber, 320, 175, 90, 25, "Ok");
-  CreateStatusBar(kAnyNumber, kWin);
-  const int bar = CreateStatusBar(8, kWin);
+  CreateStatusBar(kAnyNumber, kRenderWin);
+  const int bar = CreateStatusBar(8, kRenderWin);
   AddStatusBarField(bar, 150);
   AddStatusBarField(bar, kStatusFieldRest);
   SetStatusBarText(bar, 0, "2 images");
@@ -44,9 +44,9 @@ TEST_F(UiTest, RendersAWindowToPng) {
 
   const std::string path = std::string(VELTRANO_BINARY_DIR) + "/platform_render_window.png";
   std::filesystem::remove(path);
-  ASSERT_TRUE(test::RenderWindowToPng(kWin, path));
+  ASSERT_TRUE(test::RenderWindowToPng(kRenderWin, path));
   EXPECT_EQ(PngSize(path), std::make_pair(420, 260));
-  EXPECT_TRUE(IsWindowHidden(kWin));  // rendering does not show it
+  EXPECT_TRUE(IsWindowHidden(kRenderWin));  // rendering does not show it
 
   const std::string gadgetPath = std::string(VELTRANO_BINARY_DIR) + "/platform_render_list.png";
   ASSERT_TRUE(test::RenderGadgetToPng(list, gadgetPath));
@@ -98,12 +98,12 @@ TEST_F(UiTest, ShellRefusesWhatItCannotOpen) {
 }
 
 TEST_F(UiTest, WindowsOnlyServicesAreNotAvailable) {
-  OpenWindow(kWin, 0, 0, 100, 100, "t", WindowFlag::kHidden);
+  OpenWindow(kRenderWin, 0, 0, 100, 100, "t", WindowFlag::kHidden);
   EXPECT_FALSE(TouchInputAvailable());
-  EXPECT_FALSE(RegisterTouchWindow(kWin));
+  EXPECT_FALSE(RegisterTouchWindow(kRenderWin));
   EXPECT_FALSE(TabletModeActive());
   EXPECT_FALSE(SlateScreenAvailable());
-  EXPECT_FALSE(OpenSlateScreen(kWin, 800, 600));
+  EXPECT_FALSE(OpenSlateScreen(kRenderWin, 800, 600));
   EXPECT_FALSE(SlateScreenOpen());
   EXPECT_FALSE(CreateSlateSprite(0, 20, 20));
   EXPECT_FALSE(IsSlateSprite(0));

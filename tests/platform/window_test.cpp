@@ -6,21 +6,21 @@
 using namespace plat;
 
 namespace {
-constexpr int kMain = 7;
+constexpr int kMainWin = 7;
 constexpr int kDialog = 24;
 }  // namespace
 
 TEST_F(UiTest, WindowsAreNumberedAndEnumerated) {
-  EXPECT_EQ(OpenWindow(kMain, 10, 20, 300, 200, "Main", WindowFlag::kHidden), kMain);
+  EXPECT_EQ(OpenWindow(kMainWin, 10, 20, 300, 200, "Main", WindowFlag::kHidden), kMainWin);
   const int free = OpenWindow(kAnyNumber, 0, 0, 100, 100, "Any", WindowFlag::kHidden);
   EXPECT_GE(free, kFirstFreeNumber);
-  EXPECT_EQ(WindowNumbers(), (std::vector<int>{kMain, free}));
-  EXPECT_TRUE(IsWindowHidden(kMain));
-  EXPECT_EQ(WindowWidth(kMain), 300);
-  EXPECT_EQ(WindowHeight(kMain), 200);
-  EXPECT_EQ(GetWindowTitle(kMain), "Main");
-  SetWindowTitle(kMain, "");
-  EXPECT_EQ(GetWindowTitle(kMain), "");
+  EXPECT_EQ(WindowNumbers(), (std::vector<int>{kMainWin, free}));
+  EXPECT_TRUE(IsWindowHidden(kMainWin));
+  EXPECT_EQ(WindowWidth(kMainWin), 300);
+  EXPECT_EQ(WindowHeight(kMainWin), 200);
+  EXPECT_EQ(GetWindowTitle(kMainWin), "Main");
+  SetWindowTitle(kMainWin, "");
+  EXPECT_EQ(GetWindowTitle(kMainWin), "");
 
   // Re-opening a number replaces the window and its gadgets.
   const int button = ButtonGadget(kAnyNumber, 0, 0, 10, 10, "b");
@@ -28,26 +28,26 @@ TEST_F(UiTest, WindowsAreNumberedAndEnumerated) {
   EXPECT_FALSE(IsGadget(button));
   FreeWindow(free);
   EXPECT_FALSE(IsWindow(free));
-  EXPECT_EQ(WindowNumbers(), (std::vector<int>{kMain}));
+  EXPECT_EQ(WindowNumbers(), (std::vector<int>{kMainWin}));
   EXPECT_EQ(WindowWidth(free), 0);  // queries of a missing window are harmless
 }
 
 TEST_F(UiTest, WindowStateDataOwnerAndGeometry) {
-  OpenWindow(kMain, 0, 0, 600, 400, "Main", WindowFlag::kSizeBox);
-  OpenWindow(kDialog, 0, 0, 200, 100, "Dialog", WindowFlag::kCentreOwner, kMain);
-  EXPECT_EQ(GetWindowOwner(kDialog), kMain);
-  SetWindowData(kDialog, kMain);
-  EXPECT_EQ(GetWindowData(kDialog), kMain);
-  EXPECT_EQ(GetWindowData(kMain), 0);
+  OpenWindow(kMainWin, 0, 0, 600, 400, "Main", WindowFlag::kSizeBox);
+  OpenWindow(kDialog, 0, 0, 200, 100, "Dialog", WindowFlag::kCentreOwner, kMainWin);
+  EXPECT_EQ(GetWindowOwner(kDialog), kMainWin);
+  SetWindowData(kDialog, kMainWin);
+  EXPECT_EQ(GetWindowData(kDialog), kMainWin);
+  EXPECT_EQ(GetWindowData(kMainWin), 0);
 
-  DisableWindow(kMain, true);
-  EXPECT_TRUE(IsWindowDisabled(kMain));
+  DisableWindow(kMainWin, true);
+  EXPECT_TRUE(IsWindowDisabled(kMainWin));
   EXPECT_FALSE(IsWindowDisabled(kDialog));  // an owned window keeps its own state
-  DisableWindow(kMain, false);
-  EXPECT_FALSE(IsWindowDisabled(kMain));
+  DisableWindow(kMainWin, false);
+  EXPECT_FALSE(IsWindowDisabled(kMainWin));
   DisableWindow(kDialog, true);
-  DisableWindow(kMain, true);
-  DisableWindow(kMain, false);
+  DisableWindow(kMainWin, true);
+  DisableWindow(kMainWin, false);
   EXPECT_TRUE(IsWindowDisabled(kDialog));
   DisableWindow(kDialog, false);
 
@@ -56,13 +56,13 @@ TEST_F(UiTest, WindowStateDataOwnerAndGeometry) {
   EXPECT_FALSE(IsWindowHidden(kDialog));  // a new owner keeps it shown
   EXPECT_EQ(WindowWidth(kDialog), 200);
 
-  ResizeWindow(kMain, kLeaveUnchanged, kLeaveUnchanged, kLeaveUnchanged, 300);
-  EXPECT_EQ(WindowWidth(kMain), 600);
-  EXPECT_EQ(WindowHeight(kMain), 300);
-  SetWindowSizeBounds(kMain, 500, 250, 800, kLeaveUnchanged);
-  ResizeWindow(kMain, kLeaveUnchanged, kLeaveUnchanged, 100, 100);
-  EXPECT_EQ(WindowWidth(kMain), 500);
-  EXPECT_EQ(WindowHeight(kMain), 250);
+  ResizeWindow(kMainWin, kLeaveUnchanged, kLeaveUnchanged, kLeaveUnchanged, 300);
+  EXPECT_EQ(WindowWidth(kMainWin), 600);
+  EXPECT_EQ(WindowHeight(kMainWin), 300);
+  SetWindowSizeBounds(kMainWin, 500, 250, 800, kLeaveUnchanged);
+  ResizeWindow(kMainWin, kLeaveUnchanged, kLeaveUnchanged, 100, 100);
+  EXPECT_EQ(WindowWidth(kMainWin), 500);
+  EXPECT_EQ(WindowHeight(kMainWin), 250);
 
   // A fixed-size window still follows ResizeWindow.
   ResizeWindow(kDialog, 5, 6, 250, 120);
@@ -81,58 +81,58 @@ TEST_F(UiTest, WindowStateDataOwnerAndGeometry) {
 }
 
 TEST_F(UiTest, FreeingAnOwnerKeepsItsOwnedWindows) {
-  OpenWindow(kMain, 0, 0, 300, 200, "Main", 0);
-  OpenWindow(kDialog, 0, 0, 100, 100, "Dialog", 0, kMain);
-  FreeWindow(kMain);
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  OpenWindow(kDialog, 0, 0, 100, 100, "Dialog", 0, kMainWin);
+  FreeWindow(kMainWin);
   EXPECT_TRUE(IsWindow(kDialog));
   EXPECT_EQ(GetWindowOwner(kDialog), kNoOwner);
 }
 
 TEST_F(UiTest, ShortcutsPostMenuEventsToTheirWindow) {
-  OpenWindow(kMain, 0, 0, 300, 200, "Main", 0);
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
   const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
-  AddKeyboardShortcut(kMain, 'L', Modifier::kControl, 150);
-  AddKeyboardShortcut(kMain, Key::kF5, 0, 32);
-  AddKeyboardShortcut(kMain, Key::kReturn, 0, 3);
+  AddKeyboardShortcut(kMainWin, 'L', Modifier::kControl, 150);
+  AddKeyboardShortcut(kMainWin, Key::kF5, 0, 32);
+  AddKeyboardShortcut(kMainWin, Key::kReturn, 0, 3);
   SetActiveGadget(field);
 
-  ASSERT_TRUE(test::PressKey(kMain, 'L', Modifier::kControl));
-  ASSERT_TRUE(test::PressKey(kMain, Key::kF5));
-  ASSERT_TRUE(test::PressKey(kMain, Key::kReturn));
-  ASSERT_TRUE(test::PressKey(kMain, 'Q', Modifier::kControl));  // no shortcut
+  ASSERT_TRUE(test::PressKey(kMainWin, 'L', Modifier::kControl));
+  ASSERT_TRUE(test::PressKey(kMainWin, Key::kF5));
+  ASSERT_TRUE(test::PressKey(kMainWin, Key::kReturn));
+  ASSERT_TRUE(test::PressKey(kMainWin, 'Q', Modifier::kControl));  // no shortcut
   std::vector<int> menus;
   for (auto& e : Events())
     if (e.kind == EventKind::kMenu) {
-      EXPECT_EQ(e.window, kMain);
+      EXPECT_EQ(e.window, kMainWin);
       EXPECT_EQ(e.postedType, 0);
       menus.push_back(e.menu);
     }
   EXPECT_EQ(menus, (std::vector<int>{150, 32, 3}));
 
-  RemoveKeyboardShortcut(kMain, Key::kReturn, 0);
-  test::PressKey(kMain, Key::kReturn);
-  RemoveAllKeyboardShortcuts(kMain);
-  test::PressKey(kMain, 'L', Modifier::kControl);
+  RemoveKeyboardShortcut(kMainWin, Key::kReturn, 0);
+  test::PressKey(kMainWin, Key::kReturn);
+  RemoveAllKeyboardShortcuts(kMainWin);
+  test::PressKey(kMainWin, 'L', Modifier::kControl);
   for (auto& e : Events()) EXPECT_NE(e.kind, EventKind::kMenu);
 }
 
 TEST_F(UiTest, MoveCallbacksRunForOneOrEveryWindow) {
-  OpenWindow(kMain, 0, 0, 300, 200, "Main", 0);
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
   OpenWindow(kDialog, 0, 0, 100, 100, "Dialog", 0);
   std::vector<int> moved, movedAny;
-  BindWindowMoveCallback(kMain, [&](int w) { moved.push_back(w); });
+  BindWindowMoveCallback(kMainWin, [&](int w) { moved.push_back(w); });
   BindWindowMoveCallback(kAnyWindow, [&](int w) { movedAny.push_back(w); });
-  ResizeWindow(kMain, 40, 50, kLeaveUnchanged, kLeaveUnchanged);
+  ResizeWindow(kMainWin, 40, 50, kLeaveUnchanged, kLeaveUnchanged);
   ResizeWindow(kDialog, 60, 70, kLeaveUnchanged, kLeaveUnchanged);
-  EXPECT_EQ(moved, (std::vector<int>{kMain}));
-  EXPECT_EQ(movedAny, (std::vector<int>{kMain, kDialog}));
+  EXPECT_EQ(moved, (std::vector<int>{kMainWin}));
+  EXPECT_EQ(movedAny, (std::vector<int>{kMainWin, kDialog}));
   BindWindowMoveCallback(kAnyWindow, nullptr);
-  SetWindowMessageCallback(kMain, [](const SystemNotification&) { FAIL() << "no notifications here"; });
+  SetWindowMessageCallback(kMainWin, [](const SystemNotification&) { FAIL() << "no notifications here"; });
 }
 
 TEST_F(UiTest, StatusBarFieldsTextProgressAndHeight) {
-  OpenWindow(kMain, 0, 0, 400, 300, "Main", 0);
-  ASSERT_EQ(CreateStatusBar(0, kMain), 0);
+  OpenWindow(kMainWin, 0, 0, 400, 300, "Main", 0);
+  ASSERT_EQ(CreateStatusBar(0, kMainWin), 0);
   EXPECT_EQ(AddStatusBarField(0, 100), 0);
   EXPECT_EQ(AddStatusBarField(0, kStatusFieldRest), 1);
   EXPECT_EQ(AddStatusBarField(0, 80), 2);
@@ -145,21 +145,21 @@ TEST_F(UiTest, StatusBarFieldsTextProgressAndHeight) {
   EXPECT_EQ(test::StatusBarFieldProgress(0, 0), -1);
   EXPECT_GT(StatusBarHeight(0), 15);
   EXPECT_LT(StatusBarHeight(0), 40);
-  FreeWindow(kMain);
+  FreeWindow(kMainWin);
   EXPECT_FALSE(IsStatusBar(0));
 }
 
 TEST_F(UiTest, ShownWindowsReportSizeMoveAndActivation) {
-  OpenWindow(kMain, 0, 0, 300, 200, "Main", WindowFlag::kSizeBox);
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", WindowFlag::kSizeBox);
   OpenWindow(kDialog, 0, 0, 100, 100, "Dialog", 0);
   Events();
-  ResizeWindow(kMain, kLeaveUnchanged, kLeaveUnchanged, 320, 220);
-  ResizeWindow(kMain, kLeaveUnchanged, kLeaveUnchanged, 340, 240);
-  ResizeWindow(kMain, 30, 40, kLeaveUnchanged, kLeaveUnchanged);
-  ActivateWindow(kMain);
+  ResizeWindow(kMainWin, kLeaveUnchanged, kLeaveUnchanged, 320, 220);
+  ResizeWindow(kMainWin, kLeaveUnchanged, kLeaveUnchanged, 340, 240);
+  ResizeWindow(kMainWin, 30, 40, kLeaveUnchanged, kLeaveUnchanged);
+  ActivateWindow(kMainWin);
   int sizes = 0, moves = 0, activations = 0;
   for (auto& e : Events()) {
-    if (e.window != kMain) continue;
+    if (e.window != kMainWin) continue;
     sizes += e.kind == EventKind::kSize;
     moves += e.kind == EventKind::kMove;
     activations += e.kind == EventKind::kActivate;
@@ -167,7 +167,7 @@ TEST_F(UiTest, ShownWindowsReportSizeMoveAndActivation) {
   EXPECT_EQ(sizes, 1);  // one waiting size event stands for both
   EXPECT_EQ(moves, 1);
   EXPECT_EQ(activations, 1);
-  EXPECT_EQ(ActiveWindow(), kMain);
+  EXPECT_EQ(ActiveWindow(), kMainWin);
   // Hidden windows report nothing.
   HideWindow(kDialog, true);
   Events();

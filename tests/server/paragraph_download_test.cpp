@@ -19,14 +19,15 @@
 #include "server/list_fixture.h"
 #include "server/list_hooks.h"
 #include "server/server_globals.h"
+#include "support/seed_school_ids.h"
 
 namespace server_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kReport = 2;  // the school's current report period
-constexpr std::int32_t kAmelia = 1;  // 7A, document 31
+using seed::kReport;
+using seed::kAmelia;
 
 class ParagraphDownload : public ListsTest {
  protected:

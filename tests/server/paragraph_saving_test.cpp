@@ -22,15 +22,16 @@
 #include "server/server_globals.h"
 #include "support/protocol_values.h"
 #include "support/test_requests.h"
+#include "support/seed_school_ids.h"
 
 namespace server_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kReport = 2;   // the school's current report period
-constexpr std::int32_t kAmelia = 1;   // 7A, document 31
-constexpr std::int32_t kEnglish = 1;  // paragraph 1 of Amelia, by the tutor
+using seed::kReport;
+using seed::kAmelia;
+using seed::kEnglish;
 constexpr std::int32_t kMaths = 2;    // paragraph 2 of Amelia, by the deputy
 constexpr std::int32_t kMusic = 8;    // Amelia has no Music paragraph
 constexpr std::int32_t kDeputyId = 3;

@@ -13,7 +13,7 @@
 namespace reportserver {
 
 namespace {
-constexpr const char* kLoopback = "127.0.0.1";
+constexpr const char* kChatLoopback = "127.0.0.1";
 constexpr const char* kJson = "application/json";
 
 std::string ErrorObject(const std::string& message) {
@@ -175,7 +175,7 @@ bool ChatService::Start(const std::filesystem::path& cert_dir_in, std::string* e
   s.http->Post(".*", other);
   s.http->Put(".*", other);
   s.http->Delete(".*", other);
-  s.port = s.http->bind_to_any_port(kLoopback);
+  s.port = s.http->bind_to_any_port(kChatLoopback);
   if (s.port <= 0) return fail("cannot listen on the loopback address");
   httplib::SSLServer* http = s.http.get();
   s.thread = std::thread([http] { http->listen_after_bind(); });
@@ -200,7 +200,7 @@ void ChatService::Stop() {
   }
 }
 
-std::string ChatService::Address() const { return std::string(kLoopback) + ":" + std::to_string(state_->port); }
+std::string ChatService::Address() const { return std::string(kChatLoopback) + ":" + std::to_string(state_->port); }
 std::filesystem::path ChatService::CaFile() const { return state_->certificates.ca_file; }
 
 void ChatService::SetKey(std::string key) {

@@ -7,6 +7,7 @@
 #include "support/commands.h"
 #include "support/report_server.h"
 #include "support/test_requests.h"
+#include "support/seed_school_ids.h"
 
 namespace reportserver {
 namespace {
@@ -14,10 +15,10 @@ namespace {
 using testing::Credentials;
 using testing::WithMembers;
 
-constexpr const char* kTutor = "hwright";  // 7A and 7B in the current period
-constexpr const char* kTutorPassword = "Blåbær-7A";
-constexpr const char* kBrennan = "tbrennan";  // 8B only
-constexpr const char* kBrennanPassword = "history-is-now";
+using seed::kTutor;
+using seed::kTutorPassword;
+using seed::kBrennan;
+using seed::kBrennanPassword;
 
 class SaveParagraphTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "support/commands.h"
 #include "support/report_server.h"
 #include "support/test_requests.h"
+#include "support/seed_school_ids.h"
 
 namespace reportserver {
 namespace {
@@ -39,8 +40,8 @@ class CommandsTest : public ::testing::Test {
   School school;
 };
 
-constexpr const char* kTutor = "hwright";
-constexpr const char* kTutorPassword = "Blåbær-7A";
+using seed::kTutor;
+using seed::kTutorPassword;
 
 TEST_F(CommandsTest, ValidateAcceptsTheRightPasswordOnly) {
   const ProtocolConstants other{"xxxxxxx", "yyyyyyyyyyyyyyyyyyy", "zz"};

@@ -6,6 +6,7 @@
 #include "support/commands.h"
 #include "support/report_server.h"
 #include "support/test_requests.h"
+#include "support/seed_school_ids.h"
 
 namespace reportserver {
 namespace {
@@ -16,10 +17,10 @@ using testing::WithMembers;
 
 constexpr const char* kAdmin = "brookfield";
 constexpr const char* kAdminPassword = "Brookfield#Office1";
-constexpr const char* kTutor = "hwright";  // may edit pupils, not add them
-constexpr const char* kTutorPassword = "Blåbær-7A";
-constexpr const char* kBrennan = "tbrennan";  // no rights over pupils
-constexpr const char* kBrennanPassword = "history-is-now";
+using seed::kTutor;
+using seed::kTutorPassword;
+using seed::kBrennan;
+using seed::kBrennanPassword;
 
 class UploadCommandsTest : public ::testing::Test {
  protected:

@@ -54,6 +54,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace layouts;
+// Named here: other test files of this program see the main window's copies of these ids.
+using layouts::kLayoutsList;
+using layouts::kLayoutsWindow;
 using mainwindow_test::MessageShown;
 using mainwindow_test::Messages;
 
