@@ -67,32 +67,23 @@ const std::array<FontEntry, 23> kFontEntries = {{
     {"Custom 9:", sf::custom9f, layouts::kCustomFontSlot + 9, 0},
 }};
 
-// A margin: its track bar, its millimetre field and its member.
-struct Margin {
-  int bar;
-  int field;
-  std::int32_t core::SchoolDetailsRecord::*member;
-};
-constexpr std::array<Margin, 6> kMargins = {{
-    {kTopMarginBar, kTopMarginField, &core::SchoolDetailsRecord::top},
-    {kBottomMarginBar, kBottomMarginField, &core::SchoolDetailsRecord::bottom},
-    {kLeftMarginBar, kLeftMarginField, &core::SchoolDetailsRecord::left},
-    {kRightMarginBar, kRightMarginField, &core::SchoolDetailsRecord::right},
-    {kHeaderMarginBar, kHeaderMarginField, &core::SchoolDetailsRecord::header},
-    {kFooterMarginBar, kFooterMarginField, &core::SchoolDetailsRecord::footer},
+using R = core::SchoolDetailsRecord;
+constexpr std::array<MarginSetting, 7> kMargins = {{
+    {kTopMarginBar, kTopMarginField, &R::top, 10, 500},
+    {kBottomMarginBar, kBottomMarginField, &R::bottom, 10, 500},
+    {kLeftMarginBar, kLeftMarginField, &R::left, 10, 500},
+    {kRightMarginBar, kRightMarginField, &R::right, 10, 500},
+    {kHeaderMarginBar, kHeaderMarginField, &R::header, 10, 500},
+    {kFooterMarginBar, kFooterMarginField, &R::footer, 10, 500},
+    {kBoxMarginBar, kBoxMarginField, &R::boxm, 1, 29},
 }};
-
-struct PageText {
-  int field;
-  std::string core::SchoolDetailsRecord::*member;
-};
-constexpr std::array<PageText, 6> kPageTexts = {{
-    {kFrontHeaderField, &core::SchoolDetailsRecord::fheader},
-    {kOddHeaderField, &core::SchoolDetailsRecord::oheader},
-    {kEvenHeaderField, &core::SchoolDetailsRecord::eheader},
-    {kFrontFooterField, &core::SchoolDetailsRecord::ffooter},
-    {kOddFooterField, &core::SchoolDetailsRecord::ofooter},
-    {kEvenFooterField, &core::SchoolDetailsRecord::efooter},
+constexpr std::array<PageTextSetting, 6> kPageTexts = {{
+    {kFrontHeaderField, &R::fheader},
+    {kOddHeaderField, &R::oheader},
+    {kEvenHeaderField, &R::eheader},
+    {kFrontFooterField, &R::ffooter},
+    {kOddFooterField, &R::ofooter},
+    {kEvenFooterField, &R::efooter},
 }};
 
 int PageSettingsOwner = 0;
@@ -166,7 +157,7 @@ void BuildPageSettingsWindow(int owner) {
     if (row < kRightLabels.size()) Label(388, kRows[row], 90, kRightLabels[row]);
   }
   // Top, left and header on the left; bottom, right and footer on the right.
-  for (std::size_t i = 0; i < kMargins.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < kMargins.size(); ++i) {
     const int y = kRows[i / 2] - 4;
     const bool right = i % 2 == 1;
     plat::TrackBarGadget(kMargins[i].bar, right ? 527 : 106, y, 184, 25, 0, 500);
@@ -218,7 +209,7 @@ void BuildFontsAndColoursWindow(int owner) {
   for (int k = 0; k < kFontEntryCount; ++k) {
     const FontEntry& entry = kFontEntries[static_cast<std::size_t>(k)];
     Label(4, 153 + kEntryStep * k, 90, entry.label);
-    plat::StringGadget(kFontPreviewFirst + k, 98, 120 + kEntryStep * k, 560, 83, "");
+    plat::EditorGadget(kFontPreviewFirst + k, 98, 120 + kEntryStep * k, 560, 83, plat::GadgetFlag::kWordWrap);
     core::CreateImageButton(kFontButtonFirst + k, 662, 133 + kEntryStep * k, core::kButtonWidth,
                             core::kButtonHeight, "Font");
     core::CreateImageButton(kFontColourButtonFirst + k, 662, 165 + kEntryStep * k, core::kButtonWidth,
@@ -251,6 +242,12 @@ std::string Field(std::string_view spec, int n) {
 }  // namespace
 
 const std::array<FontEntry, 23>& FontEntries() { return kFontEntries; }
+std::span<const MarginSetting> MarginSettings() { return kMargins; }
+std::span<const PageTextSetting> PageTextSettings() { return kPageTexts; }
+
+std::string MarginFieldText(const MarginSetting& margin, std::int32_t value) {
+  return margin.scale == 1 ? std::to_string(value) : FormatMillimetres(value);
+}
 
 std::string FormatMillimetres(std::int32_t value) {
   const std::int64_t v = value;
@@ -274,13 +271,11 @@ void OpenFormatAndPageSettingsWindow(int owner) {
 void RefreshPageSettingsFields() {
   if (!plat::IsWindow(kPageSettingsWindow)) return;
   const core::SchoolDetailsRecord& s = core::SchoolDetails;
-  for (const Margin& margin : kMargins) {
-    plat::SetGadgetText(margin.field, FormatMillimetres(s.*margin.member));
+  for (const MarginSetting& margin : kMargins) {
+    plat::SetGadgetText(margin.field, MarginFieldText(margin, s.*margin.member));
     plat::SetGadgetState(margin.bar, s.*margin.member);
   }
-  plat::SetGadgetText(kBoxMarginField, std::to_string(s.boxm));
-  plat::SetGadgetState(kBoxMarginBar, s.boxm);
-  for (const PageText& text : kPageTexts) plat::SetGadgetText(text.field, s.*text.member);
+  for (const PageTextSetting& text : kPageTexts) plat::SetGadgetText(text.field, s.*text.member);
   plat::SetGadgetState(kSubjectBreaksBox, s.subbreaks != 0 ? 1 : 0);
   plat::SetGadgetState(kTwoSpacesBox, s.twospaces != 0 ? 1 : 0);
   plat::SetGadgetState(kStartPageSpin, s.start);

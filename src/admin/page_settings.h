@@ -15,8 +15,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "core/records.h"
 
 namespace admin {
 
@@ -33,6 +36,30 @@ const std::array<FontEntry, 23>& FontEntries();
 
 // The sample text of every preview field.
 inline constexpr std::string_view kFontSampleText = "The quick brown fox jumps over the lazy dog.";
+
+// A margin of window 20: its track bar, its field and its member, which
+// the field shows in units of `scale` tenths of a millimetre (10: the
+// margins, in millimetres with one decimal; 1: the box margin, in whole
+// pixels), and the track bar's maximum.
+struct MarginSetting {
+  int bar;
+  int field;
+  std::int32_t core::SchoolDetailsRecord::*member;
+  int scale;
+  std::int32_t most;
+};
+// Top, bottom, left, right, header, footer and the box margin.
+std::span<const MarginSetting> MarginSettings();
+// The text a margin's field shows for a value.
+std::string MarginFieldText(const MarginSetting& margin, std::int32_t value);
+
+// A header or footer text of window 20 and its member.
+struct PageTextSetting {
+  int field;
+  std::string core::SchoolDetailsRecord::*member;
+};
+// Front, odd and even header; front, odd and even footer.
+std::span<const PageTextSetting> PageTextSettings();
 
 // Builds window 20 on first use (a changed owner becomes the owner of an
 // existing one; owner 0 keeps the last owner), fills it and shows it.

@@ -225,45 +225,15 @@ void ConnectFontsAndColours() {
 }
 
 // --- Format and page settings -----------------------------------------------------------
-struct MarginControl {
-  int bar;
-  int field;
-  std::int32_t core::SchoolDetailsRecord::*member;
-  int scale;         // tenths of a millimetre per unit typed (1 for the box margin's pixels)
-  std::int32_t most;  // the track bar's maximum
-  bool redraws;      // a change moves the text sideways: every box is drawn again
-};
-constexpr std::array<MarginControl, 7> kMarginControls = {{
-    {kTopMarginBar, kTopMarginField, &core::SchoolDetailsRecord::top, 10, 500, false},
-    {kBottomMarginBar, kBottomMarginField, &core::SchoolDetailsRecord::bottom, 10, 500, false},
-    {kLeftMarginBar, kLeftMarginField, &core::SchoolDetailsRecord::left, 10, 500, true},
-    {kRightMarginBar, kRightMarginField, &core::SchoolDetailsRecord::right, 10, 500, true},
-    {kHeaderMarginBar, kHeaderMarginField, &core::SchoolDetailsRecord::header, 10, 500, false},
-    {kFooterMarginBar, kFooterMarginField, &core::SchoolDetailsRecord::footer, 10, 500, false},
-    {kBoxMarginBar, kBoxMarginField, &core::SchoolDetailsRecord::boxm, 1, 29, false},
-}};
-
-void SetMargin(const MarginControl& margin, std::int32_t value) {
+void SetMargin(const admin::MarginSetting& margin, std::int32_t value) {
   std::int32_t& stored = core::SchoolDetails.*margin.member;
   if (value == stored) return;
   stored = value;
   admin::RefreshPageSettingsFields();
   LayOut();
-  if (margin.redraws) writing::ClearAllDrawnFlags();
+  // The left and right margins move the text sideways: every box is drawn again.
+  if (margin.bar == kLeftMarginBar || margin.bar == kRightMarginBar) writing::ClearAllDrawnFlags();
 }
-
-struct PageTextControl {
-  int field;
-  std::string core::SchoolDetailsRecord::*member;
-};
-constexpr std::array<PageTextControl, 6> kPageTextControls = {{
-    {kOddHeaderField, &core::SchoolDetailsRecord::oheader},
-    {kEvenHeaderField, &core::SchoolDetailsRecord::eheader},
-    {kOddFooterField, &core::SchoolDetailsRecord::ofooter},
-    {kEvenFooterField, &core::SchoolDetailsRecord::efooter},
-    {kFrontHeaderField, &core::SchoolDetailsRecord::fheader},
-    {kFrontFooterField, &core::SchoolDetailsRecord::ffooter},
-}};
 
 void SavePageSettings() {
   core::SchoolDetailsRecord& s = core::SchoolDetails;
@@ -310,7 +280,7 @@ void CancelPageSettings() {
 }
 
 void ConnectPageSettings() {
-  for (const MarginControl& margin : kMarginControls) {
+  for (const admin::MarginSetting& margin : admin::MarginSettings()) {
     SetGadgetHandler(margin.bar, [&margin] { SetMargin(margin, plat::GetGadgetState(margin.bar)); });
     SetGadgetHandler(margin.field, [&margin] {
       if (!EventIs(Event::kLostFocus)) return;
@@ -318,11 +288,11 @@ void ConnectPageSettings() {
       // beyond the track bar's range.
       const std::int32_t stored = core::SchoolDetails.*margin.member;
       const std::string text = plat::GetGadgetText(margin.field);
-      if (text == (margin.scale == 1 ? std::to_string(stored) : admin::FormatMillimetres(stored))) return;
+      if (text == admin::MarginFieldText(margin, stored)) return;
       SetMargin(margin, TypedMargin(text, margin.scale, margin.most));
     });
   }
-  for (const PageTextControl& text : kPageTextControls) {
+  for (const admin::PageTextSetting& text : admin::PageTextSettings()) {
     SetGadgetHandler(text.field, [&text] {
       if (!EventIs(Event::kChange)) return;
       core::SchoolDetails.*text.member = plat::GetGadgetText(text.field);

@@ -109,19 +109,6 @@ class PageSettingsRun : public mainwindow_test::SignedInTest {
     ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
     RunWaitingEventsButDrawing();
   }
-  // Lets the drawing timer run until every box of the report is drawn.
-  static void DrawReport() {
-    const auto drawn = [] {
-      for (const writing::WriterBox& box : writing::WriterBoxList)
-        if (box.canvas != 0 && box.drawn == 0) return false;
-      return !writing::WriterBoxList.empty();
-    };
-    for (int i = 0; i < 1000 && !drawn(); ++i) {
-      plat::test::Pump(10);
-      RunWaitingEvents();
-    }
-    ASSERT_TRUE(drawn());
-  }
   // The types of the boxes waiting to be drawn again.
   static std::map<std::int32_t, int> Undrawn() {
     std::map<std::int32_t, int> types;
