@@ -36,7 +36,9 @@
 # SCENE=preview opens Print > Preview and turns to her second page, saved as
 # docs/preview-window.png. SCENE=email signs in as the administrator,
 # chooses two pupils whose parents have e-mail addresses and opens Admin >
-# E-Mail Documents, saved as docs/email-window.png. PROBE=<folder> also
+# E-Mail Documents, saved as docs/email-window.png. SCENE=fonts signs in as
+# the administrator and opens Admin > Fonts and colours, saved as
+# docs/fonts-and-colours.png. PROBE=<folder> also
 # saves the screen at the steps on the way, with the windows' positions.
 #
 #   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
@@ -67,6 +69,7 @@ case "$SCENE" in
   group) OUT=${1:-$ROOT/docs/group-writing.png} ;;
   preview) OUT=${1:-$ROOT/docs/preview-window.png} ;;
   email) OUT=${1:-$ROOT/docs/email-window.png} ;;
+  fonts) OUT=${1:-$ROOT/docs/fonts-and-colours.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -81,7 +84,7 @@ trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == email ]]; then
+if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -202,6 +205,17 @@ if [[ -n "$LAYOUT_SCENE" ]]; then
   scrot -o "$OUT"
   echo "Saved $OUT"
   exit 0
+fi
+
+if [[ "$SCENE" == fonts ]]; then
+  # The Admin button of the main toolbar, then Fonts and colours in its
+  # menu; the window opens in the middle of the main window.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 500)) $((Y + ${FONTS_ITEM_Y:-238})) click 1
+  wait_dialog 850
+  save_screen
 fi
 
 if [[ "$SCENE" == email ]]; then

@@ -80,12 +80,77 @@ inline constexpr int kSetupChangesOkButton = 271;
 inline constexpr int kSetupChangesCancelButton = 272;
 
 // ---------------------------------------------------------------------------
+// The Fonts and Colours window (19) and the Format and page settings window (20).
+inline constexpr int kFontsAndColoursWindow = 19;
+inline constexpr int kPageSettingsWindow = 20;
+
+// Fonts and Colours: the scroll area holding every row, and the 23 font
+// entries in window order, each a preview field, a "Font" and a "Colour"
+// button (entry k: the first number + k).
+inline constexpr int kFontsScrollArea = 374;
+inline constexpr int kFontPreviewFirst = 375;
+inline constexpr int kFontButtonFirst = 398;
+inline constexpr int kFontColourButtonFirst = 421;
+inline constexpr int kFontEntryCount = 23;
+inline constexpr int kBoxWidthSpin = 444;
+inline constexpr int kBoxBorderSwatch = 445;
+inline constexpr int kBoxAreaSwatch = 446;
+inline constexpr int kBulletCombo = 447;
+inline constexpr int kBorderWidthSpin = 448;
+inline constexpr int kBorderColourSwatch = 449;
+inline constexpr int kBorderDistanceSpin = 450;
+inline constexpr int kBorderPage0Box = 451;    // "Page 0"
+inline constexpr int kBorderPages1Box = 452;   // "Pages 1+"
+inline constexpr int kFontsHelpButton = 453;
+inline constexpr int kFontsRefreshButton = 454;
+inline constexpr int kFontsOkButton = 455;
+inline constexpr int kFontsCancelButton = 456;
+
+// Format and page settings: each margin's track bar and its field.
+inline constexpr int kTopMarginBar = 457;
+inline constexpr int kBottomMarginBar = 458;
+inline constexpr int kLeftMarginBar = 459;
+inline constexpr int kRightMarginBar = 460;
+inline constexpr int kHeaderMarginBar = 461;
+inline constexpr int kFooterMarginBar = 462;
+inline constexpr int kBoxMarginBar = 463;
+inline constexpr int kTopMarginField = 464;
+inline constexpr int kBottomMarginField = 465;
+inline constexpr int kLeftMarginField = 466;
+inline constexpr int kRightMarginField = 467;
+inline constexpr int kHeaderMarginField = 468;
+inline constexpr int kFooterMarginField = 469;
+inline constexpr int kBoxMarginField = 470;
+inline constexpr int kOddHeaderField = 471;
+inline constexpr int kEvenHeaderField = 472;
+inline constexpr int kOddFooterField = 473;
+inline constexpr int kEvenFooterField = 474;
+inline constexpr int kFrontHeaderField = 475;
+inline constexpr int kFrontFooterField = 476;
+inline constexpr int kSubjectBreaksBox = 477;  // "Allow subject breaks"
+inline constexpr int kTwoSpacesBox = 478;      // "Two space rule"
+inline constexpr int kTranslateCombo = 479;
+inline constexpr int kNotSmartBox = 480;
+inline constexpr int kForcedLimitsBox = 481;
+inline constexpr int kStartPageSpin = 482;
+inline constexpr int kSessionsBox = 483;
+inline constexpr int kPageSettingsNoteLine = 484;
+inline constexpr int kPageSettingsHelpButton = 485;
+inline constexpr int kPageSettingsRefreshButton = 486;
+inline constexpr int kPageSettingsOkButton = 487;
+inline constexpr int kPageSettingsCancelButton = 488;
+
+// ---------------------------------------------------------------------------
 // Pictures of the icon list loaded at start-up.
 inline constexpr int kImageImportSecondBrand = 145;  // "importhd.ico"
 inline constexpr int kImageImportCorvinel = 146;     // "importcv.ico"
 inline constexpr int kImageSchoolLogo = 173;         // "image.ico"
+inline constexpr int kImageFirstBullet = 174;        // "bullet0.ico" to "bullet15.ico": 174 to 189
+inline constexpr int kBulletCount = 16;
 inline constexpr int kImageSetup = 191;              // "setup.ico"
 inline constexpr int kImagePageGap = 221;            // "pagegap.ico"
+inline constexpr int kImageFontsColours = 243;       // "fontscolours.ico"
+inline constexpr int kImageMargins = 244;            // "margins.ico"
 inline constexpr int kImageTeachers = 254;           // "teachers.ico"
 
 }  // namespace admin::ids

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/page_settings.h"
+#include "admin/page_settings_events.h"
 #include "admin/user_access.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
@@ -48,6 +50,7 @@
 #include "layouts/pagination.h"
 #include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
+#include "mainwindow/admin_commands.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
@@ -210,6 +213,8 @@ void WireProgram() {
     if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
   };
   editor.drawStatementList = [] { DrawStatementList(0, 0); };
+  // A change of a school font fits the boxes drawn in it again.
+  editor.fitWriterBoxHeight = FitWriterBoxHeight;
   // The statement search lays out the main window's statement panel and
   // keeps its search history.
   writing::StatementPanelHooks& panel = writing::PanelHooks();
@@ -328,6 +333,13 @@ void WireProgram() {
   loop.fillEmailRecipientsList = layouts::FillEmailRecipientsList;
   layouts::LayoutEditorForOutput = LayoutReportEditor;
   layouts::PumpOutputEvents = core::TakeWaitingEvents;
+
+  // --- Administration ---------------------------------------------------------------
+  // The Fonts and Colours and the Format and page settings windows, opened
+  // by their Admin menu commands for the main window.
+  ConnectPageSettingsWindows();
+  SetWindowOpener(ids::kMenuFontsAndColours, [] { admin::OpenFontsAndColoursWindow(ids::kMainWindow); });
+  SetWindowOpener(ids::kMenuFormatAndPage, [] { admin::OpenFormatAndPageSettingsWindow(ids::kMainWindow); });
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -527,6 +539,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().measureEditedBox", bool(e.measureEditedBox));
     add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
     add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));
+    add(h, "writing::EditorHooks().fitWriterBoxHeight", bool(e.fitWriterBoxHeight));
   }
   {
     constexpr std::string_view h = "src/layouts/layout_lists.h";

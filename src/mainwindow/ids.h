@@ -4,6 +4,7 @@
 // of the main window arrives as a menu event with one of these ids, whether it
 // comes from a pop-up menu, a keyboard shortcut or a toolbar button.
 
+#include "admin/ids.h"
 #include "core/ids.h"
 #include "layouts/ids.h"
 #include "writing/ids.h"
@@ -550,7 +551,7 @@ inline constexpr int kImageArtDownSmall = layouts::kToolArtDownImage;  // 12 x 1
 // Windows the loop's close and size handling names.
 inline constexpr int kSlateWindow = 8;
 inline constexpr int kSchoolDetailsWindow = 12;
-inline constexpr int kFontsWindow = 19;
+inline constexpr int kFontsWindow = admin::ids::kFontsAndColoursWindow;
 inline constexpr int kImagesWindow = 21;
 inline constexpr int kImageEditWindow = 22;
 inline constexpr int kTeachersWindow = 23;
@@ -625,7 +626,7 @@ inline constexpr int kAssessmentVScroll = 838;
 inline constexpr int kAssessmentHScroll = 839;
 inline constexpr int kSchoolDetailsEditor = 295;
 inline constexpr int kSchoolDetailsBelowEditor = 296;
-inline constexpr int kFontsList = 374;
+inline constexpr int kFontsList = admin::ids::kFontsScrollArea;
 inline constexpr int kSaveListList = core::ids::kSaveListList;
 inline constexpr int kLocalRestoreList = core::ids::kLocalRestoreTree;
 inline constexpr int kLegacySearchField = 219;
@@ -643,8 +644,8 @@ inline constexpr int kGridOuterGapSpin = 725;
 inline constexpr int kGridInnerGapSpin = 726;
 inline constexpr int kEncryptLocalBox = 288;
 inline constexpr int kEncryptServerBox = 289;
-inline constexpr int kBorderPage0Box = 451;
-inline constexpr int kBorderPages1Box = 452;
+inline constexpr int kBorderPage0Box = admin::ids::kBorderPage0Box;
+inline constexpr int kBorderPages1Box = admin::ids::kBorderPages1Box;
 inline constexpr int kCustomSurfaceZoom = 695;
 // Form combos of other windows refilled with the main window's.
 inline constexpr int kTeacherFormCombo = 528;

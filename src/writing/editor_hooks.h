@@ -44,6 +44,9 @@ struct ReportEditorHooks {
   std::function<void(WriterBox& box)> measureEditedBox;
   // Sets the vertical position of the editor's scroll area, pixels.
   std::function<void(std::int32_t y)> scrollEditorTo;
+  // Measures a box and fits its height to its content within its limits,
+  // moving the boxes below (FitWriterBoxHeight).
+  std::function<void(WriterBox& box)> fitWriterBoxHeight;
   // Records a box's text before a change, for Undo (PushUndoSnapshot).
   std::function<void(std::int32_t student, std::int32_t subject, const std::string& text, std::int32_t cursor,
                      std::int32_t clearRedo)>

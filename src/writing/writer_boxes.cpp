@@ -467,6 +467,21 @@ void ClearAllDrawnFlags() {
   }
 }
 
+void ClearDrawnFlagOfType(std::int32_t type) {
+  for (WriterBox& box : WriterBoxList) {
+    if (box.type == type && box.busy.load() == 0) box.drawn = 0;
+  }
+}
+
+void RefitBoxesOfType(std::int32_t type) {
+  const auto& fit = EditorHooks().fitWriterBoxHeight;
+  if (!fit) return;
+  // Fitting moves the boxes below, never adds or removes one.
+  for (WriterBox& box : WriterBoxList) {
+    if (box.type == type) fit(box);
+  }
+}
+
 void ClearReportBoxDrawnFlags() {
   for (WriterBox& box : WriterBoxList) {
     if (box.type == BoxReportText && box.locked == 0 && box.busy.load() == 0) box.drawn = 0;

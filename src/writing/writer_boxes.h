@@ -48,5 +48,11 @@ void RefreshWriterBoxTexts();
 // locked (a box a drawing thread still draws excepted).
 void ClearAllDrawnFlags();
 void ClearReportBoxDrawnFlags();
+// Every box of a type (Box... of writer_box.h).
+void ClearDrawnFlagOfType(std::int32_t type);
+
+// Fits every box of a type to its content again (EditorHooks().fitWriterBoxHeight),
+// after the font it is drawn in changed.
+void RefitBoxesOfType(std::int32_t type);
 
 }  // namespace writing

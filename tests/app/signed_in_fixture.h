@@ -23,6 +23,7 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/list_fixture.h"
+#include "writing/writer_box.h"
 
 namespace mainwindow_test {
 
@@ -78,6 +79,21 @@ class SignedInTest : public server_test::ListsTest {
   // One pass of the loop for every event that is waiting.
   static void RunWaitingEvents() {
     for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+  }
+
+  // Lets the main window's drawing timer run until every box of the report
+  // on screen is drawn.
+  static void DrawReport() {
+    const auto drawn = [] {
+      for (const writing::WriterBox& box : writing::WriterBoxList)
+        if (box.canvas != 0 && box.drawn == 0) return false;
+      return !writing::WriterBoxList.empty();
+    };
+    for (int i = 0; i < 1000 && !drawn(); ++i) {
+      plat::test::Pump(10);
+      RunWaitingEvents();
+    }
+    ASSERT_TRUE(drawn());
   }
 };
 

@@ -105,20 +105,6 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
   // Set while a test holds a drawing thread (layouts::DrawingThreadGate).
   std::atomic<bool> release_{true};
 
-  // Lets the main window's drawing timer run until every box of the report
-  // on screen is drawn.
-  static void DrawReport() {
-    const auto drawn = [] {
-      for (const writing::WriterBox& box : writing::WriterBoxList)
-        if (box.canvas != 0 && box.drawn == 0) return false;
-      return !writing::WriterBoxList.empty();
-    };
-    for (int i = 0; i < 1000 && !drawn(); ++i) {
-      plat::test::Pump(10);
-      RunWaitingEvents();
-    }
-    ASSERT_TRUE(drawn());
-  }
 
   // The teacher clicks the pupil's row in the list and waits for her report.
   static void Choose(std::int32_t studentId) {

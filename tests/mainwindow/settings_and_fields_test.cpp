@@ -97,6 +97,7 @@ class SettingsAndFields : public mainwindow_test::SignedInTest {
 // command opens nothing and leaves the copies alone.
 TEST_F(SettingsAndFields, NothingOpensWithoutTheWindowOrForATeacher) {
   ASSERT_FALSE(core::SchoolDetails.name.empty());
+  for (int menu : kSettingsMenus) mainwindow::SetWindowOpener(menu, {});
   for (bool plugged : {false, true}) {
     if (plugged) {
       PlugOpeners();
