@@ -37,6 +37,9 @@
 namespace {
 
 using namespace admin::ids;
+// Named here: other test files of this program see the main window's copies of these ids.
+using admin::ids::kBorderPage0Box;
+using admin::ids::kBorderPages1Box;
 using mainwindow::ids::kMainWindow;
 namespace sf = core::school_font;
 
