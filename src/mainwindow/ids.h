@@ -4,6 +4,7 @@
 // of the main window arrives as a menu event with one of these ids, whether it
 // comes from a pop-up menu, a keyboard shortcut or a toolbar button.
 
+#include "admin/ids.h"
 #include "core/ids.h"
 #include "layouts/ids.h"
 #include "writing/ids.h"
@@ -183,7 +184,7 @@ inline constexpr int kMenuDocuments = 134;
 inline constexpr int kMenuEmailDocuments = 135;
 inline constexpr int kMenuAiSettings = 136;
 inline constexpr int kMenuAiCopy = 137;
-inline constexpr int kMenuDefaultGradeOptions = 434;  // the Grades window's "Sample grades"
+inline constexpr int kMenuDefaultGradeOptions = admin::ids::kMenuSampleGrades;  // the Grades window's "Sample grades"
 inline constexpr int kMenuEnableAdvanced = 138;  // Ctrl+D: shows the Advanced button
 inline constexpr int kMenuUpdate = 139;
 inline constexpr int kMenuRefreshSettings = 140;
@@ -367,7 +368,7 @@ inline constexpr int kImageSort = 138;
 inline constexpr int kImagePrint = 139;
 inline constexpr int kImageBackup = 140;
 inline constexpr int kImageAttendance = 141;
-inline constexpr int kImageAssessment = 142;
+inline constexpr int kImageAssessment = admin::ids::kImageAssessmentStyle;
 inline constexpr int kImageImportMainBanks = 144;
 inline constexpr int kImageImportHaldrune = 145;
 inline constexpr int kImageEditMenu = 149;
@@ -394,7 +395,7 @@ inline constexpr int kImageTwitterLike = 171;
 inline constexpr int kImageFeedback = 172;
 inline constexpr int kImageImage = 173;
 inline constexpr int kImageFirstBullet = 174;  // 174 to 189
-inline constexpr int kImageGrades = 195;
+inline constexpr int kImageGrades = admin::ids::kImageGrades;
 inline constexpr int kImagePlus = 200;
 inline constexpr int kImageEdit = 201;
 inline constexpr int kImageRemove = 203;
@@ -403,7 +404,7 @@ inline constexpr int kImageSmtp = 217;
 inline constexpr int kImageAi = 218;
 inline constexpr int kImageTutorial = 231;
 inline constexpr int kImageQuit = 236;
-inline constexpr int kImageDetails = 240;
+inline constexpr int kImageDetails = admin::ids::kImageSchoolDetails;
 inline constexpr int kImageColour = 242;
 inline constexpr int kImageFontsColours = 243;
 inline constexpr int kImageMargins = 244;
@@ -549,7 +550,7 @@ inline constexpr int kImageArtDownSmall = layouts::kToolArtDownImage;  // 12 x 1
 // ===========================================================================
 // Windows the loop's close and size handling names.
 inline constexpr int kSlateWindow = 8;
-inline constexpr int kSchoolDetailsWindow = 12;
+inline constexpr int kSchoolDetailsWindow = admin::ids::kSchoolDetailsWindow;
 inline constexpr int kFontsWindow = 19;
 inline constexpr int kImagesWindow = 21;
 inline constexpr int kImageEditWindow = 22;
@@ -583,8 +584,8 @@ inline constexpr int kFormEditWindow = 27;
 inline constexpr int kStudentEditWindow = 38;
 inline constexpr int kSubjectEditWindow = 42;
 inline constexpr int kReportEditWindow = 44;
-inline constexpr int kGradesWindow = 45;
-inline constexpr int kGradeScaleList = 361;  // the Grades window's list of scales
+inline constexpr int kGradesWindow = admin::ids::kGradesWindow;
+inline constexpr int kGradeScaleList = admin::ids::kGradeScaleList;  // the Grades window's list of scales
 inline constexpr int kLastBannerWindow = 67;  // windows 0 to 67 may have a title banner
 // Gadgets of other windows that the size handling moves.
 inline constexpr int kImagesList = 489;
@@ -623,8 +624,8 @@ inline constexpr int kAssessmentContainer = 836;
 inline constexpr int kAssessmentCanvas = 837;
 inline constexpr int kAssessmentVScroll = 838;
 inline constexpr int kAssessmentHScroll = 839;
-inline constexpr int kSchoolDetailsEditor = 295;
-inline constexpr int kSchoolDetailsBelowEditor = 296;
+inline constexpr int kSchoolDetailsEditor = admin::ids::kSchoolAlertField;
+inline constexpr int kSchoolDetailsBelowEditor = admin::ids::kSchoolHintLine;
 inline constexpr int kFontsList = 374;
 inline constexpr int kSaveListList = core::ids::kSaveListList;
 inline constexpr int kLocalRestoreList = core::ids::kLocalRestoreTree;
@@ -641,8 +642,8 @@ inline constexpr int kGridLineWidthSpin = 727;
 inline constexpr int kGridRowsSpin = 724;
 inline constexpr int kGridOuterGapSpin = 725;
 inline constexpr int kGridInnerGapSpin = 726;
-inline constexpr int kEncryptLocalBox = 288;
-inline constexpr int kEncryptServerBox = 289;
+inline constexpr int kEncryptLocalBox = admin::ids::kSchoolEncryptLocalBox;
+inline constexpr int kEncryptServerBox = admin::ids::kSchoolEncryptServerBox;
 inline constexpr int kBorderPage0Box = 451;
 inline constexpr int kBorderPages1Box = 452;
 inline constexpr int kCustomSurfaceZoom = 695;
@@ -654,6 +655,40 @@ inline constexpr int kManagerFormCombo = 756;
 inline constexpr int kWizardFormCombo = 776;
 inline constexpr int kQuickstartFormCombo = 167;
 inline constexpr int kSubjectBankCombo = 805;
+// Fields with a hint and the hint labels of their windows (the field hints).
+inline constexpr int kHintTeacherLabel = 537;  // teacher window (24)
+inline constexpr int kHintTeacherName = 523;
+inline constexpr int kHintTeacherUsername = 524;
+inline constexpr int kHintTeacherPassword = 525;
+inline constexpr int kHintTeacherPasswordAgain = 526;
+inline constexpr int kHintTeacherForm = 528;
+inline constexpr int kHintTeacherAccess = 532;
+inline constexpr int kHintTeacherPastAccess = 533;
+inline constexpr int kHintTeacherSubjects = 534;
+inline constexpr int kHintFormLabel = 560;  // form window (27)
+inline constexpr int kHintFormName = 551;
+inline constexpr int kHintFormCsvNames = 557;
+inline constexpr int kHintLayoutLabel = layouts::kAdvancedEditNote;  // advanced layout editor (30)
+inline constexpr int kHintLayoutName = layouts::kAdvancedEditName;
+inline constexpr int kHintSubjectLabel = 808;  // subject window (42)
+inline constexpr int kHintSubjectName = 804;
+inline constexpr int kHintReportLabel = 821;  // report window (44)
+inline constexpr int kHintReportName = 819;
+inline constexpr int kHintStudentLabel = 793;  // student window (38)
+inline constexpr int kHintStudentUpn = 780;
+inline constexpr int kHintStudentForename = 781;
+inline constexpr int kHintStudentKnownAs = 782;
+inline constexpr int kHintStudentSurname = 783;
+inline constexpr int kHintStudentEmail = 789;
+inline constexpr int kHintSchoolLabel = admin::ids::kSchoolHintLine;  // School Details (12)
+inline constexpr int kHintPageLabel = 484;  // format and page settings (20)
+inline constexpr int kHintFirstMarginMm = 464;  // 464 to 469: margins in millimetres
+inline constexpr int kHintLastMarginMm = 469;
+inline constexpr int kHintMarginPixels = 470;
+inline constexpr int kHintOddHeader = 471;
+inline constexpr int kHintEvenHeader = 472;
+inline constexpr int kHintOddFooter = 473;
+inline constexpr int kHintEvenFooter = 474;
 // Tutorial player gadgets (handled by the tutorial) and referral window gadgets.
 inline constexpr int kTutorialFirstGadget = core::ids::kTutorialPlayPauseButton;
 inline constexpr int kTutorialLastGadget = core::ids::kTutorialStopButton;
