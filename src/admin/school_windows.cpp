@@ -113,7 +113,7 @@ void BuildSchoolDetailsWindow(int owner) {
   plat::ComboBoxGadget(kSchoolAssessmentCombo, 98, kTop + 226, 278, 25);
   plat::CheckBoxGadget(kSchoolEncryptLocalBox, 98, kTop + 255, 63, 25, "Local");
   plat::CheckBoxGadget(kSchoolEncryptServerBox, 161, kTop + 255, 88, 25, "Server");
-  plat::TextGadget(plat::kAnyNumber, 255, kTop + 259, 466, 25,
+  plat::TextGadget(plat::kAnyNumber, 255, kTop + 259, 497, 25,
                    "(Recommended AES-256 encryption settings: Local off, Server on)");
   Label(4, 288, "Portraits:");
   plat::StringGadget(kSchoolPortraitsField, 98, kTop + 284, 466, 25, "");

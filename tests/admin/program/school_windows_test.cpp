@@ -35,6 +35,7 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/server_globals.h"
+#include "writing/editor_hooks.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -304,6 +305,33 @@ TEST_F(SchoolWindowsRun, TheLogoComesFromTheImagesWindowAndOnlyTheLogoChanges) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Member(sent[0], "image"), "3");
   EXPECT_NE(Member(sent[0], "vars").find("studentedit=0\r"), std::string::npos);
+}
+
+// The portraits folder picked in the window is where the report looks for
+// a pupil's portrait by UPN, and only there: a name that climbs out of the
+// folder finds nothing, though such a file exists.
+TEST_F(SchoolWindowsRun, PortraitsAreLookedUpOnlyInsideThePickedFolder) {
+  const std::filesystem::path folder = data_.path() / "portraits";
+  std::filesystem::create_directories(folder);
+  const int picture = plat::CreateImage(plat::kNewImage, 20, 30, 24, plat::kWhite);
+  ASSERT_TRUE(plat::SaveImage(picture, (folder / "A100.png").string(), plat::ImageFormat::kPng));
+  ASSERT_TRUE(plat::SaveImage(picture, (data_.path() / "outside.png").string(), plat::ImageFormat::kPng));
+  plat::FreeImage(picture);
+
+  Menu(mainwindow::ids::kMenuSchoolDetails);
+  messages_.Answer(core::ids::kMessageYesButton);
+  plat::test::AnswerNextPath(folder.string());
+  Click(kSchoolPickPortraitsButton);
+  EXPECT_TRUE(messages_.Saw("Do you have a local folder containing pupil portraits?"));
+  EXPECT_EQ(plat::GetGadgetText(kSchoolPortraitsField), folder.string());
+  EXPECT_EQ(core::SchoolDetails.lportraits, folder.string());
+
+  const auto& portraitOf = writing::EditorHooks().loadPortraitFile;
+  ASSERT_TRUE(portraitOf);
+  EXPECT_NE(portraitOf("A100"), 0);
+  EXPECT_EQ(plat::ImageHeight(portraitOf("a100")), 30);
+  EXPECT_EQ(portraitOf("../outside"), 0);
+  EXPECT_EQ(portraitOf("../portraits/A100"), 0);
 }
 
 // --- Grades ----------------------------------------------------------------------
