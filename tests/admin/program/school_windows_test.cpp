@@ -152,6 +152,19 @@ TEST_F(SchoolWindowsRun, TheSchoolDetailsCommandOpensTheWindowFilledFromTheSchoo
   EXPECT_EQ(plat::GetGadgetText(kSchoolTelephoneField), "01632 960000");
 }
 
+// A head, deputy or period the lists do not hold shows the first entry.
+TEST_F(SchoolWindowsRun, UnknownTeachersAndPeriodsShowTheFirstEntry) {
+  core::SchoolDetails.headteacher = 99;
+  core::SchoolDetails.deputyhead = 98;
+  core::SchoolDetails.report = 97;
+  Menu(mainwindow::ids::kMenuSchoolDetails);
+  EXPECT_EQ(plat::GetGadgetState(kSchoolHeadCombo), 0);
+  EXPECT_EQ(plat::GetGadgetText(kSchoolHeadCombo), "- - -");
+  EXPECT_EQ(plat::GetGadgetState(kSchoolDeputyCombo), 0);
+  EXPECT_EQ(plat::GetGadgetState(kSchoolReportCombo), 0);
+  EXPECT_EQ(plat::GetGadgetText(kSchoolReportCombo), "Autumn interim 2024");
+}
+
 // The name typed changes the open report at once; Cancel brings the name
 // of the opening back, in the record and in the report.
 TEST_F(SchoolWindowsRun, TypingTheNameChangesTheOpenReportAndCancelRestoresIt) {
@@ -173,6 +186,21 @@ TEST_F(SchoolWindowsRun, TypingTheNameChangesTheOpenReportAndCancelRestoresIt) {
   EXPECT_EQ(core::SchoolDetailsDraftLoaded, 0);
   mainwindow_test::RunTimers();
   EXPECT_EQ(DrawnReport(), before);
+  EXPECT_TRUE(DetailsSent().empty());
+}
+
+// Refresh shows the server's values, dropping what was typed; Cancel still
+// goes back to the values of the opening.
+TEST_F(SchoolWindowsRun, RefreshShowsTheServersValuesAndCancelStillRestoresTheOpening) {
+  Menu(mainwindow::ids::kMenuSchoolDetails);
+  Type(kSchoolWebsiteField, "/x");
+  ASSERT_TRUE(server_.EditDetails({{"telephone", "01632 000000"}}));
+  Click(kSchoolRefreshButton);
+  EXPECT_EQ(plat::GetGadgetText(kSchoolTelephoneField), "01632 000000");
+  EXPECT_EQ(plat::GetGadgetText(kSchoolWebsiteField), "https://brookfield.example.org");
+  EXPECT_EQ(core::SchoolDetails.telephone, "01632 000000");
+  Click(kSchoolCancelButton);
+  EXPECT_EQ(core::SchoolDetails.telephone, "01632 960418");
   EXPECT_TRUE(DetailsSent().empty());
 }
 
