@@ -43,20 +43,7 @@ bool EventIs(plat::GadgetEventType type) { return CurrentEventType == static_cas
 std::string UserName() { return core::LoginUsername; }
 std::string Password() { return core::LoginPassword; }
 
-// Multi-line fields show the record's CR line ends as lines and give
-// their lines back with CR.
-std::string LinesForField(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      out += text[i];
-    } else {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-  }
-  return out;
-}
+// Multi-line fields give their lines back with the record's CR line ends.
 std::string FieldLines(int gadget) {
   std::string text = plat::GetGadgetText(gadget);
   for (char& c : text)
