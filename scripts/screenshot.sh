@@ -21,7 +21,9 @@
 # then the Spellchecker from the main toolbar, and saves the screen as
 # docs/spellchecker-window.png. With SCENE=setupwizard it signs in as the
 # school's administrator, opens Admin > Setup wizard and saves the wizard's
-# first page as docs/setup-wizard.png.
+# first page as docs/setup-wizard.png. With SCENE=schooldetails it signs in
+# as the administrator, opens Admin > School details and saves the window as
+# docs/school-details.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -64,6 +66,7 @@ case "$SCENE" in
   grid) OUT=${1:-$ROOT/docs/grid-editor.png} ;;
   spellchecker) OUT=${1:-$ROOT/docs/spellchecker-window.png} ;;
   setupwizard) OUT=${1:-$ROOT/docs/setup-wizard.png} ;;
+  schooldetails) OUT=${1:-$ROOT/docs/school-details.png} ;;
   conflict) OUT=${1:-$ROOT/docs/edit-conflict-window.png} ;;
   aicopy) OUT=${1:-$ROOT/docs/ai-copy-window.png} ;;
   group) OUT=${1:-$ROOT/docs/group-writing.png} ;;
@@ -84,7 +87,7 @@ trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == email || "$SCENE" == fonts ]]; then
+if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -169,6 +172,19 @@ if [[ "$SCENE" == setupwizard ]]; then
   xdotool mousemove $((X + 500)) $((Y + ${ITEM_Y:-147})) click 1
   sleep "${SETTLE:-4}"
   # The page has the focus: only it, with its frame.
+  scrot -u -b -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
+
+if [[ "$SCENE" == schooldetails ]]; then
+  # The Admin button of the main toolbar, then School details in its menu.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 500)) $((Y + ${ITEM_Y:-181})) click 1
+  wait_dialog
+  # The window has the focus: only it, with its frame.
   scrot -u -b -o "$OUT"
   echo "Saved $OUT"
   exit 0

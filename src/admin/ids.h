@@ -139,6 +139,47 @@ inline constexpr int kPageSettingsHelpButton = 485;
 inline constexpr int kPageSettingsRefreshButton = 486;
 inline constexpr int kPageSettingsOkButton = 487;
 inline constexpr int kPageSettingsCancelButton = 488;
+// The School Details window (window 12).
+inline constexpr int kSchoolDetailsWindow = 12;
+inline constexpr int kSchoolNameField = 273;
+inline constexpr int kSchoolAddressField = 274;
+inline constexpr int kSchoolTelephoneField = 275;
+inline constexpr int kSchoolWebsiteField = 276;
+inline constexpr int kSchoolEmailField = 277;
+inline constexpr int kSchoolHeadCombo = 278;
+inline constexpr int kSchoolAddTeacherButton = 279;
+inline constexpr int kSchoolDeputyCombo = 280;
+inline constexpr int kSchoolStudentsLabel = 281;
+inline constexpr int kSchoolStudentAddBox = 282;
+inline constexpr int kSchoolStudentEditBox = 283;
+inline constexpr int kSchoolLogoButton = 284;  // its data: the chosen logo's image id
+inline constexpr int kSchoolLogoImage = 285;
+inline constexpr int kSchoolReportCombo = core::ids::kSchoolDetailsReportCombo;  // 286
+inline constexpr int kSchoolAddReportButton = 287;
+inline constexpr int kSchoolEncryptLocalBox = 288;
+inline constexpr int kSchoolEncryptServerBox = 289;
+inline constexpr int kSchoolAssessmentCombo = 290;
+inline constexpr int kSchoolStudentWordCombo = 291;
+inline constexpr int kSchoolFormWordCombo = 292;
+inline constexpr int kSchoolPortraitsField = 293;
+inline constexpr int kSchoolPickPortraitsButton = 294;
+inline constexpr int kSchoolAlertField = 295;
+inline constexpr int kSchoolHintLine = 296;
+inline constexpr int kSchoolHelpButton = 297;
+inline constexpr int kSchoolRefreshButton = 298;
+inline constexpr int kSchoolOkButton = 300;
+inline constexpr int kSchoolCancelButton = 301;
+
+// The Grades window (window 45).
+inline constexpr int kGradesWindow = 45;
+inline constexpr int kGradeScaleList = 361;
+inline constexpr int kGradesHelpButton = 362;
+inline constexpr int kGradesRefreshButton = 363;
+inline constexpr int kGradesEditButton = 364;
+inline constexpr int kGradesOkButton = 365;
+inline constexpr int kGradesCancelButton = 366;
+inline constexpr int kGradesMenu = 13;  // the list's right-click menu
+inline constexpr int kMenuSampleGrades = 434;  // its one entry, "Sample grades"
 
 // ---------------------------------------------------------------------------
 // Pictures of the icon list loaded at start-up.
@@ -152,5 +193,12 @@ inline constexpr int kImagePageGap = 221;            // "pagegap.ico"
 inline constexpr int kImageFontsColours = 243;       // "fontscolours.ico"
 inline constexpr int kImageMargins = 244;            // "margins.ico"
 inline constexpr int kImageTeachers = 254;           // "teachers.ico"
+inline constexpr int kImageDemo = 123;               // "demo": the logo box without a logo
+inline constexpr int kImageAssessmentStyle = 142;
+inline constexpr int kImageGrades = 195;
+inline constexpr int kImageSmallAdd = core::ids::kImagePlus;
+inline constexpr int kImageSchoolDetails = 240;
+// Pictures made at run time.
+inline constexpr int kSchoolLogoPicture = 272;  // the logo box's picture
 
 }  // namespace admin::ids

@@ -21,10 +21,10 @@ namespace {
 
 // The banner strip across the top; the pages' gadgets lie under it.
 constexpr int kBannerHeight = 33;
-constexpr int kTop = kBannerHeight;
+constexpr int kWizardTop = kBannerHeight;
 constexpr int kPageHeight = 371;
 constexpr int kTallestPage = 835;
-constexpr int kHintColour = plat::RgbColour(160, 0, 0);
+constexpr int kWizardHintColour = plat::RgbColour(160, 0, 0);
 
 // Which of the previous page's place a page takes (y always).
 enum Follow : unsigned { kTakeX = 1, kTakeHeight = 2 };
@@ -41,16 +41,16 @@ struct PageLook {
 
 // A button of the top row, 90 wide unless a width is given.
 void TopButton(int gadget, int x, std::string_view caption, int icon = 0, int width = core::kButtonWidth) {
-  core::CreateImageButton(gadget, x, kTop + 4, width, core::kButtonHeight, caption, core::kPushButton, icon);
+  core::CreateImageButton(gadget, x, kWizardTop + 4, width, core::kButtonHeight, caption, core::kPushButton, icon);
 }
 
-void Label(int y, int height, std::string_view text) {
-  plat::TextGadget(plat::kAnyNumber, 4, kTop + y, 90, height, text, plat::GadgetFlag::kRight);
+void WizardLabel(int y, int height, std::string_view text) {
+  plat::TextGadget(plat::kAnyNumber, 4, kWizardTop + y, 90, height, text, plat::GadgetFlag::kRight);
 }
 
 // An empty list of rows, scrolled in steps of 10.
 void Rows(int gadget, int y, int width, int height) {
-  plat::ScrollAreaGadget(gadget, 4, kTop + y, width, height, 100, 100, 10);
+  plat::ScrollAreaGadget(gadget, 4, kWizardTop + y, width, height, 100, 100, 10);
 }
 
 void AddSchoolGadgets() {
@@ -63,23 +63,23 @@ void AddSchoolGadgets() {
   TopButton(kSetupImportCorvinelButton, 286, "Import Corvinel", kImageImportCorvinel, 184);
   TopButton(kSetupSchoolNextButton, 474, "Next");
   TopButton(kSetupSchoolCancelButton, 568, "Cancel");
-  Label(56, 54, "School Name:");
-  Label(114, 25, "Address:");
-  Label(201, 25, "Telephone:");
-  Label(230, 25, "Website:");
-  Label(259, 25, "E-Mail:");
-  Label(288, 25, "Sessions:");
-  plat::EditorGadget(kSetupSchoolNameField, 98, kTop + 52, 278, 54, GadgetFlag::kWordWrap);
-  plat::EditorGadget(kSetupAddressField, 98, kTop + 110, 278, 83, GadgetFlag::kWordWrap);
-  plat::StringGadget(kSetupTelephoneField, 98, kTop + 197, 278, 25, "");
-  plat::StringGadget(kSetupWebsiteField, 98, kTop + 226, 278, 25, "");
-  plat::StringGadget(kSetupEmailField, 98, kTop + 255, 278, 25, "");
-  plat::CheckBoxGadget(kSetupSessionsBox, 98, kTop + 284, 43, 25, "");
-  core::CreateImageButton(kSetupLogoButton, 149, kTop + 284, 227, 25, "Select School Logo", core::kPushButton,
+  WizardLabel(56, 54, "School Name:");
+  WizardLabel(114, 25, "Address:");
+  WizardLabel(201, 25, "Telephone:");
+  WizardLabel(230, 25, "Website:");
+  WizardLabel(259, 25, "E-Mail:");
+  WizardLabel(288, 25, "Sessions:");
+  plat::EditorGadget(kSetupSchoolNameField, 98, kWizardTop + 52, 278, 54, GadgetFlag::kWordWrap);
+  plat::EditorGadget(kSetupAddressField, 98, kWizardTop + 110, 278, 83, GadgetFlag::kWordWrap);
+  plat::StringGadget(kSetupTelephoneField, 98, kWizardTop + 197, 278, 25, "");
+  plat::StringGadget(kSetupWebsiteField, 98, kWizardTop + 226, 278, 25, "");
+  plat::StringGadget(kSetupEmailField, 98, kWizardTop + 255, 278, 25, "");
+  plat::CheckBoxGadget(kSetupSessionsBox, 98, kWizardTop + 284, 43, 25, "");
+  core::CreateImageButton(kSetupLogoButton, 149, kWizardTop + 284, 227, 25, "Select School Logo", core::kPushButton,
                           kImageSchoolLogo);
-  plat::TextGadget(kSetupHintLine, 4, kTop + 317, 748, 25, "", GadgetFlag::kCentre);
-  plat::SetGadgetColour(kSetupHintLine, plat::ColourKind::kFront, kHintColour);
-  plat::ImageGadget(kSetupLogoImage, 380, kTop + 52, 278, 257, -1);
+  plat::TextGadget(kSetupHintLine, 4, kWizardTop + 317, 748, 25, "", GadgetFlag::kCentre);
+  plat::SetGadgetColour(kSetupHintLine, plat::ColourKind::kFront, kWizardHintColour);
+  plat::ImageGadget(kSetupLogoImage, 380, kWizardTop + 52, 278, 257, -1);
 }
 
 void AddFormsGadgets() {
@@ -113,8 +113,8 @@ void AddSubjectsGadgets() {
   TopButton(kSetupSubjectsBackButton, 568, "Back");
   TopButton(kSetupSubjectsNextButton, 662, "Next");
   TopButton(kSetupSubjectsCancelButton, 756, "Cancel");
-  Label(56, 25, "Predefined:");
-  const int y = kTop + 52;
+  WizardLabel(56, 25, "Predefined:");
+  const int y = kWizardTop + 52;
   core::CreateImageButton(kSetupEnglishSetButton, 98, y, 90, 25, "English");
   core::CreateImageButton(kSetupEnglishWelshSetButton, 192, y, 184, 25, "English / Welsh");
   core::CreateImageButton(kSetupWelshEnglishSetButton, 380, y, 184, 25, "Welsh / English");
@@ -159,12 +159,12 @@ void BuildPage(const PageLook& look, int owner) {
   unsigned flags = WindowFlag::kHidden | WindowFlag::kSystemMenu | WindowFlag::kToolWindow |
                    (owned ? WindowFlag::kCentreOwner : WindowFlag::kCentreScreen);
   if (look.resizable) flags |= WindowFlag::kSizeBox;
-  if (plat::OpenWindow(look.window, 0, 0, look.width, kTop + kPageHeight, core::ProgramTitle, flags,
+  if (plat::OpenWindow(look.window, 0, 0, look.width, kWizardTop + kPageHeight, core::ProgramTitle, flags,
                        owned ? owner : plat::kNoOwner) < 0)
     return;
   // The width stays; the resizable pages grow only downwards.
   if (look.resizable)
-    plat::SetWindowSizeBounds(look.window, look.width, kTop + kPageHeight, look.width, kTop + kTallestPage);
+    plat::SetWindowSizeBounds(look.window, look.width, kWizardTop + kPageHeight, look.width, kWizardTop + kTallestPage);
   core::WindowBannerEntry& banner = core::WindowBannerTable[static_cast<std::size_t>(look.window)];
   banner.caption = std::string(look.caption);
   banner.icon = kImageSetup;

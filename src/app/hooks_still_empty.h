@@ -16,29 +16,24 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-inline constexpr std::string_view kSavingWork = "issue 20: editor commands, undo and redo, saving";
-inline constexpr std::string_view kBanksWork = "issue 22: statement banks, favourites and the spellchecker";
-inline constexpr std::string_view kGroupWork = "issue 23: AI rewriting and group writing";
-// Work that no open issue names yet.
+// The open pieces of work that fill them.
+inline constexpr std::string_view kImagesWork = "images, school details and settings windows";
 inline constexpr std::string_view kAdministrationWork =
-    "administration windows: teachers, forms, students, subjects, report periods, documents, school details";
-inline constexpr std::string_view kStudentManagerWork = "administration: the student manager and assessment grid";
-inline constexpr std::string_view kWizardsWork = "administration: the quick-start wizard and the student windows";
-inline constexpr std::string_view kTutorialWork = "administration: the tutorial player and the clue tour";
-inline constexpr std::string_view kGdprWork = "administration: the GDPR data export and the support request";
-inline constexpr std::string_view kImagesWork = "images: the Images window and picture drops";
-inline constexpr std::string_view kFieldHintsWork = "main window: the field hints of the dialog windows";
+    "teachers, forms, subjects, report periods and the quick-start wizard";
+inline constexpr std::string_view kStudentsWork = "students and imports";
+inline constexpr std::string_view kStudentManagerWork = "attendance, assessment and the student manager";
+inline constexpr std::string_view kGdprWork = "the GDPR data file and legacy past reports";
+inline constexpr std::string_view kTutorialWork = "rich-text export and merge, tutorial and help links";
 
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
-    {"server::ListHooks().fillHeadDeputyCombos", kAdministrationWork},
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
-    {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
+    {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
     {"server::ListHooks().fillSubjectsListGadget", kAdministrationWork},
     {"server::ListHooks().fillImagesList", kImagesWork},
     {"server::ListHooks().fillReportsListGadget", kAdministrationWork},
-    {"server::ListHooks().fillDocumentsList", kAdministrationWork},
+    {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
     {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
     {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},
@@ -46,15 +41,18 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"core::TutorialPlayerServices.stopTutorial", kTutorialWork},
     {"core::TutorialPlayerServices.playingChanged", kTutorialWork},
     // The start-up's administration services.
-    {"mainwindow::StartupHooks::composeSupportMessage", kGdprWork},
+    {"mainwindow::StartupHooks::composeSupportMessage", kTutorialWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
-    {"mainwindow::Services().openStudentEditWindow", kWizardsWork},
-    {"mainwindow::Services().openQuickstartWizard", kWizardsWork},
+    {"mainwindow::Services().openStudentEditWindow", kStudentsWork},
+    {"mainwindow::Services().openQuickstartWizard", kAdministrationWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
-    {"mainwindow::Services().fieldHints", kFieldHintsWork},
+    // The School Details window's neighbours.
+    {"admin::SchoolWindowHooks().openNewTeacherEditor", kAdministrationWork},
+    {"admin::SchoolWindowHooks().openNewReportPeriodEditor", kAdministrationWork},
+    {"admin::SchoolWindowHooks().openImagesWindowForLogo", kImagesWork},
 };
 
 }  // namespace mainwindow

@@ -11,6 +11,8 @@
 
 #include "admin/page_settings.h"
 #include "admin/page_settings_events.h"
+#include "admin/school_windows.h"
+#include "admin/school_windows_events.h"
 #include "admin/user_access.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
@@ -51,6 +53,7 @@
 #include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/admin_commands.h"
+#include "mainwindow/field_hints.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
@@ -58,6 +61,7 @@
 #include "mainwindow/startup_state.h"
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
+#include "mainwindow/toolbars.h"
 #include "pdf/pdf_writer.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
@@ -340,6 +344,24 @@ void WireProgram() {
   ConnectPageSettingsWindows();
   SetWindowOpener(ids::kMenuFontsAndColours, [] { admin::OpenFontsAndColoursWindow(ids::kMainWindow); });
   SetWindowOpener(ids::kMenuFormatAndPage, [] { admin::OpenFormatAndPageSettingsWindow(ids::kMainWindow); });
+  // The School Details and Grades windows behind their menu commands; the
+  // teachers download refills the head and deputy choices. The hints of the
+  // dialogs' fields are shown before each gadget's handler runs.
+  SetWindowOpener(ids::kMenuSchoolDetails, admin::OpenSchoolDetailsFromMenu);
+  SetWindowOpener(ids::kMenuGrades, admin::OpenGradesFromMenu);
+  lists.fillHeadDeputyCombos = [] { admin::FillHeadDeputyCombos(-1, -1); };
+  loop.fieldHints = ShowFieldHints;
+  admin::SchoolWindowServices& school = admin::SchoolWindowHooks();
+  school = admin::SchoolWindowServices{};
+  // A new current period reloads as a choice in the main window's report combo does.
+  school.reloadReportPeriod = [] {
+    HandleReportPeriodChange();
+    if (server::ListHooks().fillDocumentsList) server::ListHooks().fillDocumentsList();
+  };
+  school.showAssessmentButton = [](std::int32_t style, bool update) {
+    if (update) SetMainToolbarButton("Assessment", ids::kImageAssessment, style != 0 ? 0 : 1);
+  };
+  school.buildStudentActionsMenu = BuildStudentActionsMenu;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -525,6 +547,16 @@ std::vector<HookState> ProgramHooks() {
     add(h, "mainwindow::Services().cancelPrinting", bool(s.cancelPrinting));
     add(h, "mainwindow::Services().handleDrop", bool(s.handleDrop));
     add(h, "mainwindow::Services().fieldHints", bool(s.fieldHints));
+  }
+  {
+    constexpr std::string_view h = "src/admin/school_windows_events.h";
+    const admin::SchoolWindowServices& s = admin::SchoolWindowHooks();
+    add(h, "admin::SchoolWindowHooks().reloadReportPeriod", bool(s.reloadReportPeriod));
+    add(h, "admin::SchoolWindowHooks().showAssessmentButton", bool(s.showAssessmentButton));
+    add(h, "admin::SchoolWindowHooks().buildStudentActionsMenu", bool(s.buildStudentActionsMenu));
+    add(h, "admin::SchoolWindowHooks().openNewTeacherEditor", bool(s.openNewTeacherEditor));
+    add(h, "admin::SchoolWindowHooks().openNewReportPeriodEditor", bool(s.openNewReportPeriodEditor));
+    add(h, "admin::SchoolWindowHooks().openImagesWindowForLogo", bool(s.openImagesWindowForLogo));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "admin/images_requester.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
@@ -80,8 +81,8 @@ bool PassesGuard(const WindowCommand& command) {
       core::ShowWarningMessage(command.refusal);
       return false;
     case WindowGuard::kImagesFree:
-      if (ImagesWindowOpener == 0 || ImagesWindowOpener == kMainWindow) {
-        ImagesWindowOpener = kMainWindow;
+      if (admin::ImagesRequesterWindow == 0 || admin::ImagesRequesterWindow == kMainWindow) {
+        admin::ImagesRequesterWindow = kMainWindow;
         return true;
       }
       core::ShowClickOkMessage("Images system being used by another window, please close the other window first.");

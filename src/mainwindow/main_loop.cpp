@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "admin/images_requester.h"
+#include "admin/school_windows_events.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "kit/window_banner.h"
@@ -97,11 +99,17 @@ void HandleWindowClose(int window) {
         QuitRequested = 1;
       }
       break;
-    case kImagesWindow:
-      if (ImagesWindowOpener != 0 && ImagesWindowOpener != kMainWindow && plat::IsWindow(ImagesWindowOpener))
-        core::SetWindowDisabled(ImagesWindowOpener, false);
-      ImagesWindowOpener = 0;
+    case kImagesWindow: {
+      const int requester = admin::ImagesRequesterWindow;
+      if (requester != 0 && requester != kMainWindow && plat::IsWindow(requester))
+        core::SetWindowDisabled(requester, false);
+      admin::ImagesRequesterWindow = 0;
       plat::HideWindow(window, true);
+      break;
+    }
+    case kSchoolDetailsWindow:
+      // Closing the window is its Cancel: the live edits go back.
+      admin::CancelSchoolDetails();
       break;
     case kStudentManagerWindow:
       StudentManagerVisible = 0;

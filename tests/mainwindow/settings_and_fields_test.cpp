@@ -93,8 +93,9 @@ class SettingsAndFields : public mainwindow_test::SignedInTest {
   }
 };
 
-// Without its window, or for a teacher who is not the administrator, a
-// command opens nothing and leaves the copies alone.
+// Without its window (the commands whose window the program does not plug
+// in yet), or for a teacher who is not the administrator, a command opens
+// nothing and leaves the copies alone.
 TEST_F(SettingsAndFields, NothingOpensWithoutTheWindowOrForATeacher) {
   ASSERT_FALSE(core::SchoolDetails.name.empty());
   for (int menu : kSettingsMenus) mainwindow::SetWindowOpener(menu, {});
@@ -103,7 +104,8 @@ TEST_F(SettingsAndFields, NothingOpensWithoutTheWindowOrForATeacher) {
       PlugOpeners();
       core::UserIsAdministrator = 0;
     }
-    for (int menu : kSettingsMenus) Menu(menu);
+    for (int menu : kSettingsMenus)
+      if (plugged || !mainwindow::WindowOpenerSet(menu)) Menu(menu);
     EXPECT_TRUE(opened_.empty());
     EXPECT_EQ(core::SchoolDetailsDraftLoaded, 0);
     EXPECT_EQ(core::PageSettingsDraftLoaded, 0);
