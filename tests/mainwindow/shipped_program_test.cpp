@@ -175,8 +175,12 @@ TEST_F(ShippedProgram, Form7AExportedAsOnePdfThroughTheBackupsMenu) {
   const mode_t mask = ::umask(022);
   Child program({kProgram.string(), "-path", data.string(), "-licence", "brookfield", "-username", "hwright",
                  "-password", "Bl\xC3\xA5" "b\xC3\xA6r-7A"},
+                // No session bus: without one, the bus library would fork a
+                // launcher from one of the program's threads, and a child of a
+                // process with other threads can hang before it runs anything.
                 {"DISPLAY=" + display_name_, "QT_QPA_PLATFORM=xcb", "HOME=" + (root_ / "home").string(),
-                 "XDG_CONFIG_HOME=" + (root_ / "home/.config").string()},
+                 "XDG_CONFIG_HOME=" + (root_ / "home/.config").string(),
+                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-session-bus").string()},
                 root_ / "program.log");
   ::umask(mask);
   ASSERT_TRUE(program.started());

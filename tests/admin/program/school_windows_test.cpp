@@ -487,7 +487,7 @@ TEST_F(GradesRun, SampleGradesFromTheListsMenuFillTheFirstTenRows) {
 
 class FieldHintsRun : public SchoolWindowsRun {
  protected:
-  static constexpr int kFormatWindowStandIn = 20;
+  static constexpr int kFormWindowStandIn = 27;
   static constexpr int kTeacherSignatureStandIn = 529;  // a teacher window field without a hint
   // The user clicks into a field.
   static void Focus(int gadget) { Type(gadget, ""); }
@@ -532,36 +532,41 @@ TEST_F(FieldHintsRun, TheAdvancedLayoutEditorsNameFieldHasItsHint) {
   EXPECT_EQ(Hint(layouts::kAdvancedEditNote), "");
 }
 
-// The hints of windows built elsewhere, on stand-ins with their numbers:
-// the format and page settings (margins, header and footer texts), a form
-// field whose hint takes the school's words, and a teacher field without a
-// hint, which leaves the labels alone.
-TEST_F(FieldHintsRun, TheOtherWindowsFieldsShowTheirHintsInTheirOwnLabels) {
+// The format and page settings window: its margin fields and header and
+// footer texts show their hints in the window's own hint line as they are
+// typed into.
+TEST_F(FieldHintsRun, TheFormatAndPageSettingsFieldsShowTheirHints) {
   using namespace mainwindow::ids;
-  ASSERT_GE(plat::OpenWindow(kFormatWindowStandIn, 0, 0, 600, 400, "Stand-in", 0, kMainWindow), 0);
-  plat::TextGadget(kHintPageLabel, 0, 0, 500, 25, "");
-  plat::TextGadget(kHintFormLabel, 0, 30, 500, 25, "");
-  plat::TextGadget(kHintTeacherLabel, 0, 60, 500, 25, "");
+  Menu(kMenuFormatAndPage);
+  ASSERT_TRUE(plat::IsWindow(admin::ids::kPageSettingsWindow));
   const std::vector<std::pair<int, std::string>> cases = {
-      {464, "Enter the size of the margin in mm."},
-      {469, "Enter the size of the margin in mm."},
-      {470, "Enter the size of the margin in pixels."},
-      {471, "Type the header text, you can enter keywords in square brackets."},
-      {472, "Type the header text, you can enter keywords in square brackets."},
-      {473, "Type the footer text, you can enter keywords in square brackets."},
-      {474, "Type the footer text, you can enter keywords in square brackets."},
+      {admin::ids::kTopMarginField, "Enter the size of the margin in mm."},
+      {admin::ids::kFooterMarginField, "Enter the size of the margin in mm."},
+      {admin::ids::kBoxMarginField, "Enter the size of the margin in pixels."},
+      {admin::ids::kOddHeaderField, "Type the header text, you can enter keywords in square brackets."},
+      {admin::ids::kEvenHeaderField, "Type the header text, you can enter keywords in square brackets."},
+      {admin::ids::kOddFooterField, "Type the footer text, you can enter keywords in square brackets."},
+      {admin::ids::kEvenFooterField, "Type the footer text, you can enter keywords in square brackets."},
   };
-  int y = 90;
-  for (const auto& [field, hint] : cases) plat::StringGadget(field, 0, y += 27, 100, 25, "");
-  plat::StringGadget(kHintFormName, 200, 90, 100, 25, "");
-  plat::StringGadget(kTeacherSignatureStandIn, 200, 120, 100, 25, "");
-  plat::ActivateWindow(kFormatWindowStandIn);
   for (const auto& [field, hint] : cases) {
-    Focus(field);
+    Type(field, "1");
     EXPECT_EQ(Hint(kHintPageLabel), hint) << field;
   }
+  Click(admin::ids::kPageSettingsCancelButton);
+}
+
+// The hints of windows built elsewhere, on stand-ins with their numbers: a
+// form field whose hint takes the school's words, and a teacher field without
+// a hint, which leaves the labels alone.
+TEST_F(FieldHintsRun, TheOtherWindowsFieldsShowTheirHintsInTheirOwnLabels) {
+  using namespace mainwindow::ids;
+  ASSERT_GE(plat::OpenWindow(kFormWindowStandIn, 0, 0, 600, 400, "Stand-in", 0, kMainWindow), 0);
+  plat::TextGadget(kHintFormLabel, 0, 30, 500, 25, "");
+  plat::TextGadget(kHintTeacherLabel, 0, 60, 500, 25, "");
+  plat::StringGadget(kHintFormName, 200, 90, 100, 25, "");
+  plat::StringGadget(kTeacherSignatureStandIn, 200, 120, 100, 25, "");
+  plat::ActivateWindow(kFormWindowStandIn);
   Focus(kHintFormName);
-  EXPECT_EQ(Hint(kHintPageLabel), "");
   // The sample school says "Form"; the hint follows a change to "Class".
   EXPECT_EQ(Hint(kHintFormLabel), "Type the form name as printed.  Tip: It's best to enter the last forms first.");
   core::SchoolDetails.class_ = 1;
@@ -574,7 +579,7 @@ TEST_F(FieldHintsRun, TheOtherWindowsFieldsShowTheirHintsInTheirOwnLabels) {
   plat::SetGadgetText(kHintTeacherLabel, "kept");
   Type(kTeacherSignatureStandIn, "x");
   EXPECT_EQ(Hint(kHintTeacherLabel), "kept");
-  plat::FreeWindow(kFormatWindowStandIn);
+  plat::FreeWindow(kFormWindowStandIn);
 }
 
 }  // namespace
