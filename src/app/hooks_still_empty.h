@@ -26,7 +26,6 @@ inline constexpr std::string_view kStudentManagerWork = "administration: the stu
 inline constexpr std::string_view kWizardsWork = "administration: the quick-start wizard and the student windows";
 inline constexpr std::string_view kTutorialWork = "administration: the tutorial player and the clue tour";
 inline constexpr std::string_view kGdprWork = "administration: the GDPR data export and the support request";
-inline constexpr std::string_view kImagesWork = "images: the Images window and picture drops";
 inline constexpr std::string_view kFieldHintsWork = "main window: the field hints of the dialog windows";
 
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
@@ -36,7 +35,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kAdministrationWork},
     {"server::ListHooks().fillSubjectsListGadget", kAdministrationWork},
-    {"server::ListHooks().fillImagesList", kImagesWork},
     {"server::ListHooks().fillReportsListGadget", kAdministrationWork},
     {"server::ListHooks().fillDocumentsList", kAdministrationWork},
     // The core's selection services and the tutorial player.

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "admin/images_window_events.h"
 #include "admin/setup_wizard_events.h"
 #include "app/catalogues.h"
 #include "app/shutdown.h"
@@ -183,6 +184,7 @@ void ConnectStudentPanel() {
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
   ConnectSetupWizard();
+  ConnectImagesWindows();
   SetMenuHandler(kMenuSetupWizard, StartSetupWizard);
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();

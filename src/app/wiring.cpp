@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/images_window.h"
 #include "admin/user_access.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
@@ -48,6 +49,7 @@
 #include "layouts/pagination.h"
 #include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
+#include "mainwindow/admin_commands.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
@@ -162,6 +164,10 @@ void WireProgram() {
   // pickers of the layout dialogs and the grid editor.
   lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
   lists.refreshSubjectCombos = [] { layouts::RefreshSubjectCombos(0, -1, false); };
+  // The Images window: its list after the images are downloaded again, and
+  // menu 120 opening it to manage the images.
+  lists.fillImagesList = admin::FillImagesList;
+  SetWindowOpener(ids::kMenuImages, [] { admin::OpenImagesWindow(-1, ids::kMainWindow); });
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;

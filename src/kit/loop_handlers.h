@@ -28,6 +28,10 @@ inline std::int32_t CurrentDropType = 0;   // plat::DropType
 inline std::int32_t CurrentEventTimer = -1;
 inline plat::Event CurrentEvent;  // the whole event (canvas position, modifiers, posted data)
 
+// The window the Images window picks an image for (the main window while it
+// only shows the images), disabled meanwhile; 0 while nobody uses it.
+inline std::int32_t ImagesRequesterWindow = 0;
+
 // --- Handlers ---------------------------------------------------------------
 using LoopHandler = std::function<void()>;
 // Sets the handler of menu ids first to last (replacing what was there).

@@ -80,8 +80,8 @@ bool PassesGuard(const WindowCommand& command) {
       core::ShowWarningMessage(command.refusal);
       return false;
     case WindowGuard::kImagesFree:
-      if (ImagesWindowOpener == 0 || ImagesWindowOpener == kMainWindow) {
-        ImagesWindowOpener = kMainWindow;
+      if (ImagesRequesterWindow == 0 || ImagesRequesterWindow == kMainWindow) {
+        ImagesRequesterWindow = kMainWindow;
         return true;
       }
       core::ShowClickOkMessage("Images system being used by another window, please close the other window first.");

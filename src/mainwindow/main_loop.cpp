@@ -98,9 +98,9 @@ void HandleWindowClose(int window) {
       }
       break;
     case kImagesWindow:
-      if (ImagesWindowOpener != 0 && ImagesWindowOpener != kMainWindow && plat::IsWindow(ImagesWindowOpener))
-        core::SetWindowDisabled(ImagesWindowOpener, false);
-      ImagesWindowOpener = 0;
+      if (ImagesRequesterWindow != 0 && ImagesRequesterWindow != kMainWindow && plat::IsWindow(ImagesRequesterWindow))
+        core::SetWindowDisabled(ImagesRequesterWindow, false);
+      ImagesRequesterWindow = 0;
       plat::HideWindow(window, true);
       break;
     case kStudentManagerWindow:

@@ -34,7 +34,6 @@ namespace mainwindow {
 // QuitRequested and InactivityDeadline are the start-up's (startup_state.h).
 inline std::int32_t SetupWizardStarted = 0;
 // State kept for the window handlers.
-inline std::int32_t ImagesWindowOpener = 0;
 inline std::int32_t StudentManagerVisible = 0;
 inline std::int32_t AssessmentGridVisible = 0;
 

@@ -494,12 +494,12 @@ TEST_F(EditorCommandsRunTest, WindowGuardsRefuseWithTheirMessages) {
   core::UserIsAdministrator = 0;
   const std::int32_t report = core::CurrentReportId;
   core::CurrentReportId = report + 100;
-  ImagesWindowOpener = 54;
+  ImagesRequesterWindow = 54;
   const std::vector<std::string> shown =
       Answering(core::ids::kMessageOkButton, {kMenuGdprExport, kMenuGdprImport, kMenuStudentManager,
                                               kMenuStudentAssessment, kMenuAttendance, kMenuImages});
   core::CurrentReportId = report;
-  ImagesWindowOpener = 0;
+  ImagesRequesterWindow = 0;
   EXPECT_EQ(opened, 0);
   ASSERT_EQ(shown.size(), 6u);
   const char* expected[] = {"Only the Administrator can export data.", "Only the Administrator can import data.",
@@ -509,8 +509,8 @@ TEST_F(EditorCommandsRunTest, WindowGuardsRefuseWithTheirMessages) {
   // Passing their guards, the windows open.
   for (int menu : {kMenuStudentManager, kMenuImages, kMenuTeachers}) Menu(menu);
   EXPECT_EQ(opened, 3);
-  EXPECT_EQ(ImagesWindowOpener, kMainWindow);
-  ImagesWindowOpener = 0;
+  EXPECT_EQ(ImagesRequesterWindow, kMainWindow);
+  ImagesRequesterWindow = 0;
   for (const WindowCommand& c : WindowCommands()) SetWindowOpener(c.menu, {});
 }
 
