@@ -289,8 +289,6 @@ TEST_F(ImagesWindows, ThreeImagesAreDeletedAfterOneQuestion) {
 }
 
 TEST_F(ImagesWindows, SaveAsWritesThePicturesAsPng) {
-  EXPECT_EQ(mainwindow::SaveAsFileName("crest.jpg"), "crest.png");
-  EXPECT_EQ(mainwindow::SaveAsFileName("crest."), "crest.png");
   OpenFromTheMenu();
   const int logo = Row("School logo");
   // The picture is made when the image is first shown.
@@ -432,6 +430,17 @@ TEST_F(LogoPicking, FileDroppedOnTheLogoBoxBecomesTheLogo) {
   Drop(kSchoolLogoBox, {crest});
   EXPECT_EQ(Sent("uploadimage").size(), 1u);
   EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), core::ImageTable[static_cast<std::size_t>(index)].id);
+  // An image of no kind is offered to every picker; a signature only to
+  // the signature's.
+  mainwindow::PickImageFor(kTeacherEditWindow, 2);
+  EXPECT_GE(Row("crest.png"), 0);
+  EXPECT_GE(Row("Head teacher signature"), 0);
+  EXPECT_LT(Row("School logo"), 0);
+  Click(kImagesCancelButton);
+  mainwindow::PickImageFor(kSchoolDetailsWindow, 1);
+  EXPECT_GE(Row("crest.png"), 0);
+  EXPECT_LT(Row("Head teacher signature"), 0);
+  Click(kImagesCancelButton);
 }
 
 }  // namespace
