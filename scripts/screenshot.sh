@@ -21,7 +21,11 @@
 # then the Spellchecker from the main toolbar, and saves the screen as
 # docs/spellchecker-window.png. With SCENE=setupwizard it signs in as the
 # school's administrator, opens Admin > Setup wizard and saves the wizard's
-# first page as docs/setup-wizard.png.
+# first page as docs/setup-wizard.png. With SCENE=images it signs in as the
+# administrator, opens Admin > Images, chooses the school's logo in the list
+# and saves the screen as docs/images-window.png; SCENE=imageedit then
+# presses Edit and saves the image edit window with the logo on its canvas as
+# docs/image-edit-window.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -67,6 +71,8 @@ case "$SCENE" in
   group) OUT=${1:-$ROOT/docs/group-writing.png} ;;
   preview) OUT=${1:-$ROOT/docs/preview-window.png} ;;
   email) OUT=${1:-$ROOT/docs/email-window.png} ;;
+  images) OUT=${1:-$ROOT/docs/images-window.png} ;;
+  imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -81,7 +87,9 @@ trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == email ]]; then
+ADMIN_SCENE=""
+case "$SCENE" in images | imageedit) ADMIN_SCENE=1 ;; esac
+if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == email ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -202,6 +210,26 @@ if [[ -n "$LAYOUT_SCENE" ]]; then
   scrot -o "$OUT"
   echo "Saved $OUT"
   exit 0
+fi
+
+if [[ "$SCENE" == images || "$SCENE" == imageedit ]]; then
+  # The Admin button of the main toolbar, then Images in its menu; the
+  # Images window opens in the middle of the main window.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 500)) $((Y + ${IMAGES_ITEM_Y:-279})) click 1
+  wait_dialog 800
+  probe 2-images
+  # "School logo", the third row of the list (sorted by name).
+  xdotool mousemove $((DX + 100)) $((DY + ${ROW_Y:-92})) click 1
+  sleep 1
+  if [[ "$SCENE" == imageedit ]]; then
+    # Edit, the fourth button of the window's foot.
+    xdotool mousemove $((DX + 328)) $((DY + ${EDIT_Y:-364})) click 1
+    wait_dialog 756
+  fi
+  save_screen
 fi
 
 if [[ "$SCENE" == email ]]; then
