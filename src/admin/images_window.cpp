@@ -188,12 +188,24 @@ std::string ImagesListRow(const core::ImageRecord& image) {
   return row;
 }
 
+int ChosenImagesRow() {
+  if (!plat::IsGadget(kImagesList)) return -1;
+  const auto selected = [](int row) {
+    return (plat::GetGadgetItemState(kImagesList, row) & plat::ItemState::kSelected) != 0;
+  };
+  const int current = plat::GetGadgetState(kImagesList);
+  if (current >= 0 && selected(current)) return current;
+  for (int row = 0; row < plat::CountGadgetItems(kImagesList); ++row)
+    if (selected(row)) return row;
+  return -1;
+}
+
 void FillImagesList(int filter) {
   if (!plat::IsGadget(kImagesList)) return;
   if (filter == -2) filter = LastImagesFilter;
   LastImagesFilter = filter;
   if (filter == -2) filter = -1;
-  const int selected = plat::GetGadgetState(kImagesList);
+  const int selected = ChosenImagesRow();
   const std::int64_t selectedId = selected >= 0 ? plat::GetGadgetItemData(kImagesList, selected) : 0;
   plat::ClearGadgetItems(kImagesList);
   int reselect = -1;

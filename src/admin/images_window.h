@@ -40,6 +40,10 @@ CanvasSize ImageEditCanvasSize(int kind, int pictureWidth, int pictureHeight);
 // H, offset X and Y, owner, created and updated, one per line.
 std::string ImagesListRow(const core::ImageRecord& image);
 
+// The row of the Images list that is chosen: the current row when it is
+// selected, else the first selected row; -1 when no row is selected.
+int ChosenImagesRow();
+
 // mode -1 manages the images (no Ok and Cancel); a kind 0 to 3 picks an image
 // of that kind. owner 0 keeps the last owner.
 void OpenImagesWindow(int mode, int owner);

@@ -69,7 +69,7 @@ std::vector<std::int32_t> SelectedImageIds() {
 std::string CountedImages(std::size_t n) { return std::to_string(n) + " image" + (n != 1 ? "s" : ""); }
 
 void EditSelectedImage() {
-  const int row = plat::GetGadgetState(kImagesList);
+  const int row = admin::ChosenImagesRow();
   if (row < 0) {
     core::ShowNothingSelected(false);
     return;
@@ -148,7 +148,7 @@ void HandPickedImage(int requester, std::int32_t id) {
 void EndPicking(bool ok) {
   const int requester = ImagesRequesterWindow;
   if (ok && requester != core::ids::kMainWindow) {
-    const int row = plat::GetGadgetState(kImagesList);
+    const int row = admin::ChosenImagesRow();
     std::int32_t id = 0;
     if (row >= 0) {
       id = static_cast<std::int32_t>(plat::GetGadgetItemData(kImagesList, row));

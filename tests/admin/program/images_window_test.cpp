@@ -38,6 +38,7 @@
 #include "platform/gadget_items.h"
 #include "platform/image.h"
 #include "platform/test_driver.h"
+#include "platform/ui_types.h"
 #include "platform/window.h"
 
 namespace {
@@ -112,6 +113,23 @@ class ImagesWindows : public mainwindow_test::SignedInTest {
     ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuImages, kMainWindow));
     RunWaitingEvents();
     ASSERT_TRUE(Shown(kImagesWindow));
+  }
+  // The user selects the field's text and types over it.
+  static void TypeOver(int gadget, std::string_view text) {
+    ASSERT_TRUE(plat::test::TypeText(gadget, ""));
+    const int window = plat::GadgetWindow(gadget);
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kEnd));
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kHome, plat::Modifier::kShift));
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kBack));
+    if (!text.empty()) ASSERT_TRUE(plat::test::TypeText(gadget, text));
+    RunWaitingEvents();
+    ASSERT_EQ(plat::GetGadgetText(gadget), text);
+  }
+  // The user takes the selection off every selected row (Ctrl and click).
+  static void Unselect() {
+    for (int i = 0; i < plat::CountGadgetItems(kImagesList); ++i)
+      if ((plat::GetGadgetItemState(kImagesList, i) & plat::ItemState::kSelected) != 0) ClickItem(kImagesList, i, true);
+    ASSERT_EQ(admin::ChosenImagesRow(), -1);
   }
   static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
   static int Row(std::string_view name) {
@@ -217,10 +235,8 @@ TEST_F(ImagesWindows, OkSendsOnlyAChangedImage) {
   ASSERT_TRUE(plat::test::DoubleClickGadgetItem(kImagesList, Row("School logo")));
   RunWaitingEvents();
   ASSERT_TRUE(Shown(kImageEditWindow));
-  ASSERT_TRUE(plat::test::TypeText(kImageEditOffsetX, "12"));
-  RunWaitingEvents();
-  const std::int32_t typed = core::ReadWholeNumber(plat::GetGadgetText(kImageEditOffsetX));
-  ASSERT_NE(typed, 0);
+  TypeOver(kImageEditOffsetX, "12");
+  const std::int32_t typed = 12;
   Click(kImageEditOkButton);
   ASSERT_EQ(Sent("uploadimage").size(), 1u);
   const auto body = Sent("uploadimage")[0].body;
@@ -231,8 +247,20 @@ TEST_F(ImagesWindows, OkSendsOnlyAChangedImage) {
   EXPECT_FALSE(Shown(kImageEditWindow));
   EXPECT_EQ(core::ImageTable[static_cast<std::size_t>(layouts::FindImageIndexById(1))].offsetx, typed);
 
+  // The resize values are sent as typed.
+  ASSERT_TRUE(plat::test::DoubleClickGadgetItem(kImagesList, Row("School logo")));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(kImageEditOffsetX), "12");
+  TypeOver(kImageEditResizeW, "200");
+  TypeOver(kImageEditResizeH, "150");
+  Click(kImageEditOkButton);
+  ASSERT_EQ(Sent("uploadimage").size(), 2u);
+  EXPECT_EQ(Sent("uploadimage")[1].body.value("resizex", ""), "200");
+  EXPECT_EQ(Sent("uploadimage")[1].body.value("resizey", ""), "150");
+  EXPECT_EQ(Sent("uploadimage")[1].body.value("offsetx", ""), "12");
+
   // Edit without a selected row.
-  plat::SetGadgetState(kImagesList, -1);
+  Unselect();
   Click(kImagesEditButton);
   EXPECT_TRUE(messages_.Saw("Nothing selected"));
   EXPECT_FALSE(Shown(kImageEditWindow));
@@ -253,12 +281,13 @@ TEST_F(ImagesWindows, FailedUploadKeepsThePictureAndEmptyImagesAreRefused) {
 
   const std::string path = WritePicture(files_, "crest.png", 300, 200, plat::ImageFormat::kPng);
   AddImage(path, 1);
-  plat::SetGadgetText(kImageEditName, "  ");
+  TypeOver(kImageEditName, "");
+  ASSERT_TRUE(plat::test::TypeText(kImageEditName, "  "));
+  RunWaitingEvents();
   Click(kImageEditOkButton);
   EXPECT_TRUE(messages_.Saw("Please give the image a name."));
   EXPECT_TRUE(Sent("uploadimage").empty());
-  ASSERT_TRUE(plat::test::TypeText(kImageEditName, "Crest"));
-  RunWaitingEvents();
+  TypeOver(kImageEditName, "Crest");
 
   server_.AddFault("uploadimage", reportserver::Fault::Status(503));
   Click(kImageEditOkButton);
@@ -405,7 +434,7 @@ TEST_F(LogoPicking, OkHandsTheChosenLogoBack) {
 
   // Ok without a row: no logo.
   mainwindow::PickImageFor(kSchoolDetailsWindow, 1);
-  plat::SetGadgetState(kImagesList, -1);
+  Unselect();
   Click(kImagesOkButton);
   EXPECT_TRUE(messages_.Saw("Nothing selected, image set to blank."));
   EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), 0);
