@@ -23,7 +23,11 @@
 # school's administrator, opens Admin > Setup wizard and saves the wizard's
 # first page as docs/setup-wizard.png. With SCENE=schooldetails it signs in
 # as the administrator, opens Admin > School details and saves the window as
-# docs/school-details.png.
+# docs/school-details.png. With SCENE=images it signs in as the
+# administrator, opens Admin > Images, chooses the school's logo in the list
+# and saves the screen as docs/images-window.png; SCENE=imageedit then
+# presses Edit and saves the image edit window with the logo on its canvas as
+# docs/image-edit-window.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -73,6 +77,8 @@ case "$SCENE" in
   preview) OUT=${1:-$ROOT/docs/preview-window.png} ;;
   email) OUT=${1:-$ROOT/docs/email-window.png} ;;
   fonts) OUT=${1:-$ROOT/docs/fonts-and-colours.png} ;;
+  images) OUT=${1:-$ROOT/docs/images-window.png} ;;
+  imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -87,7 +93,9 @@ trap finish EXIT
 # The tutor of 7A, or for the layouts the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
+ADMIN_SCENE=""
+case "$SCENE" in images | imageedit) ADMIN_SCENE=1 ;; esac
+if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
@@ -231,6 +239,26 @@ if [[ "$SCENE" == fonts ]]; then
   probe 1-admin-menu
   xdotool mousemove $((X + 500)) $((Y + ${FONTS_ITEM_Y:-238})) click 1
   wait_dialog 850
+  save_screen
+fi
+
+if [[ "$SCENE" == images || "$SCENE" == imageedit ]]; then
+  # The Admin button of the main toolbar, then Images in its menu; the
+  # Images window opens in the middle of the main window.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 500)) $((Y + ${IMAGES_ITEM_Y:-279})) click 1
+  wait_dialog 800
+  probe 2-images
+  # "School logo", the third row of the list (sorted by name).
+  xdotool mousemove $((DX + 100)) $((DY + ${ROW_Y:-92})) click 1
+  sleep 1
+  if [[ "$SCENE" == imageedit ]]; then
+    # Edit, the fourth button of the window's foot.
+    xdotool mousemove $((DX + 328)) $((DY + ${EDIT_Y:-364})) click 1
+    wait_dialog 756
+  fi
   save_screen
 fi
 

@@ -180,6 +180,55 @@ inline constexpr int kGradesOkButton = 365;
 inline constexpr int kGradesCancelButton = 366;
 inline constexpr int kGradesMenu = 13;  // the list's right-click menu
 inline constexpr int kMenuSampleGrades = 434;  // its one entry, "Sample grades"
+// The Images window (21): the school's images.
+inline constexpr int kImagesWindow = 21;
+inline constexpr int kImagesList = 489;
+inline constexpr int kImagesHelpButton = 490;
+inline constexpr int kImagesRefreshButton = 491;
+inline constexpr int kImagesAddButton = 492;
+inline constexpr int kImagesEditButton = 493;
+inline constexpr int kImagesDeleteButton = 494;
+inline constexpr int kImagesSaveAsButton = 495;
+inline constexpr int kImagesOkButton = 496;
+inline constexpr int kImagesCancelButton = 497;
+
+// The image edit window (22).
+inline constexpr int kImageEditWindow = 22;
+inline constexpr int kImageEditArea = 498;    // scroll area around the canvas
+inline constexpr int kImageEditCanvas = 499;  // data: the kind whose canvas size is in force
+inline constexpr int kImageEditName = 500;    // data: the edited image's id, 0 for a new one
+inline constexpr int kImageEditType = 501;
+inline constexpr int kImageEditResizeW = 502;  // 502 to 505: data = the value as loaded
+inline constexpr int kImageEditResizeH = 503;
+inline constexpr int kImageEditOffsetX = 504;
+inline constexpr int kImageEditOffsetY = 505;
+inline constexpr int kImageEditWidthText = 506;
+inline constexpr int kImageEditHeightText = 507;
+inline constexpr int kImageEditLoadButton = 510;
+inline constexpr int kImageEditHelpButton = 511;
+inline constexpr int kImageEditOkButton = 512;  // data: 1 once the image changed
+inline constexpr int kImageEditCancelButton = 513;
+
+// The windows that ask the Images window for a picture (and the School
+// Details window, above), and their picture boxes and the select buttons
+// that keep the chosen image's id.
+inline constexpr int kTeacherEditWindow = 24;
+inline constexpr int kFormEditWindow = 27;
+inline constexpr int kStudentEditWindow = 38;
+inline constexpr int kSignatureButton = 529;
+inline constexpr int kSignatureBox = 530;
+inline constexpr int kFormPhotoButton = 558;
+inline constexpr int kFormPhotoBox = 559;
+inline constexpr int kPortraitButton = 791;
+inline constexpr int kPortraitBox = 792;
+inline constexpr int kStudentUpnField = 780;
+
+// Pictures kept under fixed numbers.
+inline constexpr int kSignatureBoxImage = 269;
+inline constexpr int kPortraitBoxImage = 270;
+inline constexpr int kFormPhotoBoxImage = 271;
+inline constexpr int kSchoolLogoBoxImage = 272;
+inline constexpr int kImageEditPicture = 274;  // the picture being edited
 
 // ---------------------------------------------------------------------------
 // Pictures of the icon list loaded at start-up.
@@ -188,6 +237,11 @@ inline constexpr int kImageImportCorvinel = 146;     // "importcv.ico"
 inline constexpr int kImageSchoolLogo = 173;         // "image.ico"
 inline constexpr int kImageFirstBullet = 174;        // "bullet0.ico" to "bullet15.ico": 174 to 189
 inline constexpr int kBulletCount = 16;
+inline constexpr int kImageSampleSignature = 106;    // "sample.png", a missing signature
+inline constexpr int kImagePortraitKind = 107;       // "portrait.png"
+inline constexpr int kImageEmpty = 207;              // "empty.ico"
+inline constexpr int kImageSignature = 230;          // "signature.ico"
+inline constexpr int kImageUnknownGender = 212;      // "gender.ico", a missing portrait
 inline constexpr int kImageSetup = 191;              // "setup.ico"
 inline constexpr int kImagePageGap = 221;            // "pagegap.ico"
 inline constexpr int kImageFontsColours = 243;       // "fontscolours.ico"
@@ -198,7 +252,5 @@ inline constexpr int kImageAssessmentStyle = 142;
 inline constexpr int kImageGrades = 195;
 inline constexpr int kImageSmallAdd = core::ids::kImagePlus;
 inline constexpr int kImageSchoolDetails = 240;
-// Pictures made at run time.
-inline constexpr int kSchoolLogoPicture = 272;  // the logo box's picture
 
 }  // namespace admin::ids

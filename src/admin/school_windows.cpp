@@ -3,6 +3,7 @@
 #include <string>
 
 #include "admin/ids.h"
+#include "admin/picture_boxes.h"
 #include "core/program_values.h"
 #include "core/records.h"
 #include "core/report_selection.h"
@@ -193,17 +194,8 @@ void FillSchoolDetailsFields(std::string_view user, std::string_view password) {
   FillHeadDeputyCombos(details.headteacher, kSchoolHeadCombo);
   FillHeadDeputyCombos(details.deputyhead, kSchoolDeputyCombo);
   core::SelectCurrentReport(details.report, kSchoolReportCombo);
-  ShowSchoolLogo(user, password, static_cast<std::int32_t>(plat::GetGadgetData(kSchoolLogoButton)));
+  ShowSchoolLogo(std::string(user), std::string(password), static_cast<std::int32_t>(plat::GetGadgetData(kSchoolLogoButton)));
   plat::SetGadgetText(kSchoolStudentsLabel, core::ApplyTerminology("[Students]:"));
-}
-
-void ShowSchoolLogo(std::string_view user, std::string_view password, std::int32_t imageId) {
-  if (!plat::IsGadget(kSchoolLogoImage)) return;
-  int picture = 0;
-  if (imageId != 0) picture = layouts::FetchImageById(std::string(user), std::string(password), imageId, 0, 1);
-  if (picture == 0) picture = core::IconImage(kImageDemo);
-  const int shown = layouts::FitImageOnWhite(picture, kSchoolLogoPicture, kLogoWidth, kLogoHeight, 0, 0, true);
-  plat::SetGadgetImage(kSchoolLogoImage, shown != 0 ? shown : -1);
 }
 
 void FillTeachersCombo(int gadget, std::int32_t selectId, int onlyGadget) {

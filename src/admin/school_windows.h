@@ -23,11 +23,6 @@ void OpenSchoolDetailsWindow(std::string_view user, std::string_view password, i
 // id the logo button holds; nothing when the window does not exist.
 void FillSchoolDetailsFields(std::string_view user, std::string_view password);
 
-// Shows the image (0: none) in the logo box, on white at the box's size
-// with a grey frame; the demo picture when the image gives no picture.
-// Nothing when the box does not exist.
-void ShowSchoolLogo(std::string_view user, std::string_view password, std::int32_t imageId);
-
 // Fills a teacher combo from UserList: "- - -" (data 0) first, then each
 // teacher (data = id) by full name in the Head and Deputy combos when the
 // teacher has one, else by login. selectId is selected (else "- - -"); a

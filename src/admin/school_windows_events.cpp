@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "admin/ids.h"
+#include "admin/picture_boxes.h"
 #include "admin/images_requester.h"
 #include "admin/school_windows.h"
 #include "core/ids.h"

@@ -20,8 +20,8 @@ using namespace ids;
 namespace {
 
 // The banner strip across the top; the pages' gadgets lie under it.
-constexpr int kBannerHeight = 33;
-constexpr int kWizardTop = kBannerHeight;
+constexpr int kWizardBannerHeight = 33;
+constexpr int kWizardTop = kWizardBannerHeight;
 constexpr int kPageHeight = 371;
 constexpr int kTallestPage = 835;
 constexpr int kWizardHintColour = plat::RgbColour(160, 0, 0);
@@ -168,7 +168,7 @@ void BuildPage(const PageLook& look, int owner) {
   core::WindowBannerEntry& banner = core::WindowBannerTable[static_cast<std::size_t>(look.window)];
   banner.caption = std::string(look.caption);
   banner.icon = kImageSetup;
-  banner.bannerHeight = kBannerHeight;
+  banner.bannerHeight = kWizardBannerHeight;
   core::PaintWindowBanner(look.window);
   look.addGadgets();
 }

@@ -17,7 +17,6 @@ struct StillEmptyHook {
 };
 
 // The open pieces of work that fill them.
-inline constexpr std::string_view kImagesWork = "images, school details and settings windows";
 inline constexpr std::string_view kAdministrationWork =
     "teachers, forms, subjects, report periods and the quick-start wizard";
 inline constexpr std::string_view kStudentsWork = "students and imports";
@@ -31,7 +30,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
     {"server::ListHooks().fillSubjectsListGadget", kAdministrationWork},
-    {"server::ListHooks().fillImagesList", kImagesWork},
     {"server::ListHooks().fillReportsListGadget", kAdministrationWork},
     {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
@@ -52,7 +50,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The School Details window's neighbours.
     {"admin::SchoolWindowHooks().openNewTeacherEditor", kAdministrationWork},
     {"admin::SchoolWindowHooks().openNewReportPeriodEditor", kAdministrationWork},
-    {"admin::SchoolWindowHooks().openImagesWindowForLogo", kImagesWork},
 };
 
 }  // namespace mainwindow

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "admin/school_windows_events.h"
+#include "admin/images_window_events.h"
 #include "admin/setup_wizard_events.h"
 #include "app/catalogues.h"
 #include "app/shutdown.h"
@@ -184,6 +185,7 @@ void ConnectStudentPanel() {
   ConnectMaintenanceCommands();
   ConnectAdminCommands();
   ConnectSetupWizard();
+  ConnectImagesWindows();
   SetMenuHandler(kMenuSetupWizard, StartSetupWizard);
   admin::ConnectSchoolWindows();
   InstallSpellcheckerHandlers();

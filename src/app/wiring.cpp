@@ -13,6 +13,8 @@
 #include "admin/page_settings_events.h"
 #include "admin/school_windows.h"
 #include "admin/school_windows_events.h"
+#include "admin/images_window.h"
+#include "admin/images_window_events.h"
 #include "admin/user_access.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
@@ -169,6 +171,10 @@ void WireProgram() {
   // pickers of the layout dialogs and the grid editor.
   lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
   lists.refreshSubjectCombos = [] { layouts::RefreshSubjectCombos(0, -1, false); };
+  // The Images window: its list after the images are downloaded again, and
+  // menu 120 opening it to manage the images.
+  lists.fillImagesList = admin::FillImagesList;
+  SetWindowOpener(ids::kMenuImages, [] { admin::OpenImagesWindow(-1, ids::kMainWindow); });
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;
@@ -362,6 +368,8 @@ void WireProgram() {
     if (update) SetMainToolbarButton("Assessment", ids::kImageAssessment, style != 0 ? 0 : 1);
   };
   school.buildStudentActionsMenu = BuildStudentActionsMenu;
+  // The logo button asks the Images window for a school logo.
+  school.openImagesWindowForLogo = [] { PickImageFor(ids::kSchoolDetailsWindow, 1); };
 }
 
 std::vector<HookState> ProgramHooks() {

@@ -60,51 +60,15 @@ std::array<std::optional<fs::path>, kPortraitExtensions.size()> FindPortraitFile
   return found;
 }
 
-// Pixels of a picture of depth 24 or 32 as a packed block, with its size.
-struct Pixels {
-  std::vector<std::uint8_t> rgba;
-  int width = 0;
-  int height = 0;
-  int depth = 0;
-};
-std::optional<Pixels> ReadTurnablePixels(int picture) {
-  if (!plat::IsImage(picture)) return std::nullopt;
-  Pixels p{{}, plat::ImageWidth(picture), plat::ImageHeight(picture), plat::ImageDepth(picture)};
-  if (p.depth != 24 && p.depth != 32) return std::nullopt;
-  p.rgba = plat::ReadImagePixels(picture);
-  if (p.rgba.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4) return std::nullopt;
-  return p;
+// A new picture of the picture mirrored (when asked) and turned clockwise by
+// quarter turns; 0 for a missing picture or a depth other than 24 or 32.
+int TurnedCopy(int picture, int quarterTurns, bool mirror) {
+  if (!plat::IsImage(picture)) return 0;
+  const int depth = plat::ImageDepth(picture);
+  if (depth != 24 && depth != 32) return 0;
+  const int made = plat::TurnImage(picture, plat::kNewImage, quarterTurns, mirror);
+  return made == plat::kNoImage ? 0 : made;
 }
-
-// A new picture of newWidth x newHeight whose pixel (x, y) is the source
-// pixel source(x, y) gives; 0 when it cannot be made.
-template <class SourceOf>
-int RearrangePixels(int picture, bool swapSides, SourceOf sourceOf) {
-  const std::optional<Pixels> from = ReadTurnablePixels(picture);
-  if (!from) return 0;
-  const int w = swapSides ? from->height : from->width;
-  const int h = swapSides ? from->width : from->height;
-  const int made = plat::CreateImage(plat::kNewImage, w, h, from->depth, plat::kWhite);
-  if (made == plat::kNoImage) return 0;
-  std::vector<std::uint8_t> to(from->rgba.size());
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const auto [sx, sy] = sourceOf(x, y, from->width, from->height);
-      std::memcpy(&to[(static_cast<std::size_t>(y) * w + x) * 4],
-                  &from->rgba[(static_cast<std::size_t>(sy) * from->width + sx) * 4], 4);
-    }
-  }
-  if (!plat::WriteImagePixels(made, to)) {
-    plat::FreeImage(made);
-    return 0;
-  }
-  return made;
-}
-
-struct Point {
-  int x;
-  int y;
-};
 
 }  // namespace
 
@@ -182,55 +146,34 @@ int ReadJpegOrientation(std::string_view data) {
 }
 
 void ApplyImageOrientation(int code, int picture) {
-  int result = 0;
-  const auto thenTurnClockwise = [](int step) {
-    if (step == 0) return 0;
-    const int turned = RotateImage(step, -90);
-    plat::FreeImage(step);
-    return turned;
-  };
+  // Each code as a mirroring left to right followed by clockwise quarter turns.
+  int quarters = 0;
+  bool mirror = false;
   switch (code) {
-    case 2: result = MirrorImagePixels(picture); break;
-    case 3: result = RotateImage(picture, 180); break;
-    case 4: result = FlipImagePixels(picture); break;
-    case 5: result = thenTurnClockwise(FlipImagePixels(picture)); break;
-    case 6: result = RotateImage(picture, -90); break;
-    case 7: result = thenTurnClockwise(MirrorImagePixels(picture)); break;
-    case 8: result = RotateImage(picture, 90); break;
+    case 2: mirror = true; break;
+    case 3: quarters = 2; break;
+    case 4: mirror = true; quarters = 2; break;
+    case 5: mirror = true; quarters = 3; break;
+    case 6: quarters = 1; break;
+    case 7: mirror = true; quarters = 1; break;
+    case 8: quarters = 3; break;
     default: return;
   }
-  if (result == 0) return;
-  plat::CopyImage(result, picture);
-  plat::FreeImage(result);
+  if (!plat::IsImage(picture)) return;
+  const int depth = plat::ImageDepth(picture);
+  if (depth != 24 && depth != 32) return;
+  plat::TurnImage(picture, picture, quarters, mirror);
 }
 
 int RotateImage(int picture, int angle) {
   if (angle % 90 != 0) return 0;
-  if (!ReadTurnablePixels(picture)) return 0;
-  switch (angle % 360) {
-    case 0: {
-      const int copy = plat::CopyImage(picture, plat::kNewImage);
-      return copy == plat::kNoImage ? 0 : copy;
-    }
-    case 90:
-    case -270:
-      return RearrangePixels(picture, true, [](int x, int y, int w, int) { return Point{w - 1 - y, x}; });
-    case 180:
-    case -180:
-      return RearrangePixels(picture, false,
-                             [](int x, int y, int w, int h) { return Point{w - 1 - x, h - 1 - y}; });
-    default:  // 270 and -90
-      return RearrangePixels(picture, true, [](int x, int y, int, int h) { return Point{y, h - 1 - x}; });
-  }
+  // Positive angles turn anticlockwise.
+  return TurnedCopy(picture, -(angle / 90) % 4, false);
 }
 
-int MirrorImagePixels(int picture) {
-  return RearrangePixels(picture, false, [](int x, int y, int w, int) { return Point{w - 1 - x, y}; });
-}
+int MirrorImagePixels(int picture) { return TurnedCopy(picture, 0, true); }
 
-int FlipImagePixels(int picture) {
-  return RearrangePixels(picture, false, [](int x, int y, int, int h) { return Point{x, h - 1 - y}; });
-}
+int FlipImagePixels(int picture) { return TurnedCopy(picture, 2, true); }
 
 std::vector<std::uint8_t> CopyImagePixels(int picture, int& pitch) {
   std::vector<std::uint8_t> block = plat::ReadImagePixels(picture);

@@ -84,7 +84,20 @@ int FetchImageById(const std::string& username, const std::string& password, std
     const std::optional<std::string> text = core::ReadWholeFile(copy);
     const server::Json document =
         text ? core::ParseJsonText(*text) : server::Json(server::Json::value_t::discarded);
+    // The list just read is newer than the copy: the copy gives only the
+    // picture, and only when it is the picture the list names.
+    const core::ImageRecord listed = entry;
     picture = server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, false);
+    if (picture != 0 && listed.crc != 0 && entry.crc != listed.crc) {
+      plat::FreeImage(picture);
+      picture = 0;
+      entry = listed;
+    } else if (picture != 0) {
+      entry.offsetx = listed.offsetx;
+      entry.offsety = listed.offsety;
+      entry.resizex = listed.resizex;
+      entry.resizey = listed.resizey;
+    }
   }
   if (picture == 0 && core::OfflineMode.load() == 0 && !core::FailedImageSet.contains(std::to_string(id))) {
     if (showProgress != 0) server::ShowProgressStep("Downloading image: " + entry.name, 1, true);

@@ -25,6 +25,7 @@
 #include "layouts/layout_editors.h"
 #include "layouts/layout_file.h"
 #include "layouts/layout_lists.h"
+#include "layouts/picture_drops.h"
 #include "layouts/layout_sections.h"
 #include "layouts/section_dialogs.h"
 #include "platform/event.h"
@@ -699,6 +700,11 @@ void RefreshLayoutLists() {
 }
 
 void HandleDrop() {
+  // Files from outside the program: the picture targets' one dispatch.
+  if (CurrentDropType == static_cast<std::int32_t>(plat::DropType::kFiles)) {
+    layouts::DispatchFileDrop(CurrentEventGadget, CurrentEvent.dropFiles);
+    return;
+  }
   if (CurrentDropType != static_cast<std::int32_t>(plat::DropType::kPrivate)) return;
   if (CurrentEventGadget == kLayoutEditSections) {
     const int item = plat::GetGadgetState(kLayoutEditSubjects);

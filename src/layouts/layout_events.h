@@ -30,9 +30,10 @@ inline std::string AdvancedSectionClipboard;
 // item's is set beside it, in app/run_main_window.cpp).
 void ConnectLayoutWindows();
 
-// The drop events (the main loop's handleDrop): a subject dragged onto the
-// normal editor's list, a section type onto the advanced editor's. Files
-// dropped on picture targets are the images handler's.
+// The drop events (the main loop's handleDrop): files dropped from outside
+// the program go to their gadget's picture target (picture_drops.h); a
+// subject dragged onto the normal editor's list, a section type onto the
+// advanced editor's.
 void HandleDrop();
 
 // A section editor's Ok for the layout editor `owner` (29 or 30): inserts the

@@ -47,6 +47,11 @@ bool IsImage(int image);
 // Copies source into target (kNewImage or a fixed number). Returns the
 // target's number or kNoImage.
 int CopyImage(int source, int target);
+// A picture (under target, which may be the source itself) of the source
+// mirrored left to right when `mirror` is set and then turned clockwise by
+// quarterTurns quarter turns (any whole number, negative anticlockwise);
+// every pixel is kept exactly. kNoImage when the source does not exist.
+int TurnImage(int source, int target, int quarterTurns, bool mirror = false);
 
 enum class ResizeMode { kSmooth, kRaw };
 // Scales the picture to width x height in place (raw: nearest pixel).

@@ -2,6 +2,7 @@
 #include "platform/image_store.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <condition_variable>
 #include <cstring>
@@ -182,6 +183,18 @@ int CopyImage(int source, int target) {
   ImageRef record = FindImage(source);
   if (!record) return kNoImage;
   return StoreImage(target, record->image.copy(), record->depth);
+}
+
+int TurnImage(int source, int target, int quarterTurns, bool mirror) {
+  ImageRef record = FindImage(source);
+  if (!record) return kNoImage;
+  // A plain share of the pixels until something new is made of them (the
+  // store copies a picture that is still shared).
+  QImage turned = mirror ? record->image.mirrored(true, false) : record->image;
+  const int quarters = ((quarterTurns % 4) + 4) % 4;
+  // Quarter turns take Qt's exact pixel rotation, no resampling.
+  if (quarters != 0) turned = turned.transformed(QTransform().rotate(90.0 * quarters));
+  return StoreImage(target, std::move(turned), record->depth);
 }
 
 bool ResizeImage(int image, int width, int height, ResizeMode mode) {

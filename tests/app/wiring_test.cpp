@@ -188,6 +188,8 @@ constexpr NotAHook kNotHooks[] = {
     {"src/kit/loop_handlers.h", "SetGadgetHandler", "the loop's dispatch table by gadget, filled by each window"},
     {"src/kit/loop_handlers.h", "SetWindowSizeHandler", "the loop's size table by window, filled by each window"},
     {"src/mainwindow/admin_commands.h", "SetWindowOpener", "the window commands' openers by menu id, filled by each window"},
+    {"src/layouts/picture_drops.h", "SetPictureDropAction", "the picture drops' actions by drop kind, filled by each window"},
+    {"src/layouts/picture_drops.h", "SetFileDropHandler", "the file drops' handlers by gadget, filled by each window"},
     {"src/app/runtime_error_handler.h", "SetUnsentWorkSaver",
      "sets RuntimeErrorServices.saveUnsentWork, which is listed"},
     {"src/pdf/pdf_writer.h", "PdfSetHeaderProcedure", "set per document by the code that writes it"},

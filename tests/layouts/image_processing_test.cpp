@@ -96,6 +96,39 @@ TEST(ImageProcessing, OrientationSixTurnsAPhotographUpright) {
   plat::FreeImage(same);
 }
 
+// Every orientation code is the camera's turn or mirroring undone: the same
+// pixels as the steps it names, done one after another.
+TEST(ImageProcessing, EachOrientationCodeIsItsStepsInOrder) {
+  const auto steps = [](int code, int picture) {
+    const auto then = [](int step, int (*next)(int)) {
+      const int made = next(step);
+      plat::FreeImage(step);
+      return made;
+    };
+    switch (code) {
+      case 2: return MirrorImagePixels(picture);
+      case 3: return RotateImage(picture, 180);
+      case 4: return FlipImagePixels(picture);
+      case 5: return then(FlipImagePixels(picture), [](int p) { return RotateImage(p, -90); });
+      case 6: return RotateImage(picture, -90);
+      case 7: return then(MirrorImagePixels(picture), [](int p) { return RotateImage(p, -90); });
+      default: return RotateImage(picture, 90);
+    }
+  };
+  for (int depth : {24, 32}) {
+    for (int code = 2; code <= 8; ++code) {
+      const int picture = Numbered(4, 3, depth);
+      const int expected = steps(code, picture);
+      ApplyImageOrientation(code, picture);
+      EXPECT_EQ(plat::ImageWidth(picture), plat::ImageWidth(expected)) << code;
+      EXPECT_EQ(plat::ImageDepth(picture), depth) << code;
+      EXPECT_EQ(plat::ReadImagePixels(picture), plat::ReadImagePixels(expected)) << "code " << code << " depth " << depth;
+      plat::FreeImage(picture);
+      plat::FreeImage(expected);
+    }
+  }
+}
+
 TEST(ImageProcessing, QuarterTurnsMirrorsAndFlips) {
   const int picture = Numbered(4, 3, 32);
   EXPECT_EQ(RotateImage(picture, 45), 0);

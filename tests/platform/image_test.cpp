@@ -110,6 +110,30 @@ TEST(ImageObjects, CopyIsIndependent) {
   EXPECT_EQ(plat::ImageDepth(copy), 32);
 }
 
+// Quarter turns keep every pixel, its alpha and the depth; the source may be
+// its own target.
+TEST(ImageObjects, TurnKeepsEveryPixel) {
+  const int source = plat::CreateImage(plat::kNewImage, 3, 2, 32, RGBA(0, 0, 0, 255));
+  ImageGuard g1{source};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) plat::SetImagePixel(source, x, y, RGBA(x * 10, y * 10, 7, 100 + x));
+  const int clockwise = plat::TurnImage(source, plat::kNewImage, 1);
+  ImageGuard g2{clockwise};
+  ASSERT_EQ(plat::ImageWidth(clockwise), 2);
+  ASSERT_EQ(plat::ImageHeight(clockwise), 3);
+  EXPECT_EQ(plat::ImageDepth(clockwise), 32);
+  // Clockwise: new (x, y) = old (y, H - 1 - x).
+  EXPECT_EQ(plat::ImagePixel(clockwise, 0, 0), RGBA(0, 10, 7, 100));
+  EXPECT_EQ(plat::ImagePixel(clockwise, 1, 2), RGBA(20, 0, 7, 102));
+  const int back = plat::TurnImage(clockwise, plat::kNewImage, -5);
+  ImageGuard g3{back};
+  EXPECT_EQ(plat::ReadImagePixels(back), plat::ReadImagePixels(source));
+  // Mirrored in place.
+  EXPECT_EQ(plat::TurnImage(source, source, 0, true), source);
+  EXPECT_EQ(plat::ImagePixel(source, 0, 1), RGBA(20, 10, 7, 102));
+  EXPECT_EQ(plat::TurnImage(123456789, plat::kNewImage, 1), plat::kNoImage);
+}
+
 TEST(ImageObjects, ResizeRawAndSmooth) {
   const int image = plat::CreateImage(plat::kNewImage, 2, 2, 24, plat::kBlack);
   ImageHandleGuard g{image};

@@ -141,8 +141,8 @@ TEST_F(SchoolWindowsRun, TheSchoolDetailsCommandOpensTheWindowFilledFromTheSchoo
   EXPECT_EQ(plat::test::GadgetItems(kSchoolAssessmentCombo),
             (std::vector<std::string>{"- - -", "Assessment tracker style 1"}));
   EXPECT_EQ(plat::test::GadgetItems(kSchoolFormWordCombo), (std::vector<std::string>{"Form", "Class"}));
-  EXPECT_TRUE(plat::IsImage(kSchoolLogoPicture));
-  EXPECT_EQ(plat::ImageWidth(kSchoolLogoPicture), 278);
+  EXPECT_TRUE(plat::IsImage(kSchoolLogoBoxImage));
+  EXPECT_EQ(plat::ImageWidth(kSchoolLogoBoxImage), 278);
   EXPECT_EQ(core::SchoolDetailsDraftLoaded, 1);
 
   // Closed and opened again: the same gadgets, every field from the details.
@@ -327,10 +327,10 @@ TEST_F(SchoolWindowsRun, TheLogoComesFromTheImagesWindowAndOnlyTheLogoChanges) {
 
   Click(kSchoolStudentEditBox);  // unticked, not yet saved
   const int before = plat::GetGadgetState(kSchoolStudentEditBox);
-  std::vector<std::uint8_t> shown = plat::ReadImagePixels(kSchoolLogoPicture);
+  std::vector<std::uint8_t> shown = plat::ReadImagePixels(kSchoolLogoBoxImage);
   admin::TakeChosenSchoolLogo(3);
   EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), 3);
-  EXPECT_NE(plat::ReadImagePixels(kSchoolLogoPicture), shown);
+  EXPECT_NE(plat::ReadImagePixels(kSchoolLogoBoxImage), shown);
   EXPECT_EQ(plat::GetGadgetState(kSchoolStudentEditBox), before);
   Click(kSchoolOkButton);
   const auto sent = DetailsSent();

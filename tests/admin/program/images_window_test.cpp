@@ -1,0 +1,482 @@
+// The Images window and the image edit window in the program as it is
+// joined together, signed in as the sample school's administrator against
+// the local report server: menu 120 opens the list of the school's images;
+// PNG, JPEG and BMP files are loaded, shown on their kind's canvas and sent
+// at the size they take there; Ok sends only a changed image; several images
+// are deleted after one question and saved as PNG files; picture files
+// dropped on the list, on the edit window's picture and on the School
+// Details logo box are uploaded once; a window picks a logo through the
+// Images window.
+#include "admin/images_window_events.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "admin/ids.h"
+#include "admin/images_requester.h"
+#include "admin/images_window.h"
+#include "app/message_answers.h"
+#include "app/signed_in_fixture.h"
+#include "app/startup_fixture.h"
+#include "app/startup_resources.h"
+#include "core/ids.h"
+#include "core/record_lookups.h"
+#include "core/records.h"
+#include "core/resource_store.h"
+#include "core/whole_number.h"
+#include "kit/loop_handlers.h"
+#include "kit/window_banner.h"
+#include "layouts/image_store.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_window.h"
+#include "platform/colour.h"
+#include "platform/draw.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/image.h"
+#include "platform/test_driver.h"
+#include "platform/ui_types.h"
+#include "platform/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace admin::ids;
+// Named here: other test files of this program see the main window's copies of these ids.
+using admin::ids::kImageEditWindow;
+using admin::ids::kImagesList;
+using admin::ids::kImagesWindow;
+using admin::ids::kSchoolDetailsWindow;
+using admin::ids::kTeacherEditWindow;
+using admin::ImagesRequesterWindow;
+using mainwindow::ids::kMainWindow;
+using mainwindow_test::Messages;
+
+// A picture file of the size, a blue square on yellow so that it is no flat
+// colour.
+std::string WritePicture(const fs::path& folder, std::string_view name, int width, int height,
+                         plat::ImageFormat format, plat::Colour colour = plat::RGB(240, 220, 40)) {
+  const int picture = plat::CreateImage(plat::kNewImage, width, height, 24, colour);
+  if (plat::StartDrawing(plat::ImageOutput(picture))) {
+    plat::Box(width / 4, height / 4, width / 2, height / 2, plat::RGB(30, 60, 200));
+    plat::StopDrawing();
+  }
+  const fs::path path = folder / name;
+  EXPECT_TRUE(plat::SaveImage(picture, path.string(), format)) << path;
+  plat::FreeImage(picture);
+  return path.string();
+}
+
+// The width and height of an uploaded graphic.
+std::pair<int, int> GraphicSize(const std::string& graphic) {
+  const int picture = layouts::ImageFromBase64(plat::kNewImage, graphic);
+  if (picture == 0) return {0, 0};
+  const std::pair<int, int> size = {plat::ImageWidth(picture), plat::ImageHeight(picture)};
+  plat::FreeImage(picture);
+  return size;
+}
+
+class ImagesWindows : public mainwindow_test::SignedInTest {
+ protected:
+  ImagesWindows() {
+    login_ = server_test::kAdmin;
+    password_ = server_test::kAdminPassword;
+  }
+  void SetUp() override {
+    SignedInTest::SetUp();
+    if (std::getenv("VELTRANO_SCREENSHOT_DIR") != nullptr) {
+      ASSERT_FALSE(mainwindow::LoadIconImages(core::ProgramResourceStore(), false));
+      ASSERT_FALSE(mainwindow::LoadInterfaceFonts());
+    }
+    Start();
+    messages_.Start();
+    files_ = data_.path() / "pictures";
+    fs::create_directories(files_);
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    ImagesRequesterWindow = 0;
+    for (int window : {kImagesWindow, kImageEditWindow}) core::WindowBannerTable[window] = {};
+    SignedInTest::TearDown();
+  }
+
+  static void Click(int gadget) {
+    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
+    RunWaitingEvents();
+  }
+  static void ClickItem(int gadget, int item, bool control = false) {
+    ASSERT_TRUE(plat::test::ClickGadgetItem(gadget, item, control)) << gadget << " " << item;
+    RunWaitingEvents();
+  }
+  static void Drop(int gadget, const std::vector<std::string>& paths) {
+    ASSERT_TRUE(plat::test::DropFiles(gadget, paths)) << gadget;
+    RunWaitingEvents();
+  }
+  static void OpenFromTheMenu() {
+    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuImages, kMainWindow));
+    RunWaitingEvents();
+    ASSERT_TRUE(Shown(kImagesWindow));
+  }
+  // The user selects the field's text and types over it.
+  static void TypeOver(int gadget, std::string_view text) {
+    ASSERT_TRUE(plat::test::TypeText(gadget, ""));
+    const int window = plat::GadgetWindow(gadget);
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kEnd));
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kHome, plat::Modifier::kShift));
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kBack));
+    if (!text.empty()) ASSERT_TRUE(plat::test::TypeText(gadget, text));
+    RunWaitingEvents();
+    ASSERT_EQ(plat::GetGadgetText(gadget), text);
+  }
+  // The user takes the selection off every selected row (Ctrl and click).
+  static void Unselect() {
+    for (int i = 0; i < plat::CountGadgetItems(kImagesList); ++i)
+      if ((plat::GetGadgetItemState(kImagesList, i) & plat::ItemState::kSelected) != 0) ClickItem(kImagesList, i, true);
+    ASSERT_EQ(admin::ChosenImagesRow(), -1);
+  }
+  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
+  static int Row(std::string_view name) {
+    for (int i = 0; i < plat::CountGadgetItems(kImagesList); ++i)
+      if (plat::GetGadgetItemText(kImagesList, i, 0) == name) return i;
+    return -1;
+  }
+  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
+    return server_.RequestsFor(std::string(command));
+  }
+  // Add, Load the file, choose the kind and press Ok: the upload's body.
+  void AddImage(const std::string& path, int kind) {
+    Click(kImagesAddButton);
+    ASSERT_TRUE(Shown(kImageEditWindow));
+    plat::test::AnswerNextOpenFile(path);
+    Click(kImageEditLoadButton);
+    ASSERT_TRUE(plat::test::ChangeGadgetState(kImageEditType, kind));
+    RunWaitingEvents();
+  }
+
+  Messages messages_;
+  fs::path files_;
+};
+
+TEST_F(ImagesWindows, MenuOpensTheListOfTheSchoolsImages) {
+  OpenFromTheMenu();
+  EXPECT_EQ(ImagesRequesterWindow, kMainWindow);
+  EXPECT_EQ(plat::CountGadgetItems(kImagesList), 3);
+  const int logo = Row("School logo");
+  ASSERT_GE(logo, 0);
+  EXPECT_EQ(plat::GetGadgetItemData(kImagesList, logo), 1);
+  EXPECT_EQ(plat::GetGadgetItemText(kImagesList, logo, 1), "Logo");
+  EXPECT_EQ(plat::GetGadgetItemText(kImagesList, Row("Portrait K823100000037"), 4), "115");
+  EXPECT_EQ(plat::GetGadgetItemText(kImagesList, logo, 8), core::UsernameById(1));
+  // Managing the images needs no Ok or Cancel.
+  EXPECT_FALSE(plat::test::IsGadgetShown(kImagesOkButton));
+  EXPECT_FALSE(plat::test::IsGadgetShown(kImagesCancelButton));
+  // Closing gives the Images window back to the next user.
+  ASSERT_TRUE(plat::test::CloseWindowBox(kImagesWindow));
+  RunWaitingEvents();
+  EXPECT_EQ(ImagesRequesterWindow, 0);
+}
+
+// Each kind's canvas, and the picture sent at the size it takes there.
+TEST_F(ImagesWindows, LoadedFilesAreSentAtTheirKindsCanvasSize) {
+  struct Case {
+    std::string_view file;
+    plat::ImageFormat format;
+    int width, height, kind;
+    int canvasW, canvasH;
+    int sentW, sentH;
+  };
+  const Case cases[] = {
+      {"big.png", plat::ImageFormat::kPng, 3000, 2000, 0, 1052, 701, 1052, 701},
+      {"screen.bmp", plat::ImageFormat::kBmp, 1024, 768, 0, 931, 698, 931, 698},
+      {"face.jpg", plat::ImageFormat::kJpeg, 200, 400, 3, 345, 423, 345, 423},
+      {"crest.png", plat::ImageFormat::kPng, 100, 50, 1, 372, 344, 372, 186},
+      {"sign.jpg", plat::ImageFormat::kJpeg, 932, 456, 2, 466, 228, 466, 228},
+  };
+  OpenFromTheMenu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file));
+    const std::string path = WritePicture(files_, c.file, c.width, c.height, c.format);
+    AddImage(path, c.kind);
+    EXPECT_EQ(plat::GetGadgetText(kImageEditName), c.file);
+    EXPECT_EQ(plat::GetGadgetText(kImageEditWidthText), "Image Width:" + std::to_string(c.width));
+    EXPECT_EQ(plat::GetGadgetText(kImageEditHeightText), "Image Height:" + std::to_string(c.height));
+    EXPECT_EQ(plat::GadgetWidth(kImageEditCanvas), c.canvasW);
+    EXPECT_EQ(plat::GadgetHeight(kImageEditCanvas), c.canvasH);
+    if (c.kind == 3) EXPECT_NEAR(admin::ImageEditZoom, 423.0 / 400.0, 1e-9);
+    const std::size_t before = Sent("uploadimage").size();
+    messages_.Answer(core::ids::kMessageNoButton);  // "Do you want to add another?"
+    Click(kImageEditOkButton);
+    ASSERT_EQ(Sent("uploadimage").size(), before + 1);
+    const auto body = Sent("uploadimage").back().body;
+    EXPECT_FALSE(body.contains("old"));
+    EXPECT_EQ(body.value("name", ""), c.file);
+    EXPECT_EQ(body.value("imagetype", ""), std::to_string(c.kind));
+    EXPECT_EQ(GraphicSize(body.value("graphic", "")), std::make_pair(c.sentW, c.sentH));
+    EXPECT_FALSE(Shown(kImageEditWindow));
+    EXPECT_GE(Row(c.file), 0);
+  }
+  EXPECT_TRUE(messages_.Saw("Do you want to add another?"));
+  // A portrait keeps white where the picture does not reach the box's sides.
+  const int portrait = layouts::ImageFromBase64(plat::kNewImage, Sent("uploadimage")[2].body.value("graphic", ""));
+  ASSERT_NE(portrait, 0);
+  EXPECT_EQ(plat::ImagePixel(portrait, 2, 200) & 0xFFFFFF, plat::kWhite & 0xFFFFFF);
+  plat::FreeImage(portrait);
+}
+
+TEST_F(ImagesWindows, OkSendsOnlyAChangedImage) {
+  OpenFromTheMenu();
+  ClickItem(kImagesList, Row("School logo"));
+  Click(kImagesEditButton);
+  ASSERT_TRUE(Shown(kImageEditWindow));
+  EXPECT_EQ(plat::GetGadgetText(kImageEditName), "School logo");
+  EXPECT_EQ(plat::GetGadgetState(kImageEditType), 1);
+  Click(kImageEditOkButton);
+  EXPECT_TRUE(Sent("uploadimage").empty());
+  EXPECT_FALSE(Shown(kImageEditWindow));
+
+  // Only the offset changed: the image is sent as a change of image 1.
+  ASSERT_TRUE(plat::test::DoubleClickGadgetItem(kImagesList, Row("School logo")));
+  RunWaitingEvents();
+  ASSERT_TRUE(Shown(kImageEditWindow));
+  TypeOver(kImageEditOffsetX, "12");
+  const std::int32_t typed = 12;
+  Click(kImageEditOkButton);
+  ASSERT_EQ(Sent("uploadimage").size(), 1u);
+  const auto body = Sent("uploadimage")[0].body;
+  EXPECT_EQ(body.value("old", ""), "1");
+  EXPECT_EQ(body.value("offsetx", ""), std::to_string(typed));
+  EXPECT_EQ(body.value("name", ""), "School logo");
+  EXPECT_FALSE(body.value("graphic", "").empty());
+  EXPECT_FALSE(Shown(kImageEditWindow));
+  EXPECT_EQ(core::ImageTable[static_cast<std::size_t>(layouts::FindImageIndexById(1))].offsetx, typed);
+
+  // The resize values are sent as typed.
+  ASSERT_TRUE(plat::test::DoubleClickGadgetItem(kImagesList, Row("School logo")));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(kImageEditOffsetX), "12");
+  TypeOver(kImageEditResizeW, "200");
+  TypeOver(kImageEditResizeH, "150");
+  Click(kImageEditOkButton);
+  ASSERT_EQ(Sent("uploadimage").size(), 2u);
+  EXPECT_EQ(Sent("uploadimage")[1].body.value("resizex", ""), "200");
+  EXPECT_EQ(Sent("uploadimage")[1].body.value("resizey", ""), "150");
+  EXPECT_EQ(Sent("uploadimage")[1].body.value("offsetx", ""), "12");
+
+  // Edit without a selected row.
+  Unselect();
+  Click(kImagesEditButton);
+  EXPECT_TRUE(messages_.Saw("Nothing selected"));
+  EXPECT_FALSE(Shown(kImageEditWindow));
+}
+
+// A failed upload keeps the picture for another try; an image without a
+// name or a picture is not sent.
+TEST_F(ImagesWindows, FailedUploadKeepsThePictureAndEmptyImagesAreRefused) {
+  OpenFromTheMenu();
+  Click(kImagesAddButton);
+  ASSERT_TRUE(plat::test::TypeText(kImageEditName, "Nothing yet"));
+  RunWaitingEvents();
+  Click(kImageEditOkButton);
+  EXPECT_TRUE(messages_.Saw("Please load a picture for the image."));
+  EXPECT_TRUE(Sent("uploadimage").empty());
+  EXPECT_TRUE(Shown(kImageEditWindow));
+  Click(kImageEditCancelButton);
+
+  const std::string path = WritePicture(files_, "crest.png", 300, 200, plat::ImageFormat::kPng);
+  AddImage(path, 1);
+  TypeOver(kImageEditName, "");
+  ASSERT_TRUE(plat::test::TypeText(kImageEditName, "  "));
+  RunWaitingEvents();
+  Click(kImageEditOkButton);
+  EXPECT_TRUE(messages_.Saw("Please give the image a name."));
+  EXPECT_TRUE(Sent("uploadimage").empty());
+  TypeOver(kImageEditName, "Crest");
+
+  server_.AddFault("uploadimage", reportserver::Fault::Status(503));
+  Click(kImageEditOkButton);
+  EXPECT_TRUE(messages_.Saw("Unable to add image."));
+  EXPECT_TRUE(Shown(kImageEditWindow));
+  messages_.Answer(core::ids::kMessageNoButton);
+  Click(kImageEditOkButton);
+  const auto sent = Sent("uploadimage");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(GraphicSize(sent.back().body.value("graphic", "")), std::make_pair(372, 248));
+  EXPECT_FALSE(Shown(kImageEditWindow));
+  EXPECT_GE(layouts::FindImageIndexByName("Crest"), 0);
+}
+
+TEST_F(ImagesWindows, ThreeImagesAreDeletedAfterOneQuestion) {
+  OpenFromTheMenu();
+  Click(kImagesDeleteButton);
+  EXPECT_TRUE(messages_.Saw("Nothing selected"));
+  for (int i = 0; i < 3; ++i) ClickItem(kImagesList, i, true);
+  messages_.Answer(core::ids::kMessageYesButton);
+  const std::size_t downloads = Sent("getimages").size();
+  Click(kImagesDeleteButton);
+  EXPECT_TRUE(messages_.Saw("delete 3 images"));
+  EXPECT_EQ(Sent("deleteimage").size(), 3u);
+  EXPECT_EQ(Sent("getimages").size(), downloads + 1);
+  EXPECT_EQ(plat::CountGadgetItems(kImagesList), 0);
+  EXPECT_EQ(core::ImageTable[0].id, 0);
+}
+
+TEST_F(ImagesWindows, SaveAsWritesThePicturesAsPng) {
+  OpenFromTheMenu();
+  const int logo = Row("School logo");
+  // The picture is made when the image is first shown.
+  layouts::FetchImageById(core::LoginUsername, core::LoginPassword, 1, 0, 0);
+  ClickItem(kImagesList, logo);
+  const fs::path target = files_ / "logo.png";
+  messages_.Answer(core::ids::kMessageYesButton);
+  plat::test::AnswerNextSaveFile(target.string());
+  Click(kImagesSaveAsButton);
+  EXPECT_TRUE(messages_.Saw("save 1 image locally"));
+  std::ifstream file(target, std::ios::binary);
+  std::string head(8, '\0');
+  ASSERT_TRUE(file.read(head.data(), 8));
+  EXPECT_EQ(plat::DetectImageFormat(head), plat::ImageFormat::kPng);
+}
+
+// Files dropped on the list are uploaded as images; the same file dropped
+// again is not sent again, a changed one replaces its image.
+TEST_F(ImagesWindows, FilesDroppedOnTheListAreUploadedOnce) {
+  OpenFromTheMenu();
+  const std::string a = WritePicture(files_, "a.png", 60, 40, plat::ImageFormat::kPng);
+  const std::string b = WritePicture(files_, "b.jpg", 80, 60, plat::ImageFormat::kJpeg);
+  const std::string notAPicture = (files_ / "notes.txt").string();
+  std::ofstream(notAPicture) << "not a picture";
+  Drop(kImagesList, {a, notAPicture, b});
+  ASSERT_EQ(Sent("uploadimage").size(), 2u);
+  EXPECT_EQ(Sent("uploadimage")[0].body.value("name", ""), "a.png");
+  EXPECT_EQ(Sent("uploadimage")[0].body.value("imagetype", ""), "0");
+  EXPECT_GE(Row("a.png"), 0);
+  EXPECT_GE(Row("b.jpg"), 0);
+
+  Drop(kImagesList, {a});
+  EXPECT_EQ(Sent("uploadimage").size(), 2u);
+
+  const std::int32_t id = core::ImageTable[static_cast<std::size_t>(layouts::FindImageIndexByName("a.png"))].id;
+  WritePicture(files_, "a.png", 60, 40, plat::ImageFormat::kPng, plat::RGB(10, 200, 10));
+  Drop(kImagesList, {a});
+  ASSERT_EQ(Sent("uploadimage").size(), 3u);
+  EXPECT_EQ(Sent("uploadimage")[2].body.value("old", ""), std::to_string(id));
+}
+
+TEST_F(ImagesWindows, DropsNeedTheAdministratorAndTheCurrentPeriod) {
+  OpenFromTheMenu();
+  const std::string a = WritePicture(files_, "a.png", 60, 40, plat::ImageFormat::kPng);
+  core::UserIsAdministrator = 0;
+  Drop(kImagesList, {a});
+  core::UserIsAdministrator = 1;
+  EXPECT_TRUE(messages_.Saw("Only the Administrator can add images."));
+  core::CurrentReportId = core::SchoolDetails.report + 1;
+  Drop(kImagesList, {a});
+  core::CurrentReportId = core::SchoolDetails.report;
+  EXPECT_TRUE(messages_.Saw("You cannot drag 'n' drop to past reports."));
+  EXPECT_TRUE(Sent("uploadimage").empty());
+  // A refused upload is told and nothing is taken from an older image.
+  server_.AddFault("uploadimage", reportserver::Fault::Status(503));
+  Drop(kImagesList, {a});
+  EXPECT_TRUE(messages_.Saw("Unable to add image."));
+  EXPECT_LT(Row("a.png"), 0);
+}
+
+TEST_F(ImagesWindows, PictureDroppedOnTheEditWindowIsLoaded) {
+  OpenFromTheMenu();
+  Click(kImagesAddButton);
+  const std::string first = WritePicture(files_, "first.png", 640, 480, plat::ImageFormat::kPng);
+  const std::string second = WritePicture(files_, "second.png", 30, 30, plat::ImageFormat::kPng);
+  Drop(kImageEditCanvas, {first, second});
+  EXPECT_EQ(plat::GetGadgetText(kImageEditName), "first.png");
+  EXPECT_EQ(plat::GetGadgetText(kImageEditWidthText), "Image Width:640");
+  EXPECT_EQ(plat::GetGadgetData(kImageEditOkButton), 1);
+  EXPECT_EQ(mainwindow::LastImageFile, first);
+  messages_.Answer(core::ids::kMessageNoButton);
+  Click(kImageEditOkButton);
+  ASSERT_EQ(Sent("uploadimage").size(), 1u);
+  EXPECT_EQ(GraphicSize(Sent("uploadimage")[0].body.value("graphic", "")), std::make_pair(640, 480));
+}
+
+// The School Details window asks the Images window for its logo: a stand-in
+// with the window's select button and logo box.
+class LogoPicking : public ImagesWindows {
+ protected:
+  void SetUp() override {
+    ImagesWindows::SetUp();
+    plat::GadgetListScope keep;
+    ASSERT_GE(plat::OpenWindow(kSchoolDetailsWindow, 0, 0, 600, 400, "School Details", plat::WindowFlag::kCentreScreen,
+                               kMainWindow),
+              0);
+    plat::ButtonGadget(kSchoolLogoButton, 10, 10, 200, 25, "Select school logo");
+    plat::ImageGadget(kSchoolLogoImage, 10, 40, 278, 257, -1);
+    plat::EnableGadgetFileDrop(kSchoolLogoImage);
+  }
+};
+
+TEST_F(LogoPicking, OkHandsTheChosenLogoBack) {
+  mainwindow::PickImageFor(kSchoolDetailsWindow, 1);
+  RunWaitingEvents();
+  ASSERT_TRUE(Shown(kImagesWindow));
+  EXPECT_TRUE(plat::test::IsGadgetShown(kImagesOkButton));
+  EXPECT_TRUE(plat::GetWindowTitle(kSchoolDetailsWindow).empty());  // disabled meanwhile
+  // Logos and images of no kind only.
+  EXPECT_EQ(plat::CountGadgetItems(kImagesList), 1);
+  // The menu's Images command waits for the pick to end.
+  ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuImages, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("Images system being used by another window"));
+
+  ClickItem(kImagesList, Row("School logo"));
+  Click(kImagesOkButton);
+  EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), 1);
+  EXPECT_EQ(plat::ImageWidth(kSchoolLogoBoxImage), 278);
+  EXPECT_EQ(plat::ImageHeight(kSchoolLogoBoxImage), 257);
+  EXPECT_FALSE(Shown(kImagesWindow));
+  EXPECT_EQ(ImagesRequesterWindow, 0);
+  EXPECT_FALSE(plat::GetWindowTitle(kSchoolDetailsWindow).empty());
+
+  // Ok without a row: no logo.
+  mainwindow::PickImageFor(kSchoolDetailsWindow, 1);
+  Unselect();
+  Click(kImagesOkButton);
+  EXPECT_TRUE(messages_.Saw("Nothing selected, image set to blank."));
+  EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), 0);
+  // Cancel leaves the logo as it is.
+  mainwindow::PickImageFor(kSchoolDetailsWindow, 1);
+  ClickItem(kImagesList, Row("School logo"));
+  Click(kImagesCancelButton);
+  EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), 0);
+  EXPECT_EQ(ImagesRequesterWindow, 0);
+}
+
+TEST_F(LogoPicking, FileDroppedOnTheLogoBoxBecomesTheLogo) {
+  const std::string crest = WritePicture(files_, "crest.png", 120, 100, plat::ImageFormat::kPng);
+  Drop(kSchoolLogoImage, {crest});
+  ASSERT_EQ(Sent("uploadimage").size(), 1u);
+  EXPECT_EQ(Sent("uploadimage")[0].body.value("imagetype", ""), "0");
+  const int index = layouts::FindImageIndexByName("crest.png");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), core::ImageTable[static_cast<std::size_t>(index)].id);
+  EXPECT_EQ(plat::ImageWidth(kSchoolLogoBoxImage), 278);
+  // Dropped again: nothing is sent, the box keeps the same image.
+  Drop(kSchoolLogoImage, {crest});
+  EXPECT_EQ(Sent("uploadimage").size(), 1u);
+  EXPECT_EQ(plat::GetGadgetData(kSchoolLogoButton), core::ImageTable[static_cast<std::size_t>(index)].id);
+  // An image of no kind is offered to every picker; a signature only to
+  // the signature's.
+  mainwindow::PickImageFor(kTeacherEditWindow, 2);
+  EXPECT_GE(Row("crest.png"), 0);
+  EXPECT_GE(Row("Head teacher signature"), 0);
+  EXPECT_LT(Row("School logo"), 0);
+  Click(kImagesCancelButton);
+  mainwindow::PickImageFor(kSchoolDetailsWindow, 1);
+  EXPECT_GE(Row("crest.png"), 0);
+  EXPECT_LT(Row("Head teacher signature"), 0);
+  Click(kImagesCancelButton);
+}
+
+}  // namespace
