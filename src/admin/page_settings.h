@@ -2,9 +2,9 @@
 // The two windows of the school-wide page format: "Format and page
 // Settings" (window 20: the formatting rules, the margins, the page header
 // and footer texts) and "Fonts and Colours" (window 19: the page border, the
-// subject box, the bullet and the 23 font specifications of the reports).
+// subject box, the bullet and the 23 font descriptions of the reports).
 // Both show members of core::SchoolDetails; this file builds and fills them
-// and offers the choosers that rewrite one font specification. What their
+// and offers the choosers that rewrite one font description. What their
 // gadgets do is admin/page_settings_events.h.
 //
 // Each window is built on its first opening, then only refilled and shown
@@ -76,23 +76,23 @@ std::string FormatMillimetres(std::int32_t value);
 // 23 previews, fills it and shows it.
 void OpenFontsAndColoursWindow(int owner);
 // Fills window 19 from the school details: each entry's font is loaded
-// again from its specification into its slots and shown in its preview in
-// the specification's colour; the spin fields, swatches, bullet and page
+// again from its font description into its slots and shown in its preview in
+// the font description's colour; the spin fields, swatches, bullet and page
 // border boxes get their settings. False when a font could not be loaded
 // (the loading already told the user); the other entries are still filled.
 bool FillFontsAndColoursWindow();
-// Loads one entry's font from a specification into its slots and shows it
+// Loads one entry's font from a font description into its slots and shows it
 // in the entry's preview; false when not even the substitute face loads.
 bool LoadFontEntry(int entry, std::string_view spec);
 
-// The system font chooser preset from a specification (face, size, the
+// The system font chooser preset from a font description (face, size, the
 // style letters b, i, u, s and its colour): the chosen font as a new
-// specification ("face,size,styles" and ",#RRGGBB" unless black), or the
-// specification unchanged when the user cancels.
+// font description ("face,size,styles" and ",#RRGGBB" unless black), or the
+// font description unchanged when the user cancels.
 std::string ChooseFontSpecFont(std::string_view spec);
-// The system colour chooser preset with the specification's colour: face,
-// size and style of the specification with the chosen colour (left out when
-// black), or the specification unchanged when the user cancels.
+// The system colour chooser preset with the font description's colour: face,
+// size and style of the font description with the chosen colour (left out when
+// black), or the font description unchanged when the user cancels.
 std::string ChooseFontSpecColour(std::string_view spec);
 
 }  // namespace admin

@@ -7,7 +7,7 @@
 // and closes it without sending anything.
 //
 // Fonts and Colours: a Font or Colour button rewrites its entry's
-// specification through the system's chooser and brings the report up to
+// font description through the system's chooser and brings the report up to
 // date for that font; the spin fields, the swatches and the bullets set
 // their setting and redraw the report. The page border boxes have no
 // handler: the idle work copies them while the window is open.
@@ -32,13 +32,13 @@ namespace mainwindow {
 // reads as 0.
 std::int32_t TypedMargin(std::string_view text, int scale, std::int32_t most);
 
-// Loads an entry's font from a specification (admin::LoadFontEntry in the
+// Loads an entry's font from a font description (admin::LoadFontEntry in the
 // program).
 using FontEntryLoader = std::function<bool(int entry, std::string_view spec)>;
-// Gives a font entry (window order) a new specification: its font is loaded
+// Gives a font entry (window order) a new font description: its font is loaded
 // first; when not even the substitute face loads, the entry keeps its
-// specification, its previous font is loaded again and the user is told;
-// false then. True when the specification was taken (or did not change).
+// font description, its previous font is loaded again and the user is told;
+// false then. True when the font description was taken (or did not change).
 bool TakeFontSpecification(int entry, const std::string& chosen, const FontEntryLoader& load);
 
 // Sets the handlers of both windows' gadgets.

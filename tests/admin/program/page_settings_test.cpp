@@ -306,7 +306,7 @@ TEST_F(PageSettingsRun, FontsAndColoursOkSendsTheSchoolDetailsOnceTheServerTakes
 }
 
 // A face that cannot be loaded at all is refused: the entry keeps its
-// specification and its font, and the user is told.
+// font description and its font, and the user is told.
 TEST_F(PageSettingsRun, AFontThatCannotBeLoadedIsRefusedAndThePreviousOneKept) {
   Menu(mainwindow::ids::kMenuFontsAndColours);
   const std::string report = Spec(sf::reportf);
