@@ -312,4 +312,27 @@ TEST_F(NewSetOfReportsRun, AsksBeforeArchivingAndMarksTheStudentsInactive) {
   EXPECT_EQ(WizardMember(forms[0], "profile2"), std::to_string(form.profile2_id));
 }
 
+
+// A teacher who is not the administrator, on the sample school.
+class QuickstartWizardForTeacher : public QuickstartWizardRun {
+ protected:
+  QuickstartWizardForTeacher() {
+    login_ = server_test::kTutor;
+    password_ = server_test::kTutorPassword;
+  }
+  bool NewSchool() const override { return false; }
+};
+
+TEST_F(QuickstartWizardForTeacher, OkIsRefusedBeforeAnythingIsSent) {
+  Menu(mainwindow::ids::kMenuQuickstartWizard);
+  ASSERT_TRUE(WizardShown());
+  Retype(kQuickstartReportField, "Spring term " + ThisYear());
+  Click(kQuickstartOkButton);
+  plat::test::Pump(100);
+  EXPECT_TRUE(messages_.Saw("Only the Administrator can start a new set of reports."));
+  EXPECT_TRUE(WizardShown());
+  for (const char* command : {"uploadreport", "updatedetails", "uploadform", "updateuser", "markinactive"})
+    EXPECT_TRUE(server_.RequestsFor(command).empty()) << command;
+}
+
 }  // namespace
