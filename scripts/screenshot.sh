@@ -27,7 +27,10 @@
 # administrator, opens Admin > Images, chooses the school's logo in the list
 # and saves the screen as docs/images-window.png; SCENE=imageedit then
 # presses Edit and saves the image edit window with the logo on its canvas as
-# docs/image-edit-window.png.
+# docs/image-edit-window.png. With SCENE=quickstart the server starts the
+# sample school as a new one (no report periods, forms or pupils) and the
+# program signs in as its administrator: the main loop opens the Quickstart
+# wizard by itself, saved as docs/quickstart-wizard.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -79,6 +82,7 @@ case "$SCENE" in
   fonts) OUT=${1:-$ROOT/docs/fonts-and-colours.png} ;;
   images) OUT=${1:-$ROOT/docs/images-window.png} ;;
   imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
+  quickstart) OUT=${1:-$ROOT/docs/quickstart-wizard.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -94,7 +98,7 @@ trap finish EXIT
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
 ADMIN_SCENE=""
-case "$SCENE" in images | imageedit) ADMIN_SCENE=1 ;; esac
+case "$SCENE" in images | imageedit | quickstart) ADMIN_SCENE=1 ;; esac
 if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
@@ -107,6 +111,7 @@ mkdir -p "$WORK/certs" "$WORK/data/veltrano/brookfield/$LOGIN"
 # AI Copy needs the server's stand-in for the AI chat service, which answers
 # every request with the same rewritten text.
 SERVER_ARGS=()
+[[ "$SCENE" == quickstart ]] && SERVER_ARGS=(--new-school)
 if [[ "$SCENE" == aicopy ]]; then
   SERVER_ARGS=(--chat-key sk-brookfield-demo --chat-reply
     "Amelia is an avid reader who writes with real flair and imagination.")
@@ -131,6 +136,30 @@ sleep 1
 "$BUILD_DIR/src/veltrano" -path "$WORK/data" -licence brookfield -username "$LOGIN" -password "$PASSWORD" \
   >"$WORK/program.log" 2>&1 &
 PIDS+=($!)
+
+if [[ "$SCENE" == quickstart ]]; then
+  # The wizard opens over the main window as the program starts, which
+  # leaves the main window untitled while the wizard is open.
+  # The wizard is 474 wide (the wait window of the log-in has the same title).
+  WIZARD=""
+  for _ in $(seq 1 300); do
+    for id in $(xdotool search --onlyvisible --name '^veltrano$' 2>/dev/null || true); do
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | sed 's/^/W/')"
+      [[ "${WWIDTH:-}" == 474 ]] && WIZARD=$id
+    done
+    [[ -n "$WIZARD" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$WIZARD" ]] || { echo "the wizard did not open" >&2; exit 1; }
+  sleep "${SETTLE:-4}"
+  [[ -n "${PROBE:-}" ]] && scrot -o "$PROBE/1-wizard.png"
+  # Only the wizard, with its frame.
+  xdotool windowactivate --sync "$WIZARD" 2>/dev/null || true
+  sleep 1
+  scrot -u -b -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
 
 WINDOW=""
 for _ in $(seq 1 150); do

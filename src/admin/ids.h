@@ -223,6 +223,38 @@ inline constexpr int kPortraitButton = 791;
 inline constexpr int kPortraitBox = 792;
 inline constexpr int kStudentUpnField = 780;
 
+// ---------------------------------------------------------------------------
+// The quick-start wizard (window 54).
+inline constexpr int kQuickstartWindow = 54;
+inline constexpr int kQuickstartFormLabel = 161;
+inline constexpr int kQuickstartSchoolField = 162;
+inline constexpr int kQuickstartNameField = 163;
+inline constexpr int kQuickstartEmailField = 164;
+inline constexpr int kQuickstartTeacherYes = 165;
+inline constexpr int kQuickstartTeacherNo = 166;
+inline constexpr int kQuickstartFormNameCombo = 167;  // the main window's ids call it kQuickstartFormCombo
+inline constexpr int kQuickstartLayoutCombo = 168;
+inline constexpr int kQuickstartFrontPageYes = 169;
+inline constexpr int kQuickstartFrontPageNo = 170;
+inline constexpr int kQuickstartSeasonCombo = 171;
+inline constexpr int kQuickstartReportField = 172;
+inline constexpr int kQuickstartArchive = 173;
+inline constexpr int kQuickstartArchiveAndRemove = 174;
+inline constexpr int kQuickstartHelpButton = 175;
+inline constexpr int kQuickstartOkButton = 176;
+inline constexpr int kQuickstartCancelButton = 177;
+inline constexpr int kImageQuickstartBanner = 105;  // "quickstart.ico"
+inline constexpr int kImageExistingLayout = 177;    // the blue mark
+inline constexpr int kImagePredefinedLayout = 180;  // the red mark
+
+// The layout wizard (window 36).
+inline constexpr int kLayoutWizardWindow = 36;
+inline constexpr int kLayoutWizardList = 594;
+inline constexpr int kLayoutWizardHelpButton = 595;
+inline constexpr int kLayoutWizardOkButton = 596;
+inline constexpr int kLayoutWizardCancelButton = 597;
+inline constexpr int kImageLayoutWizard = 260;
+
 // Pictures kept under fixed numbers.
 inline constexpr int kSignatureBoxImage = 269;
 inline constexpr int kPortraitBoxImage = 270;

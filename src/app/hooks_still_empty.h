@@ -43,7 +43,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
     {"mainwindow::Services().openStudentEditWindow", kStudentsWork},
-    {"mainwindow::Services().openQuickstartWizard", kAdministrationWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},

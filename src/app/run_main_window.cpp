@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "admin/quickstart_wizard_events.h"
 #include "admin/school_windows_events.h"
 #include "admin/images_window_events.h"
 #include "admin/setup_wizard_events.h"
@@ -188,6 +189,7 @@ void ConnectStudentPanel() {
   ConnectImagesWindows();
   SetMenuHandler(kMenuSetupWizard, StartSetupWizard);
   admin::ConnectSchoolWindows();
+  admin::ConnectQuickstartWizard();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

@@ -11,11 +11,14 @@
 
 #include "admin/page_settings.h"
 #include "admin/page_settings_events.h"
+#include "admin/quickstart_wizard.h"
+#include "admin/quickstart_wizard_events.h"
 #include "admin/school_windows.h"
 #include "admin/school_windows_events.h"
 #include "admin/images_window.h"
 #include "admin/images_window_events.h"
 #include "admin/user_access.h"
+#include "app/catalogues.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
 #include "app/run_main_window.h"
@@ -370,6 +373,27 @@ void WireProgram() {
   school.buildStudentActionsMenu = BuildStudentActionsMenu;
   // The logo button asks the Images window for a school logo.
   school.openImagesWindowForLogo = [] { PickImageFor(ids::kSchoolDetailsWindow, 1); };
+  // The quick-start wizard, opened by menu 176 and by the main loop's entry
+  // on a school without report periods, and the layout wizard (menu 179).
+  loop.openQuickstartWizard = admin::OpenQuickstartWizardFromMenu;
+  SetWindowOpener(ids::kMenuLayoutWizard, admin::OpenLayoutWizardFromMenu);
+  admin::QuickstartWizardServices& wizard = admin::QuickstartWizardHooks();
+  wizard = admin::QuickstartWizardServices{};
+  wizard.predefinedLayouts = [] {
+    std::vector<admin::PredefinedLayoutChoice> choices;
+    for (const PredefinedLayoutRecord& layout : PredefinedLayoutList)
+      choices.push_back({layout.name, layout.definition});
+    return choices;
+  };
+  wizard.refreshFormCombos = [](std::int32_t formId) { RefreshFormCombos(formId, -1); };
+  wizard.reloadReportPeriod = school.reloadReportPeriod;
+  wizard.takeOpenedByLoop = [] {
+    const bool opened = SetupWizardStarted != 0;
+    SetupWizardStarted = 0;
+    return opened;
+  };
+  // The tour's clue of the Add student button follows once the tour exists.
+  wizard.finished = [] { ShowTutorialOption = 1; };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -565,6 +589,15 @@ std::vector<HookState> ProgramHooks() {
     add(h, "admin::SchoolWindowHooks().openNewTeacherEditor", bool(s.openNewTeacherEditor));
     add(h, "admin::SchoolWindowHooks().openNewReportPeriodEditor", bool(s.openNewReportPeriodEditor));
     add(h, "admin::SchoolWindowHooks().openImagesWindowForLogo", bool(s.openImagesWindowForLogo));
+  }
+  {
+    constexpr std::string_view h = "src/admin/quickstart_wizard.h";
+    const admin::QuickstartWizardServices& s = admin::QuickstartWizardHooks();
+    add(h, "admin::QuickstartWizardHooks().predefinedLayouts", bool(s.predefinedLayouts));
+    add(h, "admin::QuickstartWizardHooks().refreshFormCombos", bool(s.refreshFormCombos));
+    add(h, "admin::QuickstartWizardHooks().reloadReportPeriod", bool(s.reloadReportPeriod));
+    add(h, "admin::QuickstartWizardHooks().takeOpenedByLoop", bool(s.takeOpenedByLoop));
+    add(h, "admin::QuickstartWizardHooks().finished", bool(s.finished));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";

@@ -231,6 +231,7 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   std::string why;
   auto school = LoadSchool(options.data, options.commands.constants, &why);
   if (!school) return fail(why);
+  if (options.new_school) MakeNewSchool(*school);
 
   std::filesystem::path cert_dir = options.cert_dir;
   if (cert_dir.empty()) {

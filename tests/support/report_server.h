@@ -82,6 +82,7 @@ struct ServerOptions {
   std::filesystem::path cert_dir;   // certificates; empty: a temporary folder removed at Stop
   int port = 0;                     // 0: a free port
   CommandSettings commands;         // protocol constants and program releases
+  bool new_school = false;          // the school starts as MakeNewSchool leaves it
   // Files of the update site: GET <base>/downloads/<name> answers with the
   // bytes of `name` ("Veltrano.exe", "beta/Veltrano.exe", ...); logged and
   // faulted as the command "download".

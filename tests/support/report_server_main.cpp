@@ -1,7 +1,7 @@
 // report-server: the local report server on its own, for the demo.
 //
 //   report-server --data <school-folder-or-saved-file> [--save FILE] [--port N] [--cert-dir DIR]
-//                 [--chat-key KEY [--chat-reply TEXT]]
+//                 [--chat-key KEY [--chat-reply TEXT]] [--new-school]
 //
 // It prints the base address and the certificate authority's file, which the
 // program's connection settings name, and serves until interrupted. A school
@@ -11,7 +11,8 @@
 // With --chat-key it also runs the stand-in for the AI chat service (under
 // the same certificate authority), gives the school that key and prints the
 // service's address for the program's AI address setting; --chat-reply is
-// the text it answers every request with.
+// the text it answers every request with. --new-school starts the school
+// without report periods, forms or students (MakeNewSchool).
 
 #include <csignal>
 #include <cstdio>
@@ -27,7 +28,7 @@ namespace {
 
 int Usage() {
   std::cerr << "usage: report-server --data <school-folder-or-saved-file> [--save FILE] [--port N]"
-               " [--cert-dir DIR] [--chat-key KEY [--chat-reply TEXT]]\n";
+               " [--cert-dir DIR] [--chat-key KEY [--chat-reply TEXT]] [--new-school]\n";
   return 2;
 }
 
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
   std::string chat_reply;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--new-school") {
+      options.new_school = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const char* value = argv[++i];
     if (arg == "--data") {

@@ -610,4 +610,15 @@ bool SaveSchool(const School& school, const std::filesystem::path& path, std::st
   return true;
 }
 
+void MakeNewSchool(School& school) {
+  for (const char* list : {"reports", "forms", "students", "documents", "paragraphs"}) {
+    school.List(list).clear();
+    school.BumpStamp(list);
+  }
+  for (Json& user : school.List("users")) user["form_id"] = 0;
+  school.BumpStamp("users");
+  if (school.details.contains("report")) school.details["report"] = school.details["report"].is_string() ? Json("0") : Json(0);
+  school.BumpStamp("details");
+}
+
 }  // namespace reportserver

@@ -103,6 +103,11 @@ std::string VariablesText(const Json& plain_variables);
 // 'grades', 'actions' and 'banks' may be arrays of lines.
 bool ApplyPlainDetails(const Json& plain, Json& details, std::string* error);
 
+// Makes the school a new one that has not started its reports: no report
+// periods, forms, students, documents or report texts, and no teacher with
+// a form; its teachers, subjects, layouts and images stay.
+void MakeNewSchool(School& school);
+
 // Loads a seed folder (a folder) or a saved file (a file).
 std::optional<School> LoadSchool(const std::filesystem::path& path, const ProtocolConstants& constants,
                                  std::string* error);

@@ -15,6 +15,7 @@
 #include "admin/ids.h"
 #include "admin/images_requester.h"
 #include "admin/school_windows.h"
+#include "admin/program/admin_driving.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
@@ -60,7 +61,7 @@ std::string Decoded(const reportserver::LoggedRequest& request, const char* key)
   return core::DecodeServerValue(Member(request, key));
 }
 
-class SchoolWindowsRun : public mainwindow_test::SignedInTest {
+class SchoolWindowsRun : public mainwindow_test::SignedInTest, protected admin_test::Driving {
  protected:
   SchoolWindowsRun() {
     login_ = server_test::kAdmin;
@@ -82,26 +83,6 @@ class SchoolWindowsRun : public mainwindow_test::SignedInTest {
     SignedInTest::TearDown();
   }
 
-  static void Menu(int item) {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, item, kMainWindow)) << item;
-    DispatchWaitingEvents();
-  }
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    DispatchWaitingEvents();
-  }
-  static void Type(int gadget, std::string_view text) {
-    ASSERT_TRUE(plat::test::TypeText(gadget, text)) << gadget;
-    DispatchWaitingEvents();
-  }
-  static void Choose(int combo, int item) {
-    ASSERT_TRUE(plat::test::ClickGadgetItem(combo, item)) << combo;
-    DispatchWaitingEvents();
-  }
-  static std::int64_t ChosenData(int combo) {
-    const int row = plat::GetGadgetState(combo);
-    return row < 0 ? -1 : plat::GetGadgetItemData(combo, row);
-  }
   static int ItemWithData(int combo, std::int64_t data) { return plat::FindGadgetItemByData(combo, data); }
 
   // Every writer box's canvas as drawn, in box order.
