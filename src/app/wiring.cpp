@@ -15,6 +15,7 @@
 #include "admin/school_windows_events.h"
 #include "admin/images_window.h"
 #include "admin/images_window_events.h"
+#include "admin/subjects_window.h"
 #include "admin/user_access.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
@@ -370,6 +371,13 @@ void WireProgram() {
   school.buildStudentActionsMenu = BuildStudentActionsMenu;
   // The logo button asks the Images window for a school logo.
   school.openImagesWindowForLogo = [] { PickImageFor(ids::kSchoolDetailsWindow, 1); };
+  // The Subjects window behind menu 132, refilled after each subjects
+  // download; its edit window's bank combo is the main window's bank list.
+  SetWindowOpener(ids::kMenuSubjects, [] { admin::OpenSubjectsWindow(ids::kMainWindow); });
+  lists.fillSubjectsListGadget = admin::FillSubjectsListGadget;
+  admin::SubjectWindowServices& subjects = admin::SubjectWindowHooks();
+  subjects = admin::SubjectWindowServices{};
+  subjects.selectSubjectInPickLists = SelectSubjectInPickLists;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -565,6 +573,11 @@ std::vector<HookState> ProgramHooks() {
     add(h, "admin::SchoolWindowHooks().openNewTeacherEditor", bool(s.openNewTeacherEditor));
     add(h, "admin::SchoolWindowHooks().openNewReportPeriodEditor", bool(s.openNewReportPeriodEditor));
     add(h, "admin::SchoolWindowHooks().openImagesWindowForLogo", bool(s.openImagesWindowForLogo));
+  }
+  {
+    constexpr std::string_view h = "src/admin/subjects_window.h";
+    add(h, "admin::SubjectWindowHooks().selectSubjectInPickLists",
+        bool(admin::SubjectWindowHooks().selectSubjectInPickLists));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";
