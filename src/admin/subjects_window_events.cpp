@@ -121,13 +121,13 @@ void HideOrDeleteSubjects() {
     core::ShowNothingSelected(true);
     return;
   }
+  if (!MayChangeSubjects()) return;
   const std::int32_t answer = core::AskYesNoCancel(
       "Important\x1b"
       "Deleting a subject is not recommended as it may permanently affect other report data.\r\r"
       "Would you rather hide the subject" + core::ChooseByCount(n, "", "s") + " instead?",
       0, core::MessageFlags::kQuestion);
   if (answer != core::MessageAnswer::kYes && answer != core::MessageAnswer::kNo) return;
-  if (!MayChangeSubjects()) return;
   const std::vector<std::int32_t> ids = SelectedSubjectIds();
   if (answer == core::MessageAnswer::kYes) {
     std::vector<std::string> failed;

@@ -445,4 +445,86 @@ TEST_F(SubjectsWindows, LayoutWindowsAddSubjectsOverThemselves) {
   EXPECT_EQ(Sent("uploadsubject").size(), 1u);
 }
 
+// The advanced layout editor's section window and grid editor: their "Add
+// subject" buttons open the editor over them, Cancel gives them back.
+TEST_F(SubjectsWindows, TheSectionWindowAndTheGridEditorAddSubjectsOverThemselves) {
+  plat::PostMenuEvent(kMainWindow, mainwindow::ids::kMenuLayouts);
+  RunWaitingEvents();
+  const std::vector<std::string> layoutNames = plat::test::GadgetItems(layouts::kLayoutsList);
+  const auto tracker = std::find_if(layoutNames.begin(), layoutNames.end(),
+                                    [](const std::string& row) { return row.starts_with("Landscape tracker"); });
+  ASSERT_NE(tracker, layoutNames.end());
+  ClickItem(layouts::kLayoutsList, static_cast<int>(tracker - layoutNames.begin()));
+  Click(layouts::kLayoutsEdit);
+  ASSERT_TRUE(Shown(layouts::kAdvancedEditWindow));
+  // A subject section (type 0) and a grid from the palette.
+  const auto typeItem = [](std::int64_t type) {
+    for (int i = 0; i < plat::CountGadgetItems(layouts::kAdvancedEditTypes); ++i)
+      if (plat::GetGadgetItemData(layouts::kAdvancedEditTypes, i) == type) return i;
+    return -1;
+  };
+  const struct {
+    std::int64_t type;
+    int window;
+    int button;
+    int cancel;
+  } cases[] = {{0, layouts::kSectionEditWindow, layouts::kSectionEditAddSubject, layouts::kSectionEditCancel},
+               {12, layouts::kGridWindow, layouts::kGridAddSubject, layouts::kGridCancel}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    ClickItem(layouts::kAdvancedEditSections, 1);
+    ClickItem(layouts::kAdvancedEditTypes, typeItem(c.type));
+    Click(layouts::kAdvancedEditAdd);
+    ASSERT_TRUE(Shown(c.window));
+    ASSERT_TRUE(plat::test::IsGadgetShown(c.button));
+    mainwindow::SubjectEditorAdding = 0;
+    Click(c.button);
+    ASSERT_TRUE(Shown(kSubjectEditWindow));
+    EXPECT_EQ(core::WindowBannerTable[kSubjectEditWindow].caption, "Add Subject");
+    EXPECT_EQ(mainwindow::SubjectEditorAdding, 1);
+    EXPECT_TRUE(plat::IsWindowDisabled(c.window));
+    Click(kSubjectEditCancelButton);
+    EXPECT_FALSE(Shown(kSubjectEditWindow));
+    EXPECT_FALSE(plat::IsWindowDisabled(c.window));
+    Click(c.cancel);
+  }
+  EXPECT_TRUE(Sent("uploadsubject").empty());
+}
+
+// A teacher who is not the administrator sees the subjects but changes
+// none: nothing is sent.
+class SubjectsWindowsForTeacher : public mainwindow_test::SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    Start();
+    messages_.Start();
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    for (int window : {kSubjectsWindow, kSubjectEditWindow}) core::WindowBannerTable[window] = {};
+    SignedInTest::TearDown();
+  }
+  Messages messages_;
+};
+
+TEST_F(SubjectsWindowsForTeacher, NothingIsSent) {
+  ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuSubjects, kMainWindow));
+  RunWaitingEvents();
+  ASSERT_TRUE(Shown(kSubjectsWindow));
+  ASSERT_GT(plat::CountGadgetItems(kSubjectsList), 0);
+  ClickItem(kSubjectsList, 0);
+  Click(kSubjectsDeleteButton);
+  Click(kSubjectsAddButton);
+  ASSERT_TRUE(Shown(kSubjectEditWindow));
+  TypeOver(kSubjectEditName, "Drama");
+  Click(kSubjectEditOkButton);
+  int refusals = 0;
+  for (const std::string& text : messages_.texts)
+    if (text.find("Only the Administrator can change subjects.") != std::string::npos) ++refusals;
+  EXPECT_EQ(refusals, 2);
+  for (std::string_view command : {"uploadsubject", "deletesubject", "updatedetails"})
+    EXPECT_TRUE(server_.RequestsFor(std::string(command)).empty()) << command;
+}
+
 }  // namespace
