@@ -69,12 +69,9 @@ constexpr std::int32_t kSigned = -40;
 constexpr std::int32_t kBuiltInScience = -21;
 constexpr std::int32_t kSpanish = -33;
 
-class SubjectsWindows : public mainwindow_test::SignedInTest {
+// Signed in as the form tutor unless a fixture names another teacher.
+class SubjectsWindowsRun : public mainwindow_test::SignedInTest {
  protected:
-  SubjectsWindows() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
     SignedInTest::SetUp();
     Start();
@@ -91,6 +88,17 @@ class SubjectsWindows : public mainwindow_test::SignedInTest {
     RunWaitingEvents();
     ASSERT_TRUE(Shown(kSubjectsWindow));
   }
+
+  Messages messages_;
+};
+
+class SubjectsWindows : public SubjectsWindowsRun {
+ protected:
+  SubjectsWindows() {
+    login_ = server_test::kAdmin;
+    password_ = server_test::kAdminPassword;
+  }
+
   static int Row(std::string_view name) {
     for (int i = 0; i < plat::CountGadgetItems(kSubjectsList); ++i)
       if (plat::GetGadgetItemText(kSubjectsList, i, 0) == name) return i;
@@ -121,7 +129,6 @@ class SubjectsWindows : public mainwindow_test::SignedInTest {
     return server_.RequestsFor(std::string(command));
   }
 
-  Messages messages_;
 };
 
 // The list: own subjects in green, built-in ones in blue, strands by their
@@ -493,25 +500,10 @@ TEST_F(SubjectsWindows, TheSectionWindowAndTheGridEditorAddSubjectsOverThemselve
 
 // A teacher who is not the administrator sees the subjects but changes
 // none: nothing is sent.
-class SubjectsWindowsForTeacher : public mainwindow_test::SignedInTest {
- protected:
-  void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
-  }
-  void TearDown() override {
-    plat::test::CancelRunLater();
-    for (int window : {kSubjectsWindow, kSubjectEditWindow}) core::WindowBannerTable[window] = {};
-    SignedInTest::TearDown();
-  }
-  Messages messages_;
-};
+class SubjectsWindowsForTeacher : public SubjectsWindowsRun {};
 
 TEST_F(SubjectsWindowsForTeacher, NothingIsSent) {
-  ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuSubjects, kMainWindow));
-  RunWaitingEvents();
-  ASSERT_TRUE(Shown(kSubjectsWindow));
+  OpenFromTheMenu();
   ASSERT_GT(plat::CountGadgetItems(kSubjectsList), 0);
   ClickItem(kSubjectsList, 0);
   Click(kSubjectsDeleteButton);
