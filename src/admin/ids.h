@@ -262,6 +262,29 @@ inline constexpr int kFormPhotoBoxImage = 271;
 inline constexpr int kSchoolLogoBoxImage = 272;
 inline constexpr int kImageEditPicture = 274;  // the picture being edited
 
+// The Subjects window (41): the school's own and the built-in subjects.
+inline constexpr int kSubjectsWindow = 41;
+inline constexpr int kSubjectsList = 796;  // item data: the subject id
+inline constexpr int kSubjectsHelpButton = 797;
+inline constexpr int kSubjectsRefreshButton = 798;
+inline constexpr int kSubjectsAddButton = 799;
+inline constexpr int kSubjectsEditButton = 800;
+inline constexpr int kSubjectsDeleteButton = 801;
+inline constexpr int kSubjectsUnhideToggle = 802;  // pressed: hidden subjects are listed
+
+// The subject edit window (42), "Add Subject" or "Edit Subject".
+inline constexpr int kSubjectEditWindow = 42;
+inline constexpr int kSubjectEditHelpButton = 803;
+inline constexpr int kSubjectEditName = 804;  // data: the edited subject's id, 0 for a new one
+inline constexpr int kSubjectEditBank = 805;
+inline constexpr int kSubjectEditLanguage = 806;
+inline constexpr int kSubjectEditCountry = 807;
+inline constexpr int kSubjectEditHint = 808;
+inline constexpr int kSubjectEditOkButton = 809;
+inline constexpr int kSubjectEditCancelButton = 810;
+inline constexpr int kMenuSubjectEditReturn = 598;  // Return in window 42
+inline constexpr int kImageSubjects = 259;  // "subjects.ico"
+
 // ---------------------------------------------------------------------------
 // Pictures of the icon list loaded at start-up.
 inline constexpr int kImageImportSecondBrand = 145;  // "importhd.ico"

@@ -29,7 +29,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
-    {"server::ListHooks().fillSubjectsListGadget", kAdministrationWork},
     {"server::ListHooks().fillReportsListGadget", kAdministrationWork},
     {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.

@@ -7,6 +7,7 @@
 #include "admin/school_windows_events.h"
 #include "admin/images_window_events.h"
 #include "admin/setup_wizard_events.h"
+#include "admin/subjects_window_events.h"
 #include "app/catalogues.h"
 #include "app/shutdown.h"
 #include "core/data_folders.h"
@@ -187,6 +188,7 @@ void ConnectStudentPanel() {
   ConnectAdminCommands();
   ConnectSetupWizard();
   ConnectImagesWindows();
+  ConnectSubjectsWindows();
   SetMenuHandler(kMenuSetupWizard, StartSetupWizard);
   admin::ConnectSchoolWindows();
   admin::ConnectQuickstartWizard();

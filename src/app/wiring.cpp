@@ -17,6 +17,7 @@
 #include "admin/school_windows_events.h"
 #include "admin/images_window.h"
 #include "admin/images_window_events.h"
+#include "admin/subjects_window.h"
 #include "admin/user_access.h"
 #include "app/catalogues.h"
 #include "app/copy_offer.h"
@@ -394,6 +395,13 @@ void WireProgram() {
   };
   // The tour's clue of the Add student button follows once the tour exists.
   wizard.finished = [] { ShowTutorialOption = 1; };
+  // The Subjects window behind menu 132, refilled after each subjects
+  // download; its edit window's bank combo is the main window's bank list.
+  SetWindowOpener(ids::kMenuSubjects, [] { admin::OpenSubjectsWindow(ids::kMainWindow); });
+  lists.fillSubjectsListGadget = admin::FillSubjectsListGadget;
+  admin::SubjectWindowServices& subjects = admin::SubjectWindowHooks();
+  subjects = admin::SubjectWindowServices{};
+  subjects.selectSubjectInPickLists = SelectSubjectInPickLists;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -598,6 +606,11 @@ std::vector<HookState> ProgramHooks() {
     add(h, "admin::QuickstartWizardHooks().reloadReportPeriod", bool(s.reloadReportPeriod));
     add(h, "admin::QuickstartWizardHooks().takeOpenedByLoop", bool(s.takeOpenedByLoop));
     add(h, "admin::QuickstartWizardHooks().finished", bool(s.finished));
+  }
+  {
+    constexpr std::string_view h = "src/admin/subjects_window.h";
+    add(h, "admin::SubjectWindowHooks().selectSubjectInPickLists",
+        bool(admin::SubjectWindowHooks().selectSubjectInPickLists));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";
