@@ -15,6 +15,10 @@
 #include "admin/school_windows_events.h"
 #include "admin/images_window.h"
 #include "admin/images_window_events.h"
+#include "admin/forms_windows.h"
+#include "admin/forms_windows_events.h"
+#include "admin/report_windows.h"
+#include "admin/report_windows_events.h"
 #include "admin/user_access.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
@@ -370,6 +374,19 @@ void WireProgram() {
   school.buildStudentActionsMenu = BuildStudentActionsMenu;
   // The logo button asks the Images window for a school logo.
   school.openImagesWindowForLogo = [] { PickImageFor(ids::kSchoolDetailsWindow, 1); };
+  // The Forms and Reports windows behind their menu commands, their lists
+  // refilled after the downloads; School Details adds a report period in
+  // the period editor.
+  ConnectFormsWindows();
+  SetWindowOpener(ids::kMenuForms, OpenFormsFromMenu);
+  lists.fillFormsListGadget = admin::FillFormsListGadget;
+  admin::FormWindowServices& forms = admin::FormWindowHooks();
+  forms = admin::FormWindowServices{};
+  forms.fillNextFormCombo = [](std::int32_t formId) { FillFormsCombo(ids::kFormNextCombo, formId, ids::kFormNextCombo); };
+  ConnectReportWindows();
+  SetWindowOpener(ids::kMenuReports, OpenReportsFromMenu);
+  lists.fillReportsListGadget = admin::FillReportsListGadget;
+  school.openNewReportPeriodEditor = OpenNewReportPeriodFromSchoolDetails;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -565,6 +582,10 @@ std::vector<HookState> ProgramHooks() {
     add(h, "admin::SchoolWindowHooks().openNewTeacherEditor", bool(s.openNewTeacherEditor));
     add(h, "admin::SchoolWindowHooks().openNewReportPeriodEditor", bool(s.openNewReportPeriodEditor));
     add(h, "admin::SchoolWindowHooks().openImagesWindowForLogo", bool(s.openImagesWindowForLogo));
+  }
+  {
+    constexpr std::string_view h = "src/admin/forms_windows_events.h";
+    add(h, "admin::FormWindowHooks().fillNextFormCombo", bool(admin::FormWindowHooks().fillNextFormCombo));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";
