@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "mainwindow/ids.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
+#include "platform/draw.h"
+#include "platform/image.h"
 #include "platform/test_driver.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
@@ -39,6 +42,7 @@ using admin::ids::kFormMatchedField;
 using admin::ids::kFormNameField;
 using admin::ids::kFormNextFormCombo;
 using admin::ids::kFormOkButton;
+using admin::ids::kFormPhotoBox;
 using admin::ids::kFormPhotoButton;
 using admin::ids::kFormsAddButton;
 using admin::ids::kFormsDeleteButton;
@@ -307,6 +311,31 @@ TEST_F(FormsAndPeriods, ThePhotoButtonAsksTheImagesWindow) {
   EXPECT_EQ(Member(Sent("uploadform")[0], "image"), "0");
 }
 
+// A picture file dropped on the photo box is uploaded as an image of kind 0
+// and becomes the photo that Ok sends.
+TEST_F(FormsAndPeriods, APictureDroppedOnThePhotoBoxBecomesThePhoto) {
+  Menu(mainwindow::ids::kMenuForms);
+  Select(kFormsList, {"7B"});
+  Click(kFormsEditButton);
+  const std::filesystem::path file = data_.path() / "class photo.png";
+  const int picture = plat::CreateImage(plat::kNewImage, 300, 150, 24, plat::RGB(240, 220, 40));
+  if (plat::StartDrawing(plat::ImageOutput(picture))) {
+    plat::Box(20, 20, 100, 60, plat::RGB(30, 60, 200));
+    plat::StopDrawing();
+  }
+  ASSERT_TRUE(plat::SaveImage(picture, file.string(), plat::ImageFormat::kPng));
+  plat::FreeImage(picture);
+  ASSERT_TRUE(plat::test::DropFiles(kFormPhotoBox, {file.string()}));
+  RunWaitingEvents();
+  ASSERT_EQ(Sent("uploadimage").size(), 1u);
+  EXPECT_EQ(Member(Sent("uploadimage")[0], "imagetype"), "0");
+  const std::int64_t photo = plat::GetGadgetData(kFormPhotoButton);
+  EXPECT_GT(photo, 3);
+  Click(kFormOkButton);
+  ASSERT_EQ(Sent("uploadform").size(), 1u);
+  EXPECT_EQ(Member(Sent("uploadform")[0], "image"), std::to_string(photo));
+}
+
 // --- Report periods ------------------------------------------------------------------
 
 TEST_F(FormsAndPeriods, ANewPeriodFollowsTheLatestAndTheSeasonWritesItsName) {
@@ -405,6 +434,20 @@ TEST_F(FormsAndPeriods, DeleteRefusesWhenTheServerCannotTell) {
   EXPECT_TRUE(messages_.Saw("could not be asked whether documents use it"));
   EXPECT_TRUE(Sent("deletereport").empty());
   server_.ClearFaults();
+}
+
+// With no period current, the first visible one becomes current (the last
+// of the list when every one is hidden), and its season is taken.
+TEST_F(FormsAndPeriods, FillingThePeriodsChoosesTheCurrentPeriodAndItsSeason) {
+  core::CurrentReportId = 0;
+  admin::FillReportsListGadget();
+  EXPECT_EQ(core::CurrentReportId, 1);
+  EXPECT_EQ(core::CurrentReportLayoutId, 2);
+  for (core::ReportRecord& report : core::ReportList) report.name = "!" + report.name;
+  core::CurrentReportId = 0;
+  admin::FillReportsListGadget();
+  EXPECT_EQ(core::CurrentReportId, 2);
+  EXPECT_EQ(core::CurrentReportLayoutId, 0);
 }
 
 TEST_F(FormsAndPeriods, SchoolDetailsAddsAPeriodInTheEditor) {
