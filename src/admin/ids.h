@@ -284,6 +284,47 @@ inline constexpr int kSubjectEditOkButton = 809;
 inline constexpr int kSubjectEditCancelButton = 810;
 inline constexpr int kMenuSubjectEditReturn = 598;  // Return in window 42
 inline constexpr int kImageSubjects = 259;  // "subjects.ico"
+// The Forms window (26) and the form editor (27).
+inline constexpr int kFormsWindow = 26;
+inline constexpr int kFormsList = 543;
+inline constexpr int kFormsHelpButton = 544;
+inline constexpr int kFormsRefreshButton = 545;
+inline constexpr int kFormsAddButton = 546;
+inline constexpr int kFormsEditButton = 547;
+inline constexpr int kFormsDeleteButton = 548;
+inline constexpr int kFormsTidyButton = 549;
+inline constexpr int kFormsUnhideButton = 550;  // toggle: hidden forms listed while down
+inline constexpr int kFormNameField = 551;      // data: the edited form's id
+inline constexpr int kFormYearCombo = 552;
+inline constexpr int kFormSummerCombo = 553;
+inline constexpr int kFormSpringCombo = 554;
+inline constexpr int kFormWinterCombo = 555;
+inline constexpr int kFormNextFormCombo = 556;
+inline constexpr int kFormMatchedField = 557;
+inline constexpr int kFormHintLine = 560;
+inline constexpr int kFormHelpButton = 561;
+inline constexpr int kFormOkButton = 562;
+inline constexpr int kFormAddLayoutButton = 563;
+inline constexpr int kFormCancelButton = 564;
+inline constexpr int kMenuFormEditReturn = 594;  // Return in the form editor
+
+// The Reports window (43) and the report period editor (44).
+inline constexpr int kReportsWindow = 43;
+inline constexpr int kReportsList = 811;
+inline constexpr int kReportsHelpButton = 812;
+inline constexpr int kReportsRefreshButton = 813;
+inline constexpr int kReportsAddButton = 814;
+inline constexpr int kReportsEditButton = 815;
+inline constexpr int kReportsDeleteButton = 816;
+inline constexpr int kReportsUnhideButton = 817;  // toggle: hidden periods listed while down
+inline constexpr int kReportEditWindow = 44;
+inline constexpr int kReportHelpButton = 818;
+inline constexpr int kReportNameField = 819;  // data: the edited period's id, 0 for a new one
+inline constexpr int kReportSeasonCombo = 820;
+inline constexpr int kReportHintLine = 821;
+inline constexpr int kReportOkButton = 822;
+inline constexpr int kReportCancelButton = 823;
+inline constexpr int kMenuReportEditReturn = 599;  // Return in the report period editor
 
 // ---------------------------------------------------------------------------
 // Pictures of the icon list loaded at start-up.
@@ -307,5 +348,8 @@ inline constexpr int kImageAssessmentStyle = 142;
 inline constexpr int kImageGrades = 195;
 inline constexpr int kImageSmallAdd = core::ids::kImagePlus;
 inline constexpr int kImageSchoolDetails = 240;
+inline constexpr int kImageForms = 257;
+inline constexpr int kImageReports = 261;
+inline constexpr int kImageUnhide = 94;
 
 }  // namespace admin::ids

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "admin/dialog_frame.h"
 #include "admin/ids.h"
 #include "admin/picture_boxes.h"
 #include "core/program_values.h"
@@ -49,45 +50,9 @@ void Label(int x, int y, std::string_view text, int height = 25) {
   plat::TextGadget(plat::kAnyNumber, x, kTop + y, 90, height, text, plat::GadgetFlag::kRight);
 }
 
-// Opens a dialog hidden and centred on its owner, with its banner; false
-// when it could not be made.
-bool OpenDialog(int window, int width, int height, bool resizable, int owner, std::string_view caption, int icon) {
-  using plat::WindowFlag;
-  const bool owned = plat::IsWindow(owner);
-  unsigned flags = WindowFlag::kHidden | WindowFlag::kSystemMenu | WindowFlag::kCloseBox |
-                   (owned ? WindowFlag::kCentreOwner : WindowFlag::kCentreScreen);
-  if (resizable) flags |= WindowFlag::kSizeBox;
-  if (plat::OpenWindow(window, 0, 0, width, kTop + height, core::ProgramTitle, flags,
-                       owned ? owner : plat::kNoOwner) < 0)
-    return false;
-  core::WindowBannerEntry& banner = core::WindowBannerTable[static_cast<std::size_t>(window)];
-  banner.caption = std::string(caption);
-  banner.icon = icon;
-  banner.bannerHeight = kTop;
-  core::PaintWindowBanner(window);
-  return true;
-}
-
-// The owner of this opening (0: the last one), given to an existing window
-// or to the window built now; false when the window could not be made.
-template <class Build>
-bool RaiseDialog(int window, int& lastOwner, int owner, Build build) {
-  if (owner == 0) owner = lastOwner;
-  if (!plat::IsWindow(window)) {
-    plat::GadgetListScope keep;
-    build(owner);
-    if (!plat::IsWindow(window)) return false;
-  } else if (owner != lastOwner) {
-    core::SetWindowOwner(window, owner);
-  }
-  lastOwner = owner;
-  plat::SetWindowData(window, owner);
-  return true;
-}
-
 void BuildSchoolDetailsWindow(int owner) {
   using plat::GadgetFlag;
-  if (!OpenDialog(kSchoolDetailsWindow, kSchoolWidth, kSchoolHeight, true, owner, "School Details",
+  if (!OpenBannerDialog(kSchoolDetailsWindow, kSchoolWidth, kSchoolHeight, true, owner, "School Details",
                   kImageSchoolDetails))
     return;
   plat::SetWindowSizeBounds(kSchoolDetailsWindow, kSchoolWidth, kTop + kSchoolHeight, kSchoolWidth,
@@ -148,7 +113,7 @@ void BuildSchoolDetailsWindow(int owner) {
 }
 
 void BuildGradesWindow(int owner) {
-  if (!OpenDialog(kGradesWindow, kGradesWidth, kGradesHeight, false, owner, "Grades", kImageGrades)) return;
+  if (!OpenBannerDialog(kGradesWindow, kGradesWidth, kGradesHeight, false, owner, "Grades", kImageGrades)) return;
   Button(kGradesHelpButton, 4, "Help");
   Button(kGradesRefreshButton, 98, "Refresh");
   Button(kGradesEditButton, 192, "Edit");
@@ -164,7 +129,7 @@ void BuildGradesWindow(int owner) {
 }  // namespace
 
 void OpenSchoolDetailsWindow(std::string_view user, std::string_view password, int owner) {
-  if (!RaiseDialog(kSchoolDetailsWindow, SchoolDetailsOwner, owner, BuildSchoolDetailsWindow)) return;
+  if (!RaiseBannerWindow(kSchoolDetailsWindow, SchoolDetailsOwner, owner, BuildSchoolDetailsWindow)) return;
   const core::SchoolDetailsRecord& details = core::SchoolDetails;
   plat::SetGadgetState(kSchoolAssessmentCombo, details.assessment);
   plat::SetGadgetState(kSchoolStudentWordCombo, details.pupil);
@@ -225,7 +190,7 @@ void FillHeadDeputyCombos(std::int32_t selectId, int onlyGadget) {
 }
 
 void OpenGradesWindow(int owner) {
-  if (!RaiseDialog(kGradesWindow, GradesOwner, owner, BuildGradesWindow)) return;
+  if (!RaiseBannerWindow(kGradesWindow, GradesOwner, owner, BuildGradesWindow)) return;
   FillGradeScalesList();
   plat::HideWindow(kGradesWindow, false);
   plat::ActivateWindow(kGradesWindow);

@@ -27,9 +27,7 @@ inline constexpr std::string_view kTutorialWork = "rich-text export and merge, t
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillTeachersList", kAdministrationWork},
-    {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
-    {"server::ListHooks().fillReportsListGadget", kAdministrationWork},
     {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
     {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
@@ -47,7 +45,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
     // The School Details window's neighbours.
     {"admin::SchoolWindowHooks().openNewTeacherEditor", kAdministrationWork},
-    {"admin::SchoolWindowHooks().openNewReportPeriodEditor", kAdministrationWork},
 };
 
 }  // namespace mainwindow

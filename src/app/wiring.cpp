@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "admin/forms_windows.h"
+#include "admin/forms_windows_events.h"
+#include "admin/images_window.h"
+#include "admin/images_window_events.h"
 #include "admin/page_settings.h"
 #include "admin/page_settings_events.h"
 #include "admin/quickstart_wizard.h"
 #include "admin/quickstart_wizard_events.h"
+#include "admin/report_windows.h"
+#include "admin/report_windows_events.h"
 #include "admin/school_windows.h"
 #include "admin/school_windows_events.h"
-#include "admin/images_window.h"
-#include "admin/images_window_events.h"
 #include "admin/subjects_window.h"
 #include "admin/user_access.h"
 #include "app/catalogues.h"
@@ -402,6 +406,19 @@ void WireProgram() {
   admin::SubjectWindowServices& subjects = admin::SubjectWindowHooks();
   subjects = admin::SubjectWindowServices{};
   subjects.selectSubjectInPickLists = SelectSubjectInPickLists;
+  // The Forms and Reports windows behind their menu commands, their lists
+  // refilled after the downloads; School Details adds a report period in
+  // the period editor.
+  ConnectFormsWindows();
+  SetWindowOpener(ids::kMenuForms, OpenFormsFromMenu);
+  lists.fillFormsListGadget = admin::FillFormsListGadget;
+  admin::FormWindowServices& forms = admin::FormWindowHooks();
+  forms = admin::FormWindowServices{};
+  forms.fillNextFormCombo = [](std::int32_t formId) { FillFormsCombo(ids::kFormNextCombo, formId, ids::kFormNextCombo); };
+  ConnectReportWindows();
+  SetWindowOpener(ids::kMenuReports, OpenReportsFromMenu);
+  lists.fillReportsListGadget = admin::FillReportsListGadget;
+  school.openNewReportPeriodEditor = OpenNewReportPeriodFromSchoolDetails;
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -611,6 +628,10 @@ std::vector<HookState> ProgramHooks() {
     constexpr std::string_view h = "src/admin/subjects_window.h";
     add(h, "admin::SubjectWindowHooks().selectSubjectInPickLists",
         bool(admin::SubjectWindowHooks().selectSubjectInPickLists));
+  }
+  {
+    constexpr std::string_view h = "src/admin/forms_windows_events.h";
+    add(h, "admin::FormWindowHooks().fillNextFormCombo", bool(admin::FormWindowHooks().fillNextFormCombo));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";

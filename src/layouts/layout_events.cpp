@@ -10,6 +10,7 @@
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
@@ -76,14 +77,6 @@ void HideLayouts(const std::vector<std::int32_t>& ids, std::vector<std::string>&
   }
 }
 
-void ReportHideFailures(const std::vector<std::string>& failed) {
-  if (failed.empty()) return;
-  std::string body = "Unable to hide " + std::to_string(failed.size()) + " layout" +
-                     core::ChooseByCount(static_cast<std::int64_t>(failed.size()), "", "s") + ".\r";
-  for (const std::string& line : failed) body += "\r" + line;
-  core::ShowErrorMessage(body);
-}
-
 // --- Layouts window ------------------------------------------------------------------
 
 void ImportLayout() {
@@ -134,7 +127,7 @@ void TidyLayouts() {
   HideLayouts(unused, failed);
   core::ShowProgressStep("Downloading latest layout list", 1);
   RefreshLayoutLists();
-  ReportHideFailures(failed);
+  ReportHideFailures(failed, "layout");
 }
 
 std::vector<std::int32_t> SelectedLayoutIds() {
@@ -163,22 +156,13 @@ void DeleteLayouts() {
     HideLayouts(ids, failed);
     core::ShowProgressStep("Downloading latest layout list", 1);
     RefreshLayoutLists();
-    ReportHideFailures(failed);
+    ReportHideFailures(failed, "layout");
     return;
   }
   if (answer != core::MessageAnswer::kNo) return;
   if (!core::ConfirmAction("delete " + std::to_string(n) + " layout" + plural, kIconDeleteLayout)) return;
   for (std::int32_t id : ids) {
-    const std::optional<bool> inUse = LayoutUsedByDocuments(id);
-    if (!inUse) {
-      core::ShowErrorMessage("Unable to delete layout\x1b" "The report server could not be asked whether "
-                             "documents use it, so it is kept.\r\r" + core::LastServerError);
-      continue;
-    }
-    if (*inUse) {
-      core::ShowErrorMessage("Unable to delete layout\x1b" "Documents exist that uses it, delete these first!");
-      continue;
-    }
+    if (!FreeOfDocuments(DocumentUse::kLayout, id, "Unable to delete layout")) continue;
     if (server::DeleteProfileOnServer(core::LoginUsername, core::LoginPassword, id, kStatusBar) == 0)
       core::ShowErrorWithDetail("Unable to delete layout.");
   }
@@ -659,14 +643,47 @@ std::string CheckSectionLimits(std::string_view minHeight, std::string_view maxH
   return {};
 }
 
-std::optional<bool> LayoutUsedByDocuments(std::int32_t layoutId) {
+void ReportHideFailures(const std::vector<std::string>& failed, std::string_view noun) {
+  if (failed.empty()) return;
+  std::string body = "Unable to hide " + std::to_string(failed.size()) + " " + std::string(noun) +
+                     core::ChooseByCount(static_cast<std::int64_t>(failed.size()), "", "s") + ".\r";
+  for (const std::string& line : failed) body += "\r" + line;
+  core::ShowErrorMessage(core::ApplyTerminology(body));
+}
+
+namespace {
+
+// The id a document names for the use: a reply's member as a number or text.
+std::int64_t DocumentMemberId(const server::Json& document, std::string_view member) {
+  const auto value = document.find(std::string(member));
+  if (value == document.end()) return 0;
+  if (value->is_number_integer()) return value->get<std::int64_t>();
+  if (value->is_string()) return core::ReadWholeNumber(value->get<std::string>());
+  return 0;
+}
+
+bool DocumentUses(const core::DocumentRecord& document, DocumentUse use, std::int32_t id) {
+  switch (use) {
+    case DocumentUse::kLayout: return document.profile_id == id;
+    case DocumentUse::kForm: return document.form_id == id;
+    case DocumentUse::kReportPeriod: return document.report_id == id;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<bool> UsedByDocuments(DocumentUse use, std::int32_t id) {
   for (const auto& [key, document] : core::DocumentMap)
-    if (document.profile_id == layoutId) return true;
+    if (DocumentUses(document, use, id)) return true;
   if (core::OfflineMode.load() != 0) {
     core::LastServerError = "The program is offline.";
     return std::nullopt;
   }
+  const std::string_view member = use == DocumentUse::kLayout ? "profile_id" : "form_id";
   for (const core::ReportRecord& report : core::ReportList) {
+    // A period's own documents are the only ones that can name it.
+    if (use == DocumentUse::kReportPeriod && report.id != id) continue;
     const std::optional<server::Json> reply = server::RequestReplyObject(
         "getdocuments",
         server::CredentialBody(core::LoginUsername, core::LoginPassword,
@@ -680,15 +697,28 @@ std::optional<bool> LayoutUsedByDocuments(std::int32_t layoutId) {
     }
     for (const server::Json& document : *documents) {
       if (!document.is_object()) continue;
-      const auto profile = document.find("profile_id");
-      if (profile == document.end()) continue;
-      std::int64_t value = 0;
-      if (profile->is_number_integer()) value = profile->get<std::int64_t>();
-      else if (profile->is_string()) value = core::ReadWholeNumber(profile->get<std::string>());
-      if (value == layoutId) return true;
+      if (use == DocumentUse::kReportPeriod || DocumentMemberId(document, member) == id) return true;
     }
   }
   return false;
+}
+
+std::optional<bool> LayoutUsedByDocuments(std::int32_t layoutId) {
+  return UsedByDocuments(DocumentUse::kLayout, layoutId);
+}
+
+bool FreeOfDocuments(DocumentUse use, std::int32_t id, std::string_view title) {
+  const std::optional<bool> inUse = UsedByDocuments(use, id);
+  if (!inUse) {
+    core::ShowErrorMessage(std::string(title) + "\x1b" "The report server could not be asked whether "
+                           "documents use it, so it is kept.\r\r" + core::LastServerError);
+    return false;
+  }
+  if (*inUse) {
+    core::ShowErrorMessage(std::string(title) + "\x1b" "Documents exist that uses it, delete these first!");
+    return false;
+  }
+  return true;
 }
 
 void RefreshLayoutLists() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mainwindow {
 
@@ -47,10 +48,24 @@ void CloseEditorSection(int dialog, int owner);
 // Downloads the layouts again and refills the lists that show them.
 void RefreshLayoutLists();
 
-// Whether a document of any report period uses the layout: the documents of
-// this run, then every period's documents asked of the server. nullopt when
+// What a document names that may keep a record from being deleted.
+enum class DocumentUse { kLayout, kForm, kReportPeriod };
+
+// Whether a document of any report period uses the layout, form or report
+// period with the id: the documents of this run, then the documents asked
+// of the server (every period's; for a report period, its own). nullopt when
 // that cannot be told (offline, or a period's documents did not come).
+std::optional<bool> UsedByDocuments(DocumentUse use, std::int32_t id);
 std::optional<bool> LayoutUsedByDocuments(std::int32_t layoutId);
+// Whether the record may be deleted as no document uses it; false, after an
+// error message titled `title` ("Unable to delete layout"), when a document
+// uses it or when that cannot be told.
+bool FreeOfDocuments(DocumentUse use, std::int32_t id, std::string_view title);
+
+// One error message for the records a hide request failed for ("Unable to
+// hide 2 layouts." and a line "name: the server's reason" each); noun is the
+// record's word ("layout", "[form]", "report"). Nothing when none failed.
+void ReportHideFailures(const std::vector<std::string>& failed, std::string_view noun);
 
 // The check of a dialog's height and word fields before Ok: empty when they
 // are fine, else the message that refuses them.

@@ -161,19 +161,44 @@ void FillLayoutCombos(std::int32_t layoutId, int targetGadget) {
     FillLayoutCombo(gadget, layoutId, targetGadget);
 }
 
-void FillSubjectCombo(int gadget, std::int32_t subjectId, int targetGadget, bool withNone) {
-  if (!plat::IsGadget(gadget)) return;
-  const bool keep = targetGadget != -1 && targetGadget != gadget;
+namespace {
+
+// The data of a combo's selected entry, none when nothing is selected.
+std::optional<std::int32_t> SelectedComboData(int gadget) {
   const int current = plat::GetGadgetState(gadget);
-  std::optional<std::int32_t> selectedData;
-  if (current >= 0) selectedData = static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, current));
-  const core::ComboFill fill = core::BuildSubjectComboItems(subjectId, keep, selectedData, withNone);
+  if (current < 0) return std::nullopt;
+  return static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, current));
+}
+
+// Empties a combo, adds the items and selects the one the fill chose.
+void PutComboFill(int gadget, const core::ComboFill& fill) {
   plat::ClearGadgetItems(gadget);
   for (const core::ComboItem& item : fill.items) {
     const int index = plat::AddGadgetItem(gadget, -1, item.text);
     plat::SetGadgetItemData(gadget, index, item.data);
   }
   plat::SetGadgetState(gadget, static_cast<int>(fill.selected));
+}
+
+}  // namespace
+
+void FillSeasonCombo(int gadget, std::int32_t season, int targetGadget) {
+  if (!plat::IsGadget(gadget)) return;
+  const bool keep = targetGadget != -1 && targetGadget != gadget;
+  PutComboFill(gadget, core::BuildSeasonComboItems(season, keep, SelectedComboData(gadget)));
+}
+
+void FillYearCombo(int gadget, std::int32_t yearId, int targetGadget, bool withFormSetting) {
+  if (!plat::IsGadget(gadget)) return;
+  const bool keep = targetGadget != -1 && targetGadget != gadget;
+  PutComboFill(gadget, core::BuildYearComboItems(yearId, keep, SelectedComboData(gadget), withFormSetting));
+}
+
+void FillSubjectCombo(int gadget, std::int32_t subjectId, int targetGadget, bool withNone) {
+  if (!plat::IsGadget(gadget)) return;
+  const bool keep = targetGadget != -1 && targetGadget != gadget;
+  const core::ComboFill fill = core::BuildSubjectComboItems(subjectId, keep, SelectedComboData(gadget), withNone);
+  PutComboFill(gadget, fill);
   const int bank = gadget == kSectionEditSubject   ? kSectionEditBank
                    : gadget == kSubjectTextsSubject ? kSubjectTextsBank
                    : gadget == kSubjectSectionSubject ? kSubjectSectionBank

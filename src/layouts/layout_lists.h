@@ -43,6 +43,16 @@ void FillSubjectCombo(int gadget, std::int32_t subjectId, int targetGadget, bool
 // window's pick lists.
 void RefreshSubjectCombos(std::int32_t subjectId, int targetGadget, bool withNone);
 
+// Refills a season picker with "Summer", "Spring", "Winter" (data 0 to 2)
+// selecting season; targetGadget not -1 and not this picker, or a season
+// below 0, keeps its choice (Summer when none). Nothing when it does not exist.
+void FillSeasonCombo(int gadget, std::int32_t season, int targetGadget);
+// Refills a school year picker with the years of YearGroupList (the student
+// editor's first offers "Use [form] setting", data -3) selecting yearId;
+// targetGadget not -1 and not this picker, or an id of -4 or less, keeps
+// its choice. Nothing when it does not exist.
+void FillYearCombo(int gadget, std::int32_t yearId, int targetGadget, bool withFormSetting);
+
 // Opens the advanced editor for an advanced layout and the normal editor for
 // any other layout or, when no layout has the id, for a new layout. Leaves
 // LayoutList at the layout found.
