@@ -26,7 +26,6 @@ inline constexpr std::string_view kTutorialWork = "rich-text export and merge, t
 
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
-    {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillFormsListGadget", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
     {"server::ListHooks().fillSubjectsListGadget", kAdministrationWork},
@@ -48,8 +47,9 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
     // The School Details window's neighbours.
-    {"admin::SchoolWindowHooks().openNewTeacherEditor", kAdministrationWork},
     {"admin::SchoolWindowHooks().openNewReportPeriodEditor", kAdministrationWork},
+    // The teacher editor's neighbours.
+    {"admin::TeacherWindowHooks().openNewFormEditor", kAdministrationWork},
 };
 
 }  // namespace mainwindow

@@ -5,6 +5,7 @@
 
 #include "admin/school_windows_events.h"
 #include "admin/images_window_events.h"
+#include "admin/teachers_window_events.h"
 #include "admin/setup_wizard_events.h"
 #include "app/catalogues.h"
 #include "app/shutdown.h"
@@ -188,6 +189,7 @@ void ConnectStudentPanel() {
   ConnectImagesWindows();
   SetMenuHandler(kMenuSetupWizard, StartSetupWizard);
   admin::ConnectSchoolWindows();
+  admin::ConnectTeachersWindows();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

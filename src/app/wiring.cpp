@@ -15,6 +15,8 @@
 #include "admin/school_windows_events.h"
 #include "admin/images_window.h"
 #include "admin/images_window_events.h"
+#include "admin/teachers_window.h"
+#include "admin/teachers_window_events.h"
 #include "admin/user_access.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
@@ -370,6 +372,14 @@ void WireProgram() {
   school.buildStudentActionsMenu = BuildStudentActionsMenu;
   // The logo button asks the Images window for a school logo.
   school.openImagesWindowForLogo = [] { PickImageFor(ids::kSchoolDetailsWindow, 1); };
+  // The Teachers window behind menu 126 and its list after every teachers
+  // download; School Details' add button opens the teacher editor for it.
+  SetWindowOpener(ids::kMenuTeachers, [] { admin::OpenTeachersWindow(ids::kMainWindow); });
+  lists.fillTeachersList = admin::FillTeachersList;
+  school.openNewTeacherEditor = [] { admin::OpenNewTeacherEditor(ids::kSchoolDetailsWindow); };
+  admin::TeacherWindowServices& teachers = admin::TeacherWindowHooks();
+  teachers = admin::TeacherWindowServices{};
+  teachers.fillFormCombo = [](std::int32_t formId) { RefreshFormCombos(formId, ids::kTeacherFormCombo); };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -565,6 +575,12 @@ std::vector<HookState> ProgramHooks() {
     add(h, "admin::SchoolWindowHooks().openNewTeacherEditor", bool(s.openNewTeacherEditor));
     add(h, "admin::SchoolWindowHooks().openNewReportPeriodEditor", bool(s.openNewReportPeriodEditor));
     add(h, "admin::SchoolWindowHooks().openImagesWindowForLogo", bool(s.openImagesWindowForLogo));
+  }
+  {
+    constexpr std::string_view h = "src/admin/teachers_window.h";
+    const admin::TeacherWindowServices& t = admin::TeacherWindowHooks();
+    add(h, "admin::TeacherWindowHooks().fillFormCombo", bool(t.fillFormCombo));
+    add(h, "admin::TeacherWindowHooks().openNewFormEditor", bool(t.openNewFormEditor));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";
