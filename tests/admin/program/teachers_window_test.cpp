@@ -136,11 +136,31 @@ TEST_F(TeachersRun, AddMakesTheUsernameFromTheFullNameAndSendsTheNewTeacher) {
   EXPECT_EQ(core::WindowBannerTable[kTeacherEditWindow].caption, "Add Teacher");
   EXPECT_EQ(plat::GetGadgetText(kTeacherPastAccessField), "*");
 
-  // Return walks the fields from the full name on.
+  // Return walks the fields from the full name on; each empty field that
+  // takes the focus, and each field typed in, shows its hint.
   ASSERT_TRUE(plat::test::TypeText(kTeacherNameField, "Mr Li"));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(admin::ids::kTeacherMessageLine),
+            "Type the teachers name as it would be printed on the front of the report.");
   ASSERT_TRUE(plat::test::PressKey(kTeacherEditWindow, plat::Key::kReturn));
   RunWaitingEvents();
   EXPECT_EQ(plat::ActiveGadget(kTeacherEditWindow), kTeacherUsernameField);
+  ASSERT_TRUE(plat::test::TypeText(kTeacherUsernameField, ""));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(admin::ids::kTeacherMessageLine),
+            "The username should be unique and at least 5 alphanumeric characters long.");
+  ASSERT_TRUE(plat::test::TypeText(kTeacherAccessField, ""));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(admin::ids::kTeacherMessageLine),
+            core::ApplyTerminology(
+                "Enter access rights (a list of [forms], empty for just the selected [form], * for all)."));
+  ASSERT_TRUE(plat::test::TypeText(kTeacherNameField, ""));
+  for (int next : {kTeacherUsernameField, kTeacherPasswordField, kTeacherVerifyField, admin::ids::kTeacherFormChoice, kTeacherAccessField,
+                   kTeacherPastAccessField, kTeacherOkButton}) {
+    ASSERT_TRUE(plat::test::PressKey(kTeacherEditWindow, plat::Key::kReturn));
+    RunWaitingEvents();
+    EXPECT_EQ(plat::ActiveGadget(kTeacherEditWindow), next);
+  }
 
   ASSERT_TRUE(plat::test::TypeText(kTeacherPasswordField, "Lantern42x"));
   ASSERT_TRUE(plat::test::TypeText(kTeacherVerifyField, "Lantern42x"));
