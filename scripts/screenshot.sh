@@ -27,7 +27,10 @@
 # administrator, opens Admin > Images, chooses the school's logo in the list
 # and saves the screen as docs/images-window.png; SCENE=imageedit then
 # presses Edit and saves the image edit window with the logo on its canvas as
-# docs/image-edit-window.png.
+# docs/image-edit-window.png. With SCENE=teachers it signs in as the
+# administrator, opens Admin > Teachers, chooses Helen Wright in the list,
+# presses Edit and saves the screen with the teacher editor over the Teachers
+# window as docs/teachers-window.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -79,6 +82,7 @@ case "$SCENE" in
   fonts) OUT=${1:-$ROOT/docs/fonts-and-colours.png} ;;
   images) OUT=${1:-$ROOT/docs/images-window.png} ;;
   imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
+  teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -94,7 +98,7 @@ trap finish EXIT
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
 ADMIN_SCENE=""
-case "$SCENE" in images | imageedit) ADMIN_SCENE=1 ;; esac
+case "$SCENE" in images | imageedit | teachers) ADMIN_SCENE=1 ;; esac
 if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
@@ -259,6 +263,28 @@ if [[ "$SCENE" == images || "$SCENE" == imageedit ]]; then
     xdotool mousemove $((DX + 328)) $((DY + ${EDIT_Y:-364})) click 1
     wait_dialog 756
   fi
+  save_screen
+fi
+
+if [[ "$SCENE" == teachers ]]; then
+  # The Admin button of the main toolbar, then Teachers in its menu; the
+  # Teachers window opens in the middle of the main window.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 500)) $((Y + ${TEACHERS_ITEM_Y:-409})) click 1
+  wait_dialog 850
+  probe 2-teachers
+  # Helen Wright, the fourth row of the list; then Edit, the fifth button of
+  # the window's foot.
+  xdotool mousemove $((DX + 150)) $((DY + ${ROW_Y:-75})) click 1
+  sleep 1
+  xdotool mousemove $((DX + 425)) $((DY + ${EDIT_Y:-364})) click 1
+  sleep "${SETTLE:-3}"
+  # The editor opens right over the list: moved down and to the right, both
+  # windows show.
+  xdotool getactivewindow windowmove $((DX + 250)) $((DY + 230))
+  sleep 2
   save_screen
 fi
 
