@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,9 +20,13 @@
 #include "core/server_value.h"
 #include "core/terminology.h"
 #include "kit/window_banner.h"
+#include "layouts/image_store.h"
 #include "mainwindow/ids.h"
+#include "platform/colour.h"
+#include "platform/draw.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
+#include "platform/image.h"
 #include "platform/test_driver.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
@@ -312,6 +317,60 @@ TEST_F(TeachersRun, DeleteRemovesTheSelectedTeachersButNeverTheAdministrator) {
   EXPECT_EQ(TeacherWithLogin("hwright"), nullptr);
   EXPECT_NE(TeacherWithLogin("brookfield"), nullptr);
   EXPECT_EQ(Row("hwright"), -1);
+}
+
+TEST_F(TeachersRun, TheSignatureIsPickedThroughTheImagesWindowOrDroppedOnItsBox) {
+  OpenFromTheMenu();
+  ClickRow(Row("hwright"));
+  Click(kTeachersEditButton);
+  ASSERT_TRUE(Shown(kTeacherEditWindow));
+  Click(admin::ids::kSignatureButton);
+  ASSERT_TRUE(Shown(admin::ids::kImagesWindow));
+  int signature = -1;
+  for (int i = 0; i < plat::CountGadgetItems(admin::ids::kImagesList); ++i)
+    if (plat::GetGadgetItemText(admin::ids::kImagesList, i, 0) == "Head teacher signature") signature = i;
+  ASSERT_GE(signature, 0);
+  const std::int64_t picked = plat::GetGadgetItemData(admin::ids::kImagesList, signature);
+  ASSERT_TRUE(plat::test::ClickGadgetItem(admin::ids::kImagesList, signature));
+  RunWaitingEvents();
+  Click(admin::ids::kImagesOkButton);
+  EXPECT_EQ(plat::GetGadgetData(admin::ids::kSignatureButton), picked);
+
+  // A picture file dropped on the box is uploaded as a signature and chosen.
+  const std::filesystem::path file = data_.path() / "scrawl.png";
+  const int picture = plat::CreateImage(plat::kNewImage, 200, 80, 24, plat::RGB(250, 250, 250));
+  if (plat::StartDrawing(plat::ImageOutput(picture))) {
+    plat::Box(20, 30, 160, 10, plat::RGB(20, 40, 160));
+    plat::StopDrawing();
+  }
+  ASSERT_TRUE(plat::SaveImage(picture, file.string(), plat::ImageFormat::kPng));
+  plat::FreeImage(picture);
+  ASSERT_TRUE(plat::test::DropFiles(admin::ids::kSignatureBox, {file.string()}));
+  RunWaitingEvents();
+  const auto uploads = Sent("uploadimage");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].body.value("imagetype", ""), "2");
+  const int index = layouts::FindImageIndexByName("scrawl.png");
+  ASSERT_GE(index, 0);
+  const std::int32_t dropped = core::ImageTable[static_cast<std::size_t>(index)].id;
+  EXPECT_EQ(plat::GetGadgetData(admin::ids::kSignatureButton), dropped);
+  Click(kTeacherOkButton);
+  const auto sent = Sent("updateuser");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(SentMember(sent[0], "image"), std::to_string(dropped));
+  EXPECT_EQ(TeacherWithLogin("hwright")->image_id, dropped);
+}
+
+TEST_F(TeachersRun, SchoolDetailsAddButtonOpensTheEditorForANewTeacher) {
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, mainwindow::ids::kMenuSchoolDetails, kMainWindow));
+  RunWaitingEvents();
+  Click(admin::ids::kSchoolAddTeacherButton);
+  ASSERT_TRUE(Shown(kTeacherEditWindow));
+  EXPECT_EQ(core::WindowBannerTable[kTeacherEditWindow].caption, "Add Teacher");
+  EXPECT_EQ(plat::GetWindowData(kTeacherEditWindow), admin::ids::kSchoolDetailsWindow);
+  EXPECT_EQ(plat::GetGadgetText(kTeacherNameField), "");
+  Click(admin::ids::kTeacherCancelButton);
+  EXPECT_FALSE(Shown(kTeacherEditWindow));
 }
 
 // Signed in as the form tutor, who is not the administrator.
