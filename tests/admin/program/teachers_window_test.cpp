@@ -274,6 +274,7 @@ TEST_F(TeachersRun, EditSendsTheAccessAndRightsAndRenamesOnlyWhenTheUsernameChan
   EXPECT_EQ(SentMember(sent[0], "pass"), "<absent>");
   EXPECT_EQ(SentMember(sent[0], "access"), "8B,9C|8B");
   EXPECT_EQ(SentMember(sent[0], "students"), "0");
+  EXPECT_EQ(SentMember(sent[0], "form"), "4");
   EXPECT_FALSE(Shown(kTeacherEditWindow));
   ASSERT_NE(TeacherWithLogin("tbrennan"), nullptr);
   EXPECT_EQ(TeacherWithLogin("tbrennan")->access, "8B,9C");
