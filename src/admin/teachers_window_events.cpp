@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "admin/ids.h"
 #include "admin/images_requester.h"
@@ -125,6 +126,20 @@ void ShowGeneratedPassword(const std::string& password, std::string_view why) {
                            "'\r\rPlease write this down for the user.\r\rImportant: The password is case sensitive.");
 }
 
+// After a request: on success the list comes from the server again; on
+// failure the editor stays open with the reason.
+bool SentThenReloaded(std::int32_t sent, std::string_view failure) {
+  if (sent == 0) {
+    core::ShowProgressStep("");
+    core::ShowErrorWithDetail(failure);
+    return false;
+  }
+  server::DownloadUsers(core::AccountCode, core::LoginUsername, core::LoginPassword, kTeacherStatusBar, 1);
+  core::ShowProgressStep("");
+  FillTeachersList();
+  return true;
+}
+
 void SaveTeacher() {
   const bool adding = TeacherEditorAdding != 0;
   core::UserRecord teacher;
@@ -165,15 +180,10 @@ void SaveTeacher() {
   }
   if (adding) {
     core::ShowProgressStep("Adding teacher online", 1);
-    if (server::CreateUserOnServer(core::LoginUsername, core::LoginPassword, teacher, password, kTeacherStatusBar) ==
-        0) {
-      core::ShowProgressStep("");
-      core::ShowErrorWithDetail("Unable to add teacher.");
+    if (!SentThenReloaded(server::CreateUserOnServer(core::LoginUsername, core::LoginPassword, teacher, password,
+                                                     kTeacherStatusBar),
+                          "Unable to add teacher."))
       return;
-    }
-    server::DownloadUsers(core::AccountCode, core::LoginUsername, core::LoginPassword, kTeacherStatusBar, 1);
-    core::ShowProgressStep("");
-    FillTeachersList();
     if (core::AskYesNo("Do you want to add another?", 0, core::MessageFlags::kQuestion) == plat::kAnswerYes) {
       OpenTeacherEditor(core::LoginUsername, core::LoginPassword, -1, "", false, 0);
     } else {
@@ -184,15 +194,10 @@ void SaveTeacher() {
   core::ShowProgressStep("Updating teacher online", 1);
   const std::string newLogin =
       core::ToLowerText(username) == core::ToLowerText(EditedTeacherLogin) ? std::string() : username;
-  if (server::UpdateUserAccount(core::LoginUsername, core::LoginPassword, EditedTeacherLogin, newLogin, password,
-                                teacher, kTeacherStatusBar) == 0) {
-    core::ShowProgressStep("");
-    core::ShowErrorWithDetail("Unable to update teacher.");
+  if (!SentThenReloaded(server::UpdateUserAccount(core::LoginUsername, core::LoginPassword, EditedTeacherLogin,
+                                                  newLogin, password, teacher, kTeacherStatusBar),
+                        "Unable to update teacher."))
     return;
-  }
-  server::DownloadUsers(core::AccountCode, core::LoginUsername, core::LoginPassword, kTeacherStatusBar, 1);
-  core::ShowProgressStep("");
-  FillTeachersList();
   core::CloseDialogWindow(kTeacherEditWindow);
 }
 
