@@ -30,7 +30,10 @@
 # docs/image-edit-window.png. With SCENE=quickstart the server starts the
 # sample school as a new one (no report periods, forms or pupils) and the
 # program signs in as its administrator: the main loop opens the Quickstart
-# wizard by itself, saved as docs/quickstart-wizard.png.
+# wizard by itself, saved as docs/quickstart-wizard.png. With SCENE=teachers it signs in as the
+# administrator, opens Admin > Teachers, chooses Helen Wright in the list,
+# presses Edit and saves the screen with the teacher editor over the Teachers
+# window as docs/teachers-window.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -83,6 +86,7 @@ case "$SCENE" in
   images) OUT=${1:-$ROOT/docs/images-window.png} ;;
   imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
   quickstart) OUT=${1:-$ROOT/docs/quickstart-wizard.png} ;;
+  teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -98,7 +102,7 @@ trap finish EXIT
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
 ADMIN_SCENE=""
-case "$SCENE" in images | imageedit | quickstart) ADMIN_SCENE=1 ;; esac
+case "$SCENE" in images | imageedit | quickstart | teachers) ADMIN_SCENE=1 ;; esac
 if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
@@ -288,6 +292,28 @@ if [[ "$SCENE" == images || "$SCENE" == imageedit ]]; then
     xdotool mousemove $((DX + 328)) $((DY + ${EDIT_Y:-364})) click 1
     wait_dialog 756
   fi
+  save_screen
+fi
+
+if [[ "$SCENE" == teachers ]]; then
+  # The Admin button of the main toolbar, then Teachers in its menu; the
+  # Teachers window opens in the middle of the main window.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 500)) $((Y + ${TEACHERS_ITEM_Y:-409})) click 1
+  wait_dialog 850
+  probe 2-teachers
+  # Helen Wright, the fourth row of the list; then Edit, the fifth button of
+  # the window's foot.
+  xdotool mousemove $((DX + 150)) $((DY + ${ROW_Y:-75})) click 1
+  sleep 1
+  xdotool mousemove $((DX + 425)) $((DY + ${EDIT_Y:-364})) click 1
+  sleep "${SETTLE:-3}"
+  # The editor opens right over the list: moved down and to the right, both
+  # windows show.
+  xdotool getactivewindow windowmove $((DX + 250)) $((DY + 230))
+  sleep 2
   save_screen
 fi
 

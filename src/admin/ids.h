@@ -209,6 +209,38 @@ inline constexpr int kImageEditHelpButton = 511;
 inline constexpr int kImageEditOkButton = 512;  // data: 1 once the image changed
 inline constexpr int kImageEditCancelButton = 513;
 
+// The Teachers window (23) and the teacher editor (24; kTeacherEditWindow,
+// its signature button and box are below).
+inline constexpr int kTeachersWindow = 23;
+inline constexpr int kTeachersList = 514;  // item data: the teacher's id
+inline constexpr int kTeachersHelpButton = 515;
+inline constexpr int kTeachersWizardButton = 516;
+inline constexpr int kTeachersRefreshButton = 517;
+inline constexpr int kTeachersAddButton = 518;
+inline constexpr int kTeachersEditButton = 519;
+inline constexpr int kTeachersDeleteButton = 520;
+inline constexpr int kTeachersStatusLabel = 521;
+inline constexpr int kTeacherFormLabel = 522;
+inline constexpr int kTeacherNameField = 523;
+inline constexpr int kTeacherUsernameField = 524;
+inline constexpr int kTeacherPasswordField = 525;
+inline constexpr int kTeacherVerifyField = 526;
+inline constexpr int kTeacherGeneratePasswordButton = 527;
+inline constexpr int kTeacherFormChoice = 528;
+inline constexpr int kTeacherEmailField = 531;
+inline constexpr int kTeacherAccessField = 532;
+inline constexpr int kTeacherPastAccessField = 533;
+inline constexpr int kTeacherSubjectsField = 534;
+inline constexpr int kTeacherCensorButton = 535;
+inline constexpr int kTeacherStudentRightsCombo = 536;
+inline constexpr int kTeacherMessageLine = 537;
+inline constexpr int kTeacherRoleLine = 538;
+inline constexpr int kTeacherHelpButton = 539;
+inline constexpr int kTeacherOkButton = 540;
+inline constexpr int kTeacherAddFormButton = 541;
+inline constexpr int kTeacherCancelButton = 542;
+inline constexpr int kTeacherEditReturnMenu = 593;
+
 // The windows that ask the Images window for a picture (and the School
 // Details window, above), and their picture boxes and the select buttons
 // that keep the chosen image's id.
@@ -342,6 +374,7 @@ inline constexpr int kImageSetup = 191;              // "setup.ico"
 inline constexpr int kImagePageGap = 221;            // "pagegap.ico"
 inline constexpr int kImageFontsColours = 243;       // "fontscolours.ico"
 inline constexpr int kImageMargins = 244;            // "margins.ico"
+inline constexpr int kImageCensor = 129;            // the teacher editor's Censor toggle
 inline constexpr int kImageTeachers = 254;           // "teachers.ico"
 inline constexpr int kImageDemo = 123;               // "demo": the logo box without a logo
 inline constexpr int kImageAssessmentStyle = 142;

@@ -26,7 +26,6 @@ inline constexpr std::string_view kTutorialWork = "rich-text export and merge, t
 
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
-    {"server::ListHooks().fillTeachersList", kAdministrationWork},
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
     {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
@@ -43,8 +42,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
-    // The School Details window's neighbours.
-    {"admin::SchoolWindowHooks().openNewTeacherEditor", kAdministrationWork},
 };
 
 }  // namespace mainwindow

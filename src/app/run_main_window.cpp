@@ -6,6 +6,7 @@
 #include "admin/quickstart_wizard_events.h"
 #include "admin/school_windows_events.h"
 #include "admin/images_window_events.h"
+#include "admin/teachers_window_events.h"
 #include "admin/setup_wizard_events.h"
 #include "admin/subjects_window_events.h"
 #include "app/catalogues.h"
@@ -192,6 +193,7 @@ void ConnectStudentPanel() {
   SetMenuHandler(kMenuSetupWizard, StartSetupWizard);
   admin::ConnectSchoolWindows();
   admin::ConnectQuickstartWizard();
+  admin::ConnectTeachersWindows();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

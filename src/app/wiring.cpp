@@ -22,6 +22,8 @@
 #include "admin/school_windows.h"
 #include "admin/school_windows_events.h"
 #include "admin/subjects_window.h"
+#include "admin/teachers_window.h"
+#include "admin/teachers_window_events.h"
 #include "admin/user_access.h"
 #include "app/catalogues.h"
 #include "app/copy_offer.h"
@@ -419,6 +421,18 @@ void WireProgram() {
   SetWindowOpener(ids::kMenuReports, OpenReportsFromMenu);
   lists.fillReportsListGadget = admin::FillReportsListGadget;
   school.openNewReportPeriodEditor = OpenNewReportPeriodFromSchoolDetails;
+  // The Teachers window behind menu 126 and its list after every teachers
+  // download; School Details' add button opens the teacher editor for it.
+  SetWindowOpener(ids::kMenuTeachers, [] { admin::OpenTeachersWindow(ids::kMainWindow); });
+  lists.fillTeachersList = admin::FillTeachersList;
+  school.openNewTeacherEditor = [] { admin::OpenNewTeacherEditor(ids::kSchoolDetailsWindow); };
+  admin::TeacherWindowServices& teachers = admin::TeacherWindowHooks();
+  teachers = admin::TeacherWindowServices{};
+  teachers.fillFormCombo = [](std::int32_t formId) { RefreshFormCombos(formId, ids::kTeacherFormCombo); };
+  teachers.openNewFormEditor = [] {
+    FormEditorAdding = 1;
+    admin::OpenFormEditor(core::LoginUsername, core::LoginPassword, -1, admin::ids::kTeacherEditWindow);
+  };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -632,6 +646,12 @@ std::vector<HookState> ProgramHooks() {
   {
     constexpr std::string_view h = "src/admin/forms_windows_events.h";
     add(h, "admin::FormWindowHooks().fillNextFormCombo", bool(admin::FormWindowHooks().fillNextFormCombo));
+  }
+  {
+    constexpr std::string_view h = "src/admin/teachers_window.h";
+    const admin::TeacherWindowServices& t = admin::TeacherWindowHooks();
+    add(h, "admin::TeacherWindowHooks().fillFormCombo", bool(t.fillFormCombo));
+    add(h, "admin::TeacherWindowHooks().openNewFormEditor", bool(t.openNewFormEditor));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";

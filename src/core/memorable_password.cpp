@@ -53,6 +53,8 @@ bool CanMakePassword(std::span<const std::string_view> words1, std::span<const s
 
 }  // namespace
 
+std::int32_t SecureRandomBelow(std::uint32_t bound) { return RandomBelow(bound); }
+
 PasswordPicks PreviousPasswordPicks() {
   std::lock_guard guard(g_picksLock);
   return g_previousPicks;

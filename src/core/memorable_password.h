@@ -10,6 +10,10 @@
 
 namespace core {
 
+// A number from 0 to bound - 1 (bound > 0), uniformly drawn from the same
+// secure source.
+std::int32_t SecureRandomBelow(std::uint32_t bound);
+
 // The picks of the last password made (all 0 at start-up).
 struct PasswordPicks {
   std::int32_t first = 0;   // index in the first word list

@@ -156,18 +156,26 @@ bool ClickGadgetItem(int gadget, int item, bool control) {
   return true;
 }
 
-bool DoubleClickGadgetItem(int gadget, int item) {
+namespace {
+
+bool DoubleClickItemWith(int gadget, int item, Qt::MouseButton button) {
   if (Reachable(gadget) == nullptr) return false;
   GadgetRecord* g = FindGadget(gadget);
   auto rect = ItemRect(g, item);
   if (!rect) return false;
   QWidget* viewport = ViewportOf(g);
   const QPoint at = rect->center();
-  Click(viewport, at, Qt::LeftButton);
-  SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-  SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  Click(viewport, at, button);
+  SendMouse(viewport, QEvent::MouseButtonDblClick, at, button, button);
+  SendMouse(viewport, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
   return true;
 }
+
+}  // namespace
+
+bool DoubleClickGadgetItem(int gadget, int item) { return DoubleClickItemWith(gadget, item, Qt::LeftButton); }
+
+bool RightDoubleClickGadgetItem(int gadget, int item) { return DoubleClickItemWith(gadget, item, Qt::RightButton); }
 
 bool RightClickGadgetItem(int gadget, int item) {
   if (Reachable(gadget) == nullptr) return false;

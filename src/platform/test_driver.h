@@ -25,6 +25,7 @@ bool RightClickGadget(int gadget);
 // (selecting it as the user would); with `control` held for multi-select.
 bool ClickGadgetItem(int gadget, int item, bool control = false);
 bool DoubleClickGadgetItem(int gadget, int item);
+bool RightDoubleClickGadgetItem(int gadget, int item);
 bool RightClickGadgetItem(int gadget, int item);
 // Toggles the check box of a list icon or tree item.
 bool ToggleGadgetItemCheck(int gadget, int item);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/run_main_window.h"
 #include "app/shutdown.h"
@@ -19,8 +20,10 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
+#include "platform/gadget.h"
 #include "platform/menu.h"
 #include "platform/test_driver.h"
+#include "platform/ui_types.h"
 #include "platform/window.h"
 #include "server/list_fixture.h"
 #include "writing/writer_box.h"
@@ -79,6 +82,18 @@ class SignedInTest : public server_test::ListsTest {
   // One pass of the loop for every event that is waiting.
   static void RunWaitingEvents() {
     for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+  }
+
+  // The user selects the field's text and types over it.
+  static void TypeOver(int gadget, std::string_view text) {
+    ASSERT_TRUE(plat::test::TypeText(gadget, ""));
+    const int window = plat::GadgetWindow(gadget);
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kEnd));
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kHome, plat::Modifier::kShift));
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kBack));
+    if (!text.empty()) ASSERT_TRUE(plat::test::TypeText(gadget, text));
+    RunWaitingEvents();
+    ASSERT_EQ(plat::GetGadgetText(gadget), text);
   }
 
   // Lets the main window's drawing timer run until every box of the report

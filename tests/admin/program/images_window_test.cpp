@@ -121,17 +121,6 @@ class ImagesWindows : public mainwindow_test::SignedInTest {
     RunWaitingEvents();
     ASSERT_TRUE(Shown(kImagesWindow));
   }
-  // The user selects the field's text and types over it.
-  static void TypeOver(int gadget, std::string_view text) {
-    ASSERT_TRUE(plat::test::TypeText(gadget, ""));
-    const int window = plat::GadgetWindow(gadget);
-    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kEnd));
-    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kHome, plat::Modifier::kShift));
-    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kBack));
-    if (!text.empty()) ASSERT_TRUE(plat::test::TypeText(gadget, text));
-    RunWaitingEvents();
-    ASSERT_EQ(plat::GetGadgetText(gadget), text);
-  }
   // The user takes the selection off every selected row (Ctrl and click).
   static void Unselect() {
     for (int i = 0; i < plat::CountGadgetItems(kImagesList); ++i)

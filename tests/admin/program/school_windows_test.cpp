@@ -469,7 +469,7 @@ TEST_F(GradesRun, SampleGradesFromTheListsMenuFillTheFirstTenRows) {
 class FieldHintsRun : public SchoolWindowsRun {
  protected:
   static constexpr int kFormWindowStandIn = 27;
-  static constexpr int kTeacherSignatureStandIn = 529;  // a teacher window field without a hint
+  static constexpr int kTeacherEmailStandIn = 531;  // a teacher window field without a hint or a handler
   // The user clicks into a field.
   static void Focus(int gadget) { Type(gadget, ""); }
   static std::string Hint(int label) { return plat::GetGadgetText(label); }
@@ -545,7 +545,7 @@ TEST_F(FieldHintsRun, TheOtherWindowsFieldsShowTheirHintsInTheirOwnLabels) {
   plat::TextGadget(kHintFormLabel, 0, 30, 500, 25, "");
   plat::TextGadget(kHintTeacherLabel, 0, 60, 500, 25, "");
   plat::StringGadget(kHintFormName, 200, 90, 100, 25, "");
-  plat::StringGadget(kTeacherSignatureStandIn, 200, 120, 100, 25, "");
+  plat::StringGadget(kTeacherEmailStandIn, 200, 120, 100, 25, "");
   plat::ActivateWindow(kFormWindowStandIn);
   Focus(kHintFormName);
   // The sample school says "Form"; the hint follows a change to "Class".
@@ -554,11 +554,11 @@ TEST_F(FieldHintsRun, TheOtherWindowsFieldsShowTheirHintsInTheirOwnLabels) {
   Type(kHintFormName, "7");
   EXPECT_EQ(Hint(kHintFormLabel), "Type the class name as printed.  Tip: It's best to enter the last classes first.");
   plat::SetGadgetText(kHintTeacherLabel, "kept");
-  Focus(kTeacherSignatureStandIn);
+  Focus(kTeacherEmailStandIn);
   EXPECT_EQ(Hint(kHintFormLabel), "");
   EXPECT_EQ(Hint(kHintTeacherLabel), "");
   plat::SetGadgetText(kHintTeacherLabel, "kept");
-  Type(kTeacherSignatureStandIn, "x");
+  Type(kTeacherEmailStandIn, "x");
   EXPECT_EQ(Hint(kHintTeacherLabel), "kept");
   plat::FreeWindow(kFormWindowStandIn);
 }

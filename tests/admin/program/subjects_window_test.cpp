@@ -57,7 +57,6 @@ using mainwindow_test::user::Click;
 using mainwindow_test::user::ClickItem;
 using mainwindow_test::user::DoubleClickItem;
 using mainwindow_test::user::Shown;
-using mainwindow_test::user::TypeOver;
 
 // The sample school's own subjects, and two built-in ones.
 constexpr std::int32_t kScienceSubject = 3;
@@ -171,20 +170,20 @@ TEST_F(SubjectsWindows, AddedSubjectsTakeTheBankLanguageAndCountryTheNameSuggest
   EXPECT_TRUE(plat::IsGadgetDisabled(kSubjectEditCountry));
 
   // No bank begins with "fre": a language does.
-  TypeOver(kSubjectEditName, "Fre", false);
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Fre", false);
   EXPECT_EQ(BankShown(), "Languages");
   EXPECT_FALSE(plat::IsGadgetDisabled(kSubjectEditLanguage));
   EXPECT_FALSE(plat::IsGadgetDisabled(kSubjectEditCountry));
-  TypeOver(kSubjectEditName, "Year 3 French");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Year 3 French");
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditLanguage), "French");
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditCountry), "France");
-  TypeOver(kSubjectEditName, "Urdu");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Urdu");
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditLanguage), "Urdu");
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditCountry), "India");
   // A language typed into its chooser brings its country.
-  TypeOver(kSubjectEditLanguage, "spanish");
+  mainwindow_test::user::TypeOver(kSubjectEditLanguage, "spanish");
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditCountry), "Spain");
-  TypeOver(kSubjectEditLanguage, "Urdu");
+  mainwindow_test::user::TypeOver(kSubjectEditLanguage, "Urdu");
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditCountry), "India");
 
   messages_.Answer(core::ids::kMessageYesButton);  // "Do you want to add another?"
@@ -204,7 +203,7 @@ TEST_F(SubjectsWindows, AddedSubjectsTakeTheBankLanguageAndCountryTheNameSuggest
   EXPECT_TRUE(plat::IsGadgetDisabled(kSubjectEditLanguage));
 
   // Blanks only: refused, the field left empty, nothing sent.
-  TypeOver(kSubjectEditName, "   ");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "   ");
   Click(kSubjectEditOkButton);
   EXPECT_TRUE(messages_.Saw("The subject name should be at least one alphanumeric character long."));
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditName), "");
@@ -225,7 +224,7 @@ TEST_F(SubjectsWindows, AddedSubjectsTakeTheBankLanguageAndCountryTheNameSuggest
   RunWaitingEvents();
   EXPECT_EQ(BankShown(), "Science");
   // A school's own subject may be called like a built-in grid; it is listed.
-  TypeOver(kSubjectEditName, "  Grid 3a ");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "  Grid 3a ");
   messages_.Answer(core::ids::kMessageNoButton);
   Click(kSubjectEditOkButton);
   ASSERT_EQ(Sent("uploadsubject").size(), 2u);
@@ -255,7 +254,7 @@ TEST_F(SubjectsWindows, EditedSubjectsAreSentAsTheirKindIsStored) {
   EXPECT_FALSE(plat::IsGadgetDisabled(kSubjectEditLanguage));
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditLanguage), "French");
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditCountry), "France");
-  TypeOver(kSubjectEditName, "French (KS2)");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "French (KS2)");
   Click(kSubjectEditOkButton);
   ASSERT_EQ(Sent("uploadsubject").size(), 1u);
   auto body = Sent("uploadsubject")[0].body;
@@ -288,7 +287,7 @@ TEST_F(SubjectsWindows, EditedSubjectsAreSentAsTheirKindIsStored) {
   Click(kSubjectsEditButton);
   EXPECT_EQ(plat::GetGadgetData(kSubjectEditName), kBuiltInScience);
   EXPECT_EQ(BankShown(), "Science");
-  TypeOver(kSubjectEditName, "Science (KS1)");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Science (KS1)");
   Click(kSubjectEditOkButton);
   EXPECT_EQ(Sent("uploadsubject").size(), 2u);
   ASSERT_EQ(Sent("updatedetails").size(), 1u);
@@ -362,7 +361,7 @@ TEST_F(SubjectsWindows, SubjectsAreHiddenOrDeletedWithTheRefusals) {
   // Editing a hidden subject shows its "!"; saving without it shows it again.
   DoubleClickItem(kSubjectsList, RowOf(kGeography));
   EXPECT_EQ(plat::GetGadgetText(kSubjectEditName), "!Geography");
-  TypeOver(kSubjectEditName, "Geography");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Geography");
   Click(kSubjectEditOkButton);
   Click(kSubjectsUnhideToggle);
   EXPECT_GE(RowOf(kGeography), 0);
@@ -429,7 +428,7 @@ TEST_F(SubjectsWindows, LayoutWindowsAddSubjectsOverThemselves) {
   EXPECT_EQ(core::WindowBannerTable[kSubjectEditWindow].caption, "Add Subject");
   EXPECT_EQ(mainwindow::SubjectEditorAdding, 1);
   EXPECT_TRUE(plat::IsWindowDisabled(layouts::kSubjectTextsWindow));
-  TypeOver(kSubjectEditName, "Drama");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Drama");
   messages_.Answer(core::ids::kMessageNoButton);  // "Do you want to add another?"
   Click(kSubjectEditOkButton);
   ASSERT_EQ(Sent("uploadsubject").size(), 1u);
@@ -510,7 +509,7 @@ TEST_F(SubjectsWindowsForTeacher, NothingIsSent) {
   Click(kSubjectsDeleteButton);
   Click(kSubjectsAddButton);
   ASSERT_TRUE(Shown(kSubjectEditWindow));
-  TypeOver(kSubjectEditName, "Drama");
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Drama");
   Click(kSubjectEditOkButton);
   int refusals = 0;
   for (const std::string& text : messages_.texts)
