@@ -17,8 +17,6 @@ struct StillEmptyHook {
 };
 
 // The open pieces of work that fill them.
-inline constexpr std::string_view kAdministrationWork =
-    "teachers, forms, subjects, report periods and the quick-start wizard";
 inline constexpr std::string_view kStudentsWork = "students and imports";
 inline constexpr std::string_view kStudentManagerWork = "attendance, assessment and the student manager";
 inline constexpr std::string_view kGdprWork = "the GDPR data file and legacy past reports";
