@@ -200,6 +200,21 @@ TEST_F(FormsAndPeriods, AddingAFormSendsTheCleanedNameAndTheMatchedText) {
   EXPECT_GE(Row(kFormsList, "9Z"), 0);
 }
 
+// The form editor's Add layout button opens the layout editor for a new
+// layout over it; its Cancel leaves the form editor open.
+TEST_F(FormsAndPeriods, AddLayoutOpensTheLayoutEditorForANewLayout) {
+  Menu(mainwindow::ids::kMenuForms);
+  Click(kFormsAddButton);
+  ASSERT_TRUE(Shown(kFormEditWindow));
+  Click(admin::ids::kFormAddLayoutButton);
+  ASSERT_TRUE(Shown(layouts::kLayoutEditWindow));
+  EXPECT_EQ(plat::GetGadgetText(layouts::kLayoutEditName), "");
+  Click(layouts::kLayoutEditCancel);
+  EXPECT_FALSE(Shown(layouts::kLayoutEditWindow));
+  EXPECT_TRUE(Shown(kFormEditWindow));
+  Click(kFormCancelButton);
+}
+
 TEST_F(FormsAndPeriods, AnEmptyNameIsRefusedAndTheEditorStaysOpen) {
   Menu(mainwindow::ids::kMenuForms);
   Click(kFormsAddButton);
