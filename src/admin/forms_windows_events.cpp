@@ -31,6 +31,7 @@
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/uploads.h"
+#include "writing/editor_hooks.h"
 #include "writing/paragraph_queue.h"
 #include "writing/writer_boxes.h"
 
@@ -207,9 +208,10 @@ void SaveForm() {
         core::CloseDialogWindow(kFormEditWindow);
     } else {
       core::CloseDialogWindow(kFormEditWindow);
-      // The open report follows the form's layouts.
+      // The open report follows the form's layouts, at the subject shown before.
       writing::BuildWriterBoxes();
       if (layouts::LayoutEditorForOutput) layouts::LayoutEditorForOutput(1);
+      if (writing::EditorHooks().scrollToSubject) writing::EditorHooks().scrollToSubject(core::CurrentSubjectName);
     }
   }
   core::BuildStudentArray(core::LoginUsername, core::LoginPassword);
