@@ -27,7 +27,10 @@
 # administrator, opens Admin > Images, chooses the school's logo in the list
 # and saves the screen as docs/images-window.png; SCENE=imageedit then
 # presses Edit and saves the image edit window with the logo on its canvas as
-# docs/image-edit-window.png. With SCENE=quickstart the server starts the
+# docs/image-edit-window.png. With SCENE=legacy it signs in as the tutor with
+# a made report file of the older program in her chosen past-reports folder,
+# opens Backups > Legacy past reports and drags over the first lines of
+# Amelia's old report, saved as docs/legacy-past-reports.png. With SCENE=quickstart the server starts the
 # sample school as a new one (no report periods, forms or pupils) and the
 # program signs in as its administrator: the main loop opens the Quickstart
 # wizard by itself, saved as docs/quickstart-wizard.png. With SCENE=teachers it signs in as the
@@ -87,6 +90,7 @@ case "$SCENE" in
   imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
   quickstart) OUT=${1:-$ROOT/docs/quickstart-wizard.png} ;;
   teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
+  legacy) OUT=${1:-$ROOT/docs/legacy-past-reports.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -133,6 +137,36 @@ printf '\xEF\xBB\xBF\r\nServerAddress = %s\r\nCaFile = %s\r\n' "$BASE" "$CA" >"$
 # shows the report at half size and chose the Curriculum statements.
 printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\nStatementSelect = 1\r\n' \
   >"$WORK/data/veltrano/brookfield/$LOGIN/personal.txt"
+if [[ "$SCENE" == legacy ]]; then
+  # A report file of the older program in the folder the teacher chose.
+  mkdir -p "$WORK/past"
+  printf 'PastReports = %s\r\n' "$WORK/past" >>"$WORK/data/veltrano/brookfield/$LOGIN/personal.txt"
+  python3 - "$WORK/past/2019.rp" <<'PY'
+import struct, sys
+def text(t): return t.encode() + b"\0"
+def record(first, last, form, subjects):
+    r = text("1") + text("") + text(first) + text("") * 3 + text(last) + bytes(4) + text("") + bytes(4) + text("")
+    r += bytes(5) + text(form) + text("") * 4 + bytes(7) + text("") * 5 + bytes(1) + struct.pack("<h", len(subjects))
+    for name, body in subjects: r += text("") + text(name) + bytes(1) + text(body)
+    return r
+A, N, G, H, I, END = "\x1bA", "\x1bN", "\x1bG", "\x1bH", "\x1bI", "\x07"
+pupils = [
+    ("Amelia", "Hartley", "7A", [
+        ("English", A + "Amelia" + END + " reads widely and with real pleasure. " + G + "She" + END +
+         " writes stories full of lively detail, and " + I + "her" + END + " spelling has improved all year.\r" +
+         "Next year " + G + "she" + END + " should plan longer pieces before writing them."),
+        ("Mathematics", A + "Amelia" + END + " works carefully and checks " + I + "her" + END +
+         " answers. \x14Fractions remain a target.\x1a " + G + "She" + END + " is quick with mental arithmetic."),
+        ("Science", A + "Amelia" + END + " " + N + "Hartley" + END + " asks thoughtful questions in practical work."),
+        ("Art", "A bright and careful sketchbook; " + I + "her" + END + " colour work stands out."),
+    ]),
+    ("Oliver", "Bennett", "7A", [("English", "Reads aloud with confidence.")] * 4),
+]
+data = b"".join(struct.pack("<i", len(r)) + r for r in (record(*p) for p in pupils))
+header = b"legacy"
+open(sys.argv[1], "wb").write(b"er0" + struct.pack("<ii", len(pupils), len(header)) + header + data)
+PY
+fi
 
 openbox >"$WORK/wm.log" 2>&1 &
 PIDS+=($!)
@@ -272,6 +306,22 @@ if [[ "$SCENE" == fonts ]]; then
   probe 1-admin-menu
   xdotool mousemove $((X + 500)) $((Y + ${FONTS_ITEM_Y:-238})) click 1
   wait_dialog 850
+  save_screen
+fi
+
+if [[ "$SCENE" == legacy ]]; then
+  # The Backups button of the main toolbar, then the last item of its menu,
+  # Legacy past reports; then a drag over the first sentence of the grid.
+  xdotool mousemove $((X + ${BACKUPS_X:-405})) $((Y + 10)) click 1
+  sleep 2
+  probe 1-backup-menu
+  xdotool key Up Return
+  wait_dialog 944
+  probe 2-legacy
+  xdotool mousemove $((DX + 12)) $((DY + ${GRID_Y:-100})) mousedown 1
+  for step in 1 2 3 4 5 6; do xdotool mousemove $((DX + 12 + step * 80)) $((DY + ${GRID_Y:-100} + step * 4)); sleep 0.2; done
+  xdotool mouseup 1
+  sleep 1
   save_screen
 fi
 

@@ -31,6 +31,7 @@
 #include "editor/spellchecker.h"
 #include "editor/tool_windows.h"
 #include "editor/view_options.h"
+#include "exchange/legacy_viewer_events.h"
 #include "files/pending_saves.h"
 #include "kit/icon_images.h"
 #include "kit/image_button.h"
@@ -194,6 +195,7 @@ void ConnectStudentPanel() {
   admin::ConnectSchoolWindows();
   admin::ConnectQuickstartWizard();
   admin::ConnectTeachersWindows();
+  exchange::ConnectLegacyViewer();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

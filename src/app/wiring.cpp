@@ -43,6 +43,7 @@
 #include "editor/report_editor.h"
 #include "editor/report_editor_events.h"
 #include "editor/spellchecker.h"
+#include "exchange/legacy_viewer.h"
 #include "files/offline_cache.h"
 #include "files/pending_saves.h"
 #include "kit/help_links.h"
@@ -185,6 +186,8 @@ void WireProgram() {
   // menu 120 opening it to manage the images.
   lists.fillImagesList = admin::FillImagesList;
   SetWindowOpener(ids::kMenuImages, [] { admin::OpenImagesWindow(-1, ids::kMainWindow); });
+  // Menu 181 opens the viewer of an older program's report files.
+  SetWindowOpener(ids::kMenuLegacyPastReports, [] { exchange::OpenLegacyPastReportsWindow(ids::kMainWindow); });
 
   // --- Core services ------------------------------------------------------------
   core::SelectionServices& selection = core::SelectionHooks;

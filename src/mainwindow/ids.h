@@ -6,6 +6,7 @@
 
 #include "admin/ids.h"
 #include "core/ids.h"
+#include "exchange/ids.h"
 #include "layouts/ids.h"
 #include "writing/ids.h"
 
@@ -573,7 +574,7 @@ inline constexpr int kPreviewWindow = 50;
 inline constexpr int kSpellcheckerWindow = 51;
 inline constexpr int kClueWindow = core::ids::kClueWindow;
 inline constexpr int kTutorialPlayerWindow = core::ids::kTutorialPlayerWindow;
-inline constexpr int kLegacyPastReportsWindow = 55;
+inline constexpr int kLegacyPastReportsWindow = exchange::ids::kLegacyPastReportsWindow;
 inline constexpr int kStudentManagerWindow = 56;
 inline constexpr int kAssessmentWindow = 57;
 inline constexpr int kStatementBanksWindow = 59;
@@ -629,13 +630,13 @@ inline constexpr int kSchoolDetailsBelowEditor = admin::ids::kSchoolHintLine;
 inline constexpr int kFontsList = admin::ids::kFontsScrollArea;
 inline constexpr int kSaveListList = core::ids::kSaveListList;
 inline constexpr int kLocalRestoreList = core::ids::kLocalRestoreTree;
-inline constexpr int kLegacySearchField = 219;
-inline constexpr int kLegacyComboA = 211;
-inline constexpr int kLegacyComboB = 212;
-inline constexpr int kLegacyButtonA = 213;
-inline constexpr int kLegacyButtonB = 214;
-inline constexpr int kLegacyCanvas = 209;
-inline constexpr int kLegacyScrollBar = 210;
+inline constexpr int kLegacyColumnsTrackBar = exchange::ids::kLegacyColumnsTrackBar;
+inline constexpr int kLegacyFileCombo = exchange::ids::kLegacyFileCombo;
+inline constexpr int kLegacyStudentCombo = exchange::ids::kLegacyStudentCombo;
+inline constexpr int kLegacySubjectCountCombo = exchange::ids::kLegacySubjectCountCombo;
+inline constexpr int kLegacyFormCombo = exchange::ids::kLegacyFormCombo;
+inline constexpr int kLegacyCanvas = exchange::ids::kLegacyCanvas;
+inline constexpr int kLegacyScrollBar = exchange::ids::kLegacyScrollBar;
 // Gadgets the idle work watches.
 inline constexpr int kGridColumnSpin = 723;
 inline constexpr int kGridLineWidthSpin = 727;

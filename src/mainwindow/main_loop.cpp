@@ -60,11 +60,11 @@ void GridWindow(int container, int canvas, int vertical, int horizontal, int w, 
 void LegacyPastReportsSize(int w, int h) {
   const int c = (w - 16) / 3;
   const int d = (c - 4) / 2;
-  Size(kLegacySearchField, kKeep, kKeep, w - 384, kKeep);
-  Size(kLegacyComboA, kKeep, kKeep, c, kKeep);
-  Size(kLegacyComboB, c + 8, kKeep, c, kKeep);
-  Size(kLegacyButtonA, w - d - 4, kKeep, d, kKeep);
-  Size(kLegacyButtonB, w - c - 4, kKeep, d, kKeep);
+  Size(kLegacyColumnsTrackBar, kKeep, kKeep, w - 384, kKeep);
+  Size(kLegacyFileCombo, kKeep, kKeep, c, kKeep);
+  Size(kLegacyStudentCombo, c + 8, kKeep, c, kKeep);
+  Size(kLegacySubjectCountCombo, w - d - 4, kKeep, d, kKeep);
+  Size(kLegacyFormCombo, w - c - 4, kKeep, d, kKeep);
   Size(kLegacyCanvas, kKeep, kKeep, w - 33, h - 114);
   Size(kLegacyScrollBar, w - 29, kKeep, kKeep, h - 114);
 }
