@@ -18,13 +18,23 @@ constexpr BrandDetails kMainBrand{"Veltrano",
                                   "01632 960 418",
                                   "support@veltrano.net",
                                   "https://www.veltrano.net/support/message",
-                                  "veltrano"};
+                                  "veltrano",
+                                  "https://wa.me/441632960418?text=",
+                                  "https://m.me/veltrano",
+                                  "https://www.facebook.com/veltrano",
+                                  "veltrano",
+                                  "https://www.trustpilot.com/review/veltrano.net"};
 constexpr BrandDetails kSecondBrand{"Corvinel",
                                     "Corvinel Education Ltd",
                                     "01632 960 733",
                                     "support@corvinel.net",
                                     "https://www.corvinel.net/support/message",
-                                    "corvinel"};
+                                    "corvinel",
+                                    "https://wa.me/441632960733?text=",
+                                    "https://m.me/corvinel",
+                                    "https://www.facebook.com/corvinel",
+                                    "corvinel",
+                                    "https://www.trustpilot.com/review/corvinel.net"};
 
 }  // namespace
 

@@ -44,6 +44,12 @@ struct BrandDetails {
   std::string_view supportEmail;
   std::string_view messagingPage;     // the support's messaging web page
   std::string_view copyName;          // the program's file name when the start-up copies it
+  // The support desk's chat by telephone number: the message follows "?text=".
+  std::string_view supportChatLink;
+  std::string_view messengerPage;     // the brand's page on the messaging service
+  std::string_view facebookPage;
+  std::string_view twitterAccount;    // without "@"
+  std::string_view reviewPage;        // the maker's page on the review site
 };
 const BrandDetails& MainBrandDetails();
 const BrandDetails& SecondBrandDetails();

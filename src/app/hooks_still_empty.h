@@ -33,7 +33,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"core::TutorialPlayerServices.stopTutorial", kTutorialWork},
     {"core::TutorialPlayerServices.playingChanged", kTutorialWork},
     // The start-up's administration services.
-    {"mainwindow::StartupHooks::composeSupportMessage", kTutorialWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
     {"mainwindow::Services().openStudentEditWindow", kStudentsWork},

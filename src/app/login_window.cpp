@@ -14,6 +14,7 @@
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
 #include "app/disassembler_library.h"
+#include "app/help_commands.h"
 #include "app/startup.h"
 #include "app/startup_resources.h"
 #include "core/data_folders.h"
@@ -273,18 +274,6 @@ std::optional<LoginEnd> LogIn(bool offline, bool commandLine = false) {
   }
 }
 
-// The legal notice of Ctrl+L.
-void ShowLegalNotice() {
-  const BrandDetails& brand = ActiveBrandDetails();
-  const std::string company(brand.companyName);
-  core::ShowClickOkMessage("Legal notice" + std::string(1, core::kMessageTitleSeparator) + core::ProgramTitle +
-                           " and the data it holds are technology held in confidence by " + company +
-                           ". They are licensed to your school for writing its reports and may not be copied, "
-                           "passed on or examined without the written permission of " +
-                           company + ".\r\rFor further information please telephone " +
-                           std::string(brand.supportTelephone) + ".");
-}
-
 // The GDPR export of all data, for the administrator only.
 void StartGdprExport() {
   CopyFieldsToLoginState();
@@ -310,20 +299,12 @@ void StartGdprExport() {
 }
 
 // A help request to support with the account and the selected user.
-void ComposeSupportMessage() {
+void SendSupportRequest() {
   if (!StartupHooks::composeSupportMessage) return;
   const core::LoginUserRecord* user = core::LoginUserList.Current();
   const bool selected = plat::GetGadgetState(ids::kUserList) >= 0 && user != nullptr;
   StartupHooks::composeSupportMessage(core::TrimBlanks(plat::GetGadgetText(ids::kAccountCombo)),
                                       selected ? std::string_view(user->login) : std::string_view(), 0);
-}
-
-void OpenServerStatus() {
-  if (core::SecondBrandActive == 1) {
-    core::OpenUrlWithFallback(server::kSecondBrandSites.statusPage, server::kMainBrandSites.statusPage);
-  } else {
-    core::OpenUrlWithFallback(server::kMainBrandSites.statusPage);
-  }
 }
 
 // A connection option changed by the user.
@@ -404,13 +385,13 @@ std::optional<LoginEnd> HandleGadget(const plat::Event& event) {
     case ids::kOfflineModeButton:
       return LogIn(true);
     case ids::kEmailSupportButton:
-      ComposeSupportMessage();
+      SendSupportRequest();
       break;
     case ids::kMessageSupportButton:
       core::OpenUrlWithFallback(ActiveBrandDetails().messagingPage);
       break;
     case ids::kServerStatusButton:
-      OpenServerStatus();
+      OpenServerStatusPage();
       break;
     case ids::kGdprExportButton:
       StartGdprExport();

@@ -10,6 +10,7 @@
 #include "admin/setup_wizard_events.h"
 #include "admin/subjects_window_events.h"
 #include "app/catalogues.h"
+#include "app/help_commands.h"
 #include "app/shutdown.h"
 #include "core/data_folders.h"
 #include "core/personal_settings.h"
@@ -196,6 +197,7 @@ void ConnectStudentPanel() {
   admin::ConnectQuickstartWizard();
   admin::ConnectTeachersWindows();
   exchange::ConnectLegacyViewer();
+  ConnectHelpCommands();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

@@ -28,6 +28,7 @@
 #include "app/catalogues.h"
 #include "app/copy_offer.h"
 #include "app/data_folder_choice.h"
+#include "app/help_commands.h"
 #include "app/run_main_window.h"
 #include "app/runtime_error_handler.h"
 #include "app/self_update.h"
@@ -261,6 +262,8 @@ void WireProgram() {
 
   // --- Main window and event loop -------------------------------------------------
   StartupHooks::runMainWindow = RunMainWindow;
+  // The log-in and copy-program windows' help request to support.
+  StartupHooks::composeSupportMessage = ComposeSupportMessage;
   SetUnsentWorkSaver(SaveUnsentTextsAfterFault);
 
   Look = ShownLook{};
