@@ -27,7 +27,9 @@
 # administrator, opens Admin > Images, chooses the school's logo in the list
 # and saves the screen as docs/images-window.png; SCENE=imageedit then
 # presses Edit and saves the image edit window with the logo on its canvas as
-# docs/image-edit-window.png. With SCENE=legacy it signs in as the tutor with
+# docs/image-edit-window.png. With SCENE=tutorial it signs in as the tutor
+# and chooses Help > Show tutorial: the first clue of the toolbar tour with
+# its player, saved as docs/tutorial-clue.png. With SCENE=legacy it signs in as the tutor with
 # a made report file of the older program in her chosen past-reports folder,
 # opens Backups > Legacy past reports and drags over the first lines of
 # Amelia's old report, saved as docs/legacy-past-reports.png. With SCENE=quickstart the server starts the
@@ -90,6 +92,7 @@ case "$SCENE" in
   imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
   quickstart) OUT=${1:-$ROOT/docs/quickstart-wizard.png} ;;
   teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
+  tutorial) OUT=${1:-$ROOT/docs/tutorial-clue.png} ;;
   legacy) OUT=${1:-$ROOT/docs/legacy-past-reports.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
@@ -306,6 +309,19 @@ if [[ "$SCENE" == fonts ]]; then
   probe 1-admin-menu
   xdotool mousemove $((X + 500)) $((Y + ${FONTS_ITEM_Y:-238})) click 1
   wait_dialog 850
+  save_screen
+fi
+
+if [[ "$SCENE" == tutorial ]]; then
+  # The Help button of the main toolbar, then Show tutorial, the last item
+  # but one of its menu: the first clue and the player; Next moves the clue
+  # to the Add button of the pupil list.
+  xdotool mousemove $((X + ${HELP_X:-515})) $((Y + 10)) click 1
+  sleep 2
+  probe 1-help-menu
+  xdotool key Up Up Return
+  sleep "${SETTLE:-3}"
+  probe 2-clue
   save_screen
 fi
 

@@ -20,7 +20,6 @@ struct StillEmptyHook {
 inline constexpr std::string_view kStudentsWork = "students and imports";
 inline constexpr std::string_view kStudentManagerWork = "attendance, assessment and the student manager";
 inline constexpr std::string_view kGdprWork = "the GDPR data file and legacy past reports";
-inline constexpr std::string_view kTutorialWork = "rich-text export and merge, tutorial and help links";
 
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
@@ -29,14 +28,10 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The core's selection services and the tutorial player.
     {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
     {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},
-    {"core::TutorialPlayerServices.showToolbarClue", kTutorialWork},
-    {"core::TutorialPlayerServices.stopTutorial", kTutorialWork},
-    {"core::TutorialPlayerServices.playingChanged", kTutorialWork},
     // The start-up's administration services.
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
     {"mainwindow::Services().openStudentEditWindow", kStudentsWork},
-    {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
 };

@@ -55,6 +55,7 @@
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
+#include "mainwindow/tutorial.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -198,6 +199,7 @@ void ConnectStudentPanel() {
   admin::ConnectTeachersWindows();
   exchange::ConnectLegacyViewer();
   ConnectHelpCommands();
+  ConnectTutorial();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

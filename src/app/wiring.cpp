@@ -76,6 +76,7 @@
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
+#include "mainwindow/tutorial.h"
 #include "pdf/pdf_writer.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
@@ -389,6 +390,9 @@ void WireProgram() {
   // The quick-start wizard, opened by menu 176 and by the main loop's entry
   // on a school without report periods, and the layout wizard (menu 179).
   loop.openQuickstartWizard = admin::OpenQuickstartWizardFromMenu;
+  // The toolbar tour: timer 4's next step and the player's services.
+  loop.showToolbarClue = [] { ShowToolbarClue(-1, 1); };
+  core::SetTutorialPlayerServices(TutorialServices());
   SetWindowOpener(ids::kMenuLayoutWizard, admin::OpenLayoutWizardFromMenu);
   admin::QuickstartWizardServices& wizard = admin::QuickstartWizardHooks();
   wizard = admin::QuickstartWizardServices{};
@@ -406,7 +410,11 @@ void WireProgram() {
     return opened;
   };
   // The tour's clue of the Add student button follows once the tour exists.
-  wizard.finished = [] { ShowTutorialOption = 1; };
+  // A finished wizard starts the tour at the Add button of the pupil list.
+  wizard.finished = [] {
+    ShowTutorialOption = 1;
+    ShowToolbarClue(5, 1);
+  };
   // The Subjects window behind menu 132, refilled after each subjects
   // download; its edit window's bank combo is the main window's bank list.
   SetWindowOpener(ids::kMenuSubjects, [] { admin::OpenSubjectsWindow(ids::kMainWindow); });
