@@ -43,7 +43,7 @@ using plat::GadgetEventType;
 constexpr int kWizardStatusBar = core::ids::kInternetAccessStatusBar;
 constexpr std::string_view kWizardCellDateMask = "%dd/%mm/%yyyy";
 // A names, CSV or CTF file larger than this is not read.
-constexpr std::uintmax_t kLargestImportFile = 64u * 1024u * 1024u;
+constexpr std::uintmax_t kLargestWizardFile = 64u * 1024u * 1024u;
 constexpr int kWizardFields[] = {kStudentWizardUpnField, kStudentWizardForenameField, kStudentWizardKnownAsField,
                                  kStudentWizardSurnameField};
 
@@ -161,7 +161,7 @@ std::optional<std::string> WizardFileBytes(std::string_view title, std::string_v
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size == 0) return std::nullopt;
-  if (size > kLargestImportFile) {
+  if (size > kLargestWizardFile) {
     cantRead = true;
     return std::nullopt;
   }

@@ -54,10 +54,9 @@ using mainwindow::ids::kMainWindow;
 using mainwindow_test::user::Click;
 using mainwindow_test::user::ClickItem;
 using mainwindow_test::user::Shown;
-using mainwindow_test::user::TypeOver;
 
-constexpr int kYes = core::ids::kMessageYesButton;
-constexpr int kNo = core::ids::kMessageNoButton;
+constexpr int kWizardYes = core::ids::kMessageYesButton;
+constexpr int kWizardNo = core::ids::kMessageNoButton;
 // Sasha Petrov of 8B, a girl.
 constexpr std::int32_t kSasha = 24;
 constexpr const char* kSashaUpn = "K823100000888";
@@ -97,7 +96,7 @@ class StudentWizardRun : public mainwindow_test::SignedInTest {
   // The user copies names elsewhere and presses Clipboard, answering Yes.
   void PasteNames(std::string_view names) {
     plat::SetClipboardText(names);
-    messages_.Answer(kYes);
+    messages_.Answer(kWizardYes);
     Click(kStudentWizardClipboardButton);
   }
   static std::vector<std::string> Rows() { return plat::test::GadgetItems(kStudentWizardList); }
@@ -290,7 +289,7 @@ TEST_F(StudentWizardRun, RowsAreEditedTogetherDeletedAndKeptWithoutAUpn) {
   EXPECT_EQ(Cell(2, 6), "8A");
   EXPECT_EQ(Cell(1, 6), "- - -");
 
-  messages_.Answer(kNo);  // "Missing UPN"
+  messages_.Answer(kWizardNo);  // "Missing UPN"
   Click(kStudentWizardOkButton);
   EXPECT_TRUE(Uploads().empty());
   EXPECT_EQ(MessagesWith("Missing UPN"), 1);
@@ -299,7 +298,7 @@ TEST_F(StudentWizardRun, RowsAreEditedTogetherDeletedAndKeptWithoutAUpn) {
   EXPECT_TRUE(Shown(kStudentWizardWindow));
 
   // Rows without UPN let through: only those with a form and pronouns go.
-  messages_.Answer(kYes);
+  messages_.Answer(kWizardYes);
   Click(kStudentWizardOkButton);
   ASSERT_EQ(Uploads().size(), 2u);
   EXPECT_EQ(WizardMember(Uploads()[0], "upn"), "");
@@ -324,10 +323,10 @@ TEST_F(StudentWizardRun, RowsAreEditedTogetherDeletedAndKeptWithoutAUpn) {
 
   // Cancel with rows asks first.
   PasteNames("Kim Lo");
-  messages_.Answer(kNo);
+  messages_.Answer(kWizardNo);
   Click(kStudentWizardCancelButton);
   EXPECT_TRUE(Shown(kStudentWizardWindow));
-  messages_.Answer(kYes);
+  messages_.Answer(kWizardYes);
   Click(kStudentWizardCancelButton);
   EXPECT_FALSE(Shown(kStudentWizardWindow));
   EXPECT_EQ(MessagesWith("Do you want to exit the Wizard?"), 2);
@@ -342,17 +341,17 @@ TEST_F(StudentWizardRun, NamesComeFromATextFile) {
   const auto empty = WriteFile("empty.txt", "");
 
   // No: nothing is asked for.
-  messages_.Answer(kNo);
+  messages_.Answer(kWizardNo);
   Click(kStudentWizardTextButton);
   // A cancelled chooser, an empty file and a missing one add nothing, quietly.
   for (const std::string path : {std::string(), empty.string(), (data_.path() / "gone.txt").string()}) {
-    messages_.Answer(kYes);
+    messages_.Answer(kWizardYes);
     if (!path.empty()) plat::test::AnswerNextOpenFile(path);
     Click(kStudentWizardTextButton);
   }
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(messages_.texts.size(), 4u);
-  messages_.Answer(kYes);
+  messages_.Answer(kWizardYes);
   plat::test::AnswerNextOpenFile(names.string());
   Click(kStudentWizardTextButton);
   ASSERT_EQ(Rows().size(), 2u);
@@ -387,12 +386,12 @@ TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
                         Case{kStudentWizardCtfButton, "Import CTF.", "Import from CTF file", ctf}}) {
     plat::test::ClearRequesterLog();
     messages_.texts.clear();
-    messages_.Answer(kNo);
+    messages_.Answer(kWizardNo);
     Click(c.button);
     EXPECT_TRUE(plat::test::RequesterLog().empty()) << c.question;
-    messages_.Answer(kYes);
+    messages_.Answer(kWizardYes);
     Click(c.button);  // the chooser cancelled
-    messages_.Answer(kYes);
+    messages_.Answer(kWizardYes);
     plat::test::AnswerNextOpenFile(c.file.string());
     Click(c.button);
     EXPECT_EQ(MessagesWith(c.question), 3) << c.question;
