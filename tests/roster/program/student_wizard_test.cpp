@@ -260,6 +260,11 @@ TEST_F(StudentWizardRun, OkAddsNewStudentsAndChangesStoredOnesByTheirUpn) {
   int sashas = 0;
   for (const core::StudentRecord& s : core::StudentList) sashas += s.surname == "Petrov" ? 1 : 0;
   EXPECT_EQ(sashas, 1);
+  // The main window's list of pupils holds the new one.
+  bool listed = false;
+  for (int i = 0; i < core::StudentArrayCount; ++i)
+    listed = listed || core::StudentArray[static_cast<std::size_t>(i)].upn == "N100";
+  EXPECT_TRUE(listed);
 
   // Mary with a UPN of her own: sent, and the wizard closes.
   TypeOver(kStudentWizardUpnField, "N102");
