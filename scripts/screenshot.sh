@@ -38,7 +38,11 @@
 # wizard by itself, saved as docs/quickstart-wizard.png. With SCENE=teachers it signs in as the
 # administrator, opens Admin > Teachers, chooses Helen Wright in the list,
 # presses Edit and saves the screen with the teacher editor over the Teachers
-# window as docs/teachers-window.png.
+# window as docs/teachers-window.png. With SCENE=studentwizard it signs in
+# as the administrator, copies a list of names to the clipboard, opens
+# Admin > Pupil wizard, chooses the form 7A, presses Clipboard (answering
+# Yes), chooses a row, types its UPN and saves the screen as
+# docs/student-wizard.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -94,6 +98,7 @@ case "$SCENE" in
   teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
   tutorial) OUT=${1:-$ROOT/docs/tutorial-clue.png} ;;
   legacy) OUT=${1:-$ROOT/docs/legacy-past-reports.png} ;;
+  studentwizard) OUT=${1:-$ROOT/docs/student-wizard.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -109,7 +114,7 @@ trap finish EXIT
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
 ADMIN_SCENE=""
-case "$SCENE" in images | imageedit | quickstart | teachers) ADMIN_SCENE=1 ;; esac
+case "$SCENE" in images | imageedit | quickstart | teachers | studentwizard) ADMIN_SCENE=1 ;; esac
 if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
@@ -379,6 +384,49 @@ if [[ "$SCENE" == teachers ]]; then
   # The editor opens right over the list: moved down and to the right, both
   # windows show.
   xdotool getactivewindow windowmove $((DX + 250)) $((DY + 230))
+  sleep 2
+  save_screen
+fi
+
+if [[ "$SCENE" == studentwizard ]]; then
+  # A list of names copied from elsewhere: a helper keeps it on the clipboard.
+  python3 - >"$WORK/clipboard.log" 2>&1 <<'NAMES' &
+import tkinter
+root = tkinter.Tk()
+root.withdraw()
+root.clipboard_clear()
+root.clipboard_append("Okafor, Chidi\nMaya Lindqvist\nBrennan, Aoife\nTomasz Nowak\nLucy Fairweather\n"
+                      "Patel, Arjun\nEmily Rhys-Jones\nSøren Madsen\nHarper, Isla\nMohammed Al-Sayed\n")
+root.update()
+root.after(120000, root.destroy)
+root.mainloop()
+NAMES
+  PIDS+=($!)
+  sleep 2
+  # The Admin button of the main toolbar, then the wizard in its menu.
+  xdotool mousemove $((X + 471)) $((Y + 10)) click 1
+  sleep 2
+  probe 1-admin-menu
+  xdotool mousemove $((X + 500)) $((Y + ${WIZARD_ITEM_Y:-129})) click 1
+  wait_dialog 1038
+  probe 2-wizard
+  # The form 7A in the form combo, the last field under the list.
+  xdotool mousemove $((DX + 989)) $((DY + ${FIELDS_Y:-508})) click 1
+  sleep 1
+  xdotool key Down Return
+  sleep 1
+  # Clipboard, the second button under the list; Yes to the question.
+  xdotool mousemove $((DX + 143)) $((DY + ${BUTTONS_Y:-537})) click 1
+  sleep 2
+  probe 3-question
+  xdotool key Return
+  sleep "${SETTLE:-3}"
+  probe 4-rows
+  # The fourth row into the fields, and its UPN typed in.
+  xdotool mousemove $((DX + 200)) $((DY + ${ROW_Y:-110})) click 1
+  sleep 2
+  xdotool mousemove $((DX + 49)) $((DY + ${FIELDS_Y:-508})) click 1
+  xdotool type --delay 50 "K823100002004"
   sleep 2
   save_screen
 fi

@@ -32,6 +32,7 @@
 #include "app/run_main_window.h"
 #include "app/runtime_error_handler.h"
 #include "app/self_update.h"
+#include "app/startup_resources.h"
 #include "app/startup.h"
 #include "core/file_util.h"
 #include "core/ids.h"
@@ -78,6 +79,8 @@
 #include "mainwindow/toolbars.h"
 #include "mainwindow/tutorial.h"
 #include "pdf/pdf_writer.h"
+#include "roster/student_wizard.h"
+#include "roster/student_wizard_events.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
 #include "server/list_downloads.h"
@@ -447,6 +450,19 @@ void WireProgram() {
     FormEditorAdding = 1;
     admin::OpenFormEditor(core::LoginUsername, core::LoginPassword, -1, admin::ids::kTeacherEditWindow);
   };
+
+  // --- Students ---------------------------------------------------------------------
+  // The student wizard behind menu 178: its form combo is one of the main
+  // window's form combos, and the forename list guesses its pronouns.
+  roster::ConnectStudentWizard();
+  SetWindowOpener(ids::kMenuStudentWizard, [] { roster::OpenStudentWizard(ids::kMainWindow); });
+  roster::StudentWizardServices& studentWizard = roster::StudentWizardHooks();
+  studentWizard = roster::StudentWizardServices{};
+  studentWizard.refillFormCombo = [] { RefreshFormCombos(-1, ids::kWizardFormCombo); };
+  studentWizard.forenameGender = [](std::string_view lowerForename) -> std::uint8_t {
+    const auto found = ForenameGenderMap.find(std::string(lowerForename));
+    return found == ForenameGenderMap.end() ? 0 : found->second;
+  };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -666,6 +682,12 @@ std::vector<HookState> ProgramHooks() {
     const admin::TeacherWindowServices& t = admin::TeacherWindowHooks();
     add(h, "admin::TeacherWindowHooks().fillFormCombo", bool(t.fillFormCombo));
     add(h, "admin::TeacherWindowHooks().openNewFormEditor", bool(t.openNewFormEditor));
+  }
+  {
+    constexpr std::string_view h = "src/roster/student_wizard.h";
+    const roster::StudentWizardServices& w = roster::StudentWizardHooks();
+    add(h, "roster::StudentWizardHooks().refillFormCombo", bool(w.refillFormCombo));
+    add(h, "roster::StudentWizardHooks().forenameGender", bool(w.forenameGender));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";

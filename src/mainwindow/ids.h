@@ -8,6 +8,7 @@
 #include "core/ids.h"
 #include "exchange/ids.h"
 #include "layouts/ids.h"
+#include "roster/ids.h"
 #include "writing/ids.h"
 
 namespace mainwindow::ids {
@@ -563,7 +564,7 @@ inline constexpr int kAdvancedLayoutEditorWindow = layouts::kAdvancedEditWindow;
 inline constexpr int kCustomSurfaceWindow = 32;
 inline constexpr int kGridLayoutWindow = 33;
 inline constexpr int kStudentsWindow = 37;
-inline constexpr int kStudentWizardWindow = 39;
+inline constexpr int kStudentWizardWindow = roster::ids::kStudentWizardWindow;
 inline constexpr int kSubjectsWindow = 41;
 inline constexpr int kReportsWindow = 43;
 inline constexpr int kDocumentsWindow = 46;
@@ -613,9 +614,9 @@ inline constexpr int kLayoutEditorListB = layouts::kLayoutEditSubjects;
 inline constexpr int kAdvancedEditorListA = layouts::kAdvancedEditTypes;
 inline constexpr int kAdvancedEditorListB = layouts::kAdvancedEditSections;
 inline constexpr int kStudentsList = 748;
-inline constexpr int kStudentWizardList = 758;
-inline constexpr int kStudentWizardButtonLeft = 768;
-inline constexpr int kStudentWizardButtonRight = 769;
+inline constexpr int kStudentWizardList = roster::ids::kStudentWizardList;
+inline constexpr int kStudentWizardButtonLeft = roster::ids::kStudentWizardOkButton;
+inline constexpr int kStudentWizardButtonRight = roster::ids::kStudentWizardCancelButton;
 inline constexpr int kSubjectsList = 796;
 inline constexpr int kReportsList = 811;
 inline constexpr int kDocumentsList = 824;
@@ -655,7 +656,7 @@ inline constexpr int kTeacherFormCombo = 528;
 inline constexpr int kFormNextCombo = 556;
 inline constexpr int kStudentFormCombo = 786;
 inline constexpr int kManagerFormCombo = 756;
-inline constexpr int kWizardFormCombo = 776;
+inline constexpr int kWizardFormCombo = roster::ids::kStudentWizardFormCombo;
 inline constexpr int kQuickstartFormCombo = 167;
 inline constexpr int kSubjectBankCombo = 805;
 // Fields with a hint and the hint labels of their windows (the field hints).
