@@ -25,7 +25,6 @@ inline constexpr std::string_view kTutorialWork = "rich-text export and merge, t
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
-    {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
     {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
     {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},

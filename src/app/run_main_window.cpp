@@ -9,6 +9,7 @@
 #include "admin/teachers_window_events.h"
 #include "admin/setup_wizard_events.h"
 #include "admin/subjects_window_events.h"
+#include "roster/documents_windows_events.h"
 #include "app/catalogues.h"
 #include "app/shutdown.h"
 #include "core/data_folders.h"
@@ -194,6 +195,7 @@ void ConnectStudentPanel() {
   admin::ConnectSchoolWindows();
   admin::ConnectQuickstartWizard();
   admin::ConnectTeachersWindows();
+  roster::ConnectDocumentsWindows();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

@@ -75,6 +75,7 @@
 #include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
 #include "pdf/pdf_writer.h"
+#include "roster/documents_windows.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
 #include "server/list_downloads.h"
@@ -433,6 +434,16 @@ void WireProgram() {
     FormEditorAdding = 1;
     admin::OpenFormEditor(core::LoginUsername, core::LoginPassword, -1, admin::ids::kTeacherEditWindow);
   };
+  // The Documents window behind menu 134, its list refilled after every
+  // documents download; the Attendance window behind menu 146 lets the
+  // assessment grid work while it is shown.
+  SetWindowOpener(ids::kMenuDocuments, [] { roster::OpenDocumentsWindow(ids::kMainWindow); });
+  lists.fillDocumentsList = roster::FillDocumentsList;
+  SetWindowOpener(ids::kMenuAttendance,
+                  [] { roster::OpenAttendanceWindow(core::LoginUsername, core::LoginPassword, ids::kMainWindow); });
+  roster::DocumentsWindowServices& documents = roster::DocumentsWindowHooks();
+  documents = roster::DocumentsWindowServices{};
+  documents.attendanceWindowShown = [] { AssessmentGridVisible = 1; };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -642,6 +653,11 @@ std::vector<HookState> ProgramHooks() {
     constexpr std::string_view h = "src/admin/subjects_window.h";
     add(h, "admin::SubjectWindowHooks().selectSubjectInPickLists",
         bool(admin::SubjectWindowHooks().selectSubjectInPickLists));
+  }
+  {
+    constexpr std::string_view h = "src/roster/documents_windows.h";
+    add(h, "roster::DocumentsWindowHooks().attendanceWindowShown",
+        bool(roster::DocumentsWindowHooks().attendanceWindowShown));
   }
   {
     constexpr std::string_view h = "src/admin/forms_windows_events.h";
