@@ -46,7 +46,7 @@ const std::array<AssessmentTagRow, kAssessmentTagRows> kAssessmentTagTable = {{
 
 namespace {
 
-std::string LowerTrimmed(std::string_view cell) { return core::ToLowerText(core::TrimBlanks(cell)); }
+std::string JudgementWord(std::string_view cell) { return core::ToLowerText(core::TrimBlanks(cell)); }
 
 bool TagListHolds(std::string_view tags, std::string_view tag) {
   for (std::size_t start = 0; start <= tags.size();) {
@@ -125,7 +125,7 @@ std::optional<std::string> ReadAssessmentResult(std::string_view cell) {
 }
 
 std::optional<std::int32_t> ReadAssessmentJudgement(std::string_view cell) {
-  const std::string judgement = LowerTrimmed(cell);
+  const std::string judgement = JudgementWord(cell);
   if (judgement == "below") return 1;
   if (judgement == "at") return 2;
   if (judgement == "above") return 3;

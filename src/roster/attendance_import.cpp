@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kAttendanceStatusBar = core::ids::kInternetAccessStatusBar;
 
-bool Blank(char c) { return c == ' ' || c == '\t'; }
+bool IsCountBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Stops the import between records once the progress window's Cancel was
 // pressed.
@@ -109,7 +109,7 @@ std::string ChooseImportTable() {
 
 AttendanceCount ReadAttendanceCount(std::string_view cell) {
   std::size_t i = 0;
-  while (i < cell.size() && Blank(cell[i])) ++i;
+  while (i < cell.size() && IsCountBlank(cell[i])) ++i;
   bool negative = false;
   if (i < cell.size() && (cell[i] == '-' || cell[i] == '+')) negative = cell[i++] == '-';
   AttendanceCount count;

@@ -15,18 +15,18 @@ using roster::PrepareImportTable;
 using roster::ReadAttendanceCount;
 using roster::ReadAttendanceRecords;
 
-std::vector<AttendanceRecord> RecordsOf(std::string_view fileText) {
+std::vector<AttendanceRecord> AttendanceRecordsOf(std::string_view fileText) {
   return ReadAttendanceRecords(PrepareImportTable(roster::DecodeImportBytes(fileText)));
 }
 
 // A count as the test cases write it: "-" for no number, "!" for refused.
-std::string Shown(const AttendanceCount& count) {
+std::string ShownAttendance(const AttendanceCount& count) {
   if (count.refused) return "!";
   return count.number ? std::to_string(count.value) : "-";
 }
-std::string Shown(const AttendanceRecord& record) {
-  return record.upn + " " + Shown(record.attended) + " " + Shown(record.late) + " " + Shown(record.unauthorised) +
-         " " + Shown(record.total);
+std::string ShownAttendance(const AttendanceRecord& record) {
+  return record.upn + " " + ShownAttendance(record.attended) + " " + ShownAttendance(record.late) + " " + ShownAttendance(record.unauthorised) +
+         " " + ShownAttendance(record.total);
 }
 
 TEST(AttendanceImport, CellsAreWholeNumbersAndCellsWithoutOneLeaveTheValue) {
@@ -39,7 +39,7 @@ TEST(AttendanceImport, CellsAreWholeNumbersAndCellsWithoutOneLeaveTheValue) {
       {"-0", "0"},    {"n/a", "-"},   {"", "-"},     {"abc12", "-"}, {"-", "-"},  {"-3", "!"},
       {"99999999999", "2147483647"},  {"15 sessions", "15"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Shown(ReadAttendanceCount(c.cell)), c.shown) << c.cell;
+  for (const Case& c : cases) EXPECT_EQ(ShownAttendance(ReadAttendanceCount(c.cell)), c.shown) << c.cell;
 }
 
 TEST(AttendanceImport, ColumnsAreFoundByTheirAlternativeHeaders) {
@@ -71,7 +71,7 @@ TEST(AttendanceImport, ColumnsAreFoundByTheirAlternativeHeaders) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> shown;
-    for (const AttendanceRecord& record : RecordsOf(c.file)) shown.push_back(Shown(record));
+    for (const AttendanceRecord& record : AttendanceRecordsOf(c.file)) shown.push_back(ShownAttendance(record));
     EXPECT_EQ(shown, c.records) << c.file;
   }
 }
@@ -90,7 +90,7 @@ TEST(AttendanceImport, OnlyTheCountsTheFileGivesReplaceTheStoredOnes) {
   document.late = 4;
   document.unauthorised = 3;
   document.total = 120;
-  const std::vector<AttendanceRecord> records = RecordsOf("UPN,Attended,Late,Unauthorised\nA1,n/a,-1,2\n");
+  const std::vector<AttendanceRecord> records = AttendanceRecordsOf("UPN,Attended,Late,Unauthorised\nA1,n/a,-1,2\n");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(roster::ApplyAttendanceRecord(records[0], document), 1);
   EXPECT_EQ(document.attended, 100);
