@@ -24,7 +24,6 @@ inline constexpr std::string_view kGdprWork = "the GDPR data file and legacy pas
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
-    {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
     {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
     {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},

@@ -9,6 +9,7 @@
 #include "admin/teachers_window_events.h"
 #include "admin/setup_wizard_events.h"
 #include "admin/subjects_window_events.h"
+#include "roster/documents_windows_events.h"
 #include "app/catalogues.h"
 #include "app/help_commands.h"
 #include "app/shutdown.h"
@@ -200,6 +201,7 @@ void ConnectStudentPanel() {
   exchange::ConnectLegacyViewer();
   ConnectHelpCommands();
   ConnectTutorial();
+  roster::ConnectDocumentsWindows();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

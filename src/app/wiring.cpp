@@ -79,6 +79,7 @@
 #include "mainwindow/toolbars.h"
 #include "mainwindow/tutorial.h"
 #include "pdf/pdf_writer.h"
+#include "roster/documents_windows.h"
 #include "roster/student_wizard.h"
 #include "roster/student_wizard_events.h"
 #include "platform/gadget.h"
@@ -463,6 +464,16 @@ void WireProgram() {
     const auto found = ForenameGenderMap.find(std::string(lowerForename));
     return found == ForenameGenderMap.end() ? 0 : found->second;
   };
+  // The Documents window behind menu 134, its list refilled after every
+  // documents download; the Attendance window behind menu 146 lets the
+  // assessment grid work while it is shown.
+  SetWindowOpener(ids::kMenuDocuments, [] { roster::OpenDocumentsWindow(ids::kMainWindow); });
+  lists.fillDocumentsList = roster::FillDocumentsList;
+  SetWindowOpener(ids::kMenuAttendance,
+                  [] { roster::OpenAttendanceWindow(core::LoginUsername, core::LoginPassword, ids::kMainWindow); });
+  roster::DocumentsWindowServices& documents = roster::DocumentsWindowHooks();
+  documents = roster::DocumentsWindowServices{};
+  documents.attendanceWindowShown = [] { AssessmentGridVisible = 1; };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -672,6 +683,11 @@ std::vector<HookState> ProgramHooks() {
     constexpr std::string_view h = "src/admin/subjects_window.h";
     add(h, "admin::SubjectWindowHooks().selectSubjectInPickLists",
         bool(admin::SubjectWindowHooks().selectSubjectInPickLists));
+  }
+  {
+    constexpr std::string_view h = "src/roster/documents_windows.h";
+    add(h, "roster::DocumentsWindowHooks().attendanceWindowShown",
+        bool(roster::DocumentsWindowHooks().attendanceWindowShown));
   }
   {
     constexpr std::string_view h = "src/admin/forms_windows_events.h";

@@ -1,0 +1,213 @@
+#include "roster/attendance_import.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "core/file_util.h"
+#include "core/ids.h"
+#include "core/program_values.h"
+#include "core/unicode_text.h"
+#include "kit/message_text.h"
+#include "kit/message_window.h"
+#include "kit/progress_window.h"
+#include "platform/requester.h"
+#include "roster/csv_table.h"
+#include "roster/documents_windows.h"
+#include "server/report_period_lists.h"
+#include "server/uploads.h"
+
+namespace roster {
+
+namespace {
+
+constexpr int kAttendanceStatusBar = core::ids::kInternetAccessStatusBar;
+
+bool IsCountBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Stops the import between records once the progress window's Cancel was
+// pressed.
+bool AttendanceCancelled() { return core::RequestAbortFlag.load() != 0; }
+
+void StoreCount(const AttendanceCount& count, std::int32_t& field, int& refused) {
+  if (count.refused) ++refused;
+  if (count.number) field = count.value;
+}
+
+core::DocumentRecord* DocumentOfStudentInPeriod(std::int32_t studentId, std::int32_t reportId) {
+  for (auto& [key, document] : core::DocumentMap)
+    if (document.student_id == studentId && document.report_id == reportId) return &document;
+  return nullptr;
+}
+
+struct AttendanceImportRun {
+  int updated = 0;
+  int refused = 0;
+  bool cancelled = false;
+  std::vector<std::string> failures;  // "UPN: the server's reason"
+};
+
+void ReportAttendanceImport(const AttendanceImportRun& run) {
+  std::string counts = "Updated " + std::to_string(run.updated) + " [student]s.";
+  if (run.refused > 0)
+    counts += "\r\rRefused " + std::to_string(run.refused) + " negative value" + (run.refused == 1 ? "" : "s") +
+              " (the stored value" + (run.refused == 1 ? " stays" : "s stay") + ").";
+  if (run.failures.empty() && !run.cancelled) {
+    core::ShowClickOkMessage("Attendance CSV import:\x1b" "Completed!\r\r" + counts);
+    return;
+  }
+  std::string body = "Attendance CSV import:\x1b";
+  if (run.cancelled) body += "Cancelled.\r\r";
+  body += counts;
+  if (!run.failures.empty()) {
+    body += "\r\r" + std::to_string(run.failures.size()) + " could not be saved:";
+    for (const std::string& failure : run.failures) body += "\r" + failure;
+  }
+  core::ShowWarningMessage(body);
+}
+
+}  // namespace
+
+std::string DecodeImportBytes(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return std::string(bytes.substr(0, bytes.find('\0')));
+}
+
+std::string PrepareImportTable(std::string_view text) {
+  std::string lines(text);
+  std::replace(lines.begin(), lines.end(), '\n', '\r');
+  std::string folded;
+  folded.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    folded += lines[i];
+    // A pair CR CR becomes one CR; the pass goes on after the pair.
+    if (lines[i] == '\r' && i + 1 < lines.size() && lines[i + 1] == '\r') ++i;
+  }
+  const std::size_t start = folded.find_first_not_of('\r');
+  if (start == std::string::npos) return {};
+  return ParseStudentTable(std::string_view(folded).substr(start));
+}
+
+std::string ChooseImportTable() {
+  const std::string chosen = plat::OpenFileRequester("Import from CSV file", "", "CSV (*.csv)|*.csv", 0);
+  if (chosen.empty()) return {};
+  const std::filesystem::path path(chosen);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size == 0) return {};
+  std::optional<std::string> bytes;
+  if (size <= kImportFileLimit) bytes = core::ReadWholeFile(path);
+  if (!bytes) {
+    core::ShowWarningMessage(
+        "Cannot open CSV file.\x1bPossibly the file is already opened by another program such as Microsoft Excel?");
+    return {};
+  }
+  return PrepareImportTable(DecodeImportBytes(*bytes));
+}
+
+AttendanceCount ReadAttendanceCount(std::string_view cell) {
+  std::size_t i = 0;
+  while (i < cell.size() && IsCountBlank(cell[i])) ++i;
+  bool negative = false;
+  if (i < cell.size() && (cell[i] == '-' || cell[i] == '+')) negative = cell[i++] == '-';
+  AttendanceCount count;
+  std::int64_t value = 0;
+  for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i) {
+    count.number = true;
+    value = std::min<std::int64_t>(value * 10 + (cell[i] - '0'), INT32_MAX);
+  }
+  if (count.number && negative && value > 0) {
+    count.number = false;
+    count.refused = true;
+    return count;
+  }
+  count.value = static_cast<std::int32_t>(value);
+  return count;
+}
+
+std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared) {
+  std::vector<AttendanceRecord> records;
+  if (prepared.empty()) return records;
+  const CsvTable table(prepared);
+  const auto count = [&](int record, std::string_view names) {
+    return table.ColumnOf(names) == 0 ? AttendanceCount{} : ReadAttendanceCount(table.FieldByHeader(record, names));
+  };
+  for (int i = 1; i <= table.RecordCount(); ++i) {
+    if (table.FieldByHeader(i, "*").empty()) continue;
+    AttendanceRecord record;
+    record.upn = core::ToUpperText(core::TrimBlanks(table.FieldByHeader(i, kUpnHeaders)));
+    if (record.upn.empty()) continue;
+    record.attended = count(i, kAttendedHeaders);
+    record.late = count(i, kLateHeaders);
+    record.unauthorised = count(i, kUnauthorisedHeaders);
+    record.total = count(i, kTotalHeaders);
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+int ApplyAttendanceRecord(const AttendanceRecord& record, core::DocumentRecord& document) {
+  int refused = 0;
+  StoreCount(record.attended, document.attended, refused);
+  StoreCount(record.late, document.late, refused);
+  StoreCount(record.unauthorised, document.unauthorised, refused);
+  StoreCount(record.total, document.total, refused);
+  return refused;
+}
+
+const core::StudentRecord* StudentWithUpn(std::string_view upn) {
+  return core::StudentList.FindKeep(
+      [&](const core::StudentRecord& s) { return core::ToUpperText(core::TrimBlanks(s.upn)) == upn; });
+}
+
+void ImportAttendance() {
+  if (core::AskYesNo("Import Attendance CSV.\x1b"
+                     "Your CSV file should contain headers for: ~small \r\r"
+                     "UPN, Present AEA or (if not available) Attended, Late (optional), Unauthorised, and "
+                     "Total/possible sessions.\r\r"
+                     "The 'Authorised' value will be calculated from the other values. ~red \r\r"
+                     "Re-importing will update the existing data. ~black ~normal \r\r"
+                     "Do you have this ready?",
+                     0, core::MessageFlags::kQuestion) != core::MessageAnswer::kYes)
+    return;
+  const std::string prepared = ChooseImportTable();
+  if (prepared.empty()) return;
+  const std::vector<AttendanceRecord> records = ReadAttendanceRecords(prepared);
+  const auto lines = static_cast<std::int32_t>(std::count(prepared.begin(), prepared.end(), '\r'));
+  core::ShowProgressStep("Processing data.", lines, true);
+  AttendanceImportRun run;
+  for (const AttendanceRecord& record : records) {
+    if (AttendanceCancelled()) {
+      run.cancelled = true;
+      break;
+    }
+    const core::StudentRecord* student = StudentWithUpn(record.upn);
+    if (student == nullptr) continue;
+    core::DocumentRecord* document = DocumentOfStudentInPeriod(student->id, core::CurrentReportId);
+    if (document == nullptr) continue;
+    run.refused += ApplyAttendanceRecord(record, *document);
+    core::ShowProgressStep("Updating Document: " + record.upn);
+    if (AttendanceCancelled()) {
+      run.cancelled = true;
+      break;
+    }
+    // Sent once: a failure is reported, never sent again here.
+    if (server::UpdateDocumentAttendance(core::LoginUsername, core::LoginPassword, document->id, document->report_id,
+                                         document->attended, document->late, document->unauthorised,
+                                         document->total, kAttendanceStatusBar) != 0) {
+      ++run.updated;
+    } else {
+      run.failures.push_back(record.upn + ": " +
+                             (core::LastServerError.empty() ? std::string("no reply") : core::LastServerError));
+    }
+  }
+  server::DownloadDocuments(core::AccountCode, core::LoginUsername, core::LoginPassword, core::CurrentReportId,
+                            kAttendanceStatusBar, 1);
+  core::ShowProgressStep("");
+  FillDocumentsList();
+  ReportAttendanceImport(run);
+}
+
+}  // namespace roster

@@ -1,0 +1,101 @@
+#pragma once
+// The attendance import of the Documents window: the school's attendance
+// export (a CSV file with a UPN and the attended, late, unauthorised and
+// possible sessions of each student) read into the documents of the current
+// report period, each changed document sent to the server.
+//
+// The readers (DecodeImportBytes, PrepareImportTable, ReadAttendanceRecords)
+// take any bytes; the assessment import reads its file through the same
+// first two. ImportAttendance runs on the window thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records.h"
+
+namespace roster {
+
+// --- the file -----------------------------------------------------------------
+
+// A file's bytes as text: a UTF-8 byte-order mark at the start skipped, the
+// rest up to the first zero byte (other encodings are taken as UTF-8 all the
+// same).
+std::string DecodeImportBytes(std::string_view bytes);
+// The text of an import file prepared for CsvTable: every LF becomes CR, then
+// every pair CR CR one CR (one pass, left to right), CRs at the start are
+// removed, and ParseStudentTable keeps the header line and the records.
+// Empty when the text holds no header line.
+std::string PrepareImportTable(std::string_view text);
+
+// The largest CSV file an import reads.
+inline constexpr std::uintmax_t kImportFileLimit = 64u * 1024u * 1024u;
+
+// Asks for a CSV file ("Import from CSV file") and reads it, prepared as
+// above. Empty when no file was chosen, it is empty, has no header line, or
+// cannot be read (then after the warning "Cannot open CSV file.").
+std::string ChooseImportTable();
+
+// --- the columns --------------------------------------------------------------
+
+// The header names each column is looked up by, in their order of preference
+// (CsvTable::ColumnOf).
+inline constexpr std::string_view kUpnHeaders =
+    "ref|upn|upnnationaluniquepupilnumber|uniquepupilnumber|upnnumber|reference|pupilupn";
+inline constexpr std::string_view kAttendedHeaders =
+    "presentaea|attended|present|currentattendancedetailssessionsattended|sessionsattendedtodate|sessionspresent|"
+    "presentrcmarks|presentaeaorattended";
+inline constexpr std::string_view kLateHeaders =
+    "late|lates|lateboth|lateafterreg|latesessionstodate|latebeforereg|latesbeforereg";
+inline constexpr std::string_view kUnauthorisedHeaders =
+    "unauthorised|unauthorisedabsences|unauthorisedabsence|unauthorisedabsencestodate|ua|unauthabsentrcstudents|"
+    "unauthorisedabsencescount";
+inline constexpr std::string_view kTotalHeaders =
+    "total|all|sessions|totalsessions|sessionsavailable|currentattendancedetailspossiblesessions|possible|"
+    "possiblesessionstodate|possiblesessions";
+
+// One count of a record as the file gives it.
+struct AttendanceCount {
+  bool number = false;   // a count to store
+  bool refused = false;  // a negative count: the stored one stays
+  std::int32_t value = 0;
+};
+// A cell read as a whole number: leading blanks and tabs skipped, an optional
+// sign, the digits up to the first other character ("12.5" is 12). A cell
+// without digits ("", "n/a") gives no number, so the stored count stays; a
+// negative number is refused.
+AttendanceCount ReadAttendanceCount(std::string_view cell);
+
+// One usable record of the file: a UPN (trimmed, upper case) and its counts.
+struct AttendanceRecord {
+  std::string upn;
+  AttendanceCount attended;
+  AttendanceCount late;
+  AttendanceCount unauthorised;
+  AttendanceCount total;
+};
+// The records of a prepared table in file order; empty records and records
+// without a UPN are left out. A column that the header does not name gives
+// no number in any record.
+std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared);
+
+// Stores the record's numbers into the document's counts; the others stay.
+// The number of counts refused.
+int ApplyAttendanceRecord(const AttendanceRecord& record, core::DocumentRecord& document);
+
+// The student of StudentList whose UPN, trimmed and in upper case, is the
+// given one (already so); nullptr when none. The list's current element stays.
+const core::StudentRecord* StudentWithUpn(std::string_view upn);
+
+// --- the import ---------------------------------------------------------------
+
+// The Documents window's "Attendance" button: asks, reads the chosen file,
+// sends each matched document of the current report period with its new
+// counts ('updatedocument'), downloads the documents again and reports how
+// many were updated, which could not be saved (with the server's reason) and
+// which counts were refused. The progress window's Cancel stops it between
+// records.
+void ImportAttendance();
+
+}  // namespace roster

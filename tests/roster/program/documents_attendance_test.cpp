@@ -1,0 +1,378 @@
+// The Documents and Attendance windows and the two imports in the program as
+// it is joined together, signed in as the sample school's administrator
+// against the local report server: menu 134 lists the period's documents
+// with their attendance figures and red cells for what is missing; the
+// Attendance button imports a school's attendance export, one
+// 'updatedocument' per matched student, refusals counted with the server's
+// reason; menu 146 opens the Attendance window; the Student Assessment
+// window's Import writes results and judgements into the reports and saves
+// them all at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "admin/program/admin_driving.h"
+#include "app/message_answers.h"
+#include "app/signed_in_fixture.h"
+#include "core/ids.h"
+#include "core/records.h"
+#include "core/terminology.h"
+#include "kit/window_banner.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "platform/colour.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "roster/ids.h"
+#include "support/protocol_values.h"
+#include "support/report_server.h"
+#include "support/seed_school_ids.h"
+#include "writing/student_document.h"
+
+namespace documents_attendance_test {
+
+namespace fs = std::filesystem;
+using mainwindow::ids::kMainWindow;
+using mainwindow::ids::kMenuAttendance;
+using mainwindow::ids::kMenuDocuments;
+using mainwindow_test::Messages;
+using roster::ids::kAssessmentImportButton;
+using roster::ids::kAttendanceImportButton;
+using roster::ids::kAttendanceWindow;
+using roster::ids::kDocumentsAttendanceButton;
+using roster::ids::kDocumentsList;
+using roster::ids::kDocumentsRefreshButton;
+using roster::ids::kDocumentsWindow;
+using seed::kAmelia;
+using seed::kEnglish;
+using seed::kOliver;
+using seed::kReport;
+
+constexpr std::int32_t kAmeliaDocument = 31;
+constexpr std::int32_t kOliverDocument = 32;
+constexpr std::int32_t kScience = 3;
+constexpr std::int32_t kReading = 12;  // "English>Reading"
+constexpr std::int32_t kFrench = seed::kFrench;
+
+class DocumentsAndAttendance : public mainwindow_test::SignedInTest, public admin_test::Driving {
+ protected:
+  DocumentsAndAttendance() {
+    login_ = server_test::kAdmin;
+    password_ = server_test::kAdminPassword;
+  }
+  void SetUp() override {
+    SignedInTest::SetUp();
+    Start();
+    messages_.Start();
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    for (int window : {kDocumentsWindow, kAttendanceWindow}) core::WindowBannerTable[window] = {};
+    SignedInTest::TearDown();
+  }
+
+  // Command 146 stands in no menu of the main window: it comes as a menu event.
+  static void OpenAttendanceCommand() {
+    plat::PostMenuEvent(kMainWindow, kMenuAttendance);
+    RunWaitingEvents();
+  }
+  // A CSV file of the school's export in this test's folder.
+  fs::path Export(std::string_view name, std::string_view text) const {
+    const fs::path path = data_.path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // The user says Yes to the import's question and chooses the file.
+  void ImportThrough(int button, const fs::path& file) {
+    messages_.Answer(core::ids::kMessageYesButton);
+    plat::test::AnswerNextOpenFile(file.string());
+    Click(button);
+  }
+
+  // Presses the progress window's Cancel once the first record's step is
+  // shown, while its document is on its way to the server.
+  static void PressCancelOnceTheFirstDocumentIsSent() {
+    static std::function<void()> poll;
+    poll = [] {
+      if (plat::IsGadget(core::ids::kProgressStepText) &&
+          plat::GetGadgetText(core::ids::kProgressStepText).find("Updating Document") != std::string::npos) {
+        plat::test::ClickGadget(core::ids::kProgressCancelButton);
+        return;
+      }
+      plat::test::RunLater(5, poll);
+    };
+    plat::test::RunLater(5, poll);
+  }
+
+  static int RowOfDocument(std::int32_t id) {
+    for (int i = 0; i < plat::CountGadgetItems(kDocumentsList); ++i)
+      if (plat::GetGadgetItemData(kDocumentsList, i) == id) return i;
+    return -1;
+  }
+  static std::string Cell(std::int32_t document, int column) {
+    const int row = RowOfDocument(document);
+    return row < 0 ? "(not listed)" : plat::GetGadgetItemText(kDocumentsList, row, column);
+  }
+  static int CellColour(std::int32_t document, int column) {
+    return plat::GetGadgetItemColour(kDocumentsList, RowOfDocument(document), plat::ColourKind::kFront, column);
+  }
+  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
+    return server_.RequestsFor(std::string(command));
+  }
+  long long Stored(std::int32_t document, const char* member) const {
+    return server_.Record("documents", document).value(member, -1LL);
+  }
+
+  Messages messages_;
+};
+
+TEST_F(DocumentsAndAttendance, MenuListsThePeriodsDocumentsWithMissingReferencesInRed) {
+  Menu(kMenuDocuments);
+  ASSERT_TRUE(plat::IsWindow(kDocumentsWindow));
+  EXPECT_FALSE(plat::IsWindowHidden(kDocumentsWindow));
+  EXPECT_EQ(core::WindowBannerTable[kDocumentsWindow].caption, "Documents");
+  EXPECT_EQ(plat::CountGadgetItems(kDocumentsList), static_cast<int>(core::DocumentMap.size()));
+  ASSERT_GE(RowOfDocument(kAmeliaDocument), 0);
+  const core::DocumentRecord& amelia = core::DocumentMap.at(core::DocumentKey(kReport, kAmelia));
+  EXPECT_EQ(Cell(kAmeliaDocument, 0), "Amelia Hartley");
+  EXPECT_EQ(Cell(kAmeliaDocument, 1), std::to_string(amelia.attended));
+  EXPECT_EQ(Cell(kAmeliaDocument, 4), std::to_string(amelia.total - amelia.unauthorised - amelia.attended));
+  EXPECT_EQ(Cell(kAmeliaDocument, 6), "7A");
+  EXPECT_EQ(Cell(kAmeliaDocument, 7), "Summer report 2025");
+  // The seed's documents name no layout of their own.
+  EXPECT_EQ(Cell(kAmeliaDocument, 8), "- - -");
+  EXPECT_EQ(CellColour(kAmeliaDocument, 0), static_cast<int>(plat::RGB(32, 48, 112)));
+  EXPECT_EQ(CellColour(kAmeliaDocument, 6), static_cast<int>(plat::RGB(32, 48, 112)));
+  EXPECT_EQ(CellColour(kAmeliaDocument, 7), static_cast<int>(plat::RGB(32, 48, 112)));
+  EXPECT_EQ(CellColour(kAmeliaDocument, 8), static_cast<int>(plat::RGB(160, 0, 0)));
+
+  // Another office moves the document to a form that no longer exists: the
+  // refreshed list shows it in red.
+  ASSERT_TRUE(server_.EditRecord("documents", kAmeliaDocument, {{"form_id", 77}, {"attended", 15}, {"late", 3},
+                                                               {"unauthorised", 2}, {"total", 20}}));
+  Click(kDocumentsRefreshButton);
+  EXPECT_EQ(Cell(kAmeliaDocument, 6), "- - -");
+  EXPECT_EQ(CellColour(kAmeliaDocument, 6), static_cast<int>(plat::RGB(160, 0, 0)));
+  EXPECT_EQ(Cell(kAmeliaDocument, 4), "3");
+  EXPECT_EQ(CellColour(kOliverDocument, 6), static_cast<int>(plat::RGB(32, 48, 112)));
+
+  // Clearing the cache downloads the documents again and refills the list.
+  ASSERT_TRUE(server_.EditRecord("documents", kOliverDocument, {{"attended", 77}}));
+  messages_.Answer(core::ids::kMessageYesButton);
+  ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdvancedMenu, mainwindow::ids::kMenuClearCache, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("Cache cleared and reset."));
+  EXPECT_EQ(Cell(kOliverDocument, 1), "77");
+}
+
+TEST_F(DocumentsAndAttendance, AttendanceImportSendsEachMatchedDocumentOnce) {
+  Menu(kMenuDocuments);
+  const long long ameliaLate = Stored(kAmeliaDocument, "late");
+  const long long ameliaUnauthorised = Stored(kAmeliaDocument, "unauthorised");
+  const long long oliverUnauthorised = Stored(kOliverDocument, "unauthorised");
+  const long long oliverTotal = Stored(kOliverDocument, "total");
+  const fs::path file = Export("attendance.csv",
+                               "Attendance for the year\r\n"
+                               "UPN,Name,Present AEA,Attended,Late,Unauthorised,Possible\r\n"
+                               " k823100000037 ,Amelia Hartley,150.5,1,n/a,-2,160\r\n"
+                               "K823100000074,\"Nwosu, Oliver\",140,2,4,,\r\n"
+                               "NOBODY,Nobody,1,1,1,1,1\r\n"
+                               ",,,,,,\r\n");
+  ImportThrough(kDocumentsAttendanceButton, file);
+
+  const auto sent = Sent("updatedocument");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body.value("doc", ""), std::to_string(kAmeliaDocument));
+  EXPECT_EQ(sent[1].body.value("doc", ""), std::to_string(kOliverDocument));
+  // Present AEA is read for attended; "n/a" and the refused negative leave the stored counts.
+  EXPECT_EQ(Stored(kAmeliaDocument, "attended"), 150);
+  EXPECT_EQ(Stored(kAmeliaDocument, "late"), ameliaLate);
+  EXPECT_EQ(Stored(kAmeliaDocument, "unauthorised"), ameliaUnauthorised);
+  EXPECT_EQ(Stored(kAmeliaDocument, "total"), 160);
+  EXPECT_EQ(Stored(kOliverDocument, "attended"), 140);
+  EXPECT_EQ(Stored(kOliverDocument, "late"), 4);
+  EXPECT_EQ(Stored(kOliverDocument, "unauthorised"), oliverUnauthorised);
+  EXPECT_EQ(Stored(kOliverDocument, "total"), oliverTotal);
+  EXPECT_TRUE(messages_.Saw("Completed!"));
+  EXPECT_TRUE(messages_.Saw(core::ApplyTerminology("Updated 2 [student]s.")));
+  EXPECT_TRUE(messages_.Saw("Refused 1 negative value"));
+  // The list shows the downloaded figures.
+  EXPECT_EQ(Cell(kAmeliaDocument, 1), "150");
+  EXPECT_EQ(Cell(kAmeliaDocument, 5), "160");
+
+  // A No to the question reads no file.
+  messages_.Answer(core::ids::kMessageNoButton);
+  Click(kDocumentsAttendanceButton);
+  EXPECT_EQ(Sent("updatedocument").size(), 2u);
+}
+
+TEST_F(DocumentsAndAttendance, AttendanceTheServerRefusesIsReportedWithItsReason) {
+  Menu(kMenuDocuments);
+  const long long before = Stored(kAmeliaDocument, "attended");
+  server_.AddFault("updatedocument", reportserver::Fault::Reply(R"({"status":"The document is locked."})"));
+  const fs::path file = Export("attendance.csv",
+                               "UPN,Attended,Total\n"
+                               "K823100000037,99,100\n"
+                               "K823100000074,98,100\n");
+  ImportThrough(kDocumentsAttendanceButton, file);
+  // The refused request is not sent again.
+  ASSERT_EQ(Sent("updatedocument").size(), 2u);
+  EXPECT_EQ(Stored(kAmeliaDocument, "attended"), before);
+  EXPECT_EQ(Stored(kOliverDocument, "attended"), 98);
+  EXPECT_FALSE(messages_.Saw("Completed!"));
+  EXPECT_TRUE(messages_.Saw(core::ApplyTerminology("Updated 1 [student]s.")));
+  EXPECT_TRUE(messages_.Saw("1 could not be saved:\rK823100000037: The document is locked."));
+  // The list keeps what the server holds.
+  EXPECT_EQ(Cell(kAmeliaDocument, 1), std::to_string(before));
+}
+
+// The progress window's Cancel, pressed while the first document is on its
+// way, stops the import before the next record.
+TEST_F(DocumentsAndAttendance, CancelStopsTheAttendanceImportBetweenRecords) {
+  Menu(kMenuDocuments);
+  server_.AddFault("updatedocument", reportserver::Fault::Delay(600));
+  const fs::path file = Export("attendance.csv",
+                               "UPN,Attended,Total\n"
+                               "K823100000037,99,100\n"
+                               "K823100000074,98,100\n"
+                               "K823100000111,97,100\n");
+  PressCancelOnceTheFirstDocumentIsSent();
+  ImportThrough(kDocumentsAttendanceButton, file);
+  // The first request was cut short by the Cancel; no later record was sent.
+  EXPECT_LE(Sent("updatedocument").size(), 1u);
+  EXPECT_NE(Stored(kOliverDocument, "attended"), 98);
+  EXPECT_NE(Stored(kOliverDocument + 1, "attended"), 97);
+  EXPECT_TRUE(messages_.Saw("Cancelled."));
+  EXPECT_FALSE(messages_.Saw("Completed!"));
+}
+
+TEST_F(DocumentsAndAttendance, AttendanceWindowOpensForTheCurrentPeriod) {
+  OpenAttendanceCommand();
+  ASSERT_TRUE(plat::IsWindow(kAttendanceWindow));
+  EXPECT_FALSE(plat::IsWindowHidden(kAttendanceWindow));
+  EXPECT_EQ(core::WindowBannerTable[kAttendanceWindow].caption, "Attendance");
+  EXPECT_FALSE(plat::IsGadgetHidden(kAttendanceImportButton));
+  EXPECT_EQ(mainwindow::AssessmentGridVisible, 1);
+  EXPECT_EQ(Sent("getstatus").size(), 1u);
+  // Refresh and Import do nothing; closing hides the window, a second
+  // opening shows it again without a download.
+  // The drawing area and its scroll bars follow the window's size.
+  plat::ResizeWindow(kAttendanceWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 1000, 700);
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GadgetWidth(roster::ids::kAttendanceContainer), 1000);
+  EXPECT_EQ(plat::GadgetHeight(roster::ids::kAttendanceContainer), 700 - 81);
+  EXPECT_EQ(plat::GadgetWidth(roster::ids::kAttendanceCanvas), 1000 - 25);
+  EXPECT_EQ(plat::GadgetX(roster::ids::kAttendanceVScroll), 1000 - 25);
+  EXPECT_EQ(plat::GadgetY(roster::ids::kAttendanceHScroll), 700 - 81 - 25);
+  Click(roster::ids::kAttendanceRefreshButton);
+  Click(kAttendanceImportButton);
+  EXPECT_FALSE(messages_.Saw("Import"));
+  ASSERT_TRUE(plat::test::CloseWindowBox(kAttendanceWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(plat::IsWindowHidden(kAttendanceWindow));
+  OpenAttendanceCommand();
+  EXPECT_FALSE(plat::IsWindowHidden(kAttendanceWindow));
+  EXPECT_EQ(Sent("getstatus").size(), 1u);
+}
+
+// The Student Assessment window, built with the student manager, holds the
+// Import button; this stand-in holds only that button, whose handler is the
+// program's.
+void OpenAssessmentImportButton() {
+  plat::GadgetListScope keep;
+  ASSERT_GE(plat::OpenWindow(mainwindow::ids::kAssessmentWindow, 0, 0, 300, 100, "Student Assessment", 0), 0);
+  ASSERT_NE(plat::ButtonGadget(kAssessmentImportButton, 4, 4, 90, 25, "Import"), 0);
+}
+
+// The paragraph of a student and subject as the server holds it.
+struct StoredParagraph {
+  bool exists = false;
+  long long assessment = -1;
+  std::string assesstext;
+};
+
+class AssessmentImportRun : public DocumentsAndAttendance {
+ protected:
+  StoredParagraph Paragraph(std::int32_t student, std::int32_t subject) const {
+    StoredParagraph found;
+    for (const auto& record : server_.Records("paragraphs"))
+      if (record.value("student_id", 0LL) == student && record.value("subject_id", 0LL) == subject &&
+          record.value("report_id", 0LL) == kReport) {
+        found.exists = true;
+        found.assessment = record.value("assessment_id", -1LL);
+        const std::string stored = record.value("assesstext", std::string());
+        found.assesstext = reportserver::DecodeServerValue(stored).value_or(stored);
+      }
+    return found;
+  }
+};
+
+TEST_F(AssessmentImportRun, ValuesReachEveryBoxOfTheSubjectAndAreSavedAtOnce) {
+  ASSERT_GT(core::StudentArrayCount, 0);
+  const std::int32_t openBefore = core::CurrentStudentId;
+  OpenAssessmentImportButton();
+  const StoredParagraph frenchBefore = Paragraph(kAmelia, kFrench);
+  const fs::path file = Export("assessment.csv",
+                               "UPN,resultenglish,english_judgement,Result Science,science_judgement,resultreading,"
+                               "reading_judgement,mfl_judgement\r\n"
+                               "k823100000037,Secure,below,,null,Fluent,above,expected\r\n"
+                               "K823100000074,NULL,At ,Working towards,ABOVE,,,\r\n"
+                               ",above,above,above,above,above,above,above\r\n");
+  ImportThrough(kAssessmentImportButton, file);
+  EXPECT_TRUE(messages_.Saw("Completed!"));
+
+  // One save, after every report was read: no paragraph went before the last student's report was open.
+  const auto requests = server_.Requests();
+  std::size_t lastLoad = 0, firstSave = requests.size();
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (requests[i].command == "downloaddocument") lastLoad = i;
+    if (requests[i].command == "saveparagraph") firstSave = std::min(firstSave, i);
+  }
+  ASSERT_LT(firstSave, requests.size());
+  EXPECT_GT(firstSave, lastLoad);
+  // English, Science and the Reading strand for Amelia; English and Science for Oliver.
+  EXPECT_EQ(Sent("saveparagraph").size(), 5u);
+
+  StoredParagraph english = Paragraph(kAmelia, kEnglish);
+  EXPECT_EQ(english.assesstext, "Secure");
+  EXPECT_EQ(english.assessment, 1);
+  // Amelia's Science is a grid: its result stays, its judgement is cleared.
+  StoredParagraph science = Paragraph(kAmelia, kScience);
+  EXPECT_EQ(science.assessment, 0);
+  EXPECT_EQ(science.assesstext, "");
+  StoredParagraph reading = Paragraph(kAmelia, kReading);
+  EXPECT_EQ(reading.assesstext, "Fluent");
+  EXPECT_EQ(reading.assessment, 3);
+  // "expected" is no judgement: French keeps its own.
+  EXPECT_EQ(Paragraph(kAmelia, kFrench).assessment, frenchBefore.assessment);
+  StoredParagraph oliverEnglish = Paragraph(kOliver, kEnglish);
+  EXPECT_EQ(oliverEnglish.assesstext, "");  // "NULL" cleared "Below expected"
+  EXPECT_EQ(oliverEnglish.assessment, 2);
+  StoredParagraph oliverScience = Paragraph(kOliver, kScience);
+  ASSERT_TRUE(oliverScience.exists);
+  EXPECT_EQ(oliverScience.assesstext, "Working towards");
+  EXPECT_EQ(oliverScience.assessment, 3);
+
+  // The student open before is open again.
+  EXPECT_EQ(core::CurrentStudentId, openBefore);
+  EXPECT_EQ(writing::LastLoadedStudentId, openBefore);
+}
+
+TEST_F(AssessmentImportRun, IsRefusedInGroupWriting) {
+  OpenAssessmentImportButton();
+  core::GroupWritingMode = 1;
+  Click(kAssessmentImportButton);
+  core::GroupWritingMode = 0;
+  EXPECT_TRUE(messages_.Saw("cannot be imported while writing for a group"));
+  for (const auto& asked : plat::test::RequesterLog()) EXPECT_NE(asked.kind, "openfile");
+  EXPECT_EQ(Sent("saveparagraph").size(), 0u);
+}
+
+}  // namespace documents_attendance_test
