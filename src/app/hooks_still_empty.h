@@ -24,7 +24,6 @@ inline constexpr std::string_view kTutorialWork = "rich-text export and merge, t
 
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The server client's list hooks.
-    {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
     {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
     {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
@@ -36,10 +35,11 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"mainwindow::StartupHooks::composeSupportMessage", kTutorialWork},
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
-    {"mainwindow::Services().openStudentEditWindow", kStudentsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
     {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
     {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
+    // The Students window's wizard button.
+    {"roster::StudentWindowHooks().openStudentWizard", kStudentsWork},
 };
 
 }  // namespace mainwindow

@@ -31,6 +31,7 @@
 #include "app/run_main_window.h"
 #include "app/runtime_error_handler.h"
 #include "app/self_update.h"
+#include "app/startup_resources.h"
 #include "app/startup.h"
 #include "core/file_util.h"
 #include "core/ids.h"
@@ -77,6 +78,8 @@
 #include "pdf/pdf_writer.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
+#include "roster/students_window.h"
+#include "roster/students_window_events.h"
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/login.h"
@@ -433,6 +436,21 @@ void WireProgram() {
     FormEditorAdding = 1;
     admin::OpenFormEditor(core::LoginUsername, core::LoginPassword, -1, admin::ids::kTeacherEditWindow);
   };
+  // The Students window behind menu 131, its list after every students
+  // download; the main list opens the student editor (for a new student
+  // when given none). The editor guesses the pronouns from the forenames
+  // list. The wizard button follows once the student wizard exists.
+  roster::ConnectStudentsWindows();
+  SetWindowOpener(ids::kMenuStudents, [] { roster::OpenStudentsWindow(ids::kMainWindow); });
+  lists.fillStudentsListGadget = roster::FillStudentsListGadget;
+  Services().openStudentEditWindow = roster::OpenStudentEditorFor;
+  roster::StudentWindowServices& students = roster::StudentWindowHooks();
+  students = roster::StudentWindowServices{};
+  students.refreshFormCombos = RefreshFormCombos;
+  students.forenameGender = [](const std::string& forename) {
+    const auto found = ForenameGenderMap.find(forename);
+    return found != ForenameGenderMap.end() ? static_cast<int>(found->second) : 0;
+  };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -652,6 +670,13 @@ std::vector<HookState> ProgramHooks() {
     const admin::TeacherWindowServices& t = admin::TeacherWindowHooks();
     add(h, "admin::TeacherWindowHooks().fillFormCombo", bool(t.fillFormCombo));
     add(h, "admin::TeacherWindowHooks().openNewFormEditor", bool(t.openNewFormEditor));
+  }
+  {
+    constexpr std::string_view h = "src/roster/students_window.h";
+    const roster::StudentWindowServices& r = roster::StudentWindowHooks();
+    add(h, "roster::StudentWindowHooks().refreshFormCombos", bool(r.refreshFormCombos));
+    add(h, "roster::StudentWindowHooks().forenameGender", bool(r.forenameGender));
+    add(h, "roster::StudentWindowHooks().openStudentWizard", bool(r.openStudentWizard));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";
