@@ -19,6 +19,7 @@
 #include "app/startup_resources.h"
 #include "core/ids.h"
 #include "core/records.h"
+#include "core/student_array.h"
 #include "core/server_value.h"
 #include "core/terminology.h"
 #include "kit/window_banner.h"
@@ -344,8 +345,23 @@ TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
 }
 
 TEST_F(StudentsRun, TheMainListOpensTheEditorAndGivenNoStudentOpensItForAdding) {
-  ASSERT_TRUE(mainwindow::Services().openStudentEditWindow);
-  mainwindow::Services().openStudentEditWindow(seed::kAmelia, kMainWindow);
+  // A double click on Amelia's row of the pupil list.
+  int row = -1;
+  for (int i = 0; i < core::StudentArrayCount; ++i)
+    if (core::StudentArray[std::size_t(i)].id == seed::kAmelia) row = i;
+  ASSERT_GE(row, 0);
+  using mainwindow::ids::kStudentListCanvas;
+  const int header = plat::GadgetWidth(kStudentListCanvas) < mainwindow::ids::kStudentNarrowWidth
+                         ? mainwindow::ids::kStudentHeaderHeightNarrow
+                         : mainwindow::ids::kStudentHeaderHeight;
+  const int y = header + mainwindow::ids::kStudentRowHeight * row + mainwindow::ids::kStudentRowHeight / 2;
+  using plat::test::MouseAction;
+  // (The editor disables the main window: the last button release is not seen.)
+  for (auto action : {MouseAction::kMove, MouseAction::kLeftDown, MouseAction::kLeftUp,
+                      MouseAction::kLeftDoubleClick}) {
+    ASSERT_TRUE(plat::test::CanvasMouse(kStudentListCanvas, action, 60, y));
+    RunWaitingEvents();
+  }
   ASSERT_TRUE(Shown(kStudentEditWindow));
   EXPECT_EQ(roster::StudentEditorAdding, 0);
   EXPECT_EQ(plat::GetGadgetText(kStudentForenameField), "Amelia");
@@ -356,12 +372,47 @@ TEST_F(StudentsRun, TheMainListOpensTheEditorAndGivenNoStudentOpensItForAdding) 
   EXPECT_EQ(plat::GetGadgetText(kStudentForenameField), "Amelia");
   Click(kStudentCancelButton);
   EXPECT_FALSE(Shown(kStudentEditWindow));
+  // Given no student (the toolbar's Add), the editor adds one.
+  ASSERT_TRUE(mainwindow::Services().openStudentEditWindow);
   mainwindow::Services().openStudentEditWindow(0, kMainWindow);
   ASSERT_TRUE(Shown(kStudentEditWindow));
   EXPECT_EQ(roster::StudentEditorAdding, 1);
   EXPECT_EQ(core::WindowBannerTable[kStudentEditWindow].caption, Worded("Add [Student]"));
   EXPECT_EQ(plat::GetGadgetText(kStudentForenameField), "");
   Click(kStudentCancelButton);
+}
+
+// The editor's Add [form] button opens the form editor over it; the form
+// editor's year combo is refilled without moving the student's year.
+TEST_F(StudentsRun, TheAddFormButtonOpensTheFormEditorAndEachYearComboKeepsItsYear) {
+  OpenFromTheMenu();
+  Click(kStudentsAddButton);
+  Choose(kStudentYearCombo, 3);  // "Reception"
+  Click(roster::ids::kStudentAddFormButton);
+  ASSERT_TRUE(Shown(admin::ids::kFormEditWindow));
+  EXPECT_EQ(plat::GetWindowData(admin::ids::kFormEditWindow), kStudentEditWindow);
+  roster::FillStudentAdvancedCombos(7, roster::ids::kFormYearCombo);
+  EXPECT_EQ(ChosenData(roster::ids::kFormYearCombo), 7);
+  EXPECT_EQ(ChosenData(kStudentYearCombo), 0);
+  roster::FillStudentAdvancedCombos(-3, kStudentYearCombo);
+  EXPECT_EQ(ChosenData(kStudentYearCombo), -3);
+  EXPECT_EQ(ChosenData(roster::ids::kFormYearCombo), 7);
+  Click(admin::ids::kFormCancelButton);
+  EXPECT_TRUE(Shown(kStudentEditWindow));
+  Click(kStudentCancelButton);
+}
+
+// Clearing the cache refills the Students list.
+TEST_F(StudentsRun, ClearingTheCacheRefillsTheList) {
+  OpenFromTheMenu();
+  Select({seed::kAmelia, seed::kOliver});
+  ASSERT_EQ(core::CountListItemsInState(kStudentsList), 2);
+  messages_.Answer(kYes);  // "Sure?"
+  ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdvancedMenu, mainwindow::ids::kMenuClearCache, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("Cache cleared and reset."));
+  EXPECT_EQ(core::CountListItemsInState(kStudentsList), 0);
+  EXPECT_EQ(plat::CountGadgetItems(kStudentsList), static_cast<int>(core::StudentList.size()));
 }
 
 TEST_F(StudentsRun, DeleteRemovesTheSelectedStudentsAndMarkInactiveTakesTheirForm) {
