@@ -62,7 +62,7 @@ void BuildStudentsWindow() {
   plat::SetGadgetToolTip(kStudentsList, "Click 'Refresh' to see more accurate data.");
 }
 
-void StudentField(int gadget, int x, int y, int width) {
+void StudentEditField(int gadget, int x, int y, int width) {
   plat::StringGadget(gadget, x, admin::kBannerFoot + y, width, 25, "");
 }
 
@@ -83,10 +83,10 @@ void BuildStudentEditor() {
   plat::TextGadget(plat::kAnyNumber, 4, kBannerFoot + 288, 184, 25, "Year (advanced only):",
                    plat::GadgetFlag::kRight);
   DialogLabel(4, 317, "E-Mail:");
-  StudentField(kStudentUpnField, 98, 52, 159);
-  StudentField(kStudentForenameField, 98, 81, 159);
-  StudentField(kStudentKnownAsField, 98, 110, 159);
-  StudentField(kStudentSurnameField, 98, 139, 159);
+  StudentEditField(kStudentUpnField, 98, 52, 159);
+  StudentEditField(kStudentForenameField, 98, 81, 159);
+  StudentEditField(kStudentKnownAsField, 98, 110, 159);
+  StudentEditField(kStudentSurnameField, 98, 139, 159);
   plat::DateGadget(kStudentDobField, 98, kBannerFoot + 168, 159, 25, "%dd/%mm/%yyyy");
   plat::ComboBoxGadget(kStudentPronounCombo, 98, kBannerFoot + 197, 102, 25);
   for (std::size_t i = 0; i < kPronounChoices.size(); ++i)
@@ -98,7 +98,7 @@ void BuildStudentEditor() {
   plat::SpinGadget(kStudentCopiesField, 311, kBannerFoot + 226, 65, 25, 0, 99);
   plat::ComboBoxGadget(kStudentLayoutCombo, 192, kBannerFoot + 255, 184, 25);
   plat::ComboBoxGadget(kStudentYearCombo, 192, kBannerFoot + 284, 184, 25);
-  StudentField(kStudentEmailField, 98, 313, 278);
+  StudentEditField(kStudentEmailField, 98, 313, 278);
   admin::DialogHintLine(kStudentHintLine, 4, 346, 372);
   plat::ImageGadget(kPortraitBox, 261, kBannerFoot + 52, 115, 141, -1);
   plat::EnableGadgetFileDrop(kPortraitBox);
@@ -117,7 +117,7 @@ std::int32_t ChosenFormOfMainWindow() {
 
 // A new student's form: the main window's form when it shows one, else the
 // first real form of the combo.
-void PreselectForm() {
+void PreselectStudentForm() {
   const int count = plat::CountGadgetItems(kStudentFormCombo);
   if (count == 0) return;
   if (const std::int32_t shown = ChosenFormOfMainWindow(); shown > 0) {
@@ -134,7 +134,7 @@ void PreselectForm() {
     }
 }
 
-void RefreshForms(std::int32_t formId, int gadget) {
+void RefreshStudentFormCombos(std::int32_t formId, int gadget) {
   if (StudentWindowHooks().refreshFormCombos) StudentWindowHooks().refreshFormCombos(formId, gadget);
 }
 
@@ -182,7 +182,7 @@ void OpenStudentsWindow(int owner) {
       }))
     return;
   admin::SetDialogBanner(kStudentsWindow, "[Students]", kImageStudents);
-  RefreshForms(-1, kStudentsInactiveFormCombo);
+  RefreshStudentFormCombos(-1, kStudentsInactiveFormCombo);
   FillStudentsListGadget();
   plat::HideWindow(kStudentsWindow, false);
   plat::ActivateWindow(kStudentsWindow);
@@ -204,8 +204,9 @@ void FillStudentsListGadget() {
 
 void OpenStudentEditWindow(const std::string& username, const std::string& password, std::int32_t studentId,
                            int owner) {
-  if (owner != 0 && !core::DialogWindowAvailable(kStudentEditWindow)) return;
-  if (owner == 0) owner = StudentEditOwner;
+  const bool newOwner = owner != 0;
+  if (newOwner && !core::DialogWindowAvailable(kStudentEditWindow)) return;
+  if (!newOwner) owner = StudentEditOwner;
   const core::StudentRecord* student =
       studentId >= 0 ? core::StudentList.FindKeep([&](const core::StudentRecord& s) { return s.id == studentId; })
                      : nullptr;
@@ -215,7 +216,7 @@ void OpenStudentEditWindow(const std::string& username, const std::string& passw
       BuildStudentEditor();
     if (!plat::IsWindow(kStudentEditWindow)) return;
   }
-  core::AttachDialogToOwner(kStudentEditWindow, owner, owner != 0);
+  core::AttachDialogToOwner(kStudentEditWindow, owner, newOwner);
   StudentEditOwner = owner;
   plat::SetGadgetText(kStudentFormLabel, core::ApplyTerminology("[Form]:"));
   plat::SetGadgetToolTip(kStudentAddFormButton, core::ApplyTerminology("Add [form]"));
@@ -235,12 +236,12 @@ void OpenStudentEditWindow(const std::string& username, const std::string& passw
   plat::SetGadgetState(kStudentPronounCombo, pronoun);
   admin::ShowStudentPortrait(username, password, shown.image_id, pronoun, shown.upn);
   plat::SetGadgetData(kPortraitButton, shown.image_id);
-  RefreshForms(shown.form_id, kStudentFormCombo);
+  RefreshStudentFormCombos(shown.form_id, kStudentFormCombo);
   plat::SetGadgetState(kStudentCopiesField, student != nullptr ? shown.copies : 1);
   layouts::FillLayoutCombos(shown.profile_id, kStudentLayoutCombo);
   FillStudentAdvancedCombos(student != nullptr ? shown.year_id - 3 : -3, kStudentYearCombo);
   plat::SetGadgetText(kStudentEmailField, shown.email);
-  if (student == nullptr) PreselectForm();
+  if (student == nullptr) PreselectStudentForm();
   plat::HideWindow(kStudentEditWindow, false);
   plat::ActivateWindow(kStudentEditWindow);
   plat::SetActiveGadget(kStudentUpnField);

@@ -49,14 +49,14 @@ constexpr int kStudentsStatusBar = core::ids::kInternetAccessStatusBar;
 constexpr int kStudentDeleteRight = 4;
 constexpr int kMostForcedLayouts = kMenuForceLayoutLast - kMenuForceLayoutFirst;
 
-std::string StudentField(int gadget) { return std::string(core::TrimBlanks(plat::GetGadgetText(gadget))); }
+std::string StudentEditText(int gadget) { return std::string(core::TrimBlanks(plat::GetGadgetText(gadget))); }
 
-std::int32_t ChosenData(int combo) {
+std::int32_t StudentComboData(int combo) {
   const int item = plat::GetGadgetState(combo);
   return item >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(combo, item)) : 0;
 }
 
-std::string Counted(std::size_t n, std::string_view word) {
+std::string CountedStudents(std::size_t n, std::string_view word) {
   return std::to_string(n) + " " + std::string(word) + (n != 1 ? "s" : "");
 }
 
@@ -75,25 +75,25 @@ bool MayRemoveStudents(std::string_view what) {
   return false;
 }
 
-bool ReportVisible() {
+bool StudentReportVisible() {
   if (core::CountVisibleReports() != 0) return true;
   core::ShowWarningMessage("No report!\x1bYou need to add a report first.");
   return false;
 }
 
-void DownloadStudentList(std::string_view step) {
+void DownloadStudentsForWindow(std::string_view step) {
   core::ShowProgressStep(step, 1);
   server::DownloadStudents(core::AccountCode, core::LoginUsername, core::LoginPassword, kStudentsStatusBar, 1);
   core::ShowProgressStep("");
 }
 
-void ReloadStudents() {
-  DownloadStudentList("Downloading latest student list");
+void ReloadStudentsWindowList() {
+  DownloadStudentsForWindow("Downloading latest student list");
   FillStudentsListGadget();
 }
 
 void OpenCurrentStudent(bool tellNothingSelected) {
-  if (!ReportVisible()) return;
+  if (!StudentReportVisible()) return;
   const int row = plat::GetGadgetState(kStudentsList);
   if (row < 0) {
     if (tellNothingSelected) core::ShowNothingSelected(false);
@@ -104,8 +104,8 @@ void OpenCurrentStudent(bool tellNothingSelected) {
                         static_cast<std::int32_t>(plat::GetGadgetItemData(kStudentsList, row)), kStudentsWindow);
 }
 
-void AddStudent() {
-  if (!ReportVisible()) return;
+void AddStudentFromWindow() {
+  if (!StudentReportVisible()) return;
   StudentEditorAdding = 1;
   OpenStudentEditWindow(core::LoginUsername, core::LoginPassword, -1, kStudentsWindow);
 }
@@ -172,7 +172,7 @@ void ForceYearOrLayout(int menu) {
                               std::to_string(done) + " done, " + std::to_string(chosen.size() - done) +
                               " skipped.");
   }
-  ReloadStudents();
+  ReloadStudentsWindowList();
 }
 
 void DeleteSelectedStudents() {
@@ -182,19 +182,19 @@ void DeleteSelectedStudents() {
     return;
   }
   if (!MayRemoveStudents("delete [students]")) return;
-  if (!core::ConfirmAction("delete " + Counted(chosen.size(), "student") + " (NOT RECOMMENDED)",
+  if (!core::ConfirmAction("delete " + CountedStudents(chosen.size(), "student") + " (NOT RECOMMENDED)",
                            kImageStudentDelete))
     return;
   for (std::int32_t id : chosen)
     if (server::DeleteStudentOnServer(core::LoginUsername, core::LoginPassword, id, kStudentsStatusBar) == 0)
       core::ShowErrorWithDetail("Unable to delete student.");
-  ReloadStudents();
+  ReloadStudentsWindowList();
 }
 
 void MarkStudentsInactive() {
   if (!MayRemoveStudents("mark [students] as inactive")) return;
   const int item = plat::GetGadgetState(kStudentsInactiveFormCombo);
-  const std::int32_t formId = item > 0 ? ChosenData(kStudentsInactiveFormCombo) : 0;
+  const std::int32_t formId = item > 0 ? StudentComboData(kStudentsInactiveFormCombo) : 0;
   const std::int32_t n = core::CountActiveStudents(formId);
   const std::string students = std::to_string(n) + " [student](s)";
   const std::string action = formId != 0 ? "mark the " + students + " from [form] " + core::FormNameById(formId) +
@@ -212,7 +212,7 @@ void MarkStudentsInactive() {
       server::MarkFormStudentsInactive(core::LoginUsername, core::LoginPassword, formId, kStudentsStatusBar);
   core::ShowProgressStep("");
   if (marked == 0) core::ShowErrorWithDetail("Unable to mark [students] as inactive.");
-  DownloadStudentList("Downloading latest student list");
+  DownloadStudentsForWindow("Downloading latest student list");
   FillStudentsListGadget();
   server::CallListHook(server::ListHooks().fillDocumentsList);
   core::BuildStudentArray(core::LoginUsername, core::LoginPassword);
@@ -258,19 +258,19 @@ void NameFieldLeft(int field, bool guessGender) {
 
 void SaveEditedStudent() {
   core::StudentRecord student;
-  student.upn = StudentField(kStudentUpnField);
-  student.forename = StudentField(kStudentForenameField);
-  student.knownas = StudentField(kStudentKnownAsField);
-  student.surname = StudentField(kStudentSurnameField);
+  student.upn = StudentEditText(kStudentUpnField);
+  student.forename = StudentEditText(kStudentForenameField);
+  student.knownas = StudentEditText(kStudentKnownAsField);
+  student.surname = StudentEditText(kStudentSurnameField);
   student.dob = std::max<std::int64_t>(plat::GetGadgetDate(kStudentDobField), 0);
   const int pronoun = plat::GetGadgetState(kStudentPronounCombo);
   student.copies = plat::GetGadgetState(kStudentCopiesField);
-  student.form_id = ChosenData(kStudentFormCombo);
-  student.profile_id = ChosenData(kStudentLayoutCombo);
+  student.form_id = StudentComboData(kStudentFormCombo);
+  student.profile_id = StudentComboData(kStudentLayoutCombo);
   const int yearItem = plat::GetGadgetState(kStudentYearCombo);
-  student.year_id = yearItem >= 0 ? ChosenData(kStudentYearCombo) + 3 : 0;
+  student.year_id = yearItem >= 0 ? StudentComboData(kStudentYearCombo) + 3 : 0;
   student.image_id = static_cast<std::int32_t>(plat::GetGadgetData(kPortraitButton));
-  student.email = StudentField(kStudentEmailField);
+  student.email = StudentEditText(kStudentEmailField);
   if (student.knownas.empty()) {
     student.knownas = student.forename;
     plat::SetGadgetText(kStudentKnownAsField, student.knownas);
@@ -348,10 +348,10 @@ void ConnectStudentsWindows() {
     if (StudentWindowHooks().openStudentWizard) StudentWindowHooks().openStudentWizard(kStudentsWindow);
   });
   SetGadgetHandler(kStudentsRefreshButton, [] {
-    DownloadStudentList("Downloading latest [student] list");
+    DownloadStudentsForWindow("Downloading latest [student] list");
     FillStudentsListGadget();
   });
-  SetGadgetHandler(kStudentsAddButton, AddStudent);
+  SetGadgetHandler(kStudentsAddButton, AddStudentFromWindow);
   SetGadgetHandler(kStudentsEditButton, [] { OpenCurrentStudent(true); });
   SetGadgetHandler(kStudentsDeleteButton, DeleteSelectedStudents);
   SetGadgetHandler(kStudentsMarkInactiveButton, MarkStudentsInactive);

@@ -65,20 +65,20 @@ using roster::ids::kStudentUpnField;
 using roster::ids::kStudentYearCombo;
 using mainwindow::ids::kMainWindow;
 
-constexpr int kYes = core::ids::kMessageYesButton;
-constexpr int kNo = core::ids::kMessageNoButton;
-constexpr int kDarkRed = plat::RgbColour(160, 0, 0);
+constexpr int kStudentsYes = core::ids::kMessageYesButton;
+constexpr int kStudentsNo = core::ids::kMessageNoButton;
+constexpr int kStudentsDarkRed = plat::RgbColour(160, 0, 0);
 
-std::string Sent(const reportserver::LoggedRequest& request, const char* key) {
+std::string StudentMemberSent(const reportserver::LoggedRequest& request, const char* key) {
   if (!request.body.contains(key)) return "<absent>";
   const auto& value = request.body[key];
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-const core::StudentRecord* StudentWithUpn(std::string_view upn) {
+const core::StudentRecord* RosterStudentByUpn(std::string_view upn) {
   return core::StudentList.FindKeep([&](const core::StudentRecord& s) { return s.upn == upn; });
 }
-const core::StudentRecord* StudentWithId(std::int32_t id) {
+const core::StudentRecord* RosterStudentById(std::int32_t id) {
   return core::StudentList.FindKeep([&](const core::StudentRecord& s) { return s.id == id; });
 }
 
@@ -170,7 +170,7 @@ TEST_F(StudentsRun, TheStudentsCommandListsEveryStudentWithItsFormAndDocument) {
   EXPECT_EQ(plat::GetGadgetItemText(kStudentsList, oliver, 4), "21/07/12");
   EXPECT_EQ(plat::GetGadgetItemText(kStudentsList, oliver, 5), "He");
   EXPECT_EQ(plat::GetGadgetItemText(kStudentsList, oliver, 6), "7A");
-  EXPECT_NE(plat::GetGadgetItemColour(kStudentsList, oliver, plat::ColourKind::kFront, 6), kDarkRed);
+  EXPECT_NE(plat::GetGadgetItemColour(kStudentsList, oliver, plat::ColourKind::kFront, 6), kStudentsDarkRed);
   // Every seeded student has a document in the current period; one without
   // shows the round picture.
   EXPECT_GE(roster::StudentDocumentIcon(seed::kOliver), roster::ids::kImageFirstDocumentState);
@@ -213,7 +213,7 @@ TEST_F(StudentsRun, AddCapitalisesTheNamesGuessesThePronounsAndSendsTheNewStuden
   }
   EXPECT_EQ(plat::GetGadgetText(kStudentSurnameField), "McDonald");
 
-  messages_.Answer(kNo);  // "Do you want to add another?"
+  messages_.Answer(kStudentsNo);  // "Do you want to add another?"
   Click(kStudentOkButton);
   EXPECT_TRUE(messages_.Saw("Do you want to add another?"));
   EXPECT_FALSE(Shown(kStudentEditWindow));
@@ -221,15 +221,15 @@ TEST_F(StudentsRun, AddCapitalisesTheNamesGuessesThePronounsAndSendsTheNewStuden
   EXPECT_EQ(plat::GetGadgetText(kStudentKnownAsField), "Jack");
   const auto sent = Requests("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(Sent(sent[0], "old"), "<absent>");
-  EXPECT_EQ(Sent(sent[0], "upn"), "n900");
-  EXPECT_EQ(core::DecodeServerValue(Sent(sent[0], "surname")), "McDonald");
-  EXPECT_EQ(Sent(sent[0], "gender"), "0");
-  EXPECT_EQ(Sent(sent[0], "form"), "1");
-  EXPECT_EQ(Sent(sent[0], "year"), "0");
-  EXPECT_EQ(Sent(sent[0], "copies"), "1");
-  EXPECT_EQ(Sent(sent[0], "dob"), "NULL");
-  const core::StudentRecord* added = StudentWithUpn("n900");
+  EXPECT_EQ(StudentMemberSent(sent[0], "old"), "<absent>");
+  EXPECT_EQ(StudentMemberSent(sent[0], "upn"), "n900");
+  EXPECT_EQ(core::DecodeServerValue(StudentMemberSent(sent[0], "surname")), "McDonald");
+  EXPECT_EQ(StudentMemberSent(sent[0], "gender"), "0");
+  EXPECT_EQ(StudentMemberSent(sent[0], "form"), "1");
+  EXPECT_EQ(StudentMemberSent(sent[0], "year"), "0");
+  EXPECT_EQ(StudentMemberSent(sent[0], "copies"), "1");
+  EXPECT_EQ(StudentMemberSent(sent[0], "dob"), "NULL");
+  const core::StudentRecord* added = RosterStudentByUpn("n900");
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->forename, "Jack");
   EXPECT_EQ(added->surname, "McDonald");
@@ -258,21 +258,29 @@ TEST_F(StudentsRun, OkRefusesWhatIsMissingAndKeepsTheEditorOpen) {
   Choose(kStudentFormCombo, 0);
   ASSERT_EQ(plat::GetGadgetItemData(kStudentFormCombo, 0), 0);
   messages_.texts.clear();
-  messages_.Answer(kNo);
+  messages_.Answer(kStudentsNo);
   Click(kStudentOkButton);
   EXPECT_TRUE(messages_.Saw(Worded("You have not set the [form] for this [student]")));
   EXPECT_EQ(plat::GetGadgetText(kStudentForenameField), "Isabel");
   EXPECT_TRUE(Requests("uploadstudent").empty());
   EXPECT_TRUE(Shown(kStudentEditWindow));
-  // Yes sends the student without a form.
-  messages_.Answer(kYes);
-  messages_.Answer(kNo);  // "Do you want to add another?"
+  // Yes sends the student without a form; adding another keeps the editor
+  // open, emptied, over the Students window.
+  messages_.Answer(kStudentsYes);
+  messages_.Answer(kStudentsYes);  // "Do you want to add another?"
   Click(kStudentOkButton);
   const auto sent = Requests("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(Sent(sent[0], "form"), "0");
-  EXPECT_EQ(Sent(sent[0], "gender"), "2");
+  EXPECT_EQ(StudentMemberSent(sent[0], "form"), "0");
+  EXPECT_EQ(StudentMemberSent(sent[0], "gender"), "2");
+  ASSERT_TRUE(Shown(kStudentEditWindow));
+  EXPECT_EQ(plat::GetGadgetText(kStudentKnownAsField), "");
+  EXPECT_EQ(plat::GetGadgetState(kStudentPronounCombo), 0);
+  EXPECT_EQ(plat::GetWindowData(kStudentEditWindow), kStudentsWindow);
+  EXPECT_TRUE(plat::IsWindowDisabled(kStudentsWindow));
+  Click(kStudentCancelButton);
   EXPECT_FALSE(Shown(kStudentEditWindow));
+  EXPECT_FALSE(plat::IsWindowDisabled(kStudentsWindow));
 }
 
 TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
@@ -303,15 +311,15 @@ TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
   Click(kStudentOkButton);
   auto sent = Requests("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(Sent(sent[0], "old"), std::to_string(seed::kOliver));
-  EXPECT_EQ(Sent(sent[0], "image"), "3");
-  EXPECT_EQ(Sent(sent[0], "year"), "3");
+  EXPECT_EQ(StudentMemberSent(sent[0], "old"), std::to_string(seed::kOliver));
+  EXPECT_EQ(StudentMemberSent(sent[0], "image"), "3");
+  EXPECT_EQ(StudentMemberSent(sent[0], "year"), "3");
   EXPECT_FALSE(Shown(kStudentEditWindow));
-  ASSERT_NE(StudentWithId(seed::kOliver), nullptr);
-  EXPECT_EQ(StudentWithId(seed::kOliver)->knownas, "Olly");
-  EXPECT_EQ(StudentWithId(seed::kOliver)->forename, "Oliver");
-  EXPECT_EQ(StudentWithId(seed::kOliver)->image_id, 3);
-  EXPECT_EQ(StudentWithId(seed::kOliver)->year_id, 3);
+  ASSERT_NE(RosterStudentById(seed::kOliver), nullptr);
+  EXPECT_EQ(RosterStudentById(seed::kOliver)->knownas, "Olly");
+  EXPECT_EQ(RosterStudentById(seed::kOliver)->forename, "Oliver");
+  EXPECT_EQ(RosterStudentById(seed::kOliver)->image_id, 3);
+  EXPECT_EQ(RosterStudentById(seed::kOliver)->year_id, 3);
   EXPECT_EQ(plat::GetGadgetItemText(kStudentsList, RowOf(seed::kOliver), 2), "Olly");
 
   // A picture file dropped on the portrait is uploaded as a portrait and chosen.
@@ -340,8 +348,8 @@ TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
   Click(kStudentOkButton);
   sent = Requests("uploadstudent");
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(Sent(sent[1], "image"), std::to_string(dropped));
-  EXPECT_EQ(StudentWithId(seed::kOliver)->image_id, dropped);
+  EXPECT_EQ(StudentMemberSent(sent[1], "image"), std::to_string(dropped));
+  EXPECT_EQ(RosterStudentById(seed::kOliver)->image_id, dropped);
 }
 
 TEST_F(StudentsRun, TheMainListOpensTheEditorAndGivenNoStudentOpensItForAdding) {
@@ -407,7 +415,7 @@ TEST_F(StudentsRun, ClearingTheCacheRefillsTheList) {
   OpenFromTheMenu();
   Select({seed::kAmelia, seed::kOliver});
   ASSERT_EQ(core::CountListItemsInState(kStudentsList), 2);
-  messages_.Answer(kYes);  // "Sure?"
+  messages_.Answer(kStudentsYes);  // "Sure?"
   ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdvancedMenu, mainwindow::ids::kMenuClearCache, kMainWindow));
   RunWaitingEvents();
   EXPECT_TRUE(messages_.Saw("Cache cleared and reset."));
@@ -418,29 +426,29 @@ TEST_F(StudentsRun, ClearingTheCacheRefillsTheList) {
 TEST_F(StudentsRun, DeleteRemovesTheSelectedStudentsAndMarkInactiveTakesTheirForm) {
   OpenFromTheMenu();
   Select({seed::kAmelia, seed::kOliver});
-  messages_.Answer(kYes);  // "Sure?"
+  messages_.Answer(kStudentsYes);  // "Sure?"
   Click(kStudentsDeleteButton);
   EXPECT_TRUE(messages_.Saw("delete 2 students (NOT RECOMMENDED)?"));
   EXPECT_EQ(Requests("deletestudent").size(), 2u);
-  EXPECT_EQ(StudentWithId(seed::kAmelia), nullptr);
-  EXPECT_EQ(StudentWithId(seed::kOliver), nullptr);
+  EXPECT_EQ(RosterStudentById(seed::kAmelia), nullptr);
+  EXPECT_EQ(RosterStudentById(seed::kOliver), nullptr);
   EXPECT_EQ(RowOf(seed::kAmelia), -1);
 
   // 7B (form 2) marked inactive: its students lose their form.
   const int sevenB = plat::FindGadgetItemByData(kStudentsInactiveFormCombo, 2);
   ASSERT_GT(sevenB, 0);
   Choose(kStudentsInactiveFormCombo, sevenB);
-  messages_.Answer(kYes);
+  messages_.Answer(kStudentsYes);
   Click(kStudentsMarkInactiveButton);
   EXPECT_TRUE(messages_.Saw(Worded("mark the 7 [student](s) from [form] 7B as inactive?")));
   auto marked = Requests("markinactive");
   ASSERT_EQ(marked.size(), 1u);
-  EXPECT_EQ(Sent(marked[0], "form"), "2");
-  EXPECT_EQ(StudentWithUpn("K823100000333")->form_id, 0);
+  EXPECT_EQ(StudentMemberSent(marked[0], "form"), "2");
+  EXPECT_EQ(RosterStudentByUpn("K823100000333")->form_id, 0);
   const int jacob = Row("K823100000333");
   ASSERT_GE(jacob, 0);
   EXPECT_EQ(plat::GetGadgetItemText(kStudentsList, jacob, 6), "- - -");
-  EXPECT_EQ(plat::GetGadgetItemColour(kStudentsList, jacob, plat::ColourKind::kFront, 6), kDarkRed);
+  EXPECT_EQ(plat::GetGadgetItemColour(kStudentsList, jacob, plat::ColourKind::kFront, 6), kStudentsDarkRed);
   // Nobody is left in 7B.
   messages_.texts.clear();
   Click(kStudentsMarkInactiveButton);
@@ -449,11 +457,11 @@ TEST_F(StudentsRun, DeleteRemovesTheSelectedStudentsAndMarkInactiveTakesTheirFor
 
   // The whole school, then nobody is active any more.
   Choose(kStudentsInactiveFormCombo, 0);
-  messages_.Answer(kYes);
+  messages_.Answer(kStudentsYes);
   Click(kStudentsMarkInactiveButton);
   marked = Requests("markinactive");
   ASSERT_EQ(marked.size(), 2u);
-  EXPECT_EQ(Sent(marked[1], "form"), "0");
+  EXPECT_EQ(StudentMemberSent(marked[1], "form"), "0");
   messages_.texts.clear();
   Click(kStudentsMarkInactiveButton);
   EXPECT_TRUE(messages_.Saw("There are no active students!"));
@@ -491,11 +499,11 @@ TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
   auto sent = Requests("uploadstudent");
   ASSERT_EQ(sent.size(), 3u);
   for (const auto& request : sent) {
-    EXPECT_EQ(Sent(request, "year"), "3");
-    EXPECT_EQ(Sent(request, "profile"), "<absent>");
+    EXPECT_EQ(StudentMemberSent(request, "year"), "3");
+    EXPECT_EQ(StudentMemberSent(request, "profile"), "<absent>");
   }
   EXPECT_EQ(Requests("getstudents").size(), 1u);
-  EXPECT_EQ(StudentWithId(3)->year_id, 3);
+  EXPECT_EQ(RosterStudentById(3)->year_id, 3);
 
   // The first layout, then the form's layout again.
   Select({seed::kAmelia, seed::kOliver});
@@ -503,16 +511,16 @@ TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
   Force(320, seed::kOliver);
   sent = Requests("uploadstudent");
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(Sent(sent[0], "profile"), std::to_string(core::LayoutList.begin()->id));
-  EXPECT_EQ(StudentWithId(seed::kOliver)->profile_id, core::LayoutList.begin()->id);
+  EXPECT_EQ(StudentMemberSent(sent[0], "profile"), std::to_string(core::LayoutList.begin()->id));
+  EXPECT_EQ(RosterStudentById(seed::kOliver)->profile_id, core::LayoutList.begin()->id);
   server_.ClearRequests();
   ASSERT_TRUE(plat::test::ClickGadgetItem(kStudentsList, RowOf(seed::kOliver)));
   RunWaitingEvents();
   Force(319, seed::kOliver);  // "Use [form] setting"
   sent = Requests("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(Sent(sent[0], "profile"), "0");
-  EXPECT_EQ(StudentWithId(seed::kOliver)->profile_id, 0);
+  EXPECT_EQ(StudentMemberSent(sent[0], "profile"), "0");
+  EXPECT_EQ(RosterStudentById(seed::kOliver)->profile_id, 0);
 
   // A refusal part-way is told with what was done and skipped.
   Select({seed::kAmelia, seed::kOliver, 3});
@@ -546,11 +554,11 @@ TEST_F(StudentsRunAsTutor, DeleteAndMarkInactiveNeedTheRightAndTheServerRefusesT
   // Were the program's own check passed, the server still refuses, and says why.
   core::CurrentUserStudentRights |= 4;
   messages_.texts.clear();
-  messages_.Answer(kYes);
+  messages_.Answer(kStudentsYes);
   Click(kStudentsMarkInactiveButton);
   EXPECT_EQ(Requests("markinactive").size(), 1u);
   EXPECT_TRUE(messages_.Saw(Worded("Unable to mark [students] as inactive.")));
-  EXPECT_NE(StudentWithId(seed::kAmelia)->form_id, 0);
+  EXPECT_NE(RosterStudentById(seed::kAmelia)->form_id, 0);
   core::CurrentUserStudentRights &= ~4;
 
   // Not the administrator: Select Portrait is disabled and a form is needed.
