@@ -18,6 +18,7 @@
 #include "app/signed_in_fixture.h"
 #include "app/startup_resources.h"
 #include "core/ids.h"
+#include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/student_array.h"
 #include "core/server_value.h"
@@ -530,6 +531,29 @@ TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
   EXPECT_EQ(Requests("uploadstudent").size(), 4u);
   EXPECT_TRUE(messages_.Saw(Worded("Unable to change the year of every [student]: 2 done, 1 skipped.")));
   EXPECT_TRUE(messages_.Saw("Try again later."));
+}
+
+// Every report period hidden: the editor is not opened, the rest works.
+TEST_F(StudentsRun, WithoutAVisibleReportPeriodTheEditorIsNotOpened) {
+  OpenFromTheMenu();
+  ASSERT_TRUE(server_.EditRecord("reports", 1, {{"name", "!Autumn interim 2024"}}));
+  ASSERT_TRUE(server_.EditRecord("reports", seed::kReport, {{"name", "!Summer report 2025"}}));
+  Menu(mainwindow::ids::kMenuReports);
+  Click(admin::ids::kReportsRefreshButton);
+  ASSERT_EQ(core::CountVisibleReports(), 0);
+  Click(kStudentsAddButton);
+  ASSERT_TRUE(plat::test::DoubleClickGadgetItem(kStudentsList, RowOf(seed::kOliver)));
+  RunWaitingEvents();
+  Click(kStudentsEditButton);
+  int refused = 0;
+  for (const std::string& text : messages_.texts)
+    refused += text.find("You need to add a report first.") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(refused, 3);
+  EXPECT_FALSE(Shown(kStudentEditWindow));
+  messages_.Answer(kStudentsYes);  // "Sure?"
+  Click(kStudentsDeleteButton);
+  EXPECT_EQ(Requests("deletestudent").size(), 1u);
+  EXPECT_EQ(RosterStudentById(seed::kOliver), nullptr);
 }
 
 // Signed in as the form tutor, who may edit students but not delete them.
