@@ -254,6 +254,7 @@ inline constexpr int kFormPhotoBox = 559;
 inline constexpr int kPortraitButton = 791;
 inline constexpr int kPortraitBox = 792;
 inline constexpr int kStudentUpnField = 780;
+inline constexpr int kStudentPronounCombo = 784;
 
 // ---------------------------------------------------------------------------
 // The quick-start wizard (window 54).

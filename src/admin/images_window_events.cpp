@@ -138,7 +138,8 @@ void HandPickedImage(int requester, std::int32_t id) {
       break;
     case kStudentEditWindow:
       plat::SetGadgetData(kPortraitButton, id);
-      admin::ShowStudentPortrait(user, password, id, 0,
+      admin::ShowStudentPortrait(user, password, id,
+                                 plat::IsGadget(kStudentPronounCombo) ? plat::GetGadgetState(kStudentPronounCombo) : 0,
                                  plat::IsGadget(kStudentUpnField) ? plat::GetGadgetText(kStudentUpnField) : "");
       break;
     default:

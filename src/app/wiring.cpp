@@ -84,6 +84,8 @@
 #include "roster/student_wizard_events.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
+#include "roster/students_window.h"
+#include "roster/students_window_events.h"
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/login.h"
@@ -474,6 +476,22 @@ void WireProgram() {
   roster::DocumentsWindowServices& documents = roster::DocumentsWindowHooks();
   documents = roster::DocumentsWindowServices{};
   documents.attendanceWindowShown = [] { AssessmentGridVisible = 1; };
+  // The Students window behind menu 131, its list after every students
+  // download; the main list opens the student editor (for a new student
+  // when given none). The editor guesses the pronouns from the forenames
+  // list. The wizard button follows once the student wizard exists.
+  roster::ConnectStudentsWindows();
+  SetWindowOpener(ids::kMenuStudents, [] { roster::OpenStudentsWindow(ids::kMainWindow); });
+  lists.fillStudentsListGadget = roster::FillStudentsListGadget;
+  Services().openStudentEditWindow = roster::OpenStudentEditorFor;
+  roster::StudentWindowServices& students = roster::StudentWindowHooks();
+  students = roster::StudentWindowServices{};
+  students.refreshFormCombos = RefreshFormCombos;
+  students.forenameGender = [](const std::string& forename) {
+    const auto found = ForenameGenderMap.find(forename);
+    return found != ForenameGenderMap.end() ? static_cast<int>(found->second) : 0;
+  };
+  students.openStudentWizard = [] { roster::OpenStudentWizard(ids::kStudentsWindow); };
 }
 
 std::vector<HookState> ProgramHooks() {
@@ -704,6 +722,13 @@ std::vector<HookState> ProgramHooks() {
     const roster::StudentWizardServices& w = roster::StudentWizardHooks();
     add(h, "roster::StudentWizardHooks().refillFormCombo", bool(w.refillFormCombo));
     add(h, "roster::StudentWizardHooks().forenameGender", bool(w.forenameGender));
+  }
+  {
+    constexpr std::string_view h = "src/roster/students_window.h";
+    const roster::StudentWindowServices& r = roster::StudentWindowHooks();
+    add(h, "roster::StudentWindowHooks().refreshFormCombos", bool(r.refreshFormCombos));
+    add(h, "roster::StudentWindowHooks().forenameGender", bool(r.forenameGender));
+    add(h, "roster::StudentWindowHooks().openStudentWizard", bool(r.openStudentWizard));
   }
   {
     constexpr std::string_view h = "src/writing/editor_hooks.h";

@@ -203,7 +203,9 @@ void HandleDeleteStudent(CommandContext& context) {
 void HandleMarkInactive(CommandContext& context) {
   const long long form = context.Number("form");
   for (Json& student : context.school.List("students")) {
-    if (form != 0 && student.value("form_id", 0LL) == form) {
+    // Form 0: every student who still has a form.
+    const long long own = student.value("form_id", 0LL);
+    if (own != 0 && (form == 0 || own == form)) {
       student["form_id"] = 0;
       context.school.Touch("students", student);
       context.changed = true;

@@ -74,6 +74,10 @@ TEST_F(UploadCommandsTest, PupilUploadsFollowTheTeachersRights) {
 
   EXPECT_EQ(Admin("markinactive", {{"form", "3"}}), "ok");
   EXPECT_EQ((*school.FindRecord("students", 31))["form_id"], 0);
+  EXPECT_NE((*school.FindRecord("students", 1))["form_id"], 0);
+  // Form 0 stands for every form.
+  EXPECT_EQ(Admin("markinactive", {{"form", "0"}}), "ok");
+  EXPECT_EQ((*school.FindRecord("students", 1))["form_id"], 0);
   EXPECT_EQ(Admin("deletestudent", {{"old", "31"}}), "ok");
   EXPECT_EQ(school.FindRecord("students", 31), nullptr);
 }
