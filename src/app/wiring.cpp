@@ -491,7 +491,7 @@ void WireProgram() {
     const auto found = ForenameGenderMap.find(forename);
     return found != ForenameGenderMap.end() ? static_cast<int>(found->second) : 0;
   };
-  students.openStudentWizard = [] { roster::OpenStudentWizard(ids::kStudentsWindow); };
+  students.openStudentWizard = roster::OpenStudentWizard;
 }
 
 std::vector<HookState> ProgramHooks() {
