@@ -43,6 +43,7 @@
 #include "editor/report_editor.h"
 #include "editor/report_editor_events.h"
 #include "editor/spellchecker.h"
+#include "exchange/gdpr_import_window.h"
 #include "files/offline_cache.h"
 #include "files/pending_saves.h"
 #include "kit/help_links.h"
@@ -433,6 +434,15 @@ void WireProgram() {
     FormEditorAdding = 1;
     admin::OpenFormEditor(core::LoginUsername, core::LoginPassword, -1, admin::ids::kTeacherEditWindow);
   };
+  // The GDPR import behind menu 125 (its guard admits the administrator):
+  // only after a log-in the server validated, never while working offline.
+  SetWindowOpener(ids::kMenuGdprImport, [] {
+    if (server::LoginCompleted != 1 || core::OfflineMode.load() != 0) {
+      core::ShowWarningMessage(server::kWorkingOfflineText);
+      return;
+    }
+    exchange::OpenGdprImportWindow(core::AccountCode, core::LoginUsername, core::LoginPassword, ids::kMainWindow);
+  });
 }
 
 std::vector<HookState> ProgramHooks() {
