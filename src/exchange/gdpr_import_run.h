@@ -35,8 +35,9 @@ struct ImportLog {
 // The end of a run.
 enum class ImportEnd { kRunning, kCompleted, kFailed, kCancelled };
 
-// How long one report text's save may take before the import gives it up.
-inline constexpr int kSaveParagraphTimeoutMs = 60'000;
+// How long one report text's save may take before the import gives it up
+// (the tests shorten it).
+inline int SaveParagraphTimeoutMs = 60'000;
 
 struct ImportCredentials {
   std::string account;   // the importing account's code (its administrator's login)

@@ -188,7 +188,7 @@ void GdprImportRun::ImportTexts() {
 }
 
 // One 'saveparagraph' on the paragraph channel, waited for at most
-// kSaveParagraphTimeoutMs and while Cancel is not clicked; never sent again.
+// SaveParagraphTimeoutMs and while Cancel is not clicked; never sent again.
 void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveRecord& entry, std::string_view line) {
   if (server::WorkingOffline()) {
     Line(line);
@@ -217,7 +217,7 @@ void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveReco
   bool gaveUp = false;
   while (block.Done.load() == 0) {
     server::PumpRequestEvents(kTextWaitStepMs);
-    const bool late = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kSaveParagraphTimeoutMs);
+    const bool late = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(SaveParagraphTimeoutMs);
     if (!gaveUp && (cancelled_ || late)) {
       gaveUp = true;
       server::RequestAbortFlag.store(1);

@@ -21,6 +21,7 @@
 #include "core/ids.h"
 #include "core/json_values.h"
 #include "core/server_value.h"
+#include "exchange/gdpr_import_run.h"
 #include "exchange/gdpr_zip_writer.h"
 #include "exchange/ids.h"
 #include "mainwindow/ids.h"
@@ -163,6 +164,11 @@ class GdprImportRun : public mainwindow_test::SignedInTest {
         stage_ = 1;
       } else if (stage_ == 1 && plat::IsGadgetDisabled(kGdprImportLoadButton)) {
         stage_ = 2;  // running
+      } else if (stage_ == 2 && duringRun_ && plat::IsGadgetDisabled(kGdprImportLoadButton)) {
+        duringRun_();
+      }
+      if (stage_ == 2 && !Shown(kGdprImportWindow)) {
+        stage_ = 3;  // the run ended and closed the window
       } else if (stage_ == 2 && ready && !plat::IsGadgetDisabled(kGdprImportLoadButton)) {
         log_ = plat::test::GadgetItems(kGdprImportLog);
         for (int i = 0; i < plat::CountGadgetItems(kGdprImportLog); ++i)
@@ -197,7 +203,18 @@ class GdprImportRun : public mainwindow_test::SignedInTest {
   int stage_ = 0;
   std::vector<std::string> log_;
   std::map<std::string, int> marks_;
+  std::function<void()> duringRun_;  // each poll while the import runs
 };
+
+// The sample school's file without its layouts, forms and images: a shorter
+// run that still sends report texts.
+gdpr_test::GdprEntries WithoutLayoutsFormsAndImages(gdpr_test::GdprEntries entries) {
+  std::erase_if(entries, [](const auto& entry) {
+    return entry.first == "getprofiles.json" || entry.first == "getforms.json" || entry.first.starts_with("image") ||
+           entry.first == "getimages.json";
+  });
+  return entries;
+}
 
 TEST_F(GdprImportRun, RebuildsEveryListOfTheSampleSchoolWithNewIdsAndTheSameTexts) {
   const std::string ownKey = AiKeyLine();
@@ -329,6 +346,35 @@ TEST_F(GdprImportRun, NoToTheQuestionSendsNothingAndARenamedFileStopsAtTheAdmini
   EXPECT_EQ(marks_["Searching for user called 'other school'."], exchange::kLogCrossed);
   for (const char* command : {"uploadsubject", "uploadstudent", "updateuser", "saveparagraph"})
     EXPECT_TRUE(server_.RequestsFor(command).empty()) << command;
+}
+
+TEST_F(GdprImportRun, AReportTextWithoutAReplyInTimeIsCrossedAndNotSentAgain) {
+  exchange::SaveParagraphTimeoutMs = 400;
+  server_.AddFault("saveparagraph", reportserver::Fault::Delay(2500));
+  const gdpr_test::GdprEntries entries = WithoutLayoutsFormsAndImages(SampleSchoolFile(seed_));
+  Import(WriteFile("brookfield.gdpr", entries));
+  exchange::SaveParagraphTimeoutMs = 60'000;
+  ASSERT_TRUE(Logged("  No reply in time: not sent again.")) << ::testing::PrintToString(log_);
+  EXPECT_EQ(marks_["Creating: Autumn interim 2024 * English for Amelia Hartley (1/12)"], exchange::kLogCrossed);
+  EXPECT_TRUE(Logged("Unable to find any layouts."));
+  // Each text went once; the one given up was not sent again.
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), seed_.List("paragraphs").size());
+}
+
+TEST_F(GdprImportRun, CancelDuringAReportTextsWaitEndsTheRunAfterIt) {
+  server_.AddFault("saveparagraph", reportserver::Fault::Delay(1500));
+  duringRun_ = [this] {
+    for (const std::string& line : plat::test::GadgetItems(kGdprImportLog))
+      if (line.starts_with("Creating: ")) {
+        plat::test::ClickGadget(kGdprImportCancelButton);
+        duringRun_ = nullptr;
+        return;
+      }
+  };
+  Import(WriteFile("brookfield.gdpr", WithoutLayoutsFormsAndImages(SampleSchoolFile(seed_))));
+  EXPECT_FALSE(Shown(kGdprImportWindow));
+  EXPECT_FALSE(messages_.Saw("Completed importing GDPR data"));
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
 }
 
 }  // namespace
