@@ -15,12 +15,12 @@ std::string KindLower(std::string_view text) { return core::ToLowerText(core::Tr
 }  // namespace
 
 GdprImportRun::GdprImportRun(GdprArchive archive, std::string adminName, ImportCredentials credentials,
-                             ImportLog log)
-    : archive_(std::move(archive)), adminName_(std::move(adminName)), c_(std::move(credentials)), log_(std::move(log)) {}
+                             ImportLog& log)
+    : archive_(std::move(archive)), adminName_(std::move(adminName)), c_(std::move(credentials)), log_(log) {}
 
 void GdprImportRun::Mark(bool ok) {
   if (!ok) ++failures_;
-  log_.mark(ok);
+  log_.Mark(ok);
 }
 
 void GdprImportRun::Outcome(std::int32_t sent) {
@@ -107,7 +107,7 @@ void GdprImportRun::Finish() {
   }
   Line("Completed importing GDPR data with " + std::to_string(failures_) + " failure" +
        (failures_ == 1 ? "" : "s") + ", marked with a cross.");
-  log_.mark(false);
+  log_.Mark(false);
   end_ = ImportEnd::kFailed;
 }
 

@@ -14,7 +14,6 @@
 // Window thread only.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +26,11 @@ namespace exchange {
 
 // The window's log: a line is added at the top; Mark sets the tick (true) or
 // the cross (false) on the top line.
-struct ImportLog {
-  std::function<void(std::string_view line)> add;
-  std::function<void(bool ok)> mark;
+class ImportLog {
+ public:
+  virtual ~ImportLog() = default;
+  virtual void Add(std::string_view line) = 0;
+  virtual void Mark(bool ok) = 0;
 };
 
 // The end of a run.
@@ -48,7 +49,7 @@ struct ImportCredentials {
 class GdprImportRun {
  public:
   // adminName: the file's name without extension, trimmed and in lower case.
-  GdprImportRun(GdprArchive archive, std::string adminName, ImportCredentials credentials, ImportLog log);
+  GdprImportRun(GdprArchive archive, std::string adminName, ImportCredentials credentials, ImportLog& log);
 
   // Runs the current step and moves on; false once the run has ended.
   bool RunStep();
@@ -70,7 +71,7 @@ class GdprImportRun {
  private:
   enum class ListRead { kRead, kMissing, kEnd };
   ListRead ReadListEntry(std::string_view entry, std::string_view kind, nlohmann::json& document);
-  void Line(std::string_view text) { log_.add(text); }
+  void Line(std::string_view text) { log_.Add(text); }
   void Mark(bool ok);
   // Marks the line of a request by its outcome (1 ok) and logs the reason of a refusal.
   void Outcome(std::int32_t sent);
@@ -109,7 +110,7 @@ class GdprImportRun {
   GdprArchive archive_;
   std::string adminName_;
   ImportCredentials c_;
-  ImportLog log_;
+  ImportLog& log_;
   int step_ = 0;
   ImportEnd end_ = ImportEnd::kRunning;
   int failures_ = 0;

@@ -51,13 +51,18 @@ void BuildImportWindow(int owner) {
   plat::ProgressBarGadget(kGdprImportProgress, 4, top + 323, 654, 21, 0, 100);
 }
 
-void AddLogLine(std::string_view line) { plat::AddGadgetItem(kGdprImportLog, 0, line); }
-
 void MarkTopLine(bool ok) {
   if (plat::CountGadgetItems(kGdprImportLog) == 0) return;
   plat::SetGadgetItemImage(kGdprImportLog, 0, core::IconImage(ok ? kImportTickImage : kImportCrossImage));
   plat::SetGadgetItemData(kGdprImportLog, 0, ok ? kLogTicked : kLogCrossed);
 }
+
+// The log list: lines at the top, marks on the top line.
+class WindowLog : public ImportLog {
+ public:
+  void Add(std::string_view line) override { plat::AddGadgetItem(kGdprImportLog, 0, line); }
+  void Mark(bool ok) override { MarkTopLine(ok); }
+};
 
 // The file the administrator chose, ".gdpr" added when its extension differs.
 std::optional<std::filesystem::path> ChooseImportFile() {
@@ -71,6 +76,7 @@ std::optional<std::filesystem::path> ChooseImportFile() {
 
 struct ImportLoop {
   std::string account, user, password;
+  WindowLog log;
   std::unique_ptr<GdprImportRun> run;
   bool open = true;
 
@@ -89,7 +95,7 @@ struct ImportLoop {
     plat::DisableGadget(kGdprImportLoadButton, true);
     plat::ClearGadgetItems(kGdprImportLog);
     run = std::make_unique<GdprImportRun>(std::move(*archive), adminName, ImportCredentials{account, user, password},
-                                          ImportLog{AddLogLine, MarkTopLine});
+                                          log);
   }
 
   void Handle(const plat::Event& event) {
@@ -147,7 +153,7 @@ int OpenGdprImportWindow(std::string_view accountCode, std::string_view username
   plat::ClearGadgetItems(kGdprImportLog);
   plat::DisableGadget(kGdprImportLoadButton, false);
   if (!core::ConfirmAction("you want to upload data (no undo, will destroy existing data)")) return 0;
-  ImportLoop loop{std::string(accountCode), std::string(username), std::string(password), nullptr, true};
+  ImportLoop loop{std::string(accountCode), std::string(username), std::string(password), {}, nullptr, true};
   // Cancel also acts while a request waits: the run then ends after it.
   plat::BindGadgetCallback(kGdprImportCancelButton, [&loop](const plat::Event& event) {
     if (event.type == plat::GadgetEventType::kLeftClick && loop.run) loop.run->Cancel();
