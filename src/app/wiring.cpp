@@ -45,6 +45,7 @@
 #include "editor/report_editor.h"
 #include "editor/report_editor_events.h"
 #include "editor/spellchecker.h"
+#include "exchange/gdpr_import_window.h"
 #include "exchange/legacy_viewer.h"
 #include "files/offline_cache.h"
 #include "files/pending_saves.h"
@@ -492,6 +493,15 @@ void WireProgram() {
     return found != ForenameGenderMap.end() ? static_cast<int>(found->second) : 0;
   };
   students.openStudentWizard = roster::OpenStudentWizard;
+  // The GDPR import behind menu 125 (its guard admits the administrator):
+  // only after a log-in the server validated, never while working offline.
+  SetWindowOpener(ids::kMenuGdprImport, [] {
+    if (server::LoginCompleted != 1 || core::OfflineMode.load() != 0) {
+      core::ShowWarningMessage(server::kWorkingOfflineText);
+      return;
+    }
+    exchange::OpenGdprImportWindow(core::AccountCode, core::LoginUsername, core::LoginPassword, ids::kMainWindow);
+  });
 }
 
 std::vector<HookState> ProgramHooks() {

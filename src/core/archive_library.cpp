@@ -4,7 +4,8 @@ namespace core {
 
 bool LoadArchiveLibrary(const char* soname, ArchiveApi& api, std::string& error) {
   return LoadSharedLibrary(soname, error, [&api](const SharedLibraryResolver& resolve) {
-    return VELTRANO_ARCHIVE_FUNCTIONS(VELTRANO_RESOLVE_FUNCTION) true;
+    return VELTRANO_ARCHIVE_FUNCTIONS(VELTRANO_RESOLVE_FUNCTION)
+        VELTRANO_ARCHIVE_READ_FUNCTIONS(VELTRANO_RESOLVE_FUNCTION) true;
   });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // libarchive, loaded when the first archive is written (the support backup)
-// rather than when the program starts.
+// or read (a GDPR data file) rather than when the program starts.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,9 +17,16 @@ namespace core {
   X(archive_entry_set_pathname) X(archive_entry_set_filetype) X(archive_entry_set_perm)                 \
   X(archive_entry_set_size) X(archive_entry_set_mtime) X(archive_entry_free)
 
+// The reading side: archives are read into memory, never extracted to disk.
+#define VELTRANO_ARCHIVE_READ_FUNCTIONS(X)                                                               \
+  X(archive_read_new) X(archive_read_support_format_zip) X(archive_read_open_filename)                  \
+  X(archive_read_open_memory) X(archive_read_next_header) X(archive_read_data) X(archive_read_data_skip) \
+  X(archive_read_free) X(archive_entry_pathname) X(archive_error_string)
+
 // The functions of libarchive that the program calls.
 struct ArchiveApi {
   VELTRANO_ARCHIVE_FUNCTIONS(VELTRANO_LIBRARY_FUNCTION)
+  VELTRANO_ARCHIVE_READ_FUNCTIONS(VELTRANO_LIBRARY_FUNCTION)
 };
 
 // libarchive's functions, the library loaded on the first call (from any

@@ -151,6 +151,12 @@ void ClearValueKeys() {
   WipeSecret(keys.import.data(), keys.import.size());
 }
 
+void ClearImportKey() {
+  ValueKeys& keys = Keys();
+  std::lock_guard guard(keys.lock);
+  WipeSecret(keys.import.data(), keys.import.size());
+}
+
 void SetServerEncryption(bool on) { g_serverEncryption.store(on); }
 
 bool ServerEncryption() { return g_serverEncryption.load(); }

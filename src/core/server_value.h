@@ -23,6 +23,8 @@ void SetAccountKey(std::string_view accountCode);
 void SetImportKey(std::string_view fileBaseName);
 // Zero-fills both buffers (log-out, tests).
 void ClearValueKeys();
+// Zero-fills the import key only (a GDPR data file opened or closed).
+void ClearImportKey();
 
 // The school's server encryption choice (the school details' 'encrypt2',
 // on by default); EncodeServerValue enciphers only while it is on.

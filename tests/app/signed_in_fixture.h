@@ -37,7 +37,7 @@ class SignedInTest : public server_test::ListsTest {
     LogInAs(login_, password_);
     // The teacher's own folder in this test's data folder, as the start-up
     // makes it (the unsent texts, the settings).
-    core::SetUpAccountFolders(server_test::kAccount, login_);
+    core::SetUpAccountFolders(account_, login_);
     core::Settings.SeenTermsFlag = 1;
     core::Settings.SeenNewsletterFlag = 1;
     core::Settings.AutoSaveChoice = 2;

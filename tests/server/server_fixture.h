@@ -158,13 +158,15 @@ class ServerClientTest : public ::testing::Test {
   }
 
   server::LoginOutcome LogIn(const std::string& login, const std::string& password) {
-    EnterLogin(kAccount, login, password);
+    EnterLogin(account_, login, password);
     return server::LogInAndDownloadAll();
   }
 
-  std::filesystem::path SchoolFolder() const { return data_ / kAccount; }
+  std::filesystem::path SchoolFolder() const { return data_ / account_; }
 
   core_test::TempFolder data_;
+  // The account signed in to (a fixture serving another account sets both).
+  std::string account_ = kAccount;
   reportserver::ServerOptions options_ = reportserver::SeedSchoolOptions();
   reportserver::ReportServer server_;
   UiRecord ui_;

@@ -45,8 +45,9 @@ void HandleSaveParagraph(CommandContext& context) {
   const long long studentId = context.Number("student");
   const long long subject = context.Number("subject");
   const Json* student = school.FindRecord("students", studentId);
-  if (student == nullptr || school.FindRecord("reports", report) == nullptr ||
-      school.FindRecord("subjects", subject) == nullptr) {
+  // A built-in subject (a negative id) is the program's, not in the school's list.
+  const bool knownSubject = subject < 0 || school.FindRecord("subjects", subject) != nullptr;
+  if (student == nullptr || school.FindRecord("reports", report) == nullptr || !knownSubject) {
     context.Refuse(kRefusedNotFound);
     return;
   }

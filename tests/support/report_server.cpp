@@ -232,6 +232,7 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   auto school = LoadSchool(options.data, options.commands.constants, &why);
   if (!school) return fail(why);
   if (options.new_school) MakeNewSchool(*school);
+  if (!options.empty_account.empty()) MakeEmptyAccount(*school, options.empty_account);
 
   std::filesystem::path cert_dir = options.cert_dir;
   if (cert_dir.empty()) {

@@ -83,6 +83,7 @@ struct ServerOptions {
   int port = 0;                     // 0: a free port
   CommandSettings commands;         // protocol constants and program releases
   bool new_school = false;          // the school starts as MakeNewSchool leaves it
+  std::string empty_account;        // when set: the school starts as MakeEmptyAccount makes it, with this code
   // Files of the update site: GET <base>/downloads/<name> answers with the
   // bytes of `name` ("Veltrano.exe", "beta/Veltrano.exe", ...); logged and
   // faulted as the command "download".

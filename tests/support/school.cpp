@@ -391,7 +391,7 @@ long long School::NextId(std::string_view list) const {
   if (const auto* records = FindList(list)) {
     for (const Json& record : *records) highest = std::max(highest, record.value("id", 0LL));
   }
-  return highest + 1;
+  return std::max(highest, first_id) + 1;
 }
 
 bool School::IsAdministrator(const Json& user) const {
@@ -618,6 +618,31 @@ void MakeNewSchool(School& school) {
   for (Json& user : school.List("users")) user["form_id"] = 0;
   school.BumpStamp("users");
   if (school.details.contains("report")) school.details["report"] = school.details["report"].is_string() ? Json("0") : Json(0);
+  school.BumpStamp("details");
+}
+
+void MakeEmptyAccount(School& school, std::string_view code) {
+  const std::string old = school.account;
+  school.account = LowerCase(code);
+  school.customer_id += 1;
+  school.first_id = 500;
+  for (const char* list : {"reports", "forms", "students", "documents", "paragraphs", "subjects", "profiles", "images"}) {
+    school.List(list).clear();
+    school.BumpStamp(list);
+  }
+  std::vector<Json>& users = school.List("users");
+  std::erase_if(users, [&old](const Json& user) { return LowerCase(user.value("login", "")) != old; });
+  for (Json& user : users)
+    ApplyPlainValues(ListFields("users"),
+                     Json{{"login", school.account}, {"fullname", "Ashgrove Office"}, {"email", "office@ashgrove.example.org"},
+                          {"form_id", 0}, {"image_id", 0}},
+                     user, nullptr);
+  school.BumpStamp("users");
+  for (const char* member : {"report", "headteacher", "deputyhead", "image"})
+    if (school.details.contains(member)) school.details[member] = school.details[member].is_string() ? Json("0") : Json(0);
+  ApplyPlainDetails(Json{{"name", "Ashgrove Academy"},
+                         {"variables", {{"openaikey", "sk-ashgrove-own"}, {"openaiorg", "org-ashgrove"}}}},
+                    school.details, nullptr);
   school.BumpStamp("details");
 }
 

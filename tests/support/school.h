@@ -60,6 +60,7 @@ class School {
   std::vector<Json> subscriptions;                                // update-news sign-ups
   Json referrer = Json::object();  // the school's referrer details (wire form, 'getreferrals')
   std::time_t clock = 0;  // time of the newest stamp handed out
+  long long first_id = 0;  // new records get ids above this one at least
 
   // A new stamp, later than every stamp before it (one second at least), so
   // that two changes within one second still give two stamps.
@@ -107,6 +108,13 @@ bool ApplyPlainDetails(const Json& plain, Json& details, std::string* error);
 // periods, forms, students, documents or report texts, and no teacher with
 // a form; its teachers, subjects, layouts and images stay.
 void MakeNewSchool(School& school);
+
+// Makes the school a second, empty account with its own code: its
+// administrator (the seed's, login = code, same password) is its only
+// teacher; no subjects, layouts, images, forms, report periods, students,
+// documents or report texts; its own AI key and organisation; new records
+// numbered from 501, so that no id happens to equal the seed's.
+void MakeEmptyAccount(School& school, std::string_view code);
 
 // Loads a seed folder (a folder) or a saved file (a file).
 std::optional<School> LoadSchool(const std::filesystem::path& path, const ProtocolConstants& constants,

@@ -1,0 +1,354 @@
+// Steps 1 to 8 of the GDPR import: subjects, images, layouts, forms,
+// teachers, report periods, school details and students.
+
+#include <set>
+#include <utility>
+
+#include "core/builtin_tables.h"
+#include "core/memorable_password.h"
+#include "core/records.h"
+#include "core/school_details.h"
+#include "core/terminology.h"
+#include "core/unicode_text.h"
+#include "exchange/gdpr_import_run.h"
+#include "server/list_downloads.h"
+#include "server/school_details_upload.h"
+#include "server/server_globals.h"
+#include "server/uploads.h"
+
+namespace exchange {
+
+namespace {
+
+std::string Key(std::string_view text) { return core::ToLowerText(core::TrimBlanks(text)); }
+
+std::string WithoutBangs(std::string_view text) {
+  std::string_view t = core::TrimBlanks(text);
+  while (!t.empty() && t.front() == '!') t.remove_prefix(1);
+  return core::ToLowerText(t);
+}
+
+template <class Record, class Match>
+const Record* FirstOf(const core::RecordList<Record>& list, Match match) {
+  for (const Record& record : list)
+    if (match(record)) return &record;
+  return nullptr;
+}
+
+const core::ImageRecord* FindImage(std::string_view name, std::int32_t crc) {
+  for (std::size_t i = 0; i < core::ImageTableSize; ++i) {
+    const core::ImageRecord& image = core::ImageTable[i];
+    if (image.id != 0 && Key(image.name) == Key(name) && image.crc == crc) return &image;
+  }
+  return nullptr;
+}
+
+bool SameStudent(const core::StudentRecord& file, const core::StudentRecord& account) {
+  if (file.upn.empty() && core::TrimBlanks(account.upn).empty())
+    return Key(file.knownas) == Key(account.knownas) && Key(file.surname) == Key(account.surname) &&
+           Key(file.forename) == Key(account.forename) && file.dob == account.dob;
+  return core::ToLowerText(file.upn) == Key(account.upn);
+}
+
+// The account's teacher for a file teacher: by login, then by full name.
+const core::UserRecord* FindTeacher(const core::UserRecord& file, std::string_view login) {
+  if (const core::UserRecord* byLogin =
+          FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(login); }))
+    return byLogin;
+  return FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.fullname) == Key(file.fullname); });
+}
+
+}  // namespace
+
+void GdprImportRun::ImportSubjects() {
+  Line("Importing subjects:");
+  nlohmann::json document;
+  const ListRead read = ReadListEntry(import_entries::kSubjects, "subjects", document);
+  maps_.subjects.Clear();
+  if (read == ListRead::kRead) {
+    std::vector<ImportSubject> subjects = ReadImportSubjects(document);
+    for (ImportSubject& s : subjects) {
+      core::SubjectRecord& file = s.record;
+      const core::SubjectRecord* found = FirstOf(core::SubjectList, [&](const core::SubjectRecord& a) {
+        return WithoutBangs(a.name) == Key(file.name) && (Key(file.bank).empty() || Key(a.bank) == Key(file.bank));
+      });
+      if (found != nullptr) {
+        if (Key(file.bank).empty()) file.bank = found->bank;
+        continue;
+      }
+      Line("  Adding: " + file.name);
+      Outcome(server::UploadNewSubject(c_.user, c_.password, file.name, ImportSubjectBankText(file), 0));
+    }
+    server::DownloadSubjects(c_.account, c_.user, c_.password, 0, 1);
+    for (const ImportSubject& s : subjects) {
+      const core::SubjectRecord* found = FirstOf(core::SubjectList, [&](const core::SubjectRecord& a) {
+        return Key(a.name) == Key(s.record.name) && Key(a.bank) == Key(s.record.bank);
+      });
+      if (found != nullptr) maps_.subjects.Set(s.record.id, found->id);
+    }
+    Mark(true);
+  }
+  // Built-in subjects keep their ids.
+  for (const core::SubjectRecord& subject : core::SubjectList)
+    if (subject.id < 0) maps_.subjects.Set(subject.id, subject.id);
+}
+
+void GdprImportRun::ImportImages() {
+  Line("Importing images:");
+  nlohmann::json document;
+  if (ReadListEntry(import_entries::kImages, "images", document) != ListRead::kRead) return;
+  maps_.images.Clear();
+  std::vector<core::ImageRecord> images = ReadImportImages(document);
+  for (core::ImageRecord& image : images) {
+    if (FindImage(image.name, image.crc) != nullptr) continue;
+    Line("  Adding: " + image.name);
+    const JsonEntry entry = ReadJsonEntry(archive_, import_entries::ImageEntry(image.id));
+    if (entry.state == JsonEntryState::kNoValue) {
+      Mark(true);
+      continue;
+    }
+    if (entry.state != JsonEntryState::kRead) {
+      Mark(false);
+      Line(entry.state == JsonEntryState::kMissing ? std::string("Unable to find image.")
+                                                   : EntryFailureText(entry.state, "image"));
+      continue;
+    }
+    ReadImportImageReply(entry.document, image);
+    if (image.graphic.empty()) {
+      Mark(true);
+      continue;
+    }
+    Outcome(server::UploadNewImage(c_.user, c_.password, image, 0));
+  }
+  server::DownloadImages(c_.account, c_.user, c_.password, 0, 1);
+  for (const core::ImageRecord& image : images)
+    if (const core::ImageRecord* found = FindImage(image.name, image.crc)) maps_.images.Set(image.id, found->id);
+  Mark(true);
+}
+
+void GdprImportRun::ImportLayouts() {
+  Line("Importing layouts:");
+  nlohmann::json document;
+  if (ReadListEntry(import_entries::kLayouts, "layouts", document) != ListRead::kRead) return;
+  maps_.layouts.Clear();
+  std::vector<core::LayoutRecord> layouts = ReadImportLayouts(document);
+  for (core::LayoutRecord& layout : layouts) {
+    std::vector<std::string> unmapped;
+    layout.sectionlist = RewriteSectionList(layout.sectionlist, layout.advanced, maps_.subjects, &unmapped);
+    const core::LayoutRecord* found =
+        FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); });
+    SendRecord(found, layout,
+               found != nullptr && found->sectionlist == layout.sectionlist &&
+                   found->orientation == layout.orientation && found->advanced == layout.advanced,
+               layout.name, ": ", server::UploadProfileChanges, server::UploadNewProfile);
+    for (const std::string& id : unmapped)
+      Line("    " + layout.name + ": subject " + id + " was not imported; left out of the layout.");
+  }
+  server::DownloadProfiles(c_.account, c_.user, c_.password, 0, 1);
+  for (const core::LayoutRecord& layout : layouts)
+    if (const core::LayoutRecord* found =
+            FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); }))
+      maps_.layouts.Set(layout.id, found->id);
+  Mark(true);
+}
+
+void GdprImportRun::ImportForms() {
+  const std::string kind = core::ApplyTerminology("[forms]");
+  Line("Importing " + kind + ":");
+  nlohmann::json document;
+  if (ReadListEntry(import_entries::kForms, kind, document) != ListRead::kRead) return;
+  maps_.forms.Clear();
+  const std::vector<core::FormRecord> forms = ReadImportForms(document);
+  const auto byName = [](const core::FormRecord& form) {
+    return FirstOf(core::FormList, [&](const core::FormRecord& a) { return Key(a.name) == Key(form.name); });
+  };
+  for (const core::FormRecord& file : forms) {
+    const core::FormRecord* found = byName(file);
+    core::FormRecord sent = file;
+    const auto keep = [&](std::int32_t core::FormRecord::*field) { return found != nullptr ? found->*field : 0; };
+    sent.profile_id = Mapped(maps_.layouts, file.profile_id, keep(&core::FormRecord::profile_id), "layout", file.name);
+    sent.profile1_id =
+        Mapped(maps_.layouts, file.profile1_id, keep(&core::FormRecord::profile1_id), "layout", file.name);
+    sent.profile2_id =
+        Mapped(maps_.layouts, file.profile2_id, keep(&core::FormRecord::profile2_id), "layout", file.name);
+    sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::FormRecord::image_id), "image", file.name);
+    // The next form is set in the second pass, once every form has its new id.
+    sent.next_id = keep(&core::FormRecord::next_id);
+    SendRecord(found, sent,
+               found != nullptr && found->profile_id == sent.profile_id && found->profile1_id == sent.profile1_id &&
+                   found->profile2_id == sent.profile2_id && found->year == sent.year &&
+                   found->image_id == sent.image_id && found->matched == sent.matched,
+               file.name, ": ", server::UploadFormChanges, server::UploadNewForm);
+  }
+  server::DownloadForms(c_.account, c_.user, c_.password, 0, 1);
+  for (const core::FormRecord& file : forms)
+    if (const core::FormRecord* found = byName(file)) maps_.forms.Set(file.id, found->id);
+  // Second pass: each form of the file gets its next form's new id.
+  bool changed = false;
+  for (const core::FormRecord& file : forms) {
+    const core::FormRecord* found = byName(file);
+    if (found == nullptr || file.next_id == 0) continue;
+    const std::int32_t next = Mapped(maps_.forms, file.next_id, found->next_id, core::ApplyTerminology("next [form]"),
+                                     file.name);
+    if (next == found->next_id) continue;
+    core::FormRecord sent = *found;
+    sent.next_id = next;
+    Line("  2nd pass update: " + file.name);
+    Outcome(server::UploadFormChanges(c_.user, c_.password, sent, 0));
+    changed = true;
+  }
+  if (changed) server::DownloadForms(c_.account, c_.user, c_.password, 0, 1);
+  Mark(true);
+}
+
+void GdprImportRun::ImportTeachers() {
+  maps_.users.Clear();
+  for (const core::UserRecord& file : users_) {
+    const bool admin = Key(file.login) == adminName_;
+    const core::UserRecord* found = FindTeacher(file, admin ? c_.account : file.login);
+    core::UserRecord sent = file;
+    const auto keep = [&](std::int32_t core::UserRecord::*field) { return found != nullptr ? found->*field : 0; };
+    sent.form_id = Mapped(maps_.forms, file.form_id, keep(&core::UserRecord::form_id), "form", file.fullname);
+    sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::UserRecord::image_id), "image", file.fullname);
+    if (admin) {
+      Line("  Updating admin: " + file.fullname);
+      sent.login = c_.account;
+      // The importing administrator keeps the account's own address.
+      const core::UserRecord* own =
+          FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(c_.account); });
+      sent.email = own != nullptr ? own->email : std::string();
+      Outcome(server::UpdateUserFull(c_.user, c_.password, c_.account, "", "", sent, 0));
+      continue;
+    }
+    if (found != nullptr) {
+      if (found->email.empty() == false && sent.email.empty()) sent.email = found->email;
+      if (found->login == sent.login && found->fullname == sent.fullname && found->form_id == sent.form_id &&
+          found->image_id == sent.image_id && found->access == sent.access && found->subjects == sent.subjects &&
+          found->students == sent.students && found->censor == sent.censor && found->banks == sent.banks &&
+          found->groups == sent.groups && found->spelling == sent.spelling && found->favourites == sent.favourites &&
+          found->email == sent.email)
+        continue;
+      Line("  Updating: " + file.fullname);
+      const bool renamed = Key(found->login) != Key(sent.login);
+      Outcome(server::UpdateUserFull(c_.user, c_.password, found->login, renamed ? sent.login : "", "", sent, 0));
+      continue;
+    }
+    Line("  Adding: " + file.fullname);
+    // The new teacher's password is not kept: the administrator gives one in the Teachers window.
+    const auto newPassword = [] {
+      return core::MakeMemorablePassword(0, core::MemorableWordList1, core::MemorableWordList2);
+    };
+    std::int32_t created = server::CreateUserOnServer(c_.user, c_.password, sent, newPassword(), 0);
+    if (created != 1) {
+      const std::int32_t n = core::SecureRandomBelow(1000);
+      sent.login = file.login + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
+      created = server::CreateUserOnServer(c_.user, c_.password, sent, newPassword(), 0);
+      if (created == 1) Line("    Created with the username " + sent.login + ".");
+    }
+    Outcome(created);
+  }
+  server::DownloadUsers(c_.account, c_.user, c_.password, 0, 1);
+  for (const core::UserRecord& file : users_) {
+    const bool admin = Key(file.login) == adminName_;
+    if (const core::UserRecord* found = FindTeacher(file, admin ? c_.account : file.login))
+      maps_.users.Set(file.id, found->id);
+  }
+}
+
+void GdprImportRun::ImportReportPeriods() {
+  Line("Importing reports:");
+  nlohmann::json document;
+  if (ReadListEntry(import_entries::kReports, "reports", document) != ListRead::kRead) return;
+  maps_.reports.Clear();
+  reports_ = ReadImportReports(document);
+  const auto byName = [](const core::ReportRecord& report) {
+    return FirstOf(core::ReportList, [&](const core::ReportRecord& a) { return Key(a.name) == Key(report.name); });
+  };
+  for (const core::ReportRecord& file : reports_) {
+    const core::ReportRecord* found = byName(file);
+    if (found != nullptr && found->layout_id == file.layout_id) continue;
+    if (found != nullptr) {
+      Line("  Updating: " + file.name);
+      Outcome(server::UploadReportChanges(c_.user, c_.password, found->id, file.name, file.layout_id, 0));
+    } else {
+      Line("  Adding: " + file.name);
+      Outcome(server::UploadNewReport(c_.user, c_.password, file.name, file.layout_id, 0));
+    }
+  }
+  server::DownloadReports(c_.account, c_.user, c_.password, 0, 1);
+  for (const core::ReportRecord& file : reports_)
+    if (const core::ReportRecord* found = byName(file)) maps_.reports.Set(file.id, found->id);
+  Mark(true);
+}
+
+void GdprImportRun::ImportDetails() {
+  Line("Importing details:");
+  nlohmann::ordered_json document;
+  {
+    nlohmann::json read;
+    if (ReadListEntry(import_entries::kDetails, "details", read) != ListRead::kRead) return;
+    // Taken again in the order of the file, as the details reader expects.
+    document = nlohmann::ordered_json::parse(read.dump(), nullptr, false);
+  }
+  const core::SchoolDetailsRecord before = core::SchoolDetails;
+  const std::set<std::string, std::less<>> undecodable = core::SchoolDetailsUndecodable;
+  if (!core::ReadSchoolDetails(document, {})) {
+    Mark(false);
+    Line("Problem with the details JSON data.");
+    return;
+  }
+  // The account keeps its own AI service key and organisation.
+  core::SchoolDetails.openaikey = before.openaikey;
+  core::SchoolDetails.openaiorg = before.openaiorg;
+  for (std::string_view field : {"openaikey", "openaiorg"}) {
+    core::SchoolDetailsUndecodable.erase(std::string(field));
+    if (undecodable.contains(field)) core::SchoolDetailsUndecodable.emplace(field);
+  }
+  core::SchoolDetailsRecord& d = core::SchoolDetails;
+  d.report = Mapped(maps_.reports, d.report, before.report, "current report", "details");
+  d.headteacher = Mapped(maps_.users, d.headteacher, before.headteacher, "head teacher", "details");
+  d.deputyhead = Mapped(maps_.users, d.deputyhead, before.deputyhead, "deputy head", "details");
+  d.image = Mapped(maps_.images, d.image, before.image, "logo image", "details");
+  const std::string visible = d.vsubjects;
+  bool ok = server::UpdateSchoolDetails(c_.user, c_.password, 0) == 1;
+  ok = server::UpdateVisibleSubjects(c_.user, c_.password, visible, 0) == 1 && ok;
+  ok = server::UpdateGradeLists(c_.user, c_.password, 0) == 1 && ok;
+  ok = server::UpdateBanksSetting(c_.user, c_.password, 0) == 1 && ok;
+  server::DownloadSchoolDetails(c_.account, c_.user, c_.password, 0, 1);
+  Outcome(ok ? 1 : 0);
+}
+
+void GdprImportRun::ImportStudents() {
+  const std::string kind = core::ApplyTerminology("[students]");
+  Line("Importing " + kind + ":");
+  nlohmann::json document;
+  if (ReadListEntry(import_entries::kStudents, kind, document) != ListRead::kRead) return;
+  maps_.students.Clear();
+  std::vector<core::StudentRecord> students = ReadImportStudents(document);
+  SortByKnownName(students);
+  const auto find = [](const core::StudentRecord& file) {
+    return FirstOf(core::StudentList, [&](const core::StudentRecord& a) { return SameStudent(file, a); });
+  };
+  for (const core::StudentRecord& file : students) {
+    const core::StudentRecord* found = find(file);
+    const std::string name = file.knownas + " " + file.surname;
+    core::StudentRecord sent = file;
+    const auto keep = [&](std::int32_t core::StudentRecord::*f) { return found != nullptr ? found->*f : 0; };
+    sent.form_id = Mapped(maps_.forms, file.form_id, keep(&core::StudentRecord::form_id), "form", name);
+    sent.profile_id = Mapped(maps_.layouts, file.profile_id, keep(&core::StudentRecord::profile_id), "layout", name);
+    sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::StudentRecord::image_id), "image", name);
+    SendRecord(found, sent,
+               found != nullptr && found->upn == sent.upn && found->forename == sent.forename &&
+                   found->knownas == sent.knownas && found->surname == sent.surname && found->dob == sent.dob &&
+                   found->gender == sent.gender && found->form_id == sent.form_id &&
+                   found->profile_id == sent.profile_id && found->year_id == sent.year_id &&
+                   found->image_id == sent.image_id && found->email == sent.email && found->copies == sent.copies,
+               name, ": ", server::UploadStudentChanges, server::UploadNewStudent);
+  }
+  server::DownloadStudents(c_.account, c_.user, c_.password, 0, 1);
+  for (const core::StudentRecord& file : students)
+    if (const core::StudentRecord* found = find(file)) maps_.students.Set(file.id, found->id);
+  Mark(true);
+}
+
+}  // namespace exchange

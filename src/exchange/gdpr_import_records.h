@@ -1,0 +1,100 @@
+#pragma once
+// What the GDPR import reads from a data file before it sends anything: the
+// records of each list, decoded with the import key (core::SetImportKey,
+// from the file's name), the report texts, and the maps from the exporting
+// account's ids to the importing account's. The rules that rewrite a record
+// for the importing account (subject names and banks, the subject ids inside
+// a layout's section list) are here too. Pure: no server, no window.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/records.h"
+#include "exchange/gdpr_reader.h"
+
+namespace exchange {
+
+// The entry names of the data file the import reads.
+namespace import_entries {
+inline constexpr std::string_view kDetails = "getdetails.json";
+inline constexpr std::string_view kUsers = "getusers.json";
+inline constexpr std::string_view kForms = "getforms.json";
+inline constexpr std::string_view kLayouts = "getprofiles.json";
+inline constexpr std::string_view kStudents = "getstudents.json";
+inline constexpr std::string_view kSubjects = "getsubjects.json";
+inline constexpr std::string_view kReports = "getreports.json";
+inline constexpr std::string_view kImages = "getimages.json";
+std::string DocumentsEntry(std::int32_t reportId);
+std::string ImageEntry(std::int32_t imageId);
+}  // namespace import_entries
+
+// Old id (the exporting account's) to new id. An id that is not in the map
+// has no new id: Find gives none, and the caller keeps the account's value
+// rather than sending a reference that points nowhere.
+class ImportIdMap {
+ public:
+  void Clear() { ids_.clear(); }
+  void Set(std::int32_t oldId, std::int32_t newId) { ids_[std::to_string(oldId)] = newId; }
+  std::optional<std::int32_t> Find(std::int32_t oldId) const { return Find(std::to_string(oldId)); }
+  // By the id as written in a file: a text with other characters than the
+  // decimal digits of an id is not found.
+  std::optional<std::int32_t> Find(std::string_view oldIdText) const;
+  std::size_t Size() const { return ids_.size(); }
+
+ private:
+  std::unordered_map<std::string, std::int32_t> ids_;
+};
+
+// A subject of the file: the record and the title of its bank.
+struct ImportSubject {
+  core::SubjectRecord record;  // bank holds the title; language and country filled
+};
+
+// One report text of the file, ids still the exporting account's (as text).
+struct ImportParagraph {
+  std::string report, document, student, subject;
+  std::int32_t state = 0, assessment = 0, words = 0, scaler = 0;
+  std::string assesstext, body, grade;
+};
+
+// --- List readers: the records of an entry's list member ("users", ...) -------------
+// Elements that are not objects are skipped. E values are decoded with the import key.
+std::vector<core::UserRecord> ReadImportUsers(const nlohmann::json& root);
+std::vector<ImportSubject> ReadImportSubjects(const nlohmann::json& root);
+std::vector<core::ImageRecord> ReadImportImages(const nlohmann::json& root);
+std::vector<core::LayoutRecord> ReadImportLayouts(const nlohmann::json& root);
+std::vector<core::FormRecord> ReadImportForms(const nlohmann::json& root);
+std::vector<core::ReportRecord> ReadImportReports(const nlohmann::json& root);
+std::vector<core::StudentRecord> ReadImportStudents(const nlohmann::json& root);
+std::vector<core::DocumentRecord> ReadImportDocuments(const nlohmann::json& root);
+// An "image" entry (a 'downloadimage' reply) over the list's record.
+void ReadImportImageReply(const nlohmann::json& root, core::ImageRecord& image);
+// A report text file; body with its review markers removed.
+ImportParagraph ReadImportParagraph(std::string_view bytes);
+
+// Users sorted by their last log-in text, the most recent first.
+void SortByLastLogin(std::vector<core::UserRecord>& users);
+// Students sorted by knownas + " " + surname, letter case counting.
+void SortByKnownName(std::vector<core::StudentRecord>& students);
+
+// --- Rewriting rules -----------------------------------------------------------------
+// A subject's name and bank as the import takes them: ";grid" names, the
+// short names of P.E., R.E. and D.T., the "languages" bank's fields, the
+// names of a few subjects that older files wrote differently.
+ImportSubject NormaliseImportSubject(std::string_view name, std::string_view bank, std::int32_t id,
+                                     std::int32_t deletedId);
+// The bank text sent for a new subject: the title, or for the languages bank
+// the title, the language and the country joined by ",".
+std::string ImportSubjectBankText(const core::SubjectRecord& subject);
+// A layout's section list with every subject id rewritten through the map;
+// an id the map does not know becomes 0 and is named in unmapped.
+std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanced, const ImportIdMap& subjects,
+                               std::vector<std::string>* unmapped = nullptr);
+
+}  // namespace exchange

@@ -1,0 +1,255 @@
+// Steps 9 and 10 of the GDPR import: the documents of every report period
+// and the report texts.
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "core/checksum.h"
+#include "core/record_lookups.h"
+#include "core/records.h"
+#include "core/terminology.h"
+#include "core/whole_number.h"
+#include "exchange/gdpr_import_run.h"
+#include "server/list_downloads.h"
+#include "server/paragraph_download.h"
+#include "server/paragraph_saving.h"
+#include "server/report_period_lists.h"
+#include "server/request.h"
+#include "server/server_globals.h"
+#include "server/transport.h"
+#include "server/uploads.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr int kTextWaitStepMs = 31;
+
+bool SameDocumentValues(const core::DocumentRecord& a, const core::DocumentRecord& b) {
+  return a.state_id == b.state_id && a.profile_id == b.profile_id && a.form_id == b.form_id &&
+         a.attended == b.attended && a.unauthorised == b.unauthorised && a.total == b.total && a.late == b.late &&
+         a.app1 == b.app1 && a.app2 == b.app2 && a.app3 == b.app3 && a.app4 == b.app4;
+}
+
+const core::ParagraphRecord* AccountText(std::int32_t report, std::int32_t student, std::int32_t subject,
+                                         std::string* key) {
+  for (const auto& [id, p] : core::ParagraphMap)
+    if (p.report_id == report && p.student_id == student && p.subject_id == subject) {
+      *key = id;
+      return &p;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+// The account's report texts of a report period into ParagraphMap ('getparagraphs').
+void GdprImportRun::FetchAccountTexts(std::int32_t reportId) {
+  server::RequestMembers members = server::RequestMembers::object();
+  members["report"] = server::NumberText(reportId);
+  const std::optional<server::Json> reply =
+      server::RequestReplyObject("getparagraphs", server::CredentialBody(c_.user, c_.password, members), 0,
+                                 server::FailureDisplay::kQuiet);
+  if (!reply) {
+    Mark(false);
+    Line("    " + server::LastServerError);
+    return;
+  }
+  server::ReadParagraphReply(reply->dump(), false);
+}
+
+void GdprImportRun::ImportDocuments() {
+  std::vector<core::DocumentRecord> documents;
+  maps_.documents.Clear();
+  for (const core::ReportRecord& report : reports_) {
+    Line("Importing Documents for " + report.name + ":");
+    const JsonEntry entry = ReadJsonEntry(archive_, import_entries::DocumentsEntry(report.id));
+    if (entry.state == JsonEntryState::kRead) {
+      for (core::DocumentRecord& d : ReadImportDocuments(entry.document)) documents.push_back(std::move(d));
+      Mark(true);
+      continue;
+    }
+    Mark(false);
+    if (entry.state == JsonEntryState::kMissing) {
+      Line("Unable to find documents " + report.name + ".");
+      continue;
+    }
+    Line(EntryFailureText(entry.state, "documents " + report.name));
+    end_ = ImportEnd::kFailed;
+  }
+  // The periods' document stamps may have moved since the last download.
+  server::DownloadReports(c_.account, c_.user, c_.password, 0, 1);
+  const std::vector<core::ReportRecord> periods(core::ReportList.begin(), core::ReportList.end());
+  for (const core::ReportRecord& period : periods) {
+    Line("  Checking: " + period.name);
+    server::DownloadDocuments(c_.account, c_.user, c_.password, period.id, 0, 1);
+    FetchAccountTexts(period.id);
+    Mark(true);
+    Line("  Cached " + std::to_string(core::DocumentMap.size()) + " documents and " +
+         std::to_string(core::ParagraphMap.size()) + " paragraphs so far.");
+  }
+  for (core::DocumentRecord& file : documents) {
+    const std::int32_t oldStudent = file.student_id, oldReport = file.report_id;
+    const auto student = maps_.students.Find(file.student_id);
+    const auto report = maps_.reports.Find(file.report_id);
+    if (!student || !report || *student == 0 || *report == 0) {
+      Line("  Skipped document " + std::to_string(file.id) + " of report " + std::to_string(oldReport) + ", " +
+           core::ApplyTerminology("[student] ") + std::to_string(oldStudent) + ": not imported.");
+      continue;
+    }
+    file.student_id = *student;
+    file.report_id = *report;
+    const std::string key = core::DocumentKey(file.report_id, file.student_id);
+    const auto present = core::DocumentMap.find(key);
+    const core::DocumentRecord* found = present == core::DocumentMap.end() ? nullptr : &present->second;
+    const std::string owner = "document " + std::to_string(file.id);
+    file.form_id = Mapped(maps_.forms, file.form_id, found != nullptr ? found->form_id : 0, "form", owner);
+    file.profile_id = Mapped(maps_.layouts, file.profile_id, found != nullptr ? found->profile_id : 0, "layout", owner);
+    const std::string where = core::ReportNameById(file.report_id) + ": " + std::to_string(file.report_id) + "-" +
+                              std::to_string(file.student_id);
+    SendRecord(found, file, found != nullptr && SameDocumentValues(*found, file), where, " from ",
+               server::UploadDocumentChanges, server::UploadNewDocument);
+  }
+  server::DownloadReports(c_.account, c_.user, c_.password, 0, 1);
+  const std::vector<core::ReportRecord> refreshed(core::ReportList.begin(), core::ReportList.end());
+  for (const core::ReportRecord& period : refreshed) {
+    Line("  Refreshing: " + period.name);
+    server::DownloadDocuments(c_.account, c_.user, c_.password, period.id, 0, 1);
+    Mark(true);
+  }
+  for (const core::DocumentRecord& file : documents) {
+    const auto present = core::DocumentMap.find(core::DocumentKey(file.report_id, file.student_id));
+    if (present != core::DocumentMap.end()) maps_.documents.Set(file.id, present->second.id);
+  }
+  if (end_ == ImportEnd::kRunning) Mark(true);
+}
+
+void GdprImportRun::ImportTexts() {
+  Line("Importing paragraphs:");
+  std::vector<ImportParagraph> paragraphs;
+  for (const GdprEntry& entry : archive_.Entries()) {
+    if (!IsParagraphEntry(entry.name)) continue;
+    if (entry.state == GdprEntryState::kTooLarge) {
+      Mark(false);
+      Line("Unable to allocate memory for " + entry.name);
+      end_ = ImportEnd::kFailed;
+    } else if (entry.state == GdprEntryState::kUnreadable) {
+      Mark(false);
+      Line("Unable to decompress " + entry.name);
+      end_ = ImportEnd::kFailed;
+    } else {
+      paragraphs.push_back(ReadImportParagraph(entry.bytes));
+    }
+  }
+  if (paragraphs.empty() || end_ != ImportEnd::kRunning) return;
+  Mark(true);
+  Line("Read " + std::to_string(paragraphs.size()) + " paragraphs from file.");
+  const std::size_t n = paragraphs.size();
+  for (std::size_t k = 0; k < n && !cancelled_; ++k) {
+    const ImportParagraph& p = paragraphs[k];
+    const auto report = maps_.reports.Find(p.report);
+    const auto student = maps_.students.Find(p.student);
+    const auto subject = maps_.subjects.Find(p.subject);
+    if (!report || !student || !subject || *report == 0 || *student == 0 || *subject == 0) {
+      Line("  Skipped paragraph of report " + p.report + ", " + core::ApplyTerminology("[student] ") + p.student +
+           ", subject " + p.subject + ": not imported.");
+      continue;
+    }
+    core::PendingSaveRecord entry;
+    entry.report = *report;
+    entry.student = *student;
+    entry.subject = *subject;
+    entry.document = maps_.documents.Find(p.document).value_or(0);
+    entry.state = p.state;
+    entry.assessment = p.assessment;
+    entry.assesstext = p.assesstext;
+    entry.words = p.words;
+    entry.text = p.body;
+    entry.grade = p.grade;
+    entry.scaler = p.scaler;
+    const std::int32_t checksum = core::TextChecksum(p.body);
+    const std::string description = core::ReportNameById(entry.report) + " " + core::SubjectNameById(entry.subject) +
+                                    " for " + core::StudentNameById(entry.student) + " (" + std::to_string(k + 1) +
+                                    "/" + std::to_string(n) + ")";
+    std::string key;
+    if (const core::ParagraphRecord* found = AccountText(entry.report, entry.student, entry.subject, &key)) {
+      if (found->state_id == p.state && found->assessment_id == p.assessment && found->assesstext == p.assesstext &&
+          found->words == p.words && found->original == p.body && found->ograde == p.grade &&
+          found->checksum == checksum)
+        continue;
+      entry.id = core::ReadWholeNumber(key);
+      entry.checksum = found->checksum;
+      SendText(p, entry, "Updating: " + description);
+    } else {
+      SendText(p, entry, "Creating: " + description);
+    }
+  }
+}
+
+// One 'saveparagraph' on the paragraph channel, waited for at most
+// SaveParagraphTimeoutMs and while Cancel is not clicked; never sent again.
+void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveRecord& entry, std::string_view line) {
+  if (server::WorkingOffline()) {
+    Line(line);
+    Mark(false);
+    Line("    Nothing is sent to the server while you work in offline mode.");
+    return;
+  }
+  server::ServerRequestBlock block;
+  block.Command = "saveparagraph";
+  block.Body = server::RequestBodyText(
+      server::CredentialBody(c_.user, c_.password, server::SaveParagraphMembers(entry)));
+  block.Settings = server::TransportSettingsInForce();
+  block.Done.store(0);
+  server::RequestAbortFlag.store(0);
+  std::thread thread;
+  try {
+    thread = std::thread(server::RunSaveParagraphThread, std::ref(block));
+  } catch (const std::system_error&) {
+    Line(line);
+    Mark(false);
+    Line("    " + std::string(server::kThreadFailedText));
+    return;
+  }
+  Line(line);
+  const auto start = std::chrono::steady_clock::now();
+  bool gaveUp = false;
+  while (block.Done.load() == 0) {
+    server::PumpRequestEvents(kTextWaitStepMs);
+    const bool late = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(SaveParagraphTimeoutMs);
+    if (!gaveUp && (cancelled_ || late)) {
+      gaveUp = true;
+      server::RequestAbortFlag.store(1);
+    }
+  }
+  thread.join();
+  if (gaveUp) {
+    Mark(false);
+    Line(cancelled_ ? "  Cancelled: the text may or may not have been saved." : "  No reply in time: not sent again.");
+    return;
+  }
+  const server::ServerReply reply = server::ReadServerReply(block);
+  switch (reply.state) {
+    case server::ReplyState::kTransportError: Mark(false); Line("  " + reply.failure); return;
+    case server::ReplyState::kNoReply: Mark(false); Line("  Unexpected reply from Quennet."); return;
+    case server::ReplyState::kNotJson: Mark(false); Line("  Cannot open JSON Data."); return;
+    case server::ReplyState::kNotObject: Mark(false); Line("  Unable to decode reply from Quennet."); return;
+    case server::ReplyState::kObject: break;
+  }
+  std::string refusal;
+  if (!server::ReplyStatusOk(reply.document, &refusal)) {
+    Mark(false);
+    Line("  " + (refusal.empty() ? std::string("No status in the reply.") : refusal));
+    return;
+  }
+  const server::SaveParagraphReply read = server::ReadSaveParagraphReply(reply.document);
+  if (read.hasServerText || (read.hasLengthCheck && read.lengthCheck == -1)) {
+    Mark(false);
+    Line(read.hasServerText ? "  Not saved: the account holds another text." : "  Not saved: the text did not arrive whole.");
+    return;
+  }
+  Mark(true);
+}
+
+}  // namespace exchange

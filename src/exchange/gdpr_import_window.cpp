@@ -1,0 +1,178 @@
+#include "exchange/gdpr_import_window.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "admin/dialog_frame.h"
+#include "core/ids.h"
+#include "core/program_values.h"
+#include "core/server_value.h"
+#include "core/unicode_text.h"
+#include "exchange/gdpr_import_run.h"
+#include "exchange/ids.h"
+#include "kit/help_links.h"
+#include "kit/icon_images.h"
+#include "kit/image_button.h"
+#include "kit/message_window.h"
+#include "kit/modal_loop.h"
+#include "kit/window_utils.h"
+#include "platform/event.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/requester.h"
+#include "platform/window.h"
+
+namespace exchange {
+
+using namespace ids;
+
+namespace {
+
+constexpr int kImportWidth = 662;
+constexpr int kImportHeight = 348;  // under the banner
+constexpr int kImportWaitMs = 10;
+constexpr int kImportLastStep = 11;
+
+int ImportWindowOwner = 0;
+std::string LastImportFile;
+
+void BuildImportWindow(int owner) {
+  if (!admin::OpenBannerDialog(kGdprImportWindow, kImportWidth, kImportHeight, false, owner, "GDPR Data Import",
+                               kGdprImportIcon))
+    return;
+  const int top = admin::kBannerFoot;
+  core::CreateImageButton(kGdprImportHelpButton, 4, top + 4, 90, 25, "Help");
+  core::CreateImageButton(kGdprImportLoadButton, 98, top + 4, 90, 25, "Load");
+  core::CreateImageButton(kGdprImportCancelButton, 568, top + 4, 90, 25, "Cancel");
+  plat::ListIconGadget(kGdprImportLog, 4, top + 33, 654, 286, "Log", 620,
+                       plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kNoHeader);
+  plat::ProgressBarGadget(kGdprImportProgress, 4, top + 323, 654, 21, 0, 100);
+}
+
+void MarkTopLine(bool ok) {
+  if (plat::CountGadgetItems(kGdprImportLog) == 0) return;
+  plat::SetGadgetItemImage(kGdprImportLog, 0, core::IconImage(ok ? kImportTickImage : kImportCrossImage));
+  plat::SetGadgetItemData(kGdprImportLog, 0, ok ? kLogTicked : kLogCrossed);
+}
+
+// The log list: lines at the top, marks on the top line.
+class WindowLog : public ImportLog {
+ public:
+  void Add(std::string_view line) override { plat::AddGadgetItem(kGdprImportLog, 0, line); }
+  void Mark(bool ok) override { MarkTopLine(ok); }
+};
+
+// The file the administrator chose, ".gdpr" added when its extension differs.
+std::optional<std::filesystem::path> ChooseImportFile() {
+  const std::string answer = plat::OpenFileRequester("GDPR Import", LastImportFile, "GDPR (*.gdpr)|*.gdpr");
+  if (answer.empty()) return std::nullopt;
+  LastImportFile = answer;
+  std::filesystem::path path(answer);
+  if (core::ToLowerText(path.extension().string()) != ".gdpr") path += ".gdpr";
+  return path;
+}
+
+struct ImportLoop {
+  std::string account, user, password;
+  WindowLog log;
+  std::unique_ptr<GdprImportRun> run;
+  bool open = true;
+
+  void Load() {
+    if (run && run->End() == ImportEnd::kRunning) {
+      core::ShowWarningMessage("Already uploading GDPR data file.");
+      return;
+    }
+    const std::optional<std::filesystem::path> path = ChooseImportFile();
+    if (!path) return;
+    std::optional<GdprArchive> archive = GdprArchive::OpenFile(*path);
+    if (!archive) return;
+    const std::string adminName = core::ToLowerText(core::TrimBlanks(path->stem().string()));
+    core::ClearImportKey();
+    if (!adminName.empty()) core::SetImportKey(adminName);
+    plat::DisableGadget(kGdprImportLoadButton, true);
+    plat::ClearGadgetItems(kGdprImportLog);
+    run = std::make_unique<GdprImportRun>(std::move(*archive), adminName, ImportCredentials{account, user, password},
+                                          log);
+  }
+
+  void Handle(const plat::Event& event) {
+    if (event.kind == plat::EventKind::kTimer) {
+      core::ForwardTimerEvent(event);
+      return;
+    }
+    if (event.window != kGdprImportWindow) return;
+    if (event.kind == plat::EventKind::kClose) {
+      open = false;
+      return;
+    }
+    if (event.kind != plat::EventKind::kGadget || event.type != plat::GadgetEventType::kLeftClick) return;
+    switch (event.gadget) {
+      case kGdprImportCancelButton: open = false; break;
+      case kGdprImportHelpButton: core::OpenHelpTopic(""); break;
+      case kGdprImportLoadButton: Load(); break;
+      default: break;
+    }
+  }
+
+  // One step; at the end of a run, what follows it.
+  void Step() {
+    if (run->RunStep()) return;
+    switch (run->End()) {
+      case ImportEnd::kCompleted:
+        core::ShowClickOkMessage("Completed importing GDPR data.\r\rYou should now restart " + core::ProgramTitle +
+                                 " as soon as possible.");
+        open = false;
+        break;
+      case ImportEnd::kCancelled:
+        open = false;
+        break;
+      default: {
+        // The window stays open with its log; Load may start again.
+        plat::DisableGadget(kGdprImportLoadButton, false);
+        const int failures = run->Failures();
+        core::ShowWarningMessage(run->Step() > kImportLastStep
+                                     ? "Completed importing GDPR data with " + std::to_string(failures) + " failure" +
+                                           (failures == 1 ? "" : "s") +
+                                           ".\r\rThe lines marked with a cross in the log were not imported."
+                                     : std::string("The GDPR import stopped before it finished; the log says why."));
+        break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int OpenGdprImportWindow(std::string_view accountCode, std::string_view username, std::string_view password,
+                         int parent) {
+  if (parent == 0) parent = core::ids::kMainWindow;
+  if (!admin::RaiseBannerWindow(kGdprImportWindow, ImportWindowOwner, parent, BuildImportWindow)) return 0;
+  plat::ClearGadgetItems(kGdprImportLog);
+  plat::DisableGadget(kGdprImportLoadButton, false);
+  if (!core::ConfirmAction("you want to upload data (no undo, will destroy existing data)")) return 0;
+  ImportLoop loop{std::string(accountCode), std::string(username), std::string(password), {}, nullptr, true};
+  // Cancel also acts while a request waits: the run then ends after it.
+  plat::BindGadgetCallback(kGdprImportCancelButton, [&loop](const plat::Event& event) {
+    if (event.type == plat::GadgetEventType::kLeftClick && loop.run) loop.run->Cancel();
+  });
+  plat::DisableWindow(parent, true);
+  plat::HideWindow(kGdprImportWindow, false);
+  while (loop.open) {
+    const plat::Event event = plat::WaitEvent(kImportWaitMs);
+    if (event) {
+      loop.Handle(event);
+    } else if (loop.run && loop.run->End() == ImportEnd::kRunning) {
+      loop.Step();
+    }
+  }
+  plat::BindGadgetCallback(kGdprImportCancelButton, {});
+  core::ClearImportKey();
+  plat::HideWindow(kGdprImportWindow, true);
+  plat::DisableWindow(parent, false);
+  return 0;
+}
+
+}  // namespace exchange

@@ -1,0 +1,140 @@
+// What the GDPR import reads from a data file before sending anything: the
+// records decoded with the file's key, the subject and layout rules, the
+// id maps.
+#include "exchange/gdpr_import_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/server_value.h"
+
+namespace {
+
+using exchange::ImportIdMap;
+using nlohmann::json;
+
+TEST(GdprImportSubjects, NamesAndBanksFollowTheImportsRules) {
+  struct Case {
+    const char* name;
+    const char* bank;
+    const char* wantName;
+    const char* wantBankText;
+  };
+  const Case cases[] = {
+      {"; grid Science", "Science", "Grid Science", "Science"},
+      {";GRIDmaths", "", "Gridmaths", ""},
+      {"P.E.", "PE", "Physical Education", "PE"},
+      {"r.e", "Religious Education and Philosophy", "Religious Education", "Religious Education"},
+      {"D.T.", "", "Design Technology", ""},
+      {"French", "languages,French,France", "French", "languages,French,France"},
+      {"Welsh", "LANGUAGES", "Welsh", "LANGUAGES,English,United Kingdom"},
+      {"Art & Design", "Art", "Art and Design", ""},
+      {"Acknowledgement slip", "Pastoral", "Acknowledgement/Return Slip", ""},
+      {"Humanities KS3", "Humanities", "Humanities", ""},
+      {"History", "  History ", "History", "History"},
+  };
+  for (const Case& c : cases) {
+    const exchange::ImportSubject s = exchange::NormaliseImportSubject(c.name, c.bank, 4, 0);
+    EXPECT_EQ(s.record.name, c.wantName) << c.name;
+    EXPECT_EQ(exchange::ImportSubjectBankText(s.record), c.wantBankText) << c.name;
+  }
+}
+
+TEST(GdprImportLayouts, SubjectIdsInSectionListsAreRewrittenAndUnknownOnesBecomeZero) {
+  ImportIdMap subjects;
+  subjects.Set(1, 501);
+  subjects.Set(6, 506);
+  subjects.Set(-3, -3);
+  struct Case {
+    const char* list;
+    int advanced;
+    const char* want;
+    std::vector<std::string> unmapped;
+  };
+  const Case cases[] = {
+      {"1F,,2500,1:s,1,,,,0,0,0,0: *S,6,a,b,c,d,e,f,g:G,1,x,y,z:<,0,t:B:", 0,
+       "1F,,2500,1:S,501,,,,0,0,0,0:*S,506,a,b,c,d,e,f,g:G,501,x,y,z:<,0,t:B", {}},
+      {"2S,99,,,,0,0,0,0:S,-3,,,,0,0,0,0", 0, "2S,0,,,,0,0,0,0:S,-3,,,,0,0,0,0", {"99"}},
+      {"0,t,1:5,h,6:6,r,1,a,b,c,d,e:9,p,q,6:10,p,q,1:12,g,6,x,y,z:7,1:3", 1,
+       "0,t,501:5,h,506:6,r,501,a,b,c,d,e:9,p,q,506:10,p,q,501:12,g,506,x,y,z:7,1:3", {}},
+      {"*6,r,1", 1, "*6,r,501,,,,,", {}},
+      {"12,g, 6,x,y,z", 1, "12,g,0,x,y,z", {" 6"}},  // a field with a blank is not an id
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> unmapped;
+    EXPECT_EQ(exchange::RewriteSectionList(c.list, c.advanced, subjects, &unmapped), c.want) << c.list;
+    EXPECT_EQ(unmapped, c.unmapped) << c.list;
+  }
+}
+
+TEST(GdprImportMaps, AnIdNotImportedHasNoNewId) {
+  ImportIdMap map;
+  map.Set(12, 512);
+  EXPECT_EQ(map.Find(12), 512);
+  EXPECT_EQ(map.Find("12"), 512);
+  EXPECT_FALSE(map.Find("12 "));
+  EXPECT_FALSE(map.Find(13));
+  EXPECT_EQ(map.Size(), 1u);  // looking up adds nothing
+}
+
+TEST(GdprImportUsers, EncipheredValuesReadWithTheKeyOfTheFilesName) {
+  core::SetServerEncryption(true);
+  core::SetAccountKey("brookfield");
+  const std::string fullname = core::EncodeServerValue("Patricia Morgan, head teacher", true);
+  ASSERT_EQ(fullname.front(), '~');
+  core::ClearValueKeys();
+  core::SetImportKey("  Brookfield ");
+  const json root = {{"status", "ok"},
+                     {"USERS",
+                      {{{"id", "2"}, {"login", "pmorgan"}, {"FullName", fullname}, {"access", "*|8B"},
+                        {"weblastlogin", "2023-12-31 10:00:00"}},
+                       {{"id", 3}, {"login", "dokafor"}, {"access", "7A"}, {"weblastlogin", "2024-05-01 09:00:00"}},
+                       {{"id", 4}, {"login", "nobody"}, {"weblastlogin", ""}},
+                       "not a user"}}};
+  std::vector<core::UserRecord> users = exchange::ReadImportUsers(root);
+  core::ClearValueKeys();
+  ASSERT_EQ(users.size(), 3u);
+  EXPECT_EQ(users[0].fullname, "Patricia Morgan, head teacher");
+  EXPECT_EQ(users[0].access, "*");
+  EXPECT_EQ(users[0].pastAccess, "8B");
+  EXPECT_EQ(users[1].pastAccess, "*");
+  exchange::SortByLastLogin(users);
+  EXPECT_EQ(users[0].login, "dokafor");
+  EXPECT_EQ(users[1].login, "pmorgan");
+  EXPECT_EQ(users[2].login, "nobody");
+}
+
+TEST(GdprImportStudents, GenderOutsideItsRangeIsOneAndTheSortTextIsKnownAsAndSurname) {
+  const json root = {{"students",
+                      {{{"id", 1}, {"upn", " K1 "}, {"knownas", core::EncodeServerValue("Sam")},
+                        {"surname", core::EncodeServerValue("Young")}, {"gender", 3}},
+                       {{"id", 2}, {"knownas", core::EncodeServerValue("amy")},
+                        {"surname", core::EncodeServerValue("Zed")}, {"gender", "2"}}}}};
+  std::vector<core::StudentRecord> students = exchange::ReadImportStudents(root);
+  ASSERT_EQ(students.size(), 2u);
+  EXPECT_EQ(students[0].upn, "K1");
+  EXPECT_EQ(students[0].gender, 1);
+  EXPECT_EQ(students[1].gender, 2);
+  exchange::SortByKnownName(students);
+  EXPECT_EQ(students[0].sortKey, "Sam Young");  // letter case counts: "S" before "a"
+}
+
+TEST(GdprImportTexts, AReportTextFileGivesItsIdsAsWrittenAndItsTextsDecoded) {
+  const std::string file = "[x]\r\nreport = 2\r\nDocument = 31\r\nStudent = 1\r\nSubject = -3\r\nState = 2\r\n"
+                           "Assesstext = " + core::EncodeServerValue("Good") + "\r\nWords = 3\r\nBody = " +
+                           core::EncodeServerValue("Reads [?well] daily.") + "\r\nGrade = " +
+                           core::EncodeServerValue("B") + "\r\nScaler = 4";
+  const exchange::ImportParagraph p = exchange::ReadImportParagraph(file);
+  EXPECT_EQ(p.report, "2");
+  EXPECT_EQ(p.document, "31");
+  EXPECT_EQ(p.subject, "-3");
+  EXPECT_EQ(p.state, 2);
+  EXPECT_EQ(p.assesstext, "Good");
+  EXPECT_EQ(p.body, "Reads well daily.");
+  EXPECT_EQ(p.grade, "B");
+  EXPECT_EQ(p.scaler, 4);  // the last line, without its line end
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// The GDPR import in the program as it is joined together: the
+// administrator of a second, empty account of the local report server opens
+// it from the Advanced menu, confirms, loads a data file of the sample school
+// made here as the export writes it, and the server's records and log
+// witness what was rebuilt.
+#include "exchange/gdpr_import_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/message_answers.h"
+#include "app/signed_in_fixture.h"
+#include "app/startup_fixture.h"
+#include "core/ids.h"
+#include "core/json_values.h"
+#include "core/server_value.h"
+#include "exchange/gdpr_import_run.h"
+#include "exchange/gdpr_zip_writer.h"
+#include "exchange/ids.h"
+#include "mainwindow/ids.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "support/report_server.h"
+#include "support/school.h"
+#include "writing/placeholders.h"
+
+namespace {
+
+using exchange::ids::kGdprImportCancelButton;
+using exchange::ids::kGdprImportLoadButton;
+using exchange::ids::kGdprImportLog;
+using exchange::ids::kGdprImportWindow;
+using mainwindow::ids::kAdvancedMenu;
+using mainwindow::ids::kMainWindow;
+using reportserver::Json;
+
+constexpr const char* kImportAccount = "ashgrove";
+
+std::string Text(const Json& record, const char* key) {
+  const Json& v = record.at(key);
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+long long Id(const Json& record, const char* key = "id") {
+  const Json& v = record.at(key);
+  return v.is_string() ? std::stoll(v.get<std::string>()) : v.get<long long>();
+}
+std::string Plain(const Json& record, const char* key) { return core::DecodeServerValue(Text(record, key)); }
+
+// The sample school's data file, as the export writes it from the cached
+// replies of the administrator of "brookfield" (ids of that account).
+gdpr_test::GdprEntries SampleSchoolFile(reportserver::School& school) {
+  gdpr_test::GdprEntries entries;
+  const auto reply = [](const char* member, const std::vector<Json>& records) {
+    Json r = {{"status", "ok"}};
+    r[member] = records;
+    return r.dump();
+  };
+  Json details = school.details;
+  details["status"] = "ok";
+  entries.emplace_back("getdetails.json", details.dump());
+  entries.emplace_back("getusers.json", reply("users", school.List("users")));
+  entries.emplace_back("getforms.json", reply("forms", school.List("forms")));
+  entries.emplace_back("getprofiles.json", reply("profiles", school.List("profiles")));
+  entries.emplace_back("getstudents.json", reply("students", school.List("students")));
+  entries.emplace_back("getsubjects.json", reply("subjects", school.List("subjects")));
+  entries.emplace_back("getreports.json", reply("reports", school.List("reports")));
+  for (const Json& report : school.List("reports")) {
+    const long long r = Id(report);
+    std::vector<Json> documents;
+    for (const Json& d : school.List("documents"))
+      if (Id(d, "report_id") == r) documents.push_back(d);
+    entries.emplace_back("documents" + std::to_string(r) + ".json", reply("documents", documents));
+    for (const Json& p : school.List("paragraphs")) {
+      if (Id(p, "report_id") != r) continue;
+      entries.emplace_back("paragraph" + std::to_string(Id(p)) + ".txt",
+                           gdpr_test::ParagraphFileText({{"Report", Text(p, "report_id")},
+                                                         {"Document", Text(p, "document_id")},
+                                                         {"Student", Text(p, "student_id")},
+                                                         {"Subject", Text(p, "subject_id")},
+                                                         {"State", Text(p, "state_id")},
+                                                         {"Assessment", Text(p, "assessment_id")},
+                                                         {"Assesstext", Text(p, "assesstext")},
+                                                         {"Words", Text(p, "words")},
+                                                         {"User", Text(p, "user_id")},
+                                                         {"Body", Text(p, "body")},
+                                                         {"Grade", Text(p, "grade")},
+                                                         {"Scaler", Text(p, "scaler")},
+                                                         {"Checksum", Text(p, "checksum")}}));
+    }
+  }
+  std::vector<Json> images = school.List("images");
+  for (Json& image : images) image["graphic"] = "";
+  entries.emplace_back("getimages.json", reply("images", images));
+  for (const Json& image : school.List("images")) {
+    Json r = {{"status", "ok"}};
+    for (const char* key : {"id", "crc", "offsetx", "offsety", "resizex", "resizey", "graphic"}) r[key] = image[key];
+    entries.emplace_back("image" + std::to_string(Id(image)) + ".json", r.dump());
+  }
+  return entries;
+}
+
+class GdprImportRun : public mainwindow_test::SignedInTest {
+ protected:
+  GdprImportRun() {
+    account_ = kImportAccount;
+    login_ = kImportAccount;
+    password_ = server_test::kAdminPassword;
+    options_.empty_account = kImportAccount;
+  }
+  void SetUp() override {
+    std::string error;
+    auto seed = reportserver::LoadSchool(reportserver::SeedSchoolFolder(), reportserver::DefaultProtocolConstants(),
+                                         &error);
+    ASSERT_TRUE(seed) << error;
+    seed_ = std::move(*seed);
+    // The exporting school has an AI key of its own, which the import must not take.
+    ASSERT_TRUE(reportserver::ApplyPlainDetails(Json{{"variables", {{"openaikey", "sk-brookfield"}}}},
+                                                seed_.details, &error))
+        << error;
+    SignedInTest::SetUp();
+    Start();
+    messages_.Start();
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    core::WindowBannerTable[kGdprImportWindow] = {};
+    SignedInTest::TearDown();
+  }
+
+  std::filesystem::path WriteFile(const std::string& name, const gdpr_test::GdprEntries& entries) {
+    const std::filesystem::path path = data_.path() / name;
+    EXPECT_TRUE(gdpr_test::WriteZip(path, entries));
+    return path;
+  }
+
+  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
+
+  // Chooses the menu command, confirms, loads the file; when the window
+  // stays open after the run, keeps its log and closes it with Cancel.
+  void Import(const std::filesystem::path& path, bool confirm = true) {
+    messages_.Answer(confirm ? core::ids::kMessageYesButton : core::ids::kMessageNoButton);
+    stage_ = 0;
+    Poll(path);
+    ASSERT_TRUE(plat::test::ChooseMenuItem(kAdvancedMenu, mainwindow::ids::kMenuGdprImport, kMainWindow));
+    RunWaitingEvents();
+    plat::test::CancelRunLater();
+    messages_.Start();
+  }
+  void Poll(const std::filesystem::path& path) {
+    plat::test::RunLater(20, [this, path] {
+      const bool ready = Shown(kGdprImportWindow) && !mainwindow_test::MessageShown();
+      if (stage_ == 0 && ready) {
+        plat::test::AnswerNextOpenFile(path.string());
+        plat::test::ClickGadget(kGdprImportLoadButton);
+        stage_ = 1;
+      } else if (stage_ == 1 && plat::IsGadgetDisabled(kGdprImportLoadButton)) {
+        stage_ = 2;  // running
+      } else if (stage_ == 2 && duringRun_ && plat::IsGadgetDisabled(kGdprImportLoadButton)) {
+        duringRun_();
+      }
+      if (stage_ == 2 && !Shown(kGdprImportWindow)) {
+        stage_ = 3;  // the run ended and closed the window
+      } else if (stage_ == 2 && ready && !plat::IsGadgetDisabled(kGdprImportLoadButton)) {
+        log_ = plat::test::GadgetItems(kGdprImportLog);
+        for (int i = 0; i < plat::CountGadgetItems(kGdprImportLog); ++i)
+          marks_[plat::GetGadgetItemText(kGdprImportLog, i)] = static_cast<int>(plat::GetGadgetItemData(kGdprImportLog, i));
+        plat::test::ClickGadget(kGdprImportCancelButton);
+        stage_ = 3;
+      }
+      if (stage_ < 3) Poll(path);
+    });
+  }
+  bool Logged(std::string_view part) const {
+    return std::any_of(log_.begin(), log_.end(), [part](const std::string& l) { return l.find(part) != std::string::npos; });
+  }
+  std::vector<Json> Records(const char* list) const { return server_.Records(list); }
+  std::optional<Json> Named(const char* list, std::string_view name) const {
+    for (const Json& r : Records(list))
+      if (Text(r, "name") == name) return r;
+    return std::nullopt;
+  }
+  std::string AiKeyLine() {
+    std::string line;
+    server_.Mutate([&line](reportserver::School& school) {
+      const std::string vars = school.details.value("variables", "");
+      const std::size_t at = vars.find("openaikey=");
+      if (at != std::string::npos) line = vars.substr(at, vars.find('\r', at) - at);
+    });
+    return line;
+  }
+
+  reportserver::School seed_;
+  mainwindow_test::Messages messages_;
+  int stage_ = 0;
+  std::vector<std::string> log_;
+  std::map<std::string, int> marks_;
+  std::function<void()> duringRun_;  // each poll while the import runs
+};
+
+// The sample school's file without its layouts, forms and images: a shorter
+// run that still sends report texts.
+gdpr_test::GdprEntries WithoutLayoutsFormsAndImages(gdpr_test::GdprEntries entries) {
+  std::erase_if(entries, [](const auto& entry) {
+    return entry.first == "getprofiles.json" || entry.first == "getforms.json" || entry.first.starts_with("image") ||
+           entry.first == "getimages.json";
+  });
+  return entries;
+}
+
+TEST_F(GdprImportRun, RebuildsEveryListOfTheSampleSchoolWithNewIdsAndTheSameTexts) {
+  const std::string ownKey = AiKeyLine();
+  ASSERT_FALSE(ownKey.empty());
+  server_.ClearRequests();
+  Import(WriteFile("Brookfield.gdpr", SampleSchoolFile(seed_)));
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  EXPECT_FALSE(Shown(kGdprImportWindow));
+  EXPECT_FALSE(plat::IsWindowDisabled(kMainWindow));
+
+  // Subjects: the file's, with the import's names, added unless the account
+  // has them built in; the added ones all new.
+  std::set<std::string> subjects;
+  for (const core::SubjectRecord& s : core::SubjectList) subjects.insert(s.name);
+  for (const char* name : {"English", "Mathematics", "Science", "History", "Geography", "French", "Art and Design",
+                           "Music", "Physical Education", "Religious Education", "Computing", "English>Reading",
+                           ";Form tutor"})
+    EXPECT_TRUE(subjects.contains(name)) << name;
+  for (const Json& s : Records("subjects")) EXPECT_GT(Id(s), 500);
+  const std::optional<Json> reading = Named("subjects", "English>Reading");
+  ASSERT_TRUE(reading);
+  const long long readingId = Id(*reading);
+
+  // Layouts: same names, their subject ids the account's.
+  EXPECT_EQ(Records("profiles").size(), seed_.List("profiles").size());
+  const std::optional<Json> interim = Named("profiles", "Interim & progress");
+  ASSERT_TRUE(interim);
+  for (const Json& layout : Records("profiles")) EXPECT_GT(Id(layout), 500) << Text(layout, "name");
+  std::set<long long> accountSubjectIds;
+  for (const core::SubjectRecord& s : core::SubjectList) accountSubjectIds.insert(s.id);
+  const std::optional<Json> standard = Named("profiles", "Standard report");
+  ASSERT_TRUE(standard);
+  const std::string list = Text(*standard, "sectionlist");
+  std::size_t sections = 0;
+  for (std::size_t at = list.find(":S,"); at != std::string::npos; at = list.find(":S,", at + 1), ++sections) {
+    const long long id = std::stoll(list.substr(at + 3, list.find(',', at + 3) - at - 3));
+    EXPECT_TRUE(id == 0 || accountSubjectIds.contains(id)) << id;
+  }
+  EXPECT_GT(sections, 0u);
+  const std::optional<Json> year7Layout = Named("profiles", "Year 7 full report");
+  ASSERT_TRUE(year7Layout);
+  EXPECT_NE(Text(*year7Layout, "sectionlist").find("," + std::to_string(readingId) + ","), std::string::npos);
+
+  // Forms: their layouts and next form rewritten.
+  const std::optional<Json> form7a = Named("forms", "7A");
+  const std::optional<Json> year7 = Named("profiles", "Year 7 full report");
+  ASSERT_TRUE(form7a && year7);
+  const long long form7aNext = Id(*form7a, "next_id");
+  EXPECT_EQ(Id(*form7a, "profile_id"), Id(*year7));
+  const std::optional<Json> form8a = Named("forms", "8A");
+  ASSERT_TRUE(form8a);
+  EXPECT_EQ(form7aNext, Id(*form8a));
+
+  // Report periods and students.
+  EXPECT_EQ(Records("reports").size(), 2u);
+  const std::vector<Json> students = Records("students");
+  ASSERT_EQ(students.size(), seed_.List("students").size());
+  std::set<std::string> names, seedNames;
+  for (const Json& s : students) {
+    EXPECT_GT(Id(s), 500);
+    names.insert(Plain(s, "knownas") + " " + Plain(s, "surname"));
+  }
+  for (const Json& s : seed_.List("students")) seedNames.insert(Plain(s, "knownas") + " " + Plain(s, "surname"));
+  EXPECT_EQ(names, seedNames);
+  EXPECT_EQ(Records("documents").size(), seed_.List("documents").size());
+
+  // Report texts: the same texts, every one sent as a new paragraph once.
+  std::multiset<std::string> texts, seedTexts;
+  for (const Json& p : Records("paragraphs")) texts.insert(Plain(p, "body"));
+  for (const Json& p : seed_.List("paragraphs")) seedTexts.insert(writing::StripReviewMarkers(Plain(p, "body")));
+  EXPECT_EQ(texts, seedTexts);
+  const auto saves = server_.RequestsFor("saveparagraph");
+  EXPECT_EQ(saves.size(), seed_.List("paragraphs").size());
+  for (const auto& save : saves) EXPECT_EQ(save.body.value("oldcheck", ""), "0");
+
+  // Teachers: the exporting administrator's settings on this account's
+  // administrator, the others added; the head teacher mapped.
+  const Json* admin = nullptr;
+  std::vector<Json> users = Records("users");
+  for (const Json& u : users)
+    if (Text(u, "login") == kImportAccount) admin = &u;
+  ASSERT_NE(admin, nullptr);
+  EXPECT_EQ(Plain(*admin, "fullname"), "School Office");
+  EXPECT_EQ(Plain(*admin, "email"), "office@ashgrove.example.org");
+  EXPECT_EQ(users.size(), seed_.List("users").size());
+  long long head = 0;
+  for (const Json& u : users)
+    if (Text(u, "login") == "pmorgan") head = Id(u);
+  EXPECT_GT(head, 500);
+  long long detailsHead = -1;
+  server_.Mutate([&detailsHead](reportserver::School& school) { detailsHead = Id(school.details, "headteacher"); });
+  EXPECT_EQ(detailsHead, head);
+  // The account keeps its own AI key; no request carried the file's.
+  EXPECT_EQ(AiKeyLine(), ownKey);
+  for (const auto& request : server_.Requests()) EXPECT_EQ(request.raw_body.find("sk-brookfield"), std::string::npos);
+}
+
+TEST_F(GdprImportRun, ARefusedStudentGetsACrossAndTheCountAndTheWindowKeepsItsLog) {
+  server_.AddFault("uploadstudent", reportserver::Fault::Reply(R"({"status":"Refused for this test."})"));
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure."));
+  EXPECT_EQ(Records("students").size(), seed_.List("students").size() - 1);
+  ASSERT_TRUE(Logged("    Refused for this test."));
+  // The refused student's line carries the cross; the other students' the tick.
+  int crossed = 0, ticked = 0;
+  for (const auto& [line, mark] : marks_)
+    if (line.starts_with("  Adding: ") && !line.ends_with(":")) (mark == exchange::kLogCrossed ? crossed : ticked) += 1;
+  EXPECT_EQ(crossed, 1);
+  EXPECT_GT(ticked, 1);
+  // Its documents and report texts are left out, each with a line.
+  EXPECT_TRUE(Logged("  Skipped document "));
+  EXPECT_TRUE(Logged("Completed importing GDPR data with 1 failure, marked with a cross."));
+  EXPECT_FALSE(Shown(kGdprImportWindow));  // closed with Cancel after the run
+}
+
+TEST_F(GdprImportRun, NoToTheQuestionSendsNothingAndARenamedFileStopsAtTheAdministrator) {
+  server_.ClearRequests();
+  const std::filesystem::path renamed = WriteFile("other school.gdpr", SampleSchoolFile(seed_));
+  messages_.Answer(core::ids::kMessageNoButton);
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kAdvancedMenu, mainwindow::ids::kMenuGdprImport, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_FALSE(Shown(kGdprImportWindow));
+  EXPECT_TRUE(server_.Requests().empty());
+
+  Import(renamed);
+  EXPECT_TRUE(messages_.Saw("The GDPR import stopped before it finished"));
+  ASSERT_GE(log_.size(), 2u);
+  EXPECT_EQ(log_[0], "Unable to find admin user.");
+  EXPECT_EQ(marks_["Searching for user called 'other school'."], exchange::kLogCrossed);
+  for (const char* command : {"uploadsubject", "uploadstudent", "updateuser", "saveparagraph"})
+    EXPECT_TRUE(server_.RequestsFor(command).empty()) << command;
+}
+
+TEST_F(GdprImportRun, AReportTextWithoutAReplyInTimeIsCrossedAndNotSentAgain) {
+  exchange::SaveParagraphTimeoutMs = 400;
+  server_.AddFault("saveparagraph", reportserver::Fault::Delay(2500));
+  const gdpr_test::GdprEntries entries = WithoutLayoutsFormsAndImages(SampleSchoolFile(seed_));
+  Import(WriteFile("brookfield.gdpr", entries));
+  exchange::SaveParagraphTimeoutMs = 60'000;
+  ASSERT_TRUE(Logged("  No reply in time: not sent again.")) << ::testing::PrintToString(log_);
+  EXPECT_EQ(marks_["Creating: Autumn interim 2024 * English for Amelia Hartley (1/12)"], exchange::kLogCrossed);
+  EXPECT_TRUE(Logged("Unable to find any layouts."));
+  // Each text went once; the one given up was not sent again.
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), seed_.List("paragraphs").size());
+}
+
+TEST_F(GdprImportRun, CancelDuringAReportTextsWaitEndsTheRunAfterIt) {
+  server_.AddFault("saveparagraph", reportserver::Fault::Delay(1500));
+  duringRun_ = [this] {
+    for (const std::string& line : plat::test::GadgetItems(kGdprImportLog))
+      if (line.starts_with("Creating: ")) {
+        plat::test::ClickGadget(kGdprImportCancelButton);
+        duringRun_ = nullptr;
+        return;
+      }
+  };
+  Import(WriteFile("brookfield.gdpr", WithoutLayoutsFormsAndImages(SampleSchoolFile(seed_))));
+  EXPECT_FALSE(Shown(kGdprImportWindow));
+  EXPECT_FALSE(messages_.Saw("Completed importing GDPR data"));
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+}
+
+}  // namespace
