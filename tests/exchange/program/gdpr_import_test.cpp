@@ -24,6 +24,7 @@
 #include "exchange/gdpr_import_run.h"
 #include "exchange/gdpr_zip_writer.h"
 #include "exchange/ids.h"
+#include "kit/window_banner.h"
 #include "mainwindow/ids.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
