@@ -38,6 +38,7 @@ RecordList<StudentRecord> StudentList;
 constinit LazyArray<StudentRecord, StudentArraySize> StudentArray;  // made on first use
 RecordList<SubjectRecord> SubjectList;
 RecordList<FormRecord> FormList;
+ForenameGenderTable ForenameGenderMap;
 RecordList<ReportRecord> ReportList;
 RecordList<LayoutRecord> LayoutList;
 RecordList<UserRecord> UserList;
