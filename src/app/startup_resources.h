@@ -13,7 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/records.h"
+#include "core/forename_genders.h"
 #include "core/resource_store.h"
 #include "kit/icon_names.h"
 
@@ -29,7 +29,7 @@ std::string ProgramVersionFromStamp(std::span<const std::uint8_t> entry);
 
 // ---- Forenames ("names.dat") -------------------------------------------------
 // Lower-case forename to gender: 0 either, 1 boy, 2 girl. The table lives in
-// core (records.h), where the student windows and imports read it.
+// core (forename_genders.h), where the student windows and imports read it.
 using core::ForenameGenderTable;
 using core::ForenameGenderMap;
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/forename_genders.h"
+
 namespace core {
 
 // The school's font keys come first: a new SchoolDetailsRecord reads them.

@@ -21,7 +21,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/date_text.h"
 #include "core/lazy_array.h"
@@ -471,11 +470,6 @@ extern std::map<std::string, DocumentRecord> DocumentMap;    // key: DocumentKey
 extern std::map<std::string, ParagraphRecord> ParagraphMap;  // key: the paragraph's "id" as text
 extern std::map<std::string, std::int32_t> ReportFormMap;    // key: form id in decimal
 extern std::set<std::string> FailedImageSet;                 // image ids in decimal
-// The forename list ("names.dat", loaded at start-up): lower-case forename to
-// gender, 0 either, 1 boy, 2 girl. The student windows and imports guess a
-// student's gender from it.
-using ForenameGenderTable = std::unordered_map<std::string, std::uint8_t>;
-extern ForenameGenderTable ForenameGenderMap;
 
 extern SchoolDetailsRecord SchoolDetails;
 extern SchoolListStampsRecord SchoolListStamps;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/date_text.h"
-#include "core/records.h"
+#include "core/forename_genders.h"
 #include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "roster/student_import_parts.h"

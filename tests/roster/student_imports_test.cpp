@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/forename_genders.h"
 #include "core/records.h"
 
 namespace {
