@@ -24,9 +24,8 @@ void CheckStudentImport(const roster::StudentFileImport& import) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// A few forms and forenames to match against, set once.
+bool FillImportLists() {
   for (const char* name : {"7A", "Year 8", "!Leavers", "RA (R)"}) {
     core::FormRecord form;
     form.name = name;
@@ -35,10 +34,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     core::FormList.Add(form);
   }
   core::ForenameGenderMap = {{"john", 1}, {"mary", 2}, {"sam", 0}};
-  return 0;
+  return true;
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool filled = FillImportLists();
+  (void)filled;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckStudentImport(roster::ReadStudentCsvFile(bytes));
   CheckStudentImport(roster::ReadCommonTransferFile(bytes));
