@@ -22,7 +22,6 @@
 
 namespace mainwindow {
 
-ForenameGenderTable ForenameGenderMap;
 std::int32_t UpdateBlinkImage = plat::kNoImage;
 std::array<std::int32_t, 5> StudentStateIcons{plat::kNoImage, plat::kNoImage, plat::kNoImage, plat::kNoImage,
                                               plat::kNoImage};

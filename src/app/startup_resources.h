@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/forename_genders.h"
 #include "core/resource_store.h"
 #include "kit/icon_names.h"
 
@@ -27,10 +28,10 @@ namespace mainwindow {
 std::string ProgramVersionFromStamp(std::span<const std::uint8_t> entry);
 
 // ---- Forenames ("names.dat") -------------------------------------------------
-// Lower-case forename to gender: 0 either, 1 boy, 2 girl.
-using ForenameGenderTable = std::unordered_map<std::string, std::uint8_t>;
-// Read by the student imports to guess a student's gender.
-extern ForenameGenderTable ForenameGenderMap;
+// Lower-case forename to gender: 0 either, 1 boy, 2 girl. The table lives in
+// core (forename_genders.h), where the student windows and imports read it.
+using core::ForenameGenderTable;
+using core::ForenameGenderMap;
 
 // The records of a "names.dat" block: a little-endian record count, then per
 // record a gender character, the forename and a zero byte. A later record of

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/forename_genders.h"
+
 namespace core {
 
 // The school's font keys come first: a new SchoolDetailsRecord reads them.
@@ -38,6 +40,7 @@ RecordList<StudentRecord> StudentList;
 constinit LazyArray<StudentRecord, StudentArraySize> StudentArray;  // made on first use
 RecordList<SubjectRecord> SubjectList;
 RecordList<FormRecord> FormList;
+ForenameGenderTable ForenameGenderMap;
 RecordList<ReportRecord> ReportList;
 RecordList<LayoutRecord> LayoutList;
 RecordList<UserRecord> UserList;

@@ -33,8 +33,22 @@ struct StudentFileImport {
   std::string doneBody;
 };
 
-// The whole file as read from disk, its byte-order mark included.
+// The whole file as read from disk, its byte-order mark included. The
+// messages come with the school's words put in ("[student]" as pupil or
+// student), ready to show. The readers look the forms up in core::FormList
+// and guess pronouns from core::ForenameGenderMap; they never throw.
 StudentFileImport ReadStudentCsvFile(std::string_view bytes);
 StudentFileImport ReadCommonTransferFile(std::string_view bytes);
+
+// The text of a student CSV file as UTF-8, by its byte-order mark: EF BB BF
+// UTF-8, FF FE UTF-16 little-endian; without one (any other mark is skipped)
+// Windows-1252, the ANSI code page of the schools' systems.
+std::string DecodeStudentCsvText(std::string_view bytes);
+
+// The pronouns of an imported row, one of the wizard combo's items: by the
+// first letter of the gender text ("m", "b", "h" He; "f", "g", "s" She; "t"
+// They), otherwise by the forename's entry in core::ForenameGenderMap (1 He,
+// 2 She); "- - -" when neither tells.
+std::string ImportedPronouns(std::string_view genderText, std::string_view forename);
 
 }  // namespace roster

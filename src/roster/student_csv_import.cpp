@@ -1,0 +1,246 @@
+// The student wizard's CSV import: a school information system's export,
+// its columns found by their header names.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/code_page.h"
+#include "core/records.h"
+#include "core/text_util.h"
+#include "core/unicode_text.h"
+#include "roster/csv_table.h"
+#include "roster/student_import_parts.h"
+#include "roster/student_imports.h"
+
+namespace roster {
+namespace {
+
+// The header names of each role, in the order they are tried.
+constexpr std::string_view kCsvEmail =
+    "email|parentemail|parentsemail|pupilemail|studentemail|emailcontact|contactprimaryemail|primaryemail|"
+    "highestpriorityprimaryguardianemailaddress";
+constexpr std::string_view kCsvUpn = "ref|upn|upnnationaluniquepupilnumber|uniquepupilnumber|upnnumber|reference|pupilupn";
+constexpr std::string_view kCsvLegalForename =
+    "legalforename|propername|studentlegalfirstname|legalfirst|legalfirstname|christianname";
+constexpr std::string_view kCsvForename =
+    "forename|firstname|forenames|forname|namefirstname|christianname|pupilforename|studentfirstname";
+constexpr std::string_view kCsvKnownAsWithLegal =
+    "knownas|alias|nickname|chosenname|forename|firstname|forenames|forname|namefirstname|christianname|"
+    "pupilforename|studentfirstname";
+constexpr std::string_view kCsvKnownAs = "knownas|alias|nickname|chosenname|nameknownname";
+constexpr std::string_view kCsvSurname =
+    "surname|lastname|legalsurname|namelegalsurname|legallastname|pupilsurname|studentlastname|namesurname|legallast";
+constexpr std::string_view kCsvGender = "gender|sex|mf|fm|sexmmaleffemale|pronoun|pronouns";
+constexpr std::string_view kCsvDob = "dateofbirth|dob|studentdateofbirth";
+constexpr std::string_view kCsvFullName = "name|fullname";
+constexpr std::string_view kCsvForm =
+    "reg|class|form|reggroup|id|studenttutorgroup|registration|registrationform|studenttutorgroup|"
+    "registrationformsthisterm|registrationformsthisacademicyear";
+constexpr std::string_view kCsvYear =
+    "year|yg|yeartaughtin|yeargroup|ncyear|pupilyeargroup|ncyeargroup|yeargroupsthisacademicyear";
+
+std::string_view TrimCsvValue(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string WithoutBlanksLower(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    if (c != ' ' && c != '\t') kept += c;
+  }
+  return core::ToLowerText(kept);
+}
+
+bool StartsWithLower(std::string_view text, std::string_view lowerPrefix) {
+  if (text.size() < lowerPrefix.size()) return false;
+  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+    if (core::AsciiLower(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(lowerPrefix[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A date of birth as schools write it: "yyyy-mm-dd", or day, month and year
+// separated by blanks, "-", "/" or "." (the month may be a name, the year
+// two digits). "" when the parts form no date.
+std::string CsvDateCell(std::string_view text) {
+  if (text.size() >= 8 && text[4] == '-' && text[7] == '-') return IsoDateCell(text);
+  char separator = ' ';
+  for (char c : {'-', '/', '.'}) {
+    if (text.find(c) != std::string_view::npos) separator = c;
+  }
+  std::string_view fields[3];
+  std::string_view rest = text;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t at = rest.find(separator);
+    fields[i] = rest.substr(0, at);
+    if (at == std::string_view::npos) {
+      rest = {};
+      break;
+    }
+    rest.remove_prefix(at + 1);
+  }
+  const int day = LeadingImportNumber(fields[0]);
+  int month = LeadingImportNumber(fields[1]);
+  int year = LeadingImportNumber(fields[2]);
+  if (year < 100) year += year <= 60 ? 2000 : 1900;
+  static constexpr std::string_view kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                 "jul", "aug", "sep", "oct", "nov", "dec"};
+  const std::string_view monthText = TrimCsvValue(fields[1]);
+  for (int m = 0; m < 12; ++m) {
+    if (StartsWithLower(monthText, kMonths[m])) month = m + 1;
+  }
+  return ImportedDateCell(year, month, day);
+}
+
+// The year text made comparable: "Year 7" and "Y7" give "7", a nursery year
+// "N", reception or foundation "R".
+std::string TidyYearText(std::string_view year) {
+  std::string_view text = year;
+  if (StartsWithLower(text, "year")) text = TrimCsvValue(text.substr(4));
+  if (StartsWithLower(text, "y")) text = TrimCsvValue(text.substr(1));
+  if (StartsWithLower(text, "n")) return "N";
+  if (StartsWithLower(text, "f") || StartsWithLower(text, "r")) return "R";
+  return std::string(text);
+}
+
+// The eight ways a form text names a form (n: the form's name or one of its
+// alternative names, without blanks, in lower case).
+bool FormTextNames(std::string_view v, std::string_view y, const std::string& n) {
+  if (n.empty()) return false;
+  const std::string value(v);
+  return value == n || "year" + value == n || "class" + value == n || "form" + value == n ||
+         value == "year" + n || value == "class" + n || value == "form" + n ||
+         core::ToLowerText(value + "(" + std::string(y) + ")") == n;
+}
+
+std::string MatchCsvForm(std::string_view formText, std::string_view tidiedYear) {
+  const std::string v = WithoutBlanksLower(formText);
+  // An empty form text names no form (it would otherwise match a form named
+  // "Year", "Class" or "Form").
+  if (v.empty()) return std::string(kNoImportValue);
+  for (const core::FormRecord& form : core::FormList) {
+    if (!form.name.empty() && form.name.front() == '!') continue;
+    if (FormTextNames(v, tidiedYear, WithoutBlanksLower(form.name))) return form.name;
+    std::string_view matched = form.matched;
+    while (!matched.empty()) {
+      const std::size_t comma = matched.find(',');
+      if (FormTextNames(v, tidiedYear, WithoutBlanksLower(matched.substr(0, comma)))) return form.name;
+      if (comma == std::string_view::npos) break;
+      matched.remove_prefix(comma + 1);
+    }
+  }
+  return std::string(kNoImportValue);
+}
+
+std::string CsvName(const CsvTable& table, int record, std::string_view names) {
+  return core::CapitaliseName(table.FieldByHeader(record, names), true);
+}
+
+// Forename and surname from a whole name: "Surname, Forename" or "Forename
+// Surname ..." (the first word is the forename).
+void SplitCsvFullName(std::string_view name, std::string& forename, std::string& surname) {
+  const std::size_t comma = name.find(',');
+  if (comma != std::string_view::npos) {
+    surname = core::CapitaliseName(TrimCsvValue(name.substr(0, comma)), true);
+    forename = core::CapitaliseName(TrimCsvValue(name.substr(comma + 1)), false);
+    return;
+  }
+  const std::size_t blank = name.find(' ');
+  if (blank == std::string_view::npos) return;
+  forename = core::CapitaliseName(TrimCsvValue(name.substr(0, blank)), false);
+  surname = core::CapitaliseName(TrimCsvValue(name.substr(blank + 1)), true);
+}
+
+StudentFileImport ReadCsvRows(std::string_view bytes) {
+  StudentFileImport result;
+  const std::string prepared = ParseStudentTable(DecodeStudentCsvText(bytes));
+  if (prepared.empty()) return result;
+  const CsvTable table(prepared);
+  int added = 0;
+  int missing = 0;
+  for (int record = 1; record <= table.RecordCount(); ++record) {
+    if (table.FieldByHeader(record, "*").empty()) continue;
+    ImportedStudentRow row;
+    row.email = table.FieldByHeader(record, kCsvEmail);
+    row.upn = core::ToUpperText(TrimCsvValue(table.FieldByHeader(record, kCsvUpn)));
+    row.forename = CsvName(table, record, kCsvLegalForename);
+    if (!row.forename.empty()) {
+      row.knownAs = CsvName(table, record, kCsvKnownAsWithLegal);
+    } else {
+      row.forename = CsvName(table, record, kCsvForename);
+      row.knownAs = CsvName(table, record, kCsvKnownAs);
+    }
+    row.surname = CsvName(table, record, kCsvSurname);
+    const std::string gender = table.FieldByHeader(record, kCsvGender);
+    const std::string dobText = table.FieldByHeader(record, kCsvDob);
+    if (row.forename.empty() && row.surname.empty()) {
+      SplitCsvFullName(table.FieldByHeader(record, kCsvFullName), row.forename, row.surname);
+    }
+    if (row.knownAs.empty()) row.knownAs = row.forename;
+    std::string formText = table.FieldByHeader(record, kCsvForm);
+    std::string yearText = table.FieldByHeader(record, kCsvYear);
+    if (formText.empty()) {
+      formText = std::move(yearText);
+      yearText.clear();
+    }
+    if (row.forename.empty()) continue;
+    row.dob = dobText.empty() ? std::string(kNoImportValue) : CsvDateCell(dobText);
+    row.pronouns = ImportedPronouns(gender, row.forename);
+    row.form = MatchCsvForm(formText, TidyYearText(yearText));
+    if (row.upn.empty()) ++missing;
+    ++added;
+    result.rows.push_back(std::move(row));
+  }
+  result.doneTitle = "CSV import:";
+  result.doneBody = ImportClosingBody(added, missing);
+  return result;
+}
+
+void AppendUtf16LittleEndian(std::string& out, std::string_view bytes) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  out += core::FromUtf16(units);
+}
+
+}  // namespace
+
+std::string DecodeStudentCsvText(std::string_view bytes) {
+  std::string text;
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    text = core::SanitiseUtf8(bytes.substr(3));
+  } else if (bytes.starts_with("\xFF\xFE")) {
+    AppendUtf16LittleEndian(text, bytes.substr(2));
+  } else {
+    // The other marks (UTF-16 big-endian, UTF-32 big-endian) are skipped.
+    if (bytes.starts_with(std::string_view("\x00\x00\xFE\xFF", 4))) {
+      bytes.remove_prefix(4);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+      bytes.remove_prefix(2);
+    }
+    text = core::FromWindows1252(bytes);
+  }
+  return text;
+}
+
+StudentFileImport ReadStudentCsvFile(std::string_view bytes) {
+  try {
+    return ReadCsvRows(bytes);
+  } catch (...) {
+    // Only running out of memory gets here: the file is left as unread.
+    StudentFileImport refused;
+    refused.warningTitle = "Cannot open CSV file.";
+    refused.warningBody = "The file is too large to be read.";
+    return refused;
+  }
+}
+
+}  // namespace roster
