@@ -78,6 +78,7 @@ class PupilListRun : public mainwindow_test::SignedInTest {
   void TearDown() override {
     plat::test::CancelRunLater();
     mainwindow::AttendanceEditing = 0;
+    core::OfflineMode.store(0);
     SignedInTest::TearDown();
   }
 
@@ -432,11 +433,16 @@ TEST_F(PupilListRun, SetForAllThenNoPutsEveryFigureBackAndNothingIsSent) {
   for (int i = 0; i < core::StudentArrayCount; ++i) EXPECT_EQ(Row(i).attended, attended[std::size_t(i)]);
   EXPECT_TRUE(Sent("updatedocument").empty());
 
-  // Editing again with nothing changed.
+  // Editing again with nothing changed, offline: the report period combo
+  // stays disabled after it.
+  core::OfflineMode.store(1);
   ToggleAttendanceEditing();
   ToggleAttendanceEditing();
   LetMessagesAnswer();
   EXPECT_TRUE(messages_.Saw("No changes to attendance detected."));
+  EXPECT_TRUE(plat::IsGadgetDisabled(kReportCombo));
+  EXPECT_FALSE(plat::IsGadgetDisabled(kFormCombo));
+  core::OfflineMode.store(0);
 }
 
 TEST_F(PupilListRun, ADoubleClickBelowTheRowsOpensNoStudent) {
