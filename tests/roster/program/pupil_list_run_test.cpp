@@ -5,6 +5,7 @@
 // request witnessed by the server's log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -156,7 +157,8 @@ class PupilListRun : public mainwindow_test::SignedInTest {
   // student list and the editor until every attendance column shows.
   static void WidenTheList() {
     const int needed = kStudentColumnsLeft + kStudentColumnWidth * (kTotalColumn + 1);
-    plat::ResizeWindow(kMainWindow, -1, -1, plat::WindowWidth(kMainWindow) + needed, -1);
+    plat::ResizeWindow(kMainWindow, -1, -1, plat::WindowWidth(kMainWindow) + needed,
+                       std::max(plat::WindowHeight(kMainWindow), 700));
     RunWaitingEvents();
     ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kSidesSplitter, needed + 60));
     RunWaitingEvents();
@@ -443,6 +445,46 @@ TEST_F(PupilListRun, SetForAllThenNoPutsEveryFigureBackAndNothingIsSent) {
   EXPECT_TRUE(plat::IsGadgetDisabled(kReportCombo));
   EXPECT_FALSE(plat::IsGadgetDisabled(kFormCombo));
   core::OfflineMode.store(0);
+}
+
+// A pupil who joined 7A after the reports were started has no report yet:
+// the school adds the pupil, the teacher clears and refreshes the local data.
+class NewcomerRun : public PupilListRun {
+ protected:
+  void SetUp() override {
+    PupilListRun::SetUp();
+    newcomer_ = static_cast<std::int32_t>(server_.AddRecord(
+        "students", {{"forename", "Nadia"}, {"surname", "Abbott"}, {"form_id", 1}, {"upn", "K823100001147"}}));
+    messages_.Answer(kMessageYesButton);
+    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdvancedMenu, mainwindow::ids::kMenuClearAndRefresh,
+                                           kMainWindow));
+    RunWaitingEvents();
+    LetMessagesAnswer();
+    server_.ClearRequests();
+  }
+  std::int32_t newcomer_ = 0;
+};
+
+TEST_F(NewcomerRun, AStudentWithoutAReportIsSkippedAndCounted) {
+  WidenTheList();
+  int row = -1;
+  for (int i = 0; i < core::StudentArrayCount; ++i)
+    if (Row(i).id == newcomer_) row = i;
+  ASSERT_GE(row, 0) << "the newcomer is listed";
+  ASSERT_EQ(DocumentOf(newcomer_), 0);
+  const int other = row == 0 ? 1 : 0;
+  ToggleAttendanceEditing();
+  TypeInCell(row, kTotalColumn, "40");
+  TypeInCell(other, kLateColumn, "11");
+  messages_.Answer(kMessageYesButton);
+  ToggleAttendanceEditing();
+  LetMessagesAnswer();
+  ASSERT_EQ(Sent("updatedocument").size(), 1u);
+  EXPECT_EQ(Member(Sent("updatedocument")[0], "doc"), std::to_string(DocumentOf(Row(other).id)));
+  EXPECT_TRUE(messages_.Saw("Some pupils (1) were skipped because their report has not been started yet."))
+      << testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(messages_.Saw("Attendance saved."));
+  EXPECT_EQ(Row(row).total, 40);  // kept in the list until it is rebuilt
 }
 
 TEST_F(PupilListRun, ADoubleClickBelowTheRowsOpensNoStudent) {
