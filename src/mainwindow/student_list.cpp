@@ -12,10 +12,12 @@
 #include "core/terminology.h"
 #include "core/text_util.h"
 #include "kit/icon_images.h"
+#include "mainwindow/attendance_editing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/pupil_list_commands.h"
 #include "mainwindow/toolbars.h"
 #include "platform/draw.h"
 #include "platform/event.h"
@@ -380,6 +382,10 @@ void HandleStudentListEvent() {
       return;
     case T::kLeftClick:
     case T::kLeftDoubleClick:
+      // The student under the click itself, not under the last move.
+      StudentListPointerX = e.x;
+      StudentListPointerY = e.y;
+      DrawStudentList();
       break;
     default:
       return;
@@ -398,7 +404,8 @@ void HandleStudentListEvent() {
                         (e.modifiers & plat::Modifier::kControl) != 0);
   DrawStudentList();
   LoadCurrentStudentDocument(false);
-  if (e.type == T::kLeftDoubleClick && core::CurrentStudentId > 0 &&
+  // A double click where no row lies opens no student.
+  if (e.type == T::kLeftDoubleClick && HoverStudentId != 0 && core::CurrentStudentId > 0 &&
       (core::UserIsAdministrator != 0 || core::SchoolDetails.studentedit != 0) &&
       Services().openStudentEditWindow)
     Services().openStudentEditWindow(core::CurrentStudentId, kMainWindow);
@@ -453,6 +460,8 @@ void InstallStudentPanelHandlers() {
   });
   SetGadgetHandler(kFormCombo, HandleFormComboEvent);
   SetGadgetHandler(kStudentListCanvas, HandleStudentListEvent);
+  ConnectPupilListCommands();
+  ConnectAttendanceEditing();
 }
 
 }  // namespace mainwindow

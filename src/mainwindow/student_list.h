@@ -67,7 +67,8 @@ void SelectStudentsInGroupWriting(std::int32_t clickedId);
 // Builds and shows pop-up menu 11 over the main window.
 void ShowStudentListMenu();
 
-// Sets the handlers of the panel's gadgets in the main loop.
+// Sets the handlers of the panel's gadgets and of the list's commands
+// (pupil_list_commands.h, attendance_editing.h) in the main loop.
 void InstallStudentPanelHandlers();
 
 }  // namespace mainwindow

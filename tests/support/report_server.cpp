@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -109,13 +110,16 @@ struct ReportServer::State {
     if (!SaveSchool(school, options.save_file, &error)) last_error = error;
   }
 
-  std::optional<Fault> TakeFault(const std::string& command) {
+  std::optional<Fault> TakeFault(const std::string& command, const Json& body) {
     std::lock_guard lock(mutex);
     for (const std::string& key : {command, std::string("*")}) {
       const auto it = faults.find(key);
-      if (it == faults.end() || it->second.empty()) continue;
-      Fault fault = it->second.front();
-      if (fault.times > 0 && --it->second.front().times == 0) it->second.pop_front();
+      if (it == faults.end()) continue;
+      std::deque<Fault>& queued = it->second;
+      const auto match = std::find_if(queued.begin(), queued.end(), [&](const Fault& f) { return f.Matches(body); });
+      if (match == queued.end()) continue;
+      Fault fault = *match;
+      if (fault.times > 0 && --match->times == 0) queued.erase(match);
       return fault;
     }
     return std::nullopt;
@@ -158,7 +162,7 @@ struct ReportServer::State {
     entry.raw_body = request.body;
     entry.headers.insert(request.headers.begin(), request.headers.end());
     entry.time = std::chrono::system_clock::now();
-    const std::optional<Fault> fault = TakeFault(command);
+    const std::optional<Fault> fault = TakeFault(command, entry.body);
     if (fault) entry.fault = FaultName(*fault);
     const Json body = entry.body;
     {

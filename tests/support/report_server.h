@@ -41,6 +41,10 @@ struct Fault {
   int value = 0;      // the status code, or the delay in milliseconds
   int times = 1;      // how many requests it answers; 0 or less: every request
   std::string body;   // the bytes of a Body answer
+  // When set, the fault answers only requests whose body has this member
+  // with this value; the command's other requests pass it by.
+  std::string when_member;
+  Json when_value;
 
   static Fault Status(int code) { return Make(Kind::HttpStatus, code); }
   static Fault Html() { return Make(Kind::HtmlPage, 0); }
@@ -53,6 +57,8 @@ struct Fault {
     fault.body = std::move(bytes);
     return fault;
   }
+  // The server's refusal of the request, with its reason.
+  static Fault Refusal(std::string_view reason) { return Reply(Json{{"status", std::string(reason)}}.dump()); }
   static Fault Make(Kind kind, int value) {
     Fault fault;
     fault.kind = kind;
@@ -64,6 +70,15 @@ struct Fault {
     return *this;
   }
   Fault& Always() { return Times(0); }
+  Fault& When(std::string member, Json value) {
+    when_member = std::move(member);
+    when_value = std::move(value);
+    return *this;
+  }
+  bool Matches(const Json& request) const {
+    if (when_member.empty()) return true;
+    return request.is_object() && request.contains(when_member) && request[when_member] == when_value;
+  }
 };
 
 // One request as the server received it.

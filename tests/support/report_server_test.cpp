@@ -169,6 +169,20 @@ TEST_F(ReportServerTest, FaultCountsAndTheWildcard) {
   EXPECT_EQ(Post(server, "getforms", Json::object()).status, 200);
 }
 
+TEST_F(ReportServerTest, AFaultForOneRecordLetsTheOthersPass) {
+  server.AddFault("updatedocument", Fault::Refusal("This report is locked.").When("doc", "33"));
+  const Json other = WithMembers(Json{{"doc", "32"}, {"late", "4"}}, Credentials("hwright", "Blåbær-7A"));
+  const Json locked = WithMembers(Json{{"doc", "33"}, {"late", "4"}}, Credentials("hwright", "Blåbær-7A"));
+  EXPECT_EQ(Post(server, "updatedocument", other).json["status"], "ok");
+  EXPECT_EQ(Post(server, "updatedocument", locked).json["status"], "This report is locked.");
+  EXPECT_EQ(Post(server, "updatedocument", locked).json["status"], "ok");  // used up
+  const auto log = server.RequestsFor("updatedocument");
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].fault, "");
+  EXPECT_EQ(log[1].fault, "body");
+  EXPECT_EQ(server.Record("documents", 32)["late"], server.Record("documents", 33)["late"]);
+}
+
 TEST_F(ReportServerTest, RepliesAreNeverCompressed) {
   const httplib::Headers gzip = {{"Accept-Encoding", "gzip, deflate, br"}};
   const Reply json = Post(server, "getusers", Credentials("pmorgan", "Head-Teacher-24"), gzip);
