@@ -27,8 +27,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"server::ListHooks().fillStudentsListGadget", kStudentsWork},
     {"server::ListHooks().fillDocumentsList", kStudentManagerWork},
     // The core's selection services and the tutorial player.
-    {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
-    {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},
     {"core::TutorialPlayerServices.showToolbarClue", kTutorialWork},
     {"core::TutorialPlayerServices.stopTutorial", kTutorialWork},
     {"core::TutorialPlayerServices.playingChanged", kTutorialWork},
@@ -38,8 +36,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     // The main window and its event loop.
     {"mainwindow::Services().openStudentEditWindow", kStudentsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},
-    {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
-    {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
 };
 
 }  // namespace mainwindow
