@@ -33,7 +33,11 @@
 # wizard by itself, saved as docs/quickstart-wizard.png. With SCENE=teachers it signs in as the
 # administrator, opens Admin > Teachers, chooses Helen Wright in the list,
 # presses Edit and saves the screen with the teacher editor over the Teachers
-# window as docs/teachers-window.png.
+# window as docs/teachers-window.png. SCENE=manager signs in as the tutor of
+# 7A, presses Manager on the main toolbar and saves the Pupil Manager with
+# the pointer over Oliver Nwosu's English cell as docs/student-manager.png;
+# SCENE=assessment presses Assessment instead and saves the Pupil Assessment
+# grid, the pointer over the same cell, as docs/assessment-grid.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -87,6 +91,8 @@ case "$SCENE" in
   imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
   quickstart) OUT=${1:-$ROOT/docs/quickstart-wizard.png} ;;
   teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
+  manager) OUT=${1:-$ROOT/docs/student-manager.png} ;;
+  assessment) OUT=${1:-$ROOT/docs/assessment-grid.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -203,6 +209,32 @@ save_screen() {
   exit 0
 }
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+
+if [[ "$SCENE" == manager || "$SCENE" == assessment ]]; then
+  # Manager is the main toolbar's first button, Assessment its second; the
+  # grid's window (850 wide) opens over the main window.
+  # Oliver Nwosu is the seventh row, English the third column.
+  if [[ "$SCENE" == manager ]]; then
+    xdotool mousemove $((X + ${BUTTON_X:-24})) $((Y + 10)) click 1
+    CELL_X=${CELL_X:-225}
+  else
+    xdotool mousemove $((X + ${BUTTON_X:-76})) $((Y + 10)) click 1
+    CELL_X=${CELL_X:-275}
+  fi
+  wait_dialog 850
+  probe 1-grid
+  # The pointer over a cell: the canvas stands 48 pixels under the window's
+  # top, its rows 27 high from 170, its columns from 150 (30 or 50 wide);
+  # the top xdotool reports for the framed window lies about a row lower,
+  # so row 5 here is the seventh row.
+  xdotool mousemove $((DX + CELL_X)) $((DY + 48 + 170 + ${CELL_ROW:-5} * 27 + 13))
+  sleep 1
+  xdotool mousemove $((DX + CELL_X + 2)) $((DY + 48 + 170 + ${CELL_ROW:-5} * 27 + 14))
+  sleep 2
+  scrot -u -b -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
 
 if [[ "$SCENE" == setupwizard ]]; then
   # The Admin button of the main toolbar, then Setup wizard in its menu; the
