@@ -43,6 +43,11 @@
 # Admin > Pupil wizard, chooses the form 7A, presses Clipboard (answering
 # Yes), chooses a row, types its UPN and saves the screen as
 # docs/student-wizard.png.
+# window as docs/teachers-window.png. SCENE=manager signs in as the tutor of
+# 7A, presses Manager on the main toolbar and saves the Pupil Manager with
+# the pointer over Oliver Nwosu's English cell as docs/student-manager.png;
+# SCENE=assessment presses Assessment instead and saves the Pupil Assessment
+# grid, the pointer over the same cell, as docs/assessment-grid.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -99,6 +104,8 @@ case "$SCENE" in
   tutorial) OUT=${1:-$ROOT/docs/tutorial-clue.png} ;;
   legacy) OUT=${1:-$ROOT/docs/legacy-past-reports.png} ;;
   studentwizard) OUT=${1:-$ROOT/docs/student-wizard.png} ;;
+  manager) OUT=${1:-$ROOT/docs/student-manager.png} ;;
+  assessment) OUT=${1:-$ROOT/docs/assessment-grid.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -245,6 +252,32 @@ save_screen() {
   exit 0
 }
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+
+if [[ "$SCENE" == manager || "$SCENE" == assessment ]]; then
+  # Manager is the main toolbar's first button, Assessment its second; the
+  # grid's window (850 wide) opens over the main window.
+  # Oliver Nwosu is the seventh row, English the third column.
+  if [[ "$SCENE" == manager ]]; then
+    xdotool mousemove $((X + ${BUTTON_X:-24})) $((Y + 10)) click 1
+    CELL_X=${CELL_X:-225}
+  else
+    xdotool mousemove $((X + ${BUTTON_X:-76})) $((Y + 10)) click 1
+    CELL_X=${CELL_X:-275}
+  fi
+  wait_dialog 850
+  probe 1-grid
+  # The pointer over a cell: the canvas stands 48 pixels under the window's
+  # top, its rows 27 high from 170, its columns from 150 (30 or 50 wide);
+  # the top xdotool reports for the framed window lies about a row lower,
+  # so row 5 here is the seventh row.
+  xdotool mousemove $((DX + CELL_X)) $((DY + 48 + 170 + ${CELL_ROW:-5} * 27 + 13))
+  sleep 1
+  xdotool mousemove $((DX + CELL_X + 2)) $((DY + 48 + 170 + ${CELL_ROW:-5} * 27 + 14))
+  sleep 2
+  scrot -u -b -o "$OUT"
+  echo "Saved $OUT"
+  exit 0
+fi
 
 if [[ "$SCENE" == setupwizard ]]; then
   # The Admin button of the main toolbar, then Setup wizard in its menu; the

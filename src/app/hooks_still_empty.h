@@ -17,20 +17,11 @@ struct StillEmptyHook {
 };
 
 // The open pieces of work that fill them.
-inline constexpr std::string_view kStudentManagerWork = "attendance, assessment and the student manager";
 inline constexpr std::string_view kGdprWork = "the GDPR data file and legacy past reports";
 
 inline constexpr StillEmptyHook kHooksStillEmpty[] = {
-    // The server client's list hooks.
-    // The core's selection services and the tutorial player.
-    {"core::SelectionHooks.drawStudentManagerList", kStudentManagerWork},
-    {"core::SelectionHooks.buildAssessmentGrid", kStudentManagerWork},
     // The start-up's administration services.
     {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-    // The main window and its event loop.
-    {"mainwindow::Services().drawStudentManagerList", kStudentManagerWork},
-    {"mainwindow::Services().drawAssessmentGrid", kStudentManagerWork},
-    // The Students window's wizard button.
 };
 
 }  // namespace mainwindow

@@ -80,6 +80,10 @@
 #include "mainwindow/toolbars.h"
 #include "mainwindow/tutorial.h"
 #include "pdf/pdf_writer.h"
+#include "roster/assessment_grid.h"
+#include "roster/assessment_grid_events.h"
+#include "roster/student_manager.h"
+#include "roster/student_manager_events.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
 #include "roster/documents_windows.h"
@@ -124,8 +128,10 @@ void SetScrollBarMaximum(int gadget, std::int32_t maximum) {
   if (plat::IsGadget(gadget)) plat::SetGadgetAttribute(gadget, plat::GadgetAttribute::kMaximum, maximum);
 }
 
-// The Student Manager's grid exists while its window is open.
-bool StudentManagerOpen() { return plat::IsGadget(core::ids::kStudentManagerContainer); }
+// The Student Manager's grid is computed while its window is open.
+bool StudentManagerOpen() {
+  return roster::StudentManagerVisible != 0 && plat::IsGadget(core::ids::kStudentManagerContainer);
+}
 
 std::vector<core::DisplayMode> SystemScreens() {
   std::vector<core::DisplayMode> modes;
@@ -502,6 +508,21 @@ void WireProgram() {
     }
     exchange::OpenGdprImportWindow(core::AccountCode, core::LoginUsername, core::LoginPassword, ids::kMainWindow);
   });
+  // The Student Manager and Student Assessment windows behind menus 144 and
+  // 145 (and the toolbar's buttons): their grids are recomputed by the core
+  // and redrawn by the main loop whenever the report's paragraphs change.
+  roster::ConnectStudentManager();
+  roster::ConnectAssessmentGrid();
+  SetWindowOpener(ids::kMenuStudentManager, [] {
+    roster::OpenStudentManagerWindow(core::LoginUsername, core::LoginPassword, ids::kMainWindow);
+  });
+  SetWindowOpener(ids::kMenuStudentAssessment, [] {
+    roster::OpenStudentAssessmentWindow(core::LoginUsername, core::LoginPassword, ids::kMainWindow);
+  });
+  selection.drawStudentManagerList = roster::DrawStudentManagerList;
+  selection.buildAssessmentGrid = roster::BuildAssessmentGrid;
+  loop.drawStudentManagerList = roster::DrawStudentManagerList;
+  loop.drawAssessmentGrid = roster::DrawAssessmentGrid;
 }
 
 std::vector<HookState> ProgramHooks() {

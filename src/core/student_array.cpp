@@ -85,47 +85,10 @@ std::string SortKeyPrefix(const StudentRecord& s, std::int32_t mode) {
   return {};
 }
 
-// The status of one subject's paragraph of a student in the current period.
-struct ParagraphStatus {
-  std::int32_t state = 0;
-  std::int32_t words = 0;
-};
-
 std::uint64_t StatusKey(std::int32_t studentId, std::int32_t subjectId) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(studentId)) << 32) |
          static_cast<std::uint32_t>(subjectId);
 }
-
-// The first status of each student and subject in the current period, from
-// the server's statuses, then the changes waiting to be sent, then the
-// paragraphs in memory.
-class ParagraphStatusIndex {
- public:
-  ParagraphStatusIndex() {
-    for (const ParagraphStatusRecord& p : ParagraphStatusList) {
-      if (p.report_id == CurrentReportId) fromServer_.try_emplace(StatusKey(p.student_id, p.subject_id), ParagraphStatus{p.state_id + 1, p.words});
-    }
-    for (const PendingSaveRecord& p : PendingSaveList) {
-      if (p.report == CurrentReportId && p.invalid == 0) pending_.try_emplace(StatusKey(p.student, p.subject), ParagraphStatus{p.state + 1, p.words});
-    }
-    for (const auto& [id, p] : ParagraphMap) {
-      if (p.report_id == CurrentReportId) loaded_.try_emplace(StatusKey(p.student_id, p.subject_id), ParagraphStatus{p.state_id + 1, p.words});
-    }
-  }
-
-  ParagraphStatus Find(std::int32_t studentId, std::int32_t subjectId) const {
-    const std::uint64_t key = StatusKey(studentId, subjectId);
-    for (const auto* index : {&fromServer_, &pending_, &loaded_}) {
-      if (const auto it = index->find(key); it != index->end()) return it->second;
-    }
-    return ParagraphStatus{2, 0};
-  }
-
- private:
-  std::unordered_map<std::uint64_t, ParagraphStatus> fromServer_;
-  std::unordered_map<std::uint64_t, ParagraphStatus> pending_;
-  std::unordered_map<std::uint64_t, ParagraphStatus> loaded_;
-};
 
 // The subjects of the report-text and grid sections of a layout, in section
 // order, entering each subject that SubjectList knows into `subjects`.
@@ -155,15 +118,88 @@ std::vector<std::int32_t> LayoutSectionSubjects(const LayoutRecord& layout,
   return out;
 }
 
-// A subject's name as a Student Manager column shows it.
-std::string CleanedColumnName(std::string_view name) {
+// A subject's name as a grid column sorts by: without a leading "!", cut
+// before the first "[".
+std::string_view ColumnSortKey(std::string_view name) {
   if (IsHiddenName(name)) name.remove_prefix(1);
-  name = name.substr(0, name.find('['));
-  if (const std::size_t gt = name.find('>'); gt != std::string_view::npos) name.remove_prefix(gt + 1);
-  return std::string(name);
+  return name.substr(0, name.find('['));
+}
+
+// The column's title: its sort key, or the part after its first ">".
+std::string_view ColumnTitle(std::string_view key) {
+  if (const std::size_t gt = key.find('>'); gt != std::string_view::npos) key.remove_prefix(gt + 1);
+  return key;
 }
 
 }  // namespace
+
+CurrentPeriodParagraphs::CurrentPeriodParagraphs() {
+  for (const ParagraphStatusRecord& p : ParagraphStatusList) {
+    if (p.report_id == CurrentReportId)
+      fromServer_.try_emplace(StatusKey(p.student_id, p.subject_id),
+                              PeriodParagraphValues{p.state_id, p.words, p.assessment_id, p.assesstext});
+  }
+  for (const PendingSaveRecord& p : PendingSaveList) {
+    if (p.report == CurrentReportId && p.invalid == 0)
+      pending_.try_emplace(StatusKey(p.student, p.subject),
+                           PeriodParagraphValues{p.state, p.words, p.assessment, p.assesstext});
+  }
+  for (const auto& [id, p] : ParagraphMap) {
+    if (p.report_id == CurrentReportId)
+      loaded_.try_emplace(StatusKey(p.student_id, p.subject_id),
+                          PeriodParagraphValues{p.state_id, p.words, p.assessment_id, p.assesstext});
+  }
+}
+
+const PeriodParagraphValues* CurrentPeriodParagraphs::Find(std::int32_t studentId, std::int32_t subjectId) const {
+  const std::uint64_t key = StatusKey(studentId, subjectId);
+  for (const auto* index : {&fromServer_, &pending_, &loaded_}) {
+    if (const auto it = index->find(key); it != index->end()) return &it->second;
+  }
+  return nullptr;
+}
+
+std::string BuildSubjectGridRows(std::string StudentRecord::*row, const SubjectGridCell& cell) {
+  std::map<std::int32_t, std::string> subjects;  // subject id to name
+  std::unordered_map<std::int32_t, std::vector<std::int32_t>> layoutSubjects;  // by layout id
+  const CurrentPeriodParagraphs paragraphs;
+
+  for (std::int32_t i = 0; i < StudentArrayCount; ++i) {
+    StudentRecord& e = StudentArray[static_cast<std::size_t>(i)];
+    std::string& text = e.*row;
+    text.clear();
+    std::int32_t layoutId = 0;
+    if (e.profile_id > 0) {
+      layoutId = e.profile_id;
+    } else if (e.form_id > 0) {
+      layoutId = FormSeasonLayout(e.form_id);
+    }
+    auto cached = layoutSubjects.find(layoutId);
+    if (cached == layoutSubjects.end()) {
+      const LayoutRecord* layout =
+          layoutId == 0 ? nullptr
+                        : LayoutList.FindKeep([layoutId](const LayoutRecord& l) { return l.id == layoutId; });
+      std::vector<std::int32_t> sectionSubjects;
+      if (layout) sectionSubjects = LayoutSectionSubjects(*layout, subjects);
+      cached = layoutSubjects.emplace(layoutId, std::move(sectionSubjects)).first;
+    }
+    for (const std::int32_t subjectId : cached->second) {
+      text.append("|").append(std::to_string(subjectId)).append(",");
+      text.append(cell(paragraphs.Find(e.id, subjectId)));
+    }
+    text += "|";
+  }
+
+  std::vector<std::pair<std::string_view, std::int32_t>> columns;
+  columns.reserve(subjects.size());
+  for (const auto& [id, name] : subjects) columns.emplace_back(ColumnSortKey(name), id);
+  std::stable_sort(columns.begin(), columns.end(),
+                   [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
+  std::string list;
+  for (const auto& [key, id] : columns)
+    list.append(ColumnTitle(key)).append("~").append(std::to_string(id)).append("|");
+  return list;
+}
 
 void BuildStudentArray(const std::string& user, const std::string& password) {
   StudentArrayCount = 0;
@@ -279,49 +315,15 @@ void LinkStudentsToDocuments() {
 void UpdateStudentStatuses(std::int32_t studentId) {
   if (CurrentReportId != SchoolDetails.report) return;
   if (!SelectionHooks.studentManagerOpen || !SelectionHooks.studentManagerOpen()) return;
-  ManagerSubjectColumns.clear();
-  std::map<std::int32_t, std::string> subjects;  // subject id to name
-  std::unordered_map<std::int32_t, std::vector<std::int32_t>> layoutSubjects;  // by layout id
-  const ParagraphStatusIndex statuses;
-
-  for (std::int32_t i = 0; i < StudentArrayCount; ++i) {
-    StudentRecord& e = StudentArray[static_cast<std::size_t>(i)];
-    e.statusText.clear();
-    std::int32_t layoutId = 0;
-    if (e.profile_id > 0) {
-      layoutId = e.profile_id;
-    } else if (e.form_id > 0) {
-      layoutId = FormSeasonLayout(e.form_id);
-    }
-    auto cached = layoutSubjects.find(layoutId);
-    if (cached == layoutSubjects.end()) {
-      const LayoutRecord* layout =
-          layoutId == 0 ? nullptr
-                        : LayoutList.FindKeep([layoutId](const LayoutRecord& l) { return l.id == layoutId; });
-      std::vector<std::int32_t> sectionSubjects;
-      if (layout) sectionSubjects = LayoutSectionSubjects(*layout, subjects);
-      cached = layoutSubjects.emplace(layoutId, std::move(sectionSubjects)).first;
-    }
-    for (const std::int32_t subjectId : cached->second) {
-      const ParagraphStatus status = statuses.Find(e.id, subjectId);
-      e.statusText.append("|").append(std::to_string(subjectId)).append(",");
-      e.statusText.append(std::to_string(status.state)).append(",").append(std::to_string(status.words));
-    }
-    e.statusText += "|";
-  }
-
-  std::vector<std::pair<std::string, std::int32_t>> columns;
-  columns.reserve(subjects.size());
-  for (const auto& [id, name] : subjects) columns.emplace_back(CleanedColumnName(name), id);
-  std::stable_sort(columns.begin(), columns.end(),
-                   [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
-  for (const auto& [name, id] : columns) {
-    ManagerSubjectColumns.append(name).append("~").append(std::to_string(id)).append("|");
-  }
+  // A paragraph none of the sources has is still empty (state 1).
+  ManagerSubjectColumns = BuildSubjectGridRows(&StudentRecord::statusText, [](const PeriodParagraphValues* p) {
+    return p ? std::to_string(p->state + 1) + "," + std::to_string(p->words) : std::string("2,0");
+  });
+  const auto columns = std::count(ManagerSubjectColumns.begin(), ManagerSubjectColumns.end(), '|');
 
   if (SelectionHooks.setScrollBarMaximum) {
     SelectionHooks.setScrollBarMaximum(ids::kStudentManagerSubjectScrollBar,
-                                       std::max(static_cast<std::int32_t>(columns.size()) - 1, 0));
+                                       std::max(static_cast<std::int32_t>(columns) - 1, 0));
     SelectionHooks.setScrollBarMaximum(ids::kStudentManagerStudentScrollBar, std::max(StudentArrayCount - 1, 0));
   }
   if (SelectionHooks.drawStudentManagerList) SelectionHooks.drawStudentManagerList(studentId);

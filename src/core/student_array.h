@@ -12,8 +12,12 @@
 // texts, and ready-made names.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include "core/records.h"
 
 namespace core {
 
@@ -43,9 +47,51 @@ void BuildStudentSortKeys();
 // it has none (or no period is current).
 void LinkStudentsToDocuments();
 
+// The values of one subject's paragraph of a student in the current report
+// period.
+struct PeriodParagraphValues {
+  std::int32_t state = 0;  // the paragraph's state_id
+  std::int32_t words = 0;
+  std::int32_t assessment = 0;  // judgement: 1 below, 2 at, 3 above, else none
+  std::string assesstext;
+};
+
+// The paragraphs of CurrentReportId as the grids of the Student Manager and
+// the assessment window see them: for each student and subject, the values
+// of the first source that has the paragraph: the server's statuses
+// (ParagraphStatusList), then the changes waiting to be sent that no newer
+// change replaced (PendingSaveList), then the paragraphs in memory
+// (ParagraphMap). Read once when made.
+class CurrentPeriodParagraphs {
+ public:
+  CurrentPeriodParagraphs();
+  // Null when no source has the paragraph.
+  const PeriodParagraphValues* Find(std::int32_t studentId, std::int32_t subjectId) const;
+
+ private:
+  std::unordered_map<std::uint64_t, PeriodParagraphValues> fromServer_;
+  std::unordered_map<std::uint64_t, PeriodParagraphValues> pending_;
+  std::unordered_map<std::uint64_t, PeriodParagraphValues> loaded_;
+};
+
+// What a grid shows of a paragraph (null: none), put after "|" subject id ",".
+using SubjectGridCell = std::function<std::string(const PeriodParagraphValues* paragraph)>;
+
+// Rebuilds the row texts of a grid of students by subjects: for each entry
+// of StudentArray, in `row`, "|" subject id "," and the cell's text for each
+// report-text or grid section of its layout (its own layout, else its
+// form's for the current period's season), in section order, then a
+// closing "|". Sections switched off and subjects SubjectList does not know
+// are left out; a student without a known layout gets "|". Returns the
+// columns: for each subject met, its title, "~", the id and "|", ordered by
+// the name without a leading "!" and cut before "[" (without regard to
+// case); the title is that name, or its part after the first ">".
+std::string BuildSubjectGridRows(std::string StudentRecord::*row, const SubjectGridCell& cell);
+
 // Rebuilds ManagerSubjectColumns and each entry's statusText ("|" subject id
-// "," state "," words, per report-text or grid section of its layout, then a
-// closing "|"), and redraws the Student Manager for studentId. Only in the
+// "," state + 1 (2 for a paragraph no source has) "," words, per report-text
+// or grid section of its layout, then a closing "|"; BuildSubjectGridRows),
+// sets the grid's scroll ranges and redraws the Student Manager for studentId. Only in the
 // school's current report period and while the Student Manager is open.
 void UpdateStudentStatuses(std::int32_t studentId);
 

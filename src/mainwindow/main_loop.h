@@ -20,6 +20,8 @@
 #include "kit/loop_handlers.h"
 #include "platform/event.h"
 #include "platform/window.h"
+#include "roster/assessment_grid.h"
+#include "roster/student_manager.h"
 
 namespace writing {
 struct WriterBox;
@@ -33,9 +35,9 @@ namespace mainwindow {
 // (kit/loop_handlers.h).
 // QuitRequested and InactivityDeadline are the start-up's (startup_state.h).
 inline std::int32_t SetupWizardStarted = 0;
-// State kept for the window handlers.
-inline std::int32_t StudentManagerVisible = 0;
-inline std::int32_t AssessmentGridVisible = 0;
+// State kept for the window handlers: the grid windows' flags are theirs.
+inline std::int32_t& StudentManagerVisible = roster::StudentManagerVisible;
+inline std::int32_t& AssessmentGridVisible = roster::AssessmentGridVisible;
 
 // The program's monotonic millisecond counter.
 std::int64_t MillisecondClock();

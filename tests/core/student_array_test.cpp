@@ -327,7 +327,9 @@ TEST_F(StudentArrayTest, ManagerStatusesFromTheFirstSourceThatKnowsTheParagraph)
   EXPECT_EQ(StudentArray[0].statusText, "|8,3,120|8,3,120|7,1,4|");
   EXPECT_EQ(StudentArray[1].statusText, "|");
   EXPECT_EQ(StudentArray[2].statusText, "|");
-  EXPECT_EQ(ManagerSubjectColumns, "Forest School ~7|Reading~8|");
+  // Sorted by the whole name ("English>Reading" before "Forest School "),
+  // titled by the part after ">".
+  EXPECT_EQ(ManagerSubjectColumns, "Reading~8|Forest School ~7|");
   EXPECT_EQ(managerDraws, std::vector<std::int32_t>{100});
   EXPECT_EQ(maxima[maxima.size() - 2], std::make_pair(ids::kStudentManagerSubjectScrollBar, 1));
   EXPECT_EQ(maxima.back(), std::make_pair(ids::kStudentManagerStudentScrollBar, 2));
