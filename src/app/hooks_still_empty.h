@@ -34,7 +34,6 @@ inline constexpr StillEmptyHook kHooksStillEmpty[] = {
     {"core::TutorialPlayerServices.playingChanged", kTutorialWork},
     // The start-up's administration services.
     {"mainwindow::StartupHooks::composeSupportMessage", kTutorialWork},
-    {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
     // The main window and its event loop.
     {"mainwindow::Services().openStudentEditWindow", kStudentsWork},
     {"mainwindow::Services().showToolbarClue", kTutorialWork},

@@ -30,6 +30,8 @@
 #include "editor/output_commands.h"
 #include "editor/spellchecker.h"
 #include "editor/tool_windows.h"
+#include "exchange/gdpr_windows_events.h"
+#include "server/referrals.h"
 #include "editor/view_options.h"
 #include "files/pending_saves.h"
 #include "kit/icon_images.h"
@@ -194,6 +196,8 @@ void ConnectStudentPanel() {
   admin::ConnectSchoolWindows();
   admin::ConnectQuickstartWizard();
   admin::ConnectTeachersWindows();
+  exchange::ConnectGdprWindows();
+  server::ConnectReferralWindow();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

@@ -43,6 +43,8 @@
 #include "editor/report_editor.h"
 #include "editor/report_editor_events.h"
 #include "editor/spellchecker.h"
+#include "exchange/gdpr_windows.h"
+#include "exchange/gdpr_windows_events.h"
 #include "files/offline_cache.h"
 #include "files/pending_saves.h"
 #include "kit/help_links.h"
@@ -433,6 +435,17 @@ void WireProgram() {
     FormEditorAdding = 1;
     admin::OpenFormEditor(core::LoginUsername, core::LoginPassword, -1, admin::ids::kTeacherEditWindow);
   };
+
+  // --- The GDPR data file ------------------------------------------------------
+  // The export from the menu (its guard lets the administrator in) and from
+  // the log-in window (which checks the administrator's password first).
+  SetWindowOpener(ids::kMenuGdprExport, [] {
+    exchange::OpenGdprExportWindow(core::LoginUsername, core::LoginPassword, ids::kMainWindow);
+  });
+  StartupHooks::openGdprExportWindow = [](std::string_view login, std::string_view password, int, int owner) {
+    exchange::OpenGdprExportWindow(login, password, owner);
+  };
+  SetWindowOpener(ids::kMenuGdprInformation, [] { exchange::OpenGdprInformationWindow(ids::kMainWindow); });
 }
 
 std::vector<HookState> ProgramHooks() {
