@@ -33,7 +33,10 @@
 # wizard by itself, saved as docs/quickstart-wizard.png. With SCENE=teachers it signs in as the
 # administrator, opens Admin > Teachers, chooses Helen Wright in the list,
 # presses Edit and saves the screen with the teacher editor over the Teachers
-# window as docs/teachers-window.png.
+# window as docs/teachers-window.png. With SCENE=gdprexport it signs in as the
+# administrator, opens Backups > GDPR Data Export, answers Yes to the full
+# download and saves the export window with its log once the download is
+# complete as docs/gdpr-export-window.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -87,6 +90,7 @@ case "$SCENE" in
   imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
   quickstart) OUT=${1:-$ROOT/docs/quickstart-wizard.png} ;;
   teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
+  gdprexport) OUT=${1:-$ROOT/docs/gdpr-export-window.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -102,7 +106,7 @@ trap finish EXIT
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
 ADMIN_SCENE=""
-case "$SCENE" in images | imageedit | quickstart | teachers) ADMIN_SCENE=1 ;; esac
+case "$SCENE" in images | imageedit | quickstart | teachers | gdprexport) ADMIN_SCENE=1 ;; esac
 if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
@@ -314,6 +318,22 @@ if [[ "$SCENE" == teachers ]]; then
   # windows show.
   xdotool getactivewindow windowmove $((DX + 250)) $((DY + 230))
   sleep 2
+  save_screen
+fi
+
+if [[ "$SCENE" == gdprexport ]]; then
+  # The Backups button of the main toolbar, then GDPR Data Export, the first
+  # item of its menu; Yes to the question whether to download all data.
+  xdotool mousemove $((X + ${BACKUPS_X:-410})) $((Y + 10)) click 1
+  sleep 2
+  probe 1-backup-menu
+  xdotool mousemove $((X + ${BACKUPS_X:-410} + 40)) $((Y + ${EXPORT_ITEM_Y:-57})) click 1
+  sleep 3
+  probe 2-question
+  xdotool key Return
+  # The export window runs the download; its log fills until Save is enabled.
+  wait_dialog 662
+  sleep "${EXPORT_SETTLE:-20}"
   save_screen
 fi
 
