@@ -48,6 +48,10 @@
 # the pointer over Oliver Nwosu's English cell as docs/student-manager.png;
 # SCENE=assessment presses Assessment instead and saves the Pupil Assessment
 # grid, the pointer over the same cell, as docs/assessment-grid.png.
+# window as docs/teachers-window.png. With SCENE=gdprexport it signs in as the
+# administrator, opens Backups > GDPR Data Export, answers Yes to the full
+# download and saves the export window with its log once the download is
+# complete as docs/gdpr-export-window.png.
 #
 # The other windows, each from her report with English at the top of the
 # editor: SCENE=conflict adds a sentence to her English text while the deputy
@@ -106,6 +110,7 @@ case "$SCENE" in
   studentwizard) OUT=${1:-$ROOT/docs/student-wizard.png} ;;
   manager) OUT=${1:-$ROOT/docs/student-manager.png} ;;
   assessment) OUT=${1:-$ROOT/docs/assessment-grid.png} ;;
+  gdprexport) OUT=${1:-$ROOT/docs/gdpr-export-window.png} ;;
   *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
 esac
 PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
@@ -122,6 +127,7 @@ LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
 ADMIN_SCENE=""
 case "$SCENE" in images | imageedit | quickstart | teachers | studentwizard) ADMIN_SCENE=1 ;; esac
+case "$SCENE" in images | imageedit | quickstart | teachers | gdprexport) ADMIN_SCENE=1 ;; esac
 if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
@@ -461,6 +467,19 @@ NAMES
   xdotool mousemove $((DX + 49)) $((DY + ${FIELDS_Y:-508})) click 1
   xdotool type --delay 50 "K823100002004"
   sleep 2
+if [[ "$SCENE" == gdprexport ]]; then
+  # The Backups button of the main toolbar, then GDPR Data Export, the first
+  # item of its menu; Yes to the question whether to download all data.
+  xdotool mousemove $((X + ${BACKUPS_X:-410})) $((Y + 10)) click 1
+  sleep 2
+  probe 1-backup-menu
+  xdotool mousemove $((X + ${BACKUPS_X:-410} + 40)) $((Y + ${EXPORT_ITEM_Y:-57})) click 1
+  sleep 3
+  probe 2-question
+  xdotool key Return
+  # The export window runs the download; its log fills until Save is enabled.
+  wait_dialog 662
+  sleep "${EXPORT_SETTLE:-20}"
   save_screen
 fi
 

@@ -7,6 +7,7 @@
 // (Hooks that are empty on purpose, because their caller then uses its own
 // default, are marked fallsBack in ProgramHooks and are not listed here.)
 
+#include <array>
 #include <string_view>
 
 namespace mainwindow {
@@ -16,12 +17,8 @@ struct StillEmptyHook {
   std::string_view work;  // the open work that fills it
 };
 
-// The open pieces of work that fill them.
-inline constexpr std::string_view kGdprWork = "the GDPR data file and legacy past reports";
-
-inline constexpr StillEmptyHook kHooksStillEmpty[] = {
-    // The start-up's administration services.
-    {"mainwindow::StartupHooks::openGdprExportWindow", kGdprWork},
-};
+// Every hook is filled now; a hook added later without its service goes
+// here with the work that fills it.
+inline constexpr std::array<StillEmptyHook, 0> kHooksStillEmpty{};
 
 }  // namespace mainwindow

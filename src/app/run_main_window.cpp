@@ -3,13 +3,12 @@
 
 #include <optional>
 
+#include "admin/images_window_events.h"
 #include "admin/quickstart_wizard_events.h"
 #include "admin/school_windows_events.h"
-#include "admin/images_window_events.h"
-#include "admin/teachers_window_events.h"
 #include "admin/setup_wizard_events.h"
 #include "admin/subjects_window_events.h"
-#include "roster/documents_windows_events.h"
+#include "admin/teachers_window_events.h"
 #include "app/catalogues.h"
 #include "app/help_commands.h"
 #include "app/shutdown.h"
@@ -33,6 +32,7 @@
 #include "editor/spellchecker.h"
 #include "editor/tool_windows.h"
 #include "editor/view_options.h"
+#include "exchange/gdpr_windows_events.h"
 #include "exchange/legacy_viewer_events.h"
 #include "files/pending_saves.h"
 #include "kit/icon_images.h"
@@ -62,6 +62,8 @@
 #include "platform/gadget_items.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
+#include "roster/documents_windows_events.h"
+#include "server/referrals.h"
 #include "server/server_globals.h"
 #include "server/update_check.h"
 #include "writing/text_journals.h"
@@ -202,6 +204,8 @@ void ConnectStudentPanel() {
   ConnectHelpCommands();
   ConnectTutorial();
   roster::ConnectDocumentsWindows();
+  exchange::ConnectGdprWindows();
+  server::ConnectReferralWindow();
   InstallSpellcheckerHandlers();
   InstallGroupWritingHandlers();
   InstallAiHandlers();

@@ -46,6 +46,8 @@
 #include "editor/report_editor_events.h"
 #include "editor/spellchecker.h"
 #include "exchange/gdpr_import_window.h"
+#include "exchange/gdpr_windows.h"
+#include "exchange/gdpr_windows_events.h"
 #include "exchange/legacy_viewer.h"
 #include "files/offline_cache.h"
 #include "files/pending_saves.h"
@@ -80,13 +82,13 @@
 #include "mainwindow/toolbars.h"
 #include "mainwindow/tutorial.h"
 #include "pdf/pdf_writer.h"
-#include "roster/assessment_grid.h"
-#include "roster/assessment_grid_events.h"
-#include "roster/student_manager.h"
-#include "roster/student_manager_events.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
+#include "roster/assessment_grid.h"
+#include "roster/assessment_grid_events.h"
 #include "roster/documents_windows.h"
+#include "roster/student_manager.h"
+#include "roster/student_manager_events.h"
 #include "roster/student_wizard.h"
 #include "roster/student_wizard_events.h"
 #include "roster/students_window.h"
@@ -523,6 +525,16 @@ void WireProgram() {
   selection.buildAssessmentGrid = roster::BuildAssessmentGrid;
   loop.drawStudentManagerList = roster::DrawStudentManagerList;
   loop.drawAssessmentGrid = roster::DrawAssessmentGrid;
+  // --- The GDPR data file ------------------------------------------------------
+  // The export from the menu (its guard lets the administrator in) and from
+  // the log-in window (which checks the administrator's password first).
+  SetWindowOpener(ids::kMenuGdprExport, [] {
+    exchange::OpenGdprExportWindow(core::LoginUsername, core::LoginPassword, ids::kMainWindow);
+  });
+  StartupHooks::openGdprExportWindow = [](std::string_view login, std::string_view password, int, int owner) {
+    exchange::OpenGdprExportWindow(login, password, owner);
+  };
+  SetWindowOpener(ids::kMenuGdprInformation, [] { exchange::OpenGdprInformationWindow(ids::kMainWindow); });
 }
 
 std::vector<HookState> ProgramHooks() {

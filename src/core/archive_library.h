@@ -12,7 +12,8 @@
 namespace core {
 
 #define VELTRANO_ARCHIVE_FUNCTIONS(X)                                                                    \
-  X(archive_write_new) X(archive_write_set_format_zip) X(archive_write_open_fd) X(archive_write_header) \
+  X(archive_write_new) X(archive_write_set_format_zip) X(archive_write_set_options) X(archive_write_open_fd) \
+  X(archive_write_header)                                                                              \
   X(archive_write_data) X(archive_write_close) X(archive_write_free) X(archive_entry_new)               \
   X(archive_entry_set_pathname) X(archive_entry_set_filetype) X(archive_entry_set_perm)                 \
   X(archive_entry_set_size) X(archive_entry_set_mtime) X(archive_entry_free)

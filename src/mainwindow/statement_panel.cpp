@@ -13,6 +13,7 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "kit/image_button.h"
+#include "kit/help_links.h"
 #include "kit/message_window.h"
 #include "kit/window_banner.h"
 #include "kit/window_utils.h"
@@ -31,6 +32,7 @@
 #include "platform/requester.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
+#include "server/school_details_upload.h"
 #include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/favourites.h"
@@ -824,6 +826,7 @@ void InstallStatementPanelHandlers() {
     }
     OpenStatementBanksWindow(kMainWindow);
   });
+  ConnectStatementBanksWindow();
 }
 
 }  // namespace mainwindow
@@ -899,6 +902,157 @@ void OpenStatementBanksWindow(int parent) {
   plat::SetWindowData(kStatementBanksWindow, parent);
   FillStatementBanksList();
   plat::HideWindow(kStatementBanksWindow, false);
+}
+
+namespace {
+
+// One line of the banks text: where it starts and ends (before its CR) and
+// whether a CR ends it.
+struct BanksLine {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool endedByCr = false;
+};
+
+std::vector<BanksLine> SplitBanksLines(std::string_view banks) {
+  std::vector<BanksLine> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cr = banks.find('\r', start);
+    if (cr == std::string_view::npos) {
+      lines.push_back({start, banks.size(), false});
+      return lines;
+    }
+    lines.push_back({start, cr, true});
+    start = cr + 1;
+  }
+}
+
+// The line's first "|" field, as compared with a bank's name.
+std::string BanksLineName(std::string_view banks, const BanksLine& line) {
+  const std::string_view text = banks.substr(line.start, line.end - line.start);
+  return core::ToLowerText(core::TrimBlanks(text.substr(0, text.find('|'))));
+}
+
+// The first non-empty line whose name is one of the names (lower case).
+std::optional<BanksLine> FindBanksLine(std::string_view banks, std::initializer_list<std::string> names) {
+  for (const BanksLine& line : SplitBanksLines(banks)) {
+    if (line.end == line.start) continue;
+    const std::string name = BanksLineName(banks, line);
+    for (const std::string& wanted : names)
+      if (name == wanted) return line;
+  }
+  return std::nullopt;
+}
+
+// The text with a line added at its end; a last line without its CR gets
+// one first, so that the two stay apart.
+std::string WithLineAdded(std::string_view banks, std::string_view line) {
+  std::string text(banks);
+  if (!text.empty() && text.back() != '\r') text += '\r';
+  text += line;
+  text += '\r';
+  return text;
+}
+
+std::string WithoutLine(std::string_view banks, const BanksLine& line) {
+  std::string text(banks);
+  text.erase(line.start, line.end - line.start + (line.endedByCr ? 1 : 0));
+  return text;
+}
+
+const writing::StatementBankEntry* ChosenIncludedBank() {
+  const int row = plat::GetGadgetState(kBanksIncludedList);
+  if (row < 0) {
+    core::ShowWarningMessage("Please select an included statement bank to delete.");
+    return nullptr;
+  }
+  const std::int64_t index = plat::GetGadgetItemData(kBanksIncludedList, row);
+  if (index < 0 || index >= static_cast<std::int64_t>(writing::StatementBankList.size())) return nullptr;
+  return &writing::StatementBankList[static_cast<std::size_t>(index)];
+}
+
+const std::string* ChosenAvailableBank() {
+  const int row = plat::GetGadgetState(kBanksAvailableList);
+  if (row < 0) {
+    core::ShowWarningMessage("Please select an available statement bank to add.");
+    return nullptr;
+  }
+  const std::int64_t index = plat::GetGadgetItemData(kBanksAvailableList, row);
+  if (index < 0 || index >= static_cast<std::int64_t>(writing::BankNameList.size())) return nullptr;
+  return &writing::BankNameList[static_cast<std::size_t>(index)];
+}
+
+void SetBanksText(std::string text) {
+  if (text == core::SchoolDetails.banks) return;
+  core::SchoolDetails.banks = std::move(text);
+  FillStatementBanksList();
+}
+
+void DeleteChosenBank() {
+  const writing::StatementBankEntry* entry = ChosenIncludedBank();
+  if (entry == nullptr) return;
+  SetBanksText(BanksTextWithoutBank(core::SchoolDetails.banks, entry->name, entry->kind));
+}
+
+void AddChosenBank(bool toggle) {
+  const std::string* name = ChosenAvailableBank();
+  if (name == nullptr) return;
+  SetBanksText(BanksTextWithBank(core::SchoolDetails.banks, *name, toggle));
+}
+
+void FinishStatementBanks(bool keep) {
+  if (keep) {
+    if (core::SchoolDetails.banks != SavedBanksText &&
+        server::UpdateBanksSetting(core::LoginUsername, core::LoginPassword, 0) == 0) {
+      // The window stays open with the changes, to be sent again or cancelled.
+      core::ShowErrorWithDetail("Unable to save statement banks.");
+      return;
+    }
+  } else {
+    core::SchoolDetails.banks = SavedBanksText;
+  }
+  BanksEditPending = 0;
+  FillStatementBanksList();
+  SelectSubjectInPickLists("", -1);
+  core::CloseDialogWindow(kStatementBanksWindow);
+}
+
+}  // namespace
+
+std::string BanksTextWithoutBank(std::string_view banks, std::string_view name, std::int32_t kind) {
+  const std::string marker = kind == 2 ? "!" + std::string(name) : std::string();
+  const std::string lower = core::ToLowerText(core::TrimBlanks(name));
+  if (const std::optional<BanksLine> line = FindBanksLine(banks, {lower})) {
+    if (marker.empty()) return WithoutLine(banks, *line);
+    std::string text(banks);
+    text.replace(line->start, line->end - line->start, marker);
+    return text;
+  }
+  if (!marker.empty()) return WithLineAdded(banks, marker);
+  return std::string(banks);
+}
+
+std::string BanksTextWithBank(std::string_view banks, std::string_view name, bool toggle) {
+  const std::string lower = core::ToLowerText(core::TrimBlanks(name));
+  if (const std::optional<BanksLine> line = FindBanksLine(banks, {lower, "!" + lower}))
+    return toggle ? WithoutLine(banks, *line) : std::string(banks);
+  return WithLineAdded(banks, name);
+}
+
+void ConnectStatementBanksWindow() {
+  for (int gadget : {kBanksList, kBanksRefreshButton, kBanksCombineButton}) SetGadgetHandler(gadget, [] {});
+  SetGadgetHandler(kBanksHelpButton, [] { core::OpenHelpTopic(""); });
+  SetGadgetHandler(kBanksDeleteButton, DeleteChosenBank);
+  SetGadgetHandler(kBanksAddButton, [] { AddChosenBank(false); });
+  SetGadgetHandler(kBanksIncludedList, [] {
+    if (CurrentEventIs(plat::GadgetEventType::kLeftDoubleClick)) DeleteChosenBank();
+  });
+  SetGadgetHandler(kBanksAvailableList, [] {
+    if (CurrentEventIs(plat::GadgetEventType::kLeftDoubleClick)) AddChosenBank(true);
+  });
+  SetGadgetHandler(kBanksButtonLeft, [] { FinishStatementBanks(true); });
+  SetGadgetHandler(kBanksButtonRight, [] { FinishStatementBanks(false); });
 }
 
 }  // namespace mainwindow

@@ -88,6 +88,15 @@ inline std::string SavedBanksText;
 // Statement Banks window (59): the banks the school uses and every bank.
 void OpenStatementBanksWindow(int parent);
 void FillStatementBanksList();
+// The banks text after the included bank `name` is deleted: its line goes
+// (a bank named only by a subject, kind 2, keeps a "!" line that excludes
+// it instead).
+std::string BanksTextWithoutBank(std::string_view banks, std::string_view name, std::int32_t kind);
+// The banks text after the available bank `name` is added: appended when no
+// line names it (or excludes it); with toggle, a line that does is removed.
+std::string BanksTextWithBank(std::string_view banks, std::string_view name, bool toggle);
+// The handlers of the window's buttons and lists.
+void ConnectStatementBanksWindow();
 
 // The grades pop-up menu's items (menu ids from ids::kMenuFirstGrade, at
 // most 121) of the enabled grade scales, and the scale and grade each item

@@ -275,4 +275,32 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
   return count;
 }
 
+std::int32_t DownloadParagraphs(std::string_view user, std::string_view password, std::int32_t reportId,
+                                int statusBar) {
+  std::int32_t count = 0;
+  LastServerError.clear();
+  if (core::OfflineMode.load() == 0) {
+    ServerRequestBlock block;
+    block.Command = "getparagraphs";
+    block.Body = RequestBodyText(CredentialBody(user, password, RequestMembers{{"report", NumberText(reportId)}}));
+    if (!RunRequestAndWait(block, kGeneralChannel, statusBar)) {
+      LastServerError = std::string(kThreadFailedText);
+    } else {
+      const ServerReply reply = ReadServerReply(block);
+      if (reply.state != ReplyState::kObject) {
+        LastServerError = reply.failure;
+      } else {
+        std::string refusal;
+        if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
+          count = ReadParagraphReply(block.Reply, true).paragraphs;
+        } else {
+          LastServerError = refusal;
+        }
+      }
+    }
+  }
+  core::SaveOfflineParagraphCache(statusBar);
+  return count;
+}
+
 }  // namespace server

@@ -49,4 +49,12 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
                               std::int32_t documentId, std::int32_t studentId, std::int32_t formId,
                               std::int32_t reportId, std::int32_t layoutId, std::int32_t yearId, int statusBar);
 
+// Fetches every paragraph of a report period ('getparagraphs') into
+// ParagraphMap, stamping each document it names as fetched now, then writes
+// the offline paragraph files (whatever the outcome). Nothing is sent in
+// offline mode. A failure or refusal leaves its reason in LastServerError
+// (empty after a success). The number of paragraphs read. Shows no message.
+std::int32_t DownloadParagraphs(std::string_view user, std::string_view password, std::int32_t reportId,
+                                int statusBar);
+
 }  // namespace server

@@ -8,7 +8,10 @@
 #include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
+#include "core/unicode_text.h"
 #include "kit/image_button.h"
+#include "kit/loop_handlers.h"
+#include "kit/message_window.h"
 #include "kit/window_banner.h"
 #include "kit/window_utils.h"
 #include "platform/gadget.h"
@@ -132,6 +135,38 @@ void OpenReferralWindow(std::string_view user, std::string_view password, int pa
   DownloadReferrals(user, password, 0);
   FillReferralList(user);
   plat::HideWindow(kReferralWindow, false);
+}
+
+namespace {
+
+std::string ReferralFieldText(int gadget) { return std::string(core::TrimBlanks(plat::GetGadgetText(gadget))); }
+
+void UpdateReferrer() {
+  ReferrerName = ReferralFieldText(kReferrerNameField);
+  ReferrerEmail = ReferralFieldText(kReferrerEmailField);
+  ReferrerAccountName = ReferralFieldText(kReferrerAccountNameField);
+  ReferrerSortCode = ReferralFieldText(kReferrerSortCodeField);
+  ReferrerAccountNumber = ReferralFieldText(kReferrerAccountNumberField);
+  if (UpdateReferrerDetails(core::LoginUsername, core::LoginPassword, ReferrerName, ReferrerEmail,
+                            ReferrerAccountName, ReferrerSortCode, ReferrerAccountNumber, 0) == 0) {
+    core::ShowErrorWithDetail("Unable to update your details.");
+    return;
+  }
+  FillReferralList(core::LoginUsername);
+  core::ShowClickOkMessage("Your details have been updated.");
+}
+
+void ExitReferralWindow() {
+  const int owner = plat::GetWindowOwner(kReferralWindow);
+  plat::HideWindow(kReferralWindow, true);
+  if (plat::IsWindow(owner)) plat::DisableWindow(owner, false);
+}
+
+}  // namespace
+
+void ConnectReferralWindow() {
+  mainwindow::SetGadgetHandler(kReferralUpdateButton, UpdateReferrer);
+  mainwindow::SetGadgetHandler(kReferralExitButton, ExitReferralWindow);
 }
 
 }  // namespace server

@@ -49,4 +49,9 @@ void FillReferralList(std::string_view user);
 // owned by the parent window.
 void OpenReferralWindow(std::string_view user, std::string_view password, int parentWindow);
 
+// The handlers of the window's "Update" (the six fields become the referrer
+// texts and are sent; the list is refilled once the server took them) and
+// "Exit" (the window is hidden and its owner enabled again).
+void ConnectReferralWindow();
+
 }  // namespace server
