@@ -376,7 +376,8 @@ TEST_F(StudentWizardRun, NamesComeFromATextFile) {
 }
 
 // The CSV and CTF buttons ask first, then offer the chooser and hand the
-// chosen file to their reader.
+// chosen file to their reader, whose rows join the list and whose closing
+// message is shown.
 TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
   OpenFromTheMenu();
   const auto csv = WriteFile("pupils.csv", "UPN,Forename,Surname\r\nA1,Ann,Lee\r\n");
@@ -386,9 +387,10 @@ TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
     const char* question;
     const char* chooser;
     std::filesystem::path file;
+    const char* done;
   };
-  for (const Case& c : {Case{kStudentWizardCsvButton, "Import CSV.", "Import from CSV file", csv},
-                        Case{kStudentWizardCtfButton, "Import CTF.", "Import from CTF file", ctf}}) {
+  for (const Case& c : {Case{kStudentWizardCsvButton, "Import CSV.", "Import from CSV file", csv, "CSV import:"},
+                        Case{kStudentWizardCtfButton, "Import CTF.", "Import from CTF file", ctf, "CTF import:"}}) {
     plat::test::ClearRequesterLog();
     messages_.texts.clear();
     messages_.Answer(kWizardNo);
@@ -400,6 +402,7 @@ TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
     plat::test::AnswerNextOpenFile(c.file.string());
     Click(c.button);
     EXPECT_EQ(MessagesWith(c.question), 3) << c.question;
+    EXPECT_EQ(MessagesWith(c.done), 1) << c.question;
     const auto asked = plat::test::RequesterLog();
     int choosers = 0;
     for (const auto& r : asked)
@@ -410,7 +413,11 @@ TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
     EXPECT_EQ(choosers, 2) << c.question;
     EXPECT_EQ(plat::test::ClearRequesterAnswers(), 0) << c.question;
   }
-  EXPECT_TRUE(Rows().empty());
+  // The CSV file's one pupil; the CTF file has none.
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Cell(0, 0), "A1");
+  EXPECT_EQ(Cell(0, 1), "Ann");
+  EXPECT_EQ(Cell(0, 3), "Lee");
 }
 
 }  // namespace
