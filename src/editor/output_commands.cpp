@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
