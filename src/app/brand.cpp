@@ -7,7 +7,6 @@
 namespace mainwindow {
 
 std::string SupportContactText;
-std::string BrandCompanyText;
 
 namespace {
 

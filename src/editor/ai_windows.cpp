@@ -12,6 +12,7 @@
 #include "kit/help_links.h"
 #include "kit/image_button.h"
 #include "kit/message_window.h"
+#include "kit/progress_window.h"
 #include "kit/window_banner.h"
 #include "kit/window_utils.h"
 #include "mainwindow/ids.h"
@@ -497,7 +498,9 @@ void InstallAiHandlers() {
   });
   SetGadgetHandler(kActionsHelp, [] { core::OpenHelpTopic("AI_Actions"); });
   SetGadgetHandler(kActionsRefresh, [] {
+    core::ShowProgressStep("Downloading latest AI actions", 1);
     (void)server::DownloadSchoolDetails(core::AccountCode, core::LoginUsername, core::LoginPassword, 0, 1);
+    core::ShowProgressStep("", 0);
     FillAiActionsList();
   });
   SetGadgetHandler(kActionsEdit, EditActionRow);

@@ -1,7 +1,10 @@
 #include "editor/output_commands.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -25,6 +28,7 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
+#include "mainwindow/startup_state.h"
 #include "pdf/pdf_writer.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -34,6 +38,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "writing/placeholders.h"
+#include "writing/rtf_text.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -50,6 +55,10 @@ constexpr int kRunWaitMs = 70;
 constexpr std::string_view kNoDefaultPrinter =
     "No default printer!\x1bYou need to set the 'default printer' on your computer.\r\r"
     "The default printer also needs to be ready and available to print.";
+constexpr std::string_view kInvalidLocation =
+    "Invalid location!\x1bYou should choose a valid location to save the file(s).";
+// The largest letter the merge reads into memory.
+constexpr std::uintmax_t kLargestRtfLetter = std::uintmax_t{256} << 20;
 constexpr std::string_view kSeparateJobsNote =
     "You have opted to print separate jobs to the the 'default printer'.\r\r"
     "You should make sure that the default printer has been seto how you would want to print.\r\r";
@@ -70,10 +79,11 @@ bool RefusedInGroupWriting(std::string_view what) {
 }
 
 // Fills OutputStudentList: every listed student, or the selected ones and
-// the current one. False (after the warning) when no student is listed.
-bool BuildOutputStudentList(bool allListed) {
+// the current one. False (after the warning "No [student]s available to
+// <what>!") when no student is listed.
+bool BuildOutputStudentList(bool allListed, std::string_view what = "print") {
   if (core::StudentArrayCount <= 0) {
-    core::ShowWarningMessage(core::ApplyTerminology("No [student]s available to print!"));
+    core::ShowWarningMessage(core::ApplyTerminology("No [student]s available to " + std::string(what) + "!"));
     return false;
   }
   OutputStudentList.clear();
@@ -163,6 +173,68 @@ bool SavePdf(const std::string& file, bool inDataFolder) {
   LastPdfFiles.push_back(file);
   return true;
 }
+
+// The destination folder of the rich-text commands; empty when none was
+// chosen or the choice was refused.
+std::string AskRtfFolder() {
+  const std::string folder = plat::PathRequester("Destination folder", LastRtfFolder);
+  if (folder.empty()) return folder;
+  if (folder == "\\" || folder == "/") {
+    core::ShowWarningMessage(kInvalidLocation);
+    return "";
+  }
+  LastRtfFolder = folder;
+  return folder;
+}
+
+// The rich-text files of a run: written whole, each in the teacher's
+// folder, the ones that could not be written counted.
+class RtfFileRun {
+ public:
+  RtfFileRun() { LastRtfFiles.clear(); }
+  void Write(const std::string& file, std::string_view text) {
+    if (core::WriteUserFile(file, text)) {
+      LastRtfFiles.push_back(file);
+    } else {
+      ++unsaved_;
+      failure_ = core::LastFileError();
+    }
+  }
+  // One file for each student of OutputStudentList (within an OutputRun),
+  // holding the text `make` gives while the student is on screen, named
+  // after UPN, name and period (a suffix, or the student id, when that is
+  // not a name of its own); stops when the run is cancelled.
+  void WritePerStudent(const std::function<std::string()>& make) {
+    layouts::PdfFileNames names;
+    for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
+      if (core::PrintCancelled != 0) break;
+      OutputRun::Open(OutputStudentList[i]);
+      layouts::EditorDrawingMode = 0;
+      OutputRun::Progress(i);
+      const std::string name = names.Take(core::CurrentStudentUpn + " - " + CurrentStudentName() + " - " +
+                                              core::ReportNameById(core::CurrentReportId),
+                                          core::CurrentStudentId);
+      Write(InFolder(LastRtfFolder, name + ".rtf"), make());
+      layouts::PumpOutputEventsWhenDue();
+    }
+  }
+  // Tells the teacher which files are missing; opens the last one written
+  // when asked to.
+  void End(bool open) const {
+    if (unsaved_ > 0) {
+      core::ShowErrorMessage("Unable to save the RTF file(s)!\x1b" + std::to_string(LastRtfFiles.size()) +
+                             " file(s) written, " + std::to_string(unsaved_) + " could not be written. " + failure_);
+    }
+    if (open && !LastRtfFiles.empty() && !plat::OpenDocument(LastRtfFiles.back())) {
+      core::ShowWarningMessage("No word processor could be opened.\x1bThe document was saved as:\r\r" +
+                               LastRtfFiles.back());
+    }
+  }
+
+ private:
+  std::int32_t unsaved_ = 0;
+  std::string failure_;
+};
 
 void SwitchOption(std::int32_t& option, int menu, std::string_view key) {
   option = 1 - option;
@@ -351,7 +423,7 @@ void PdfCommand(bool preview, bool allListed) {
       }
     }
     if (folder == "\\" || folder == "/") {
-      core::ShowWarningMessage("Invalid location!\x1bYou should choose a valid location to save the file(s).");
+      core::ShowWarningMessage(kInvalidLocation);
       return;
     }
     LastPdfFolder = folder;
@@ -435,6 +507,82 @@ void PdfCommand(bool preview, bool allListed) {
   }
 }
 
+void RtfExportCommand(bool allListed) {
+  if (RefusedInGroupWriting("print to Word")) return;
+  if (!BuildOutputStudentList(allListed, "print to Word")) return;
+  bool combined = false;
+  if (OutputStudentList.size() > 1) {
+    const std::int32_t answer = core::AskYesNoCancel(
+        core::ApplyTerminology("Single Word document?\x1b"
+                               "Do you want to create a single Word document containing all the [student]s?"),
+        0, core::MessageFlags::kQuestion);
+    if (answer == core::MessageAnswer::kCancel) return;
+    combined = answer == core::MessageAnswer::kYes;
+  }
+  QueueChangedParagraphs();
+  if (AskRtfFolder().empty()) return;
+  const bool second = core::SecondBrandActive != 0;
+  const auto period = [] { return core::ReportNameById(core::CurrentReportId); };
+  RtfFileRun files;
+  {
+    OutputRun run;
+    if (combined) {
+      const std::string file = InFolder(LastRtfFolder, JobName() + ".rtf");
+      std::string text = writing::RtfDocumentStart(core::ProgramTitle, period(), BrandCompanyText);
+      layouts::EditorDrawingMode = 0;
+      for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
+        if (core::PrintCancelled != 0) break;
+        OutputRun::Open(OutputStudentList[i]);
+        OutputRun::Progress(i);
+        text += writing::RtfStudentReport(core::CurrentStudentForename, core::CurrentStudentSurname, period(),
+                                          writing::WriterBoxList, second);
+        layouts::PumpOutputEventsWhenDue();
+      }
+      text += writing::kRtfDocumentEnd;
+      files.Write(file, text);
+    } else {
+      files.WritePerStudent([&] {
+        return writing::RtfDocumentStart(core::ProgramTitle, period(), BrandCompanyText) +
+               writing::RtfStudentReport(core::CurrentStudentForename, core::CurrentStudentSurname, period(),
+                                         writing::WriterBoxList, second) +
+               std::string(writing::kRtfDocumentEnd);
+      });
+    }
+  }
+  files.End(combined ? core::Settings.OpenPdfAfterCreation != 0 : OutputStudentList.size() == 1);
+}
+
+void RtfMergeCommand(bool allListed) {
+  if (RefusedInGroupWriting("merge with RTF")) return;
+  if (!BuildOutputStudentList(allListed, "merge with RTF document")) return;
+  const std::string source(
+      core::TrimBlanks(plat::OpenFileRequester("Source RTF document", LastRtfSource, "RTF document|*.rtf")));
+  if (source.empty()) return;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(source, error);
+  if (error || size == 0) return;
+  LastRtfSource = source;
+  QueueChangedParagraphs();
+  if (AskRtfFolder().empty()) return;
+  if (size > kLargestRtfLetter) {
+    core::ShowWarningMessage("Not enough memory.\x1bYou don't have enough memory to load the original RTF document.");
+    return;
+  }
+  const std::optional<std::string> letter = core::ReadWholeFile(source);
+  if (!letter) {
+    core::ShowWarningMessage("Unable to read file.\x1bThe original RTF document cannot be read.");
+    return;
+  }
+  const bool second = core::SecondBrandActive != 0;
+  RtfFileRun files;
+  {
+    OutputRun run;
+    files.WritePerStudent(
+        [&] { return writing::MergeRtfLetter(*letter, writing::WriterBoxList, core::SubjectList, second); });
+  }
+  files.End(OutputStudentList.size() == 1);
+}
+
 void PrintFromPreview() {
   layouts::ClosePreviewWindow();
   layouts::BookletPrinting = 0;
@@ -480,6 +628,10 @@ void ConnectOutputCommands() {
   SetMenuHandler(kMenuPrintAllListed, [] { PrintCommand(false, true); });
   SetMenuHandler(kMenuPdfSelected, [] { PdfCommand(false, false); });
   SetMenuHandler(kMenuPdfAllListed, [] { PdfCommand(false, true); });
+  SetMenuHandler(kMenuWordSelected, [] { RtfExportCommand(false); });
+  SetMenuHandler(kMenuWordAllListed, [] { RtfExportCommand(true); });
+  SetMenuHandler(kMenuMergeSelected, [] { RtfMergeCommand(false); });
+  SetMenuHandler(kMenuMergeAllListed, [] { RtfMergeCommand(true); });
   SetMenuHandler(kMenuPrintSpareBlankPage,
                  [&s] { SwitchOption(s.PrintSpareBlankPage, kMenuPrintSpareBlankPage, "SpareBlank"); });
   SetMenuHandler(kMenuOpenPdfAfterCreation,

@@ -10,6 +10,7 @@ std::int32_t InstallKind = 0;
 std::string InstallKindText;
 std::int32_t StoreInstall = 0;
 std::int32_t BrandFavouritesImage = ids::kImageFavouriteSecond;
+std::string BrandCompanyText;
 std::int64_t InactivityDeadline = 0;
 std::int32_t LoginAccepted = 0;
 std::int32_t QuitRequested = 0;

@@ -17,6 +17,9 @@ namespace mainwindow {
 // The image of the Favourites button and tab, the running brand's
 // (app/brand.h sets it with the brand).
 extern std::int32_t BrandFavouritesImage;
+// The company named in rich-text exports, the running brand's (set with the
+// brand as well).
+extern std::string BrandCompanyText;
 // The program as started: the full path of the name it was started under
 // (a link keeps its own name, which chose the brand), and its folder.
 extern std::filesystem::path ProgramFilePath;

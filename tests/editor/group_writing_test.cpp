@@ -331,6 +331,16 @@ TEST_F(AiWindowsTest, PerformActionTriesOnlyTheTypedKeyAndOkSavesIt) {
   EXPECT_GE(Saw("You need to enter an AI Secret API Key in order to use AI."), 1);
 }
 
+TEST_F(AiWindowsTest, RefreshDownloadsTheActionsWithItsProgressStep) {
+  OpenAiActionsWindow(kMainWindow);
+  const std::size_t before = server_.RequestsFor("getdetails").size();
+  Press(aigadgets::kActionsRefresh);
+  EXPECT_EQ(server_.RequestsFor("getdetails").size(), before + 1);
+  EXPECT_EQ(plat::GetGadgetText(core::ids::kProgressStepText), "Downloading latest AI actions...");
+  EXPECT_TRUE(plat::IsWindowHidden(core::ids::kInternetAccessWindow));
+  EXPECT_EQ(plat::CountGadgetItems(aigadgets::kActionsList), 23);
+}
+
 TEST_F(AiWindowsTest, TheActionsListKeepsAnEditOnCancelAndSendsTheDefaults) {
   login_ = server_test::kTutor;
   core::AiActionTable = {};

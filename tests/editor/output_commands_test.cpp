@@ -3,7 +3,8 @@
 // with the arrow keys and prints from its Print button without leaving page
 // breaks in the editor; three students printed as one job and as booklets;
 // PDF files one per student (names that clash get a suffix) and one for all
-// with a bookmark each; the options and the page selection.
+// with a bookmark each; the options and the page selection; the report
+// texts as rich-text documents and merged into the school's letter.
 #include "editor/output_commands.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +24,12 @@
 #include "app/signed_in_fixture.h"
 #include "app/startup_fixture.h"
 #include "core/data_folders.h"
+#include "core/file_util.h"
 #include "core/personal_settings.h"
+#include "core/record_lookups.h"
 #include "core/records.h"
+#include "core/text_util.h"
+#include "core/unicode_text.h"
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "kit/window_banner.h"
@@ -49,6 +55,7 @@
 #include "support/cups_queue.h"
 #include "support/smtp_peer.h"
 #include "writing/editor_hooks.h"
+#include "writing/placeholders.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
 
@@ -508,6 +515,257 @@ TEST_F(OutputRunTest, ThreeStudentsAreEmailedEachToTheirOwnParents) {
   ASSERT_NE(separator, std::string::npos) << layouts::EmailLogText;
   EXPECT_EQ(layouts::EmailLogText.find(dashes, separator + 1), std::string::npos);
   EXPECT_NE(layouts::EmailLogText.find("E-Mail send started", separator), std::string::npos);
+}
+
+}  // namespace
+
+// ---- Rich text: "Text to Word" and "Merge text with RTF document" ----------------
+//
+// The documents are read back by unrtf (Debian's package). Its text output
+// prints "?" for every character written as "\uN", so the tests read them
+// with its text output's tags and the Unicode symbols printed as "&#N;",
+// which are then turned back into characters.
+
+namespace {
+
+class RtfRunTest : public OutputRunTest {
+ protected:
+  void SetUp() override {
+    OutputRunTest::SetUp();
+    if (Shell("command -v unrtf").empty()) {
+      GTEST_SKIP() << "unrtf (Debian's package unrtf) is not installed: the rich-text files cannot be read back";
+    }
+    const auto tags = core::ReadWholeFile("/usr/share/unrtf/text.conf");
+    ASSERT_TRUE(tags.has_value()) << "unrtf's text.conf is missing";
+    tagsFolder_ = data_.path() / "unrtf";
+    fs::create_directories(tagsFolder_);
+    ASSERT_TRUE(core::WriteFileAtomically(tagsFolder_ / "unicode_text.conf", *tags + "unisymbol_print\n\t&#%;\n"));
+    LastRtfFolder.clear();
+    LastRtfSource.clear();
+  }
+
+  // The words of a document's body as unrtf reads it.
+  std::vector<std::string> RtfWordsOf(const std::string& file) const {
+    const std::string out =
+        Shell("unrtf -P '" + tagsFolder_.string() + "' -t unicode_text '" + file + "'");
+    const std::size_t body = out.find("-----------------\n");
+    EXPECT_NE(body, std::string::npos) << out;
+    if (body == std::string::npos) return {};
+    std::u32string text;
+    const std::u32string read = core::ToUtf32(out.substr(body + 18));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      const std::size_t end = read.find(U';', i);
+      if (read.compare(i, 2, U"&#") == 0 && end != std::u32string::npos && end - i <= 8) {
+        const char32_t unit = static_cast<char32_t>(std::stoul(core::FromUtf32(read.substr(i + 2, end - i - 2))));
+        if (unit >= 0xDC00 && unit <= 0xDFFF && !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) {
+          text.back() = 0x10000 + ((text.back() - 0xD800) << 10) + (unit - 0xDC00);
+        } else {
+          text += unit;
+        }
+        i = end;
+      } else {
+        text += read[i];
+      }
+    }
+    return SplitWords(core::FromUtf32(text));
+  }
+
+  static std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+      if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return words;
+  }
+  static void Append(std::vector<std::string>& words, const std::string& text) {
+    for (std::string& w : SplitWords(text)) words.push_back(std::move(w));
+  }
+  // A report text resolved for the student on screen, as a teacher reads it.
+  static std::string Resolved(const writing::WriterBox& box) {
+    std::string text = core::ReplaceAllNoCase(box.text, "[subject]", box.subject_name);
+    text = core::ReplaceAllNoCase(text, "[language]", box.language);
+    text = core::ReplaceAllNoCase(text, "[country]", box.country);
+    return writing::ResolvePronounPlaceholders(text, 1, false);
+  }
+  // The words of a student's part of an exported document: the title line
+  // and the texts of the report's headings and paragraphs.
+  static std::vector<std::string> ReportWords(std::int32_t studentId) {
+    Choose(studentId);
+    std::vector<std::string> words;
+    Append(words, core::CurrentStudentForename + " " + core::CurrentStudentSurname + "'s " +
+                      core::ReportNameById(core::CurrentReportId) + " report.");
+    for (const writing::WriterBox& box : writing::WriterBoxList) {
+      if (box.type == writing::BoxTitle || box.type == writing::BoxSubHeading || box.type == writing::BoxPreText ||
+          box.type == writing::BoxReportText || box.type == writing::BoxPostText) {
+        Append(words, Resolved(box));
+      }
+    }
+    return words;
+  }
+  // A new run of the program signs in, with the school's lists as the
+  // server has them now.
+  void SignInAgain() {
+    StartOfRun();
+    LogInAs(login_, password_);
+  }
+  static std::string Plain(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += w + " ";
+    return text;
+  }
+
+  fs::path tagsFolder_;
+};
+
+// Three students, one of them named "{Ann}\par" with a text holding a
+// backslash, braces, an accented letter and an emoji, and one with the
+// same UPN and name as another: per student (three files, none shared)
+// and as one document; then a document that cannot be written is reported.
+TEST_F(RtfRunTest, ThreeStudentsAsDocumentsPerStudentAndAsOneReadBackAsTheirReports) {
+  ASSERT_TRUE(server_.EditRecord("students", 2, {{"forename", "{Ann}\\par"}}));
+  ASSERT_TRUE(server_.EditRecord("paragraphs", 4,
+                                 {{"body", "[forename] needs a caf\xc3\xa9 \xf0\x9f\x98\x80 and C:\\{notes}."}}));
+  ASSERT_TRUE(server_.EditRecord("students", 3,
+                                 {{"forename", "Amelia"}, {"surname", "Hartley"}, {"upn", "K823100000037"}}));
+  SignInAgain();
+  Start();
+  std::map<std::int32_t, std::vector<std::string>> expected;
+  for (const std::int32_t id : {1, 2, 3}) expected[id] = ReportWords(id);
+  EXPECT_EQ(Plain(expected[2]).rfind("{Ann}\\par ", 0), 0u) << Plain(expected[2]);
+  EXPECT_NE(Plain(expected[2]).find(" caf\xc3\xa9 \xf0\x9f\x98\x80 and C:\\{notes}."), std::string::npos)
+      << Plain(expected[2]);
+  Choose(1);
+  Select(2);
+  Select(3);
+
+  plat::test::AnswerNextPath(folder_.string());
+  UserScript perStudent;
+  Answer(perStudent, {{"Single Word document?", core::ids::kMessageNoButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(perStudent.Finished());
+  EXPECT_EQ(LastRtfFolder, folder_.string());
+  // In the list's order: the two Amelia Hartleys, then Nwosu.
+  ASSERT_EQ(OutputStudentList, (std::vector<std::int32_t>{1, 3, 2}));
+  ASSERT_EQ(LastRtfFiles.size(), 3u);
+  EXPECT_EQ(LastRtfFiles[1], LastRtfFiles[0].substr(0, LastRtfFiles[0].size() - 4) + " (2).rtf");
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(fs::path(LastRtfFiles[i]).parent_path(), folder_);
+    EXPECT_EQ(RtfWordsOf(LastRtfFiles[i]), expected[OutputStudentList[i]]) << LastRtfFiles[i];
+    // Only ASCII is written; every other character as "\uN".
+    const std::string bytes = core::ReadWholeFile(LastRtfFiles[i]).value_or("");
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+  EXPECT_EQ(core::CurrentStudentId, 1);
+  EXPECT_EQ(layouts::EditorDrawingMode, 1);
+
+  plat::test::AnswerNextPath(folder_.string());
+  UserScript combined;
+  Answer(combined, {{"Single Word document?", core::ids::kMessageYesButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(combined.Finished());
+  ASSERT_EQ(LastRtfFiles.size(), 1u);
+  EXPECT_EQ(fs::path(LastRtfFiles[0]).filename(),
+            core::KeepAllowedCharacters(core::ReportNameById(core::CurrentReportId)) + ".rtf");
+  std::vector<std::string> all;
+  for (const std::int32_t id : OutputStudentList) all.insert(all.end(), expected[id].begin(), expected[id].end());
+  EXPECT_EQ(RtfWordsOf(LastRtfFiles[0]), all);
+  const std::string combinedFile = LastRtfFiles[0];
+
+  // The document cannot be written (a folder stands in its place).
+  fs::remove(combinedFile);
+  fs::create_directory(combinedFile);
+  plat::test::AnswerNextPath(folder_.string());
+  mainwindow_test::Messages messages;
+  messages.Answer(core::ids::kMessageYesButton);  // "Single Word document?"
+  messages.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordAllListed, kMainWindow));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  EXPECT_TRUE(LastRtfFiles.empty());
+  ASSERT_EQ(messages.texts.size(), 2u);
+  EXPECT_EQ(messages.texts[1].rfind("Unable to save the RTF file(s)!\x1b" "0 file(s) written, 1 could not be written.", 0),
+            0u)
+      << messages.texts[1];
+}
+
+// The school's own letter with "[forename]", the subject keys and a
+// placeholder nobody knows, merged for one student: one file, named after
+// UPN, name and period.
+TEST_F(RtfRunTest, TheMergeFillsTheLettersPlaceholdersWithTheStudentsTexts) {
+  ASSERT_TRUE(server_.EditRecord("subjects", 1, {{"name", "English Text"}}));
+  SignInAgain();
+  Start();
+  Choose(1);
+  // A subject's texts, one straight after the other.
+  std::string englishText;
+  std::string mathsText;
+  for (const writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type != writing::BoxPreText && box.type != writing::BoxReportText && box.type != writing::BoxPostText) {
+      continue;
+    }
+    if (box.subject == 1) englishText += Resolved(box);
+    if (box.subject == 2) mathsText += Resolved(box);
+  }
+  const std::vector<std::string> english = SplitWords(englishText);
+  const std::vector<std::string> maths = SplitWords(mathsText);
+  ASSERT_FALSE(english.empty());
+  ASSERT_FALSE(maths.empty());
+  const std::string letter = (folder_.parent_path() / "letter.rtf").string();
+  ASSERT_TRUE(core::WriteFileAtomically(
+      letter,
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\r\nDear [for{\\b ename}],\\par\r\n[English]\\par\r\n[English_Text]\\par\r\n"
+      "[Mathematics]\\par\r\n[lunch money]\\par\r\n}"));
+
+  plat::test::AnswerNextOpenFile(letter);
+  plat::test::AnswerNextPath(folder_.string());
+  mainwindow_test::Messages messages;  // the offscreen system opens no documents
+  messages.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuMergeSelected, kMainWindow));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  EXPECT_EQ(LastRtfSource, letter);
+  ASSERT_EQ(LastRtfFiles.size(), 1u);
+  const std::string name = fs::path(LastRtfFiles[0]).filename().string();
+  EXPECT_EQ(name.rfind("K823100000037 - ", 0), 0u) << name;
+  EXPECT_NE(name.find(core::ReportNameById(core::CurrentReportId) + ".rtf"), std::string::npos) << name;
+  std::vector<std::string> words = {"Dear", "Amelia,"};
+  words.insert(words.end(), english.begin(), english.end());
+  words.insert(words.end(), english.begin(), english.end());
+  words.insert(words.end(), maths.begin(), maths.end());
+  words.insert(words.end(), {"[lunch", "money]"});
+  EXPECT_EQ(RtfWordsOf(LastRtfFiles[0]), words);
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], "No word processor could be opened.\x1bThe document was saved as:\r\r" + LastRtfFiles[0]);
+}
+
+// Group writing, and a letter that is missing, end the commands before any
+// question.
+TEST_F(RtfRunTest, TheCommandsRefuseInGroupWritingAndStopWithoutALetter) {
+  Start();
+  Choose(1);
+  core::GroupWritingMode = 1;
+  mainwindow_test::Messages messages;
+  messages.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordSelected, kMainWindow));
+  RunWaitingEvents();
+  core::GroupWritingMode = 0;
+  plat::test::AnswerNextOpenFile((folder_ / "missing.rtf").string());
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuMergeAllListed, kMainWindow));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], "Tandemloom restriction:\x1bYou cannot print to Word whilst in Tandemloom.");
+  EXPECT_TRUE(LastRtfSource.empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 0);
 }
 
 }  // namespace
