@@ -282,14 +282,6 @@ TEST_F(DocumentsAndAttendance, AttendanceWindowOpensForTheCurrentPeriod) {
   EXPECT_EQ(Sent("getstatus").size(), 1u);
 }
 
-// The Student Assessment window, built with the student manager, holds the
-// Import button; this stand-in holds only that button, whose handler is the
-// program's.
-void OpenAssessmentImportButton() {
-  plat::GadgetListScope keep;
-  ASSERT_GE(plat::OpenWindow(mainwindow::ids::kAssessmentWindow, 0, 0, 300, 100, "Student Assessment", 0), 0);
-  ASSERT_NE(plat::ButtonGadget(kAssessmentImportButton, 4, 4, 90, 25, "Import"), 0);
-}
 
 // The paragraph of a student and subject as the server holds it.
 struct StoredParagraph {
@@ -300,6 +292,15 @@ struct StoredParagraph {
 
 class AssessmentImportRun : public DocumentsAndAttendance {
  protected:
+  // The Student Assessment window (menu 145) holds the Import button, shown to
+  // the administrator.
+  static void OpenAssessmentImportButton() {
+    plat::PostMenuEvent(kMainWindow, mainwindow::ids::kMenuStudentAssessment);
+    RunWaitingEvents();
+    ASSERT_TRUE(plat::IsWindow(mainwindow::ids::kAssessmentWindow));
+    ASSERT_FALSE(plat::IsWindowHidden(mainwindow::ids::kAssessmentWindow));
+    ASSERT_TRUE(plat::test::IsGadgetShown(kAssessmentImportButton));
+  }
   StoredParagraph Paragraph(std::int32_t student, std::int32_t subject) const {
     StoredParagraph found;
     for (const auto& record : server_.Records("paragraphs"))
