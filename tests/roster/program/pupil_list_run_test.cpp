@@ -27,6 +27,8 @@
 #include "platform/gadget.h"
 #include "platform/menu.h"
 #include "platform/test_driver.h"
+#include "platform/window.h"
+#include "roster/ids.h"
 
 namespace {
 
@@ -254,6 +256,28 @@ class PupilLayoutsRun : public PupilListRun {
     mainwindow_test::ClickStudentRow(2, plat::Modifier::kControl);
   }
 };
+
+TEST_F(PupilLayoutsRun, TheToolbarsEditAndAddOpenTheStudentEditor) {
+  const auto shown = [] {
+    return plat::IsWindow(roster::ids::kStudentEditWindow) && !plat::IsWindowHidden(roster::ids::kStudentEditWindow);
+  };
+  mainwindow_test::ClickStudentRow(0);
+  const std::int32_t chosen = core::CurrentStudentId;
+  ASSERT_GT(chosen, 0);
+  ClickStudentToolbarButton("Edit");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(plat::GetGadgetData(roster::ids::kStudentUpnField), chosen);
+  EXPECT_FALSE(plat::GetGadgetText(roster::ids::kStudentForenameField).empty());
+  ASSERT_TRUE(plat::test::ClickGadget(roster::ids::kStudentCancelButton));
+  RunWaitingEvents();
+  ASSERT_FALSE(shown());
+  ClickStudentToolbarButton("Add");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(plat::GetGadgetText(roster::ids::kStudentForenameField), "");
+  ASSERT_TRUE(plat::test::ClickGadget(roster::ids::kStudentCancelButton));
+  RunWaitingEvents();
+  EXPECT_TRUE(Sent("uploadstudent").empty());
+}
 
 TEST_F(PupilLayoutsRun, SetLayoutGivesTheSelectedStudentsTheShownLayoutAndTheFormSettingTakesItBack) {
   ASSERT_GE(core::StudentArrayCount, 3);
