@@ -16,6 +16,9 @@
 #include "core/data_folders.h"
 #include "core/ids.h"
 #include "core/records.h"
+#include "core/server_value.h"
+#include "exchange/gdpr_import_records.h"
+#include "exchange/gdpr_reader.h"
 #include "exchange/ids.h"
 #include "kit/window_banner.h"
 #include "mainwindow/ids.h"
@@ -26,6 +29,7 @@
 #include "server/report_period_lists.h"
 #include "server/server_globals.h"
 #include "exchange/archive_tools.h"
+#include "support/protocol_values.h"
 
 namespace {
 
@@ -212,6 +216,68 @@ TEST_F(GdprExportRun, CancelWhileWritingLeavesNoFile) {
   EXPECT_TRUE(FilesIn(exportFolder_).empty());
   // The main window is enabled again.
   EXPECT_FALSE(plat::IsWindowDisabled(mainwindow::ids::kMainWindow));
+}
+
+}  // namespace
+
+namespace {
+
+// What the program exports, the import reads back: every list of the sample
+// school, with the same records and names, and every report text.
+TEST_F(GdprExportRun, TheImportReadsBackWhatTheExportWrote) {
+  server::GdprBackupDate = 0;
+  messages_.Answer(core::ids::kMessageYesButton);
+  SaveAs((exportFolder_ / "brookfield").string());
+  ExportFromTheMenu();
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+
+  std::string error;
+  const auto archive = exchange::GdprArchive::OpenFile(exportFolder_ / "brookfield.gdpr", &error);
+  ASSERT_TRUE(archive.has_value()) << error;
+  // The file's values are read with the key its name gives, as the import does.
+  core::SetImportKey("brookfield");
+  const auto list = [&](std::string_view name) {
+    const exchange::JsonEntry entry = exchange::ReadJsonEntry(*archive, name);
+    EXPECT_EQ(entry.state, exchange::JsonEntryState::kRead) << name;
+    return entry.document;
+  };
+  const auto students = exchange::ReadImportStudents(list("getstudents.json"));
+  ASSERT_EQ(students.size(), server_.Records("students").size());
+  for (const core::StudentRecord& student : students) {
+    const auto stored = server_.Record("students", student.id);
+    const std::string surname = stored.value("surname", std::string());
+    EXPECT_EQ(student.surname, reportserver::DecodeServerValue(surname).value_or(surname)) << student.id;
+    EXPECT_EQ(student.upn, stored.value("upn", std::string())) << student.id;
+  }
+  const auto users = exchange::ReadImportUsers(list("getusers.json"));
+  ASSERT_EQ(users.size(), server_.Records("users").size());
+  bool tutorFound = false;
+  for (const core::UserRecord& user : users) tutorFound = tutorFound || user.login == server_test::kTutor;
+  EXPECT_TRUE(tutorFound);
+  EXPECT_EQ(exchange::ReadImportForms(list("getforms.json")).size(), server_.Records("forms").size());
+  EXPECT_EQ(exchange::ReadImportLayouts(list("getprofiles.json")).size(), server_.Records("profiles").size());
+  EXPECT_EQ(exchange::ReadImportReports(list("getreports.json")).size(), server_.Records("reports").size());
+  EXPECT_EQ(exchange::ReadImportDocuments(list("documents2.json")).size() +
+                exchange::ReadImportDocuments(list("documents1.json")).size(),
+            server_.Records("documents").size());
+
+  // Every report text: its ids and its words as the server holds them.
+  std::size_t texts = 0;
+  for (const exchange::GdprEntry& entry : archive->Entries()) {
+    if (!exchange::IsParagraphEntry(entry.name)) continue;
+    ++texts;
+    const exchange::ImportParagraph paragraph = exchange::ReadImportParagraph(entry.bytes);
+    EXPECT_FALSE(paragraph.student.empty()) << entry.name;
+    EXPECT_FALSE(paragraph.subject.empty()) << entry.name;
+    bool matched = false;
+    for (const auto& stored : server_.Records("paragraphs"))
+      matched = matched || (std::to_string(stored.value("student_id", 0LL)) == paragraph.student &&
+                            std::to_string(stored.value("subject_id", 0LL)) == paragraph.subject &&
+                            std::to_string(stored.value("report_id", 0LL)) == paragraph.report);
+    EXPECT_TRUE(matched) << entry.name;
+  }
+  EXPECT_EQ(texts, server_.Records("paragraphs").size());
+  core::ClearImportKey();
 }
 
 }  // namespace
