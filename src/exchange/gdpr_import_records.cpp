@@ -61,11 +61,6 @@ std::string RemoveDots(std::string_view text) {
 
 }  // namespace
 
-namespace import_entries {
-std::string DocumentsEntry(std::int32_t reportId) { return "documents" + std::to_string(reportId) + ".json"; }
-std::string ImageEntry(std::int32_t imageId) { return "image" + std::to_string(imageId) + ".json"; }
-}  // namespace import_entries
-
 std::optional<std::int32_t> ImportIdMap::Find(std::string_view oldIdText) const {
   const auto found = ids_.find(std::string(oldIdText));
   if (found == ids_.end()) return std::nullopt;

@@ -16,22 +16,24 @@
 #include <vector>
 
 #include "core/records.h"
+#include "exchange/gdpr_file.h"
 #include "exchange/gdpr_reader.h"
 
 namespace exchange {
 
 // The entry names of the data file the import reads.
 namespace import_entries {
-inline constexpr std::string_view kDetails = "getdetails.json";
-inline constexpr std::string_view kUsers = "getusers.json";
-inline constexpr std::string_view kForms = "getforms.json";
-inline constexpr std::string_view kLayouts = "getprofiles.json";
-inline constexpr std::string_view kStudents = "getstudents.json";
-inline constexpr std::string_view kSubjects = "getsubjects.json";
-inline constexpr std::string_view kReports = "getreports.json";
-inline constexpr std::string_view kImages = "getimages.json";
-std::string DocumentsEntry(std::int32_t reportId);
-std::string ImageEntry(std::int32_t imageId);
+// The names the export writes (gdpr_file.h).
+inline constexpr std::string_view kDetails = kGdprDetailsEntry;
+inline constexpr std::string_view kUsers = kGdprListEntries[1].name;
+inline constexpr std::string_view kForms = kGdprListEntries[2].name;
+inline constexpr std::string_view kLayouts = kGdprListEntries[3].name;
+inline constexpr std::string_view kStudents = kGdprListEntries[4].name;
+inline constexpr std::string_view kSubjects = kGdprListEntries[5].name;
+inline constexpr std::string_view kReports = kGdprReportsEntry;
+inline constexpr std::string_view kImages = kGdprImagesEntry;
+inline std::string DocumentsEntry(std::int32_t reportId) { return DocumentsEntryName(reportId); }
+inline std::string ImageEntry(std::int32_t imageId) { return ImageEntryName(imageId); }
 }  // namespace import_entries
 
 // Old id (the exporting account's) to new id. An id that is not in the map

@@ -46,17 +46,10 @@ const core::ParagraphRecord* AccountText(std::int32_t report, std::int32_t stude
 
 // The account's report texts of a report period into ParagraphMap ('getparagraphs').
 void GdprImportRun::FetchAccountTexts(std::int32_t reportId) {
-  server::RequestMembers members = server::RequestMembers::object();
-  members["report"] = server::NumberText(reportId);
-  const std::optional<server::Json> reply =
-      server::RequestReplyObject("getparagraphs", server::CredentialBody(c_.user, c_.password, members), 0,
-                                 server::FailureDisplay::kQuiet);
-  if (!reply) {
-    Mark(false);
-    Line("    " + server::LastServerError);
-    return;
-  }
-  server::ReadParagraphReply(reply->dump(), false);
+  server::DownloadParagraphs(c_.user, c_.password, reportId, 0);
+  if (server::LastServerError.empty()) return;
+  Mark(false);
+  Line("    " + server::LastServerError);
 }
 
 void GdprImportRun::ImportDocuments() {
