@@ -471,10 +471,6 @@ void WireProgram() {
   roster::StudentWizardServices& studentWizard = roster::StudentWizardHooks();
   studentWizard = roster::StudentWizardServices{};
   studentWizard.refillFormCombo = [] { RefreshFormCombos(-1, ids::kWizardFormCombo); };
-  studentWizard.forenameGender = [](std::string_view lowerForename) -> std::uint8_t {
-    const auto found = ForenameGenderMap.find(std::string(lowerForename));
-    return found == ForenameGenderMap.end() ? 0 : found->second;
-  };
   // The Documents window behind menu 134, its list refilled after every
   // documents download; the Attendance window behind menu 146 lets the
   // assessment grid work while it is shown.
@@ -496,10 +492,6 @@ void WireProgram() {
   roster::StudentWindowServices& students = roster::StudentWindowHooks();
   students = roster::StudentWindowServices{};
   students.refreshFormCombos = RefreshFormCombos;
-  students.forenameGender = [](const std::string& forename) {
-    const auto found = ForenameGenderMap.find(forename);
-    return found != ForenameGenderMap.end() ? static_cast<int>(found->second) : 0;
-  };
   students.openStudentWizard = roster::OpenStudentWizard;
   // The GDPR import behind menu 125 (its guard admits the administrator):
   // only after a log-in the server validated, never while working offline.
@@ -764,13 +756,11 @@ std::vector<HookState> ProgramHooks() {
     constexpr std::string_view h = "src/roster/student_wizard.h";
     const roster::StudentWizardServices& w = roster::StudentWizardHooks();
     add(h, "roster::StudentWizardHooks().refillFormCombo", bool(w.refillFormCombo));
-    add(h, "roster::StudentWizardHooks().forenameGender", bool(w.forenameGender));
   }
   {
     constexpr std::string_view h = "src/roster/students_window.h";
     const roster::StudentWindowServices& r = roster::StudentWindowHooks();
     add(h, "roster::StudentWindowHooks().refreshFormCombos", bool(r.refreshFormCombos));
-    add(h, "roster::StudentWindowHooks().forenameGender", bool(r.forenameGender));
     add(h, "roster::StudentWindowHooks().openStudentWizard", bool(r.openStudentWizard));
   }
   {

@@ -12,4 +12,11 @@ namespace core {
 using ForenameGenderTable = std::unordered_map<std::string, std::uint8_t>;
 extern ForenameGenderTable ForenameGenderMap;
 
+// The gender the list gives a lower-case forename: 1 boy, 2 girl, 0 either
+// or not listed.
+inline std::uint8_t ForenameGender(const std::string& lowerForename) {
+  const auto found = ForenameGenderMap.find(lowerForename);
+  return found == ForenameGenderMap.end() ? 0 : found->second;
+}
+
 }  // namespace core

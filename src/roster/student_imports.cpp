@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "core/date_text.h"
-#include "core/forename_genders.h"
 #include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "roster/student_import_parts.h"
+#include "roster/student_wizard.h"
 
 namespace roster {
 namespace {
@@ -66,24 +66,9 @@ std::string ImportClosingBody(int added, int missing, std::string_view more) {
 }
 
 std::string ImportedPronouns(std::string_view genderText, std::string_view forename) {
-  if (!genderText.empty()) {
-    switch (static_cast<char>(core::AsciiLower(static_cast<unsigned char>(genderText.front())))) {
-      case 'm': case 'b': case 'h':
-        return "He";
-      case 'f': case 'g': case 's':
-        return "She";
-      case 't':
-        return "They";
-      default:
-        break;
-    }
-  }
-  const auto found = core::ForenameGenderMap.find(core::ToLowerText(forename));
-  if (found != core::ForenameGenderMap.end()) {
-    if (found->second == 1) return "He";
-    if (found->second == 2) return "She";
-  }
-  return std::string(kNoImportValue);
+  if (const std::int32_t code = WizardPronounCode(genderText); code != 0) return std::string(WizardPronounWord(code));
+  std::string guessed = GuessedPronoun(forename);
+  return guessed.empty() ? std::string(kNoImportValue) : guessed;
 }
 
 }  // namespace roster

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/date_text.h"
+#include "core/forename_genders.h"
 #include "core/program_values.h"
 #include "core/terminology.h"
 #include "core/text_util.h"
@@ -149,11 +150,9 @@ std::string_view WizardPronounWord(std::int32_t code) {
 }
 
 std::string GuessedPronoun(std::string_view forename) {
-  const auto& genderOf = StudentWizardHooks().forenameGender;
-  if (!genderOf) return {};
   const std::string lower = core::ToLowerText(core::TrimBlanks(forename));
   if (lower.empty()) return {};
-  switch (genderOf(lower)) {
+  switch (core::ForenameGender(lower)) {
     case 1: return "He";
     case 2: return "She";
     default: return {};

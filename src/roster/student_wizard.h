@@ -26,9 +26,6 @@ namespace roster {
 struct StudentWizardServices {
   // Refills the wizard's form combo (776), keeping its choice.
   std::function<void()> refillFormCombo;
-  // The gender the forename list gives a lower-case forename: 1 boy, 2
-  // girl, 0 either or not listed.
-  std::function<std::uint8_t(std::string_view lowerForename)> forenameGender;
 };
 StudentWizardServices& StudentWizardHooks();
 

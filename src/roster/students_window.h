@@ -22,9 +22,6 @@ struct StudentWindowServices {
   // chosen in onlyGadget, the others keep their choice (-1: every combo
   // keeps it).
   std::function<void(std::int32_t formId, int onlyGadget)> refreshFormCombos;
-  // The gender the forename list gives a forename in lower case: 1 boy, 2
-  // girl, 0 either or not listed.
-  std::function<int(const std::string& forename)> forenameGender;
   // The student wizard, owned by the window given.
   std::function<void(int owner)> openStudentWizard;
 };

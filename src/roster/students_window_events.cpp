@@ -9,6 +9,7 @@
 #include "admin/images_window_events.h"
 #include "admin/picture_boxes.h"
 #include "core/builtin_tables.h"
+#include "core/forename_genders.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
@@ -249,8 +250,7 @@ void NameFieldLeft(int field, bool guessGender) {
   const std::string shown = name.empty() ? name : CapitalisedOnLeaving(name);
   if (shown != plat::GetGadgetText(field)) plat::SetGadgetText(field, shown);
   if (!guessGender || name.empty() || plat::GetGadgetState(kStudentPronounCombo) != 0) return;
-  const auto& guess = StudentWindowHooks().forenameGender;
-  const int gender = guess ? guess(core::ToLowerText(name)) : 0;
+  const int gender = core::ForenameGender(core::ToLowerText(name));
   if (gender != 1 && gender != 2) return;
   plat::SetGadgetState(kStudentPronounCombo, gender);
   ShowPortraitChoice(gender);

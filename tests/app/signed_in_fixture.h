@@ -91,7 +91,9 @@ class SignedInTest : public server_test::ListsTest {
     ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kEnd));
     ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kHome, plat::Modifier::kShift));
     ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kBack));
-    if (!text.empty()) ASSERT_TRUE(plat::test::TypeText(gadget, text));
+    if (!text.empty()) {
+      ASSERT_TRUE(plat::test::TypeText(gadget, text));
+    }
     RunWaitingEvents();
     ASSERT_EQ(plat::GetGadgetText(gadget), text);
   }

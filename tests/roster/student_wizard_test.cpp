@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/date_text.h"
+#include "core/forename_genders.h"
 #include "core/records.h"
 #include "roster/student_wizard_events.h"
 
@@ -21,12 +22,8 @@ using roster::WizardRowOutcome;
 class WizardRules : public ::testing::Test {
  protected:
   void SetUp() override {
-    roster::StudentWizardHooks().forenameGender = [](std::string_view name) -> std::uint8_t {
-      if (name == "john" || name == "ali") return 1;
-      if (name == "mary") return 2;
-      if (name == "sam") return 0;
-      return 9;  // any other value names no gender
-    };
+    // Any other value than 1 and 2 names no gender.
+    core::ForenameGenderMap = {{"john", 1}, {"ali", 1}, {"mary", 2}, {"sam", 0}, {"kim", 9}};
     core::FormList.Clear();
     core::FormRecord form;
     form.id = 4;
@@ -50,7 +47,7 @@ class WizardRules : public ::testing::Test {
     core::StudentList.Add(stored);
   }
   void TearDown() override {
-    roster::StudentWizardHooks() = {};
+    core::ForenameGenderMap.clear();
     core::FormList.Clear();
     core::StudentList.Clear();
   }
@@ -76,6 +73,7 @@ TEST_F(WizardRules, PastedNamesGiveOneRowPerNameWithTheGuessedPronoun) {
       {"Jones ,  Mary , 7B", "Mary", "Jones", "She"},
       {"Sam Lee", "Sam", "Lee", "- - -"},
       {"Zebedee Quill", "Zebedee", "Quill", "- - -"},
+      {"Kim Park", "Kim", "Park", "- - -"},
   };
   for (const Case& c : cases) {
     const auto rows = roster::PastedStudentRows(c.line, "7 Blue");
