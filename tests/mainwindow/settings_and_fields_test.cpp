@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
@@ -35,28 +36,21 @@
 namespace {
 
 using namespace mainwindow::ids;
-using mainwindow_test::Messages;
 
 constexpr int kSettingsMenus[] = {kMenuSchoolDetails, kMenuGdprInformation, kMenuFontsAndColours, kMenuFormatAndPage,
                                   kMenuGrades};
 
-class SettingsAndFields : public mainwindow_test::SignedInTest {
+class SettingsAndFields : public admin_test::AdminSignedInTest {
  protected:
-  SettingsAndFields() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
+    AdminSignedInTest::SetUp();
     ResetState();
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
     for (int menu : kSettingsMenus) mainwindow::SetWindowOpener(menu, {});
     core::SetTutorialPlayerServices({});
     ResetState();
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
   static void ResetState() {
     core::SchoolDetailsDraft = {};
@@ -70,14 +64,6 @@ class SettingsAndFields : public mainwindow_test::SignedInTest {
 
   static void Menu(int menu, int window = kMainWindow) {
     plat::PostMenuEvent(window, menu);
-    RunWaitingEvents();
-  }
-  static void Return(int window) {
-    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kReturn)) << window;
-    RunWaitingEvents();
-  }
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
     RunWaitingEvents();
   }
   static int ItemWithText(int gadget, std::string_view text) {
@@ -186,16 +172,14 @@ TEST_F(SettingsAndFields, DefaultGradeOptionsOverwriteTheFirstTenRowsOnlyWhenCon
   };
   const auto before = rows();
 
-  Messages messages;
-  messages.Answer(core::ids::kMessageNoButton);
-  messages.Answer(core::ids::kMessageYesButton);
-  messages.Start();
+  messages_.Answer(core::ids::kMessageNoButton);
+  messages_.Answer(core::ids::kMessageYesButton);
   Menu(kMenuDefaultGradeOptions, kGradesWindow);
-  ASSERT_TRUE(messages.Saw("write a default set of grade options over the existing ones?"));
+  ASSERT_TRUE(messages_.Saw("write a default set of grade options over the existing ones?"));
   EXPECT_EQ(rows(), before);
 
   Menu(kMenuDefaultGradeOptions, kGradesWindow);
-  ASSERT_EQ(messages.texts.size(), 2u);
+  ASSERT_EQ(messages_.texts.size(), 2u);
   const std::pair<std::string, std::string> expected[] = {
       {"Attainment", "Above expectation,In line with expectation,Below expectation"},
       {"Effort", "Excellent,Good,Fair,Poor"},

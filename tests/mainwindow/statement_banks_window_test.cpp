@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/records.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-using mainwindow::ids::kAdminMenu;
 using mainwindow::ids::kBanksAddButton;
 using mainwindow::ids::kBanksAvailableList;
 using mainwindow::ids::kBanksButtonLeft;
@@ -63,34 +63,26 @@ TEST(StatementBanksText, DeletingAndAddingBanks) {
   }
 }
 
-class StatementBanksRun : public mainwindow_test::SignedInTest {
+class StatementBanksWindow : public admin_test::AdminSignedInTest {
  protected:
   void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
     // The banks that can be included, as the start-up lists them.
     writing::BankNameList = {"Art", "Drama", "General"};
     original_ = core::SchoolDetails.banks;
     ended_ = original_.empty() || original_.back() == '\r' ? original_ : original_ + "\r";
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
     core::WindowBannerTable[kStatementBanksWindow] = {};
     core::WindowBannerTable[server::kReferralWindow] = {};
     mainwindow::BanksEditPending = 0;
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
   void OpenFromTheMenu() {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuStatementBanks, kMainWindow));
-    RunWaitingEvents();
+    Menu(kMenuStatementBanks);
     ASSERT_TRUE(Shown());
   }
-  static bool Shown() { return plat::IsWindow(kStatementBanksWindow) && !plat::IsWindowHidden(kStatementBanksWindow); }
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    RunWaitingEvents();
-  }
+  static bool Shown() { return Driving::Shown(kStatementBanksWindow); }
   static int Row(int list, std::string_view text) {
     const std::vector<std::string> items = plat::test::GadgetItems(list);
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -100,8 +92,7 @@ class StatementBanksRun : public mainwindow_test::SignedInTest {
   static void Choose(int list, std::string_view text) {
     const int row = Row(list, text);
     ASSERT_GE(row, 0) << text;
-    ASSERT_TRUE(plat::test::ClickGadgetItem(list, row));
-    RunWaitingEvents();
+    Driving::Choose(list, row);
   }
   static void DoubleClick(int list, std::string_view text) {
     const int row = Row(list, text);
@@ -111,17 +102,16 @@ class StatementBanksRun : public mainwindow_test::SignedInTest {
   }
   std::size_t Sent() const { return server_.RequestsFor("updatedetails").size(); }
 
-  mainwindow_test::Messages messages_;
   std::string original_;
   std::string ended_;  // the text with its last line ended
 };
 
-class StatementBanksAdministrator : public StatementBanksRun {
+class StatementBanksAdministrator : public StatementBanksWindow {};
+
+// Signed in as the form tutor.
+class StatementBanksRun : public StatementBanksWindow {
  protected:
-  StatementBanksAdministrator() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
+  StatementBanksRun() { SignInAsTheTutor(); }
 };
 
 TEST_F(StatementBanksAdministrator, EditsThenCancelPutsTheTextBackAndOkSendsIt) {

@@ -14,6 +14,7 @@
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
+#include "platform/window.h"
 
 namespace admin_test {
 
@@ -37,10 +38,15 @@ struct Driving {
     ASSERT_TRUE(plat::test::PressKey(plat::GadgetWindow(field), 'A', plat::Modifier::kControl));
     Type(field, text);
   }
+  static void Return(int window) {
+    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kReturn)) << window;
+    mainwindow_test::DispatchWaitingEvents();
+  }
   static void Choose(int combo, int item) {
     ASSERT_TRUE(plat::test::ClickGadgetItem(combo, item)) << combo;
     mainwindow_test::DispatchWaitingEvents();
   }
+  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
   // The item data of a combo's choice, -1 with none.
   static std::int64_t ChosenData(int combo) {
     const int row = plat::GetGadgetState(combo);

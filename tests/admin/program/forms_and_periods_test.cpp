@@ -15,6 +15,7 @@
 #include "admin/forms_windows.h"
 #include "admin/ids.h"
 #include "admin/images_requester.h"
+#include "admin/program/admin_signed_in.h"
 #include "admin/report_windows.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
@@ -67,50 +68,21 @@ using admin::ids::kReportsWindow;
 using admin::ids::kSchoolAddReportButton;
 using admin::ids::kSchoolCancelButton;
 using admin::ids::kSchoolDetailsWindow;
-using mainwindow::ids::kAdminMenu;
 using mainwindow::ids::kMainWindow;
-using mainwindow_test::Messages;
 
 constexpr int kYesButton = core::ids::kMessageYesButton;
 constexpr int kNoButton = core::ids::kMessageNoButton;
 constexpr int kDarkRed = plat::RgbColour(160, 0, 0);
 constexpr int kNavy = plat::RgbColour(32, 48, 112);
 
-class FormsAndPeriods : public mainwindow_test::SignedInTest {
+class FormsAndPeriods : public admin_test::AdminSignedInTest {
  protected:
-  FormsAndPeriods() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
-  void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
-  }
   void TearDown() override {
-    plat::test::CancelRunLater();
-    admin::ImagesRequesterWindow = 0;
     for (int window : {kFormsWindow, kFormEditWindow, kReportsWindow, kReportEditWindow, kSchoolDetailsWindow})
       core::WindowBannerTable[static_cast<std::size_t>(window)] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
-  static void Menu(int item) {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, item, kMainWindow)) << item;
-    RunWaitingEvents();
-  }
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    RunWaitingEvents();
-  }
-  static void Type(int gadget, std::string_view text) {
-    ASSERT_TRUE(plat::test::TypeText(gadget, text)) << gadget;
-    RunWaitingEvents();
-  }
-  static void Return(int window) {
-    ASSERT_TRUE(plat::test::PressKey(window, plat::Key::kReturn)) << window;
-    RunWaitingEvents();
-  }
   // Selects the rows with these first-column texts (Ctrl and click after the first).
   static void Select(int list, const std::vector<std::string_view>& names) {
     bool first = true;
@@ -127,18 +99,12 @@ class FormsAndPeriods : public mainwindow_test::SignedInTest {
       if (plat::GetGadgetItemText(list, i, 0) == name) return i;
     return -1;
   }
-  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
-  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
-    return server_.RequestsFor(std::string(command));
-  }
   static std::string Member(const reportserver::LoggedRequest& request, const char* key) {
     if (!request.body.contains(key)) return "<absent>";
     const auto& value = request.body[key];
     return value.is_string() ? value.get<std::string>() : value.dump();
   }
   static int ThisYear() { return core::SplitDate(core::NowDateValue()).year; }
-
-  Messages messages_;
 };
 
 // --- Forms ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "admin/ids.h"
 #include "admin/images_requester.h"
 #include "admin/images_window.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "app/startup_fixture.h"
@@ -54,7 +55,6 @@ using admin::ids::kSchoolDetailsWindow;
 using admin::ids::kTeacherEditWindow;
 using admin::ImagesRequesterWindow;
 using mainwindow::ids::kMainWindow;
-using mainwindow_test::Messages;
 
 // A picture file of the size, a blue square on yellow so that it is no flat
 // colour.
@@ -80,34 +80,19 @@ std::pair<int, int> GraphicSize(const std::string& graphic) {
   return size;
 }
 
-class ImagesWindows : public mainwindow_test::SignedInTest {
+class ImagesWindows : public admin_test::AdminSignedInTest {
  protected:
-  ImagesWindows() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
+  void BeforeStart() override { LoadIconsForPictures(); }
   void SetUp() override {
-    SignedInTest::SetUp();
-    if (std::getenv("VELTRANO_SCREENSHOT_DIR") != nullptr) {
-      ASSERT_FALSE(mainwindow::LoadIconImages(core::ProgramResourceStore(), false));
-      ASSERT_FALSE(mainwindow::LoadInterfaceFonts());
-    }
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
     files_ = data_.path() / "pictures";
     fs::create_directories(files_);
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
-    ImagesRequesterWindow = 0;
     for (int window : {kImagesWindow, kImageEditWindow}) core::WindowBannerTable[window] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    RunWaitingEvents();
-  }
   static void ClickItem(int gadget, int item, bool control = false) {
     ASSERT_TRUE(plat::test::ClickGadgetItem(gadget, item, control)) << gadget << " " << item;
     RunWaitingEvents();
@@ -117,8 +102,7 @@ class ImagesWindows : public mainwindow_test::SignedInTest {
     RunWaitingEvents();
   }
   static void OpenFromTheMenu() {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuImages, kMainWindow));
-    RunWaitingEvents();
+    Menu(mainwindow::ids::kMenuImages);
     ASSERT_TRUE(Shown(kImagesWindow));
   }
   // The user takes the selection off every selected row (Ctrl and click).
@@ -127,14 +111,10 @@ class ImagesWindows : public mainwindow_test::SignedInTest {
       if ((plat::GetGadgetItemState(kImagesList, i) & plat::ItemState::kSelected) != 0) ClickItem(kImagesList, i, true);
     ASSERT_EQ(admin::ChosenImagesRow(), -1);
   }
-  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
   static int Row(std::string_view name) {
     for (int i = 0; i < plat::CountGadgetItems(kImagesList); ++i)
       if (plat::GetGadgetItemText(kImagesList, i, 0) == name) return i;
     return -1;
-  }
-  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
-    return server_.RequestsFor(std::string(command));
   }
   // Add, Load the file, choose the kind and press Ok: the upload's body.
   void AddImage(const std::string& path, int kind) {
@@ -146,7 +126,6 @@ class ImagesWindows : public mainwindow_test::SignedInTest {
     RunWaitingEvents();
   }
 
-  Messages messages_;
   fs::path files_;
 };
 

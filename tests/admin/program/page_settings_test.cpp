@@ -18,6 +18,7 @@
 
 #include "admin/ids.h"
 #include "admin/page_settings.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/records.h"
@@ -48,38 +49,23 @@ constexpr int kHeaderEntry = 0;     // "Header:"
 constexpr int kFooterEntry = 6;     // "Footer:"
 constexpr int kSignatureEntry = 12;  // "Signature:"
 
-class PageSettingsRun : public mainwindow_test::SignedInTest {
+class PageSettingsRun : public admin_test::AdminSignedInTest {
  protected:
-  PageSettingsRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
     DrawReport();
     requests_ = server_.RequestsFor("updatedetails").size();
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
     for (int window : {kFontsAndColoursWindow, kPageSettingsWindow})
       core::WindowBannerTable[static_cast<std::size_t>(window)] = {};
     core::FontsWindowOpen = 0;
     core::PageSettingsDraftLoaded = 0;
     core::SchoolDetails = {};
     core::BuildBilingualNameMap(0);
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
-  static void Menu(int menu) {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, menu, kMainWindow)) << menu;
-    RunWaitingEvents();
-  }
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    RunWaitingEvents();
-  }
   // A check box whose caption is shorter than the box: the user tabs to it
   // and presses the space bar.
   static void Tick(int box) {
@@ -94,10 +80,7 @@ class PageSettingsRun : public mainwindow_test::SignedInTest {
   // The user selects the field's text, types over it and moves on to the
   // next field.
   static void TypeInto(int field, std::string_view text, int next) {
-    ASSERT_TRUE(plat::test::TypeText(field, ""));
-    ASSERT_TRUE(plat::test::PressKey(plat::GadgetWindow(field), 'A', plat::Modifier::kControl));
-    ASSERT_TRUE(plat::test::TypeText(field, text));
-    RunWaitingEvents();
+    Retype(field, text);
     ASSERT_TRUE(plat::test::TypeText(next, ""));
     RunWaitingEvents();
   }
@@ -155,7 +138,6 @@ class PageSettingsRun : public mainwindow_test::SignedInTest {
     EXPECT_EQ(plat::IsWindowDisabled(kMainWindow), open);
   }
 
-  mainwindow_test::Messages messages_;
   std::size_t requests_ = 0;
 };
 

@@ -14,7 +14,7 @@
 
 #include "admin/ids.h"
 #include "admin/quickstart_wizard.h"
-#include "admin/program/admin_driving.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/date_text.h"
@@ -54,7 +54,6 @@ using admin::ids::kQuickstartWindow;
 using mainwindow::ids::kAdminMenu;
 using mainwindow::ids::kMainWindow;
 using mainwindow_test::DispatchWaitingEvents;
-using mainwindow_test::Messages;
 
 std::string WizardMember(const reportserver::LoggedRequest& request, const char* key) {
   if (!request.body.contains(key)) return "<absent>";
@@ -64,25 +63,18 @@ std::string WizardMember(const reportserver::LoggedRequest& request, const char*
 
 std::string ThisYear() { return std::to_string(core::SplitDate(core::NowDateValue()).year); }
 
-class QuickstartWizardRun : public mainwindow_test::SignedInTest, protected admin_test::Driving {
+class QuickstartWizardRun : public admin_test::AdminSignedInTest {
  protected:
-  QuickstartWizardRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
     options_.new_school = NewSchool();
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
     for (int window : {kQuickstartWindow, kLayoutWizardWindow})
       core::WindowBannerTable[static_cast<std::size_t>(window)] = {};
     mainwindow::SetupWizardStarted = 0;
     mainwindow::ShowTutorialOption = 0;
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
   virtual bool NewSchool() const { return true; }
 
@@ -103,8 +95,6 @@ class QuickstartWizardRun : public mainwindow_test::SignedInTest, protected admi
       if (form.name == name) return &form;
     return nullptr;
   }
-
-  Messages messages_;
 };
 
 TEST_F(QuickstartWizardRun, OnANewSchoolTheLoopOpensTheQuickstartWizardAtItsEntry) {
@@ -316,10 +306,7 @@ TEST_F(NewSetOfReportsRun, AsksBeforeArchivingAndMarksTheStudentsInactive) {
 // A teacher who is not the administrator, on the sample school.
 class QuickstartWizardForTeacher : public QuickstartWizardRun {
  protected:
-  QuickstartWizardForTeacher() {
-    login_ = server_test::kTutor;
-    password_ = server_test::kTutorPassword;
-  }
+  QuickstartWizardForTeacher() { SignInAsTheTutor(); }
   bool NewSchool() const override { return false; }
 };
 

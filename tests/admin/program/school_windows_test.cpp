@@ -15,7 +15,7 @@
 #include "admin/ids.h"
 #include "admin/images_requester.h"
 #include "admin/school_windows.h"
-#include "admin/program/admin_driving.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
@@ -49,7 +49,6 @@ using admin::ids::kSchoolDetailsWindow;
 using mainwindow::ids::kAdminMenu;
 using mainwindow::ids::kMainWindow;
 using mainwindow_test::DispatchWaitingEvents;
-using mainwindow_test::Messages;
 
 // A member of a logged request as text (numbers as their digits).
 std::string Member(const reportserver::LoggedRequest& request, const char* key) {
@@ -61,26 +60,15 @@ std::string Decoded(const reportserver::LoggedRequest& request, const char* key)
   return core::DecodeServerValue(Member(request, key));
 }
 
-class SchoolWindowsRun : public mainwindow_test::SignedInTest, protected admin_test::Driving {
+class SchoolWindowsRun : public admin_test::AdminSignedInTest {
  protected:
-  SchoolWindowsRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
-  void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
-  }
   void TearDown() override {
-    plat::test::CancelRunLater();
     for (int window : {kSchoolDetailsWindow, kGradesWindow})
       core::WindowBannerTable[static_cast<std::size_t>(window)] = {};
     core::SchoolDetailsDraftLoaded = 0;
     core::SchoolDetailsDraft = {};
     core::SchoolDetailsUndecodable.clear();
-    admin::ImagesRequesterWindow = 0;
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
   static int ItemWithData(int combo, std::int64_t data) { return plat::FindGadgetItemByData(combo, data); }
@@ -98,9 +86,7 @@ class SchoolWindowsRun : public mainwindow_test::SignedInTest, protected admin_t
     return pictures;
   }
 
-  std::vector<reportserver::LoggedRequest> DetailsSent() const { return server_.RequestsFor("updatedetails"); }
-
-  Messages messages_;
+  std::vector<reportserver::LoggedRequest> DetailsSent() const { return Sent("updatedetails"); }
 };
 
 TEST_F(SchoolWindowsRun, TheSchoolDetailsCommandOpensTheWindowFilledFromTheSchoolsDetails) {

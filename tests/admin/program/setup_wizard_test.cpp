@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "admin/ids.h"
+#include "admin/program/admin_signed_in.h"
 #include "admin/setup_wizard.h"
-#include "app/signed_in_fixture.h"
 #include "core/program_values.h"
 #include "core/records.h"
 #include "kit/help_links.h"
@@ -32,15 +32,10 @@ using mainwindow::ids::kMainWindow;
 
 constexpr int kPageHeight = 33 + 371;  // the banner strip and the page
 
-class SetupWizardRun : public mainwindow_test::SignedInTest {
+class SetupWizardRun : public admin_test::AdminSignedInTest {
  protected:
-  SetupWizardRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
+    AdminSignedInTest::SetUp();
     core::SetUrlReachabilityProbe([](std::string_view) { return 1; });
     core::SetShellOpener([this](std::string_view target) {
       opened_.emplace_back(target);
@@ -55,18 +50,10 @@ class SetupWizardRun : public mainwindow_test::SignedInTest {
     SetupWizardStep = 0;
     core::MainBrandActive = 1;
     core::SecondBrandActive = 0;
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
-  static void StartFromTheMenu() {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuSetupWizard,
-                                           kMainWindow));
-    RunWaitingEvents();
-  }
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    RunWaitingEvents();
-  }
+  static void StartFromTheMenu() { Menu(mainwindow::ids::kMenuSetupWizard); }
   static const SetupWizardPage& Page(int step) { return admin::SetupWizardPages()[std::size_t(step - 1)]; }
 
   // Only the page of `step` is shown, owned by the main window, which stays

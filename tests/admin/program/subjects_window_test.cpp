@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "admin/ids.h"
+#include "admin/program/admin_signed_in.h"
 #include "admin/subjects_window.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
@@ -52,11 +53,8 @@ using admin::ids::kSubjectsRefreshButton;
 using admin::ids::kSubjectsUnhideToggle;
 using admin::ids::kSubjectsWindow;
 using mainwindow::ids::kMainWindow;
-using mainwindow_test::Messages;
-using mainwindow_test::user::Click;
 using mainwindow_test::user::ClickItem;
 using mainwindow_test::user::DoubleClickItem;
-using mainwindow_test::user::Shown;
 
 // The sample school's own subjects, and two built-in ones.
 constexpr std::int32_t kScienceSubject = 3;
@@ -69,34 +67,16 @@ constexpr std::int32_t kSigned = -40;
 constexpr std::int32_t kBuiltInScience = -21;
 constexpr std::int32_t kSpanish = -33;
 
-// Signed in as the form tutor unless a fixture names another teacher.
-class SubjectsWindowsRun : public mainwindow_test::SignedInTest {
+class SubjectsWindows : public admin_test::AdminSignedInTest {
  protected:
-  void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
-  }
   void TearDown() override {
-    plat::test::CancelRunLater();
     for (int window : {kSubjectsWindow, kSubjectEditWindow}) core::WindowBannerTable[window] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
   static void OpenFromTheMenu() {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuSubjects, kMainWindow));
-    RunWaitingEvents();
+    Menu(mainwindow::ids::kMenuSubjects);
     ASSERT_TRUE(Shown(kSubjectsWindow));
-  }
-
-  Messages messages_;
-};
-
-class SubjectsWindows : public SubjectsWindowsRun {
- protected:
-  SubjectsWindows() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
   }
 
   static int Row(std::string_view name) {
@@ -125,10 +105,6 @@ class SubjectsWindows : public SubjectsWindowsRun {
   static const core::SubjectRecord* SubjectWithId(std::int32_t id) {
     return core::SubjectList.FindKeep([&](const core::SubjectRecord& s) { return s.id == id; });
   }
-  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
-    return server_.RequestsFor(std::string(command));
-  }
-
 };
 
 // The list: own subjects in green, built-in ones in blue, strands by their
@@ -500,7 +476,10 @@ TEST_F(SubjectsWindows, TheSectionWindowAndTheGridEditorAddSubjectsOverThemselve
 
 // A teacher who is not the administrator sees the subjects but changes
 // none: nothing is sent.
-class SubjectsWindowsForTeacher : public SubjectsWindowsRun {};
+class SubjectsWindowsForTeacher : public SubjectsWindows {
+ protected:
+  SubjectsWindowsForTeacher() { SignInAsTheTutor(); }
+};
 
 TEST_F(SubjectsWindowsForTeacher, NothingIsSent) {
   OpenFromTheMenu();

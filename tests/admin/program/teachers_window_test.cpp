@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "admin/ids.h"
+#include "admin/program/admin_signed_in.h"
 #include "admin/teachers_window.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
@@ -64,27 +65,13 @@ const core::UserRecord* TeacherWithLogin(std::string_view login) {
   return nullptr;
 }
 
-class TeachersRun : public mainwindow_test::SignedInTest {
+class TeachersRun : public admin_test::AdminSignedInTest {
  protected:
-  TeachersRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
-  void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
-  }
   void TearDown() override {
-    plat::test::CancelRunLater();
     for (int window : {kTeachersWindow, kTeacherEditWindow}) core::WindowBannerTable[window] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
-  static void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    RunWaitingEvents();
-  }
   static void ClickRow(int row, bool control = false) {
     ASSERT_TRUE(plat::test::ClickGadgetItem(kTeachersList, row, control)) << row;
     RunWaitingEvents();
@@ -94,21 +81,14 @@ class TeachersRun : public mainwindow_test::SignedInTest {
     RunWaitingEvents();
   }
   static void OpenFromTheMenu() {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, mainwindow::ids::kMenuTeachers, kMainWindow));
-    RunWaitingEvents();
+    Menu(mainwindow::ids::kMenuTeachers);
     ASSERT_TRUE(Shown(kTeachersWindow));
   }
-  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
   static int Row(std::string_view login) {
     for (int i = 0; i < plat::CountGadgetItems(kTeachersList); ++i)
       if (plat::GetGadgetItemText(kTeachersList, i, 0) == login) return i;
     return -1;
   }
-  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
-    return server_.RequestsFor(std::string(command));
-  }
-
-  mainwindow_test::Messages messages_;
 };
 
 TEST_F(TeachersRun, TheTeachersCommandListsTheTeachersAndShowsAStarOnlyInTheCell) {
@@ -393,10 +373,7 @@ TEST_F(TeachersRun, TheEditorsAddFormButtonOpensTheFormEditorForANewForm) {
 // Signed in as the form tutor, who is not the administrator.
 class TeachersRunAsTutor : public TeachersRun {
  protected:
-  TeachersRunAsTutor() {
-    login_ = server_test::kTutor;
-    password_ = server_test::kTutorPassword;
-  }
+  TeachersRunAsTutor() { SignInAsTheTutor(); }
 };
 
 TEST_F(TeachersRunAsTutor, OnlyTheAdministratorChangesTeachersAndTheServerRefusesTheRest) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "admin/ids.h"
+#include "admin/program/admin_signed_in.h"
 #include "admin/setup_wizard.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
@@ -34,23 +35,10 @@ namespace {
 
 constexpr int kMain = mainwindow::ids::kMainWindow;
 
-class WindowBanners : public mainwindow_test::SignedInTest {
+class WindowBanners : public admin_test::AdminSignedInTest {
  protected:
-  WindowBanners() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
-  void SetUp() override {
-    SignedInTest::SetUp();
-    // Entries of the windows an earlier test freed name gadgets that are gone.
-    core::WindowBannerTable.fill({});
-    Start();
-    messages_.Start();
-  }
-  void TearDown() override {
-    plat::test::CancelRunLater();
-    SignedInTest::TearDown();
-  }
+  // Entries of the windows an earlier test freed name gadgets that are gone.
+  void BeforeStart() override { core::WindowBannerTable.fill({}); }
 
   // Every gadget shown in the window that reaches into its banner's rows,
   // as "gadget at (x, y) w x h".
@@ -95,8 +83,6 @@ class WindowBanners : public mainwindow_test::SignedInTest {
     }
     return found;
   }
-
-  mainwindow_test::Messages messages_;
 };
 
 TEST_F(WindowBanners, NoGadgetCoversTheBannerOfItsWindow) {

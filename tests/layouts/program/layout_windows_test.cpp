@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "app/startup_fixture.h"
@@ -58,39 +59,21 @@ using namespace layouts;
 using layouts::kLayoutsList;
 using layouts::kLayoutsWindow;
 using mainwindow_test::MessageShown;
-using mainwindow_test::Messages;
 
 std::string E(std::string_view text) { return core::EncodeServerValue(text); }
 
-class LayoutWindows : public mainwindow_test::SignedInTest {
+class LayoutWindows : public admin_test::AdminSignedInTest {
  protected:
-  LayoutWindows() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
+  // The documentation's picture shows the program's icons.
+  void BeforeStart() override { LoadIconsForPictures(); }
   void SetUp() override {
-    SignedInTest::SetUp();
-    // The documentation's picture shows the program's icons.
-    if (std::getenv("VELTRANO_SCREENSHOT_DIR") != nullptr) {
-      ASSERT_FALSE(mainwindow::LoadIconImages(core::ProgramResourceStore(), false));
-      ASSERT_FALSE(mainwindow::LoadInterfaceFonts());
-    }
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
     plat::PostMenuEvent(mainwindow::ids::kMainWindow, mainwindow::ids::kMenuLayouts);
     RunWaitingEvents();
     ASSERT_TRUE(plat::IsWindow(kLayoutsWindow));
   }
-  void TearDown() override {
-    plat::test::CancelRunLater();
-    SignedInTest::TearDown();
-  }
 
   // Acts as the user, then lets the loop handle what that raised.
-  void Click(int gadget) {
-    ASSERT_TRUE(plat::test::ClickGadget(gadget)) << gadget;
-    RunWaitingEvents();
-  }
   void ClickItem(int gadget, int item, bool control = false) {
     ASSERT_TRUE(plat::test::ClickGadgetItem(gadget, item, control)) << gadget << " " << item;
     RunWaitingEvents();
@@ -110,8 +93,6 @@ class LayoutWindows : public mainwindow_test::SignedInTest {
     return names;
   }
   static bool Listed(std::string_view name) { return ItemWithText(kLayoutsList, name) >= 0; }
-  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
-  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const { return server_.RequestsFor(std::string(command)); }
   const core::LayoutRecord* LayoutNamed(std::string_view name) const {
     return core::LayoutList.FindKeep([&](const core::LayoutRecord& l) { return l.name == name; });
   }
@@ -132,8 +113,6 @@ class LayoutWindows : public mainwindow_test::SignedInTest {
     ASSERT_TRUE(plat::test::TypeText(gadget, text));
     RunWaitingEvents();
   }
-
-  Messages messages_;
 };
 
 TEST_F(LayoutWindows, ANormalLayoutIsMadeInTheEditorAndSent) {
@@ -1009,10 +988,7 @@ TEST(SectionLimits, NumbersAreCheckedBeforeOk) {
 // The form tutor is not the school's administrator.
 class LayoutWindowsForTeacher : public LayoutWindows {
  protected:
-  LayoutWindowsForTeacher() {
-    login_ = server_test::kTutor;
-    password_ = server_test::kTutorPassword;
-  }
+  LayoutWindowsForTeacher() { SignInAsTheTutor(); }
 };
 
 TEST_F(LayoutWindowsForTeacher, TheServerRefusesLayoutChangesAndTheWindowSaysSo) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "admin/program/admin_driving.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
@@ -42,7 +42,6 @@ namespace fs = std::filesystem;
 using mainwindow::ids::kMainWindow;
 using mainwindow::ids::kMenuAttendance;
 using mainwindow::ids::kMenuDocuments;
-using mainwindow_test::Messages;
 using roster::ids::kAssessmentImportButton;
 using roster::ids::kAttendanceImportButton;
 using roster::ids::kAttendanceWindow;
@@ -61,21 +60,11 @@ constexpr std::int32_t kScience = 3;
 constexpr std::int32_t kReading = 12;  // "English>Reading"
 constexpr std::int32_t kFrench = seed::kFrench;
 
-class DocumentsAndAttendance : public mainwindow_test::SignedInTest, public admin_test::Driving {
+class DocumentsAndAttendance : public admin_test::AdminSignedInTest {
  protected:
-  DocumentsAndAttendance() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
-  void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
-  }
   void TearDown() override {
-    plat::test::CancelRunLater();
     for (int window : {kDocumentsWindow, kAttendanceWindow}) core::WindowBannerTable[window] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
   // Command 146 stands in no menu of the main window: it comes as a menu event.
@@ -123,14 +112,9 @@ class DocumentsAndAttendance : public mainwindow_test::SignedInTest, public admi
   static int CellColour(std::int32_t document, int column) {
     return plat::GetGadgetItemColour(kDocumentsList, RowOfDocument(document), plat::ColourKind::kFront, column);
   }
-  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
-    return server_.RequestsFor(std::string(command));
-  }
   long long Stored(std::int32_t document, const char* member) const {
     return server_.Record("documents", document).value(member, -1LL);
   }
-
-  Messages messages_;
 };
 
 TEST_F(DocumentsAndAttendance, MenuListsThePeriodsDocumentsWithMissingReferencesInRed) {

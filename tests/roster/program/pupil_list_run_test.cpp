@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/data_folders.h"
@@ -70,19 +71,17 @@ long long WireNumber(const reportserver::Json& value) {
   return value.is_string() ? std::stoll(value.get<std::string>()) : value.get<long long>();
 }
 
-class PupilListRun : public mainwindow_test::SignedInTest {
+// Signed in as the form tutor (PupilLayoutsRun: as the administrator).
+class PupilListRun : public admin_test::AdminSignedInTest {
  protected:
-  void SetUp() override {
-    SignedInTest::SetUp();
+  PupilListRun() { SignInAsTheTutor(); }
+  void BeforeStart() override {
     mainwindow_test::LoadIconList();  // the toolbars' buttons grey their icons
-    Start();
-    messages_.Start();
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
     mainwindow::AttendanceEditing = 0;
     core::OfflineMode.store(0);
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
   static std::vector<std::string> ListedNames() {
@@ -176,16 +175,11 @@ class PupilListRun : public mainwindow_test::SignedInTest {
     return -1;
   }
 
-  std::vector<reportserver::LoggedRequest> Sent(std::string_view command) const {
-    return server_.RequestsFor(std::string(command));
-  }
   std::int32_t DocumentOf(std::int32_t student) const {
     for (const auto& [key, document] : core::DocumentMap)
       if (document.student_id == student && document.report_id == core::CurrentReportId) return document.id;
     return 0;
   }
-
-  mainwindow_test::Messages messages_;
 };
 
 // --- Sorting ----------------------------------------------------------------

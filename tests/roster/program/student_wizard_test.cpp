@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "app/startup_resources.h"
@@ -51,9 +52,7 @@ using roster::ids::kStudentWizardTextButton;
 using roster::ids::kStudentWizardUpnField;
 using roster::ids::kStudentWizardWindow;
 using mainwindow::ids::kMainWindow;
-using mainwindow_test::user::Click;
 using mainwindow_test::user::ClickItem;
-using mainwindow_test::user::Shown;
 
 constexpr int kWizardYes = core::ids::kMessageYesButton;
 constexpr int kWizardNo = core::ids::kMessageNoButton;
@@ -67,30 +66,21 @@ std::string WizardMember(const reportserver::LoggedRequest& request, const char*
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-class StudentWizardRun : public mainwindow_test::SignedInTest {
+class StudentWizardRun : public admin_test::AdminSignedInTest {
  protected:
-  StudentWizardRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
     savedNames_ = mainwindow::ForenameGenderMap;
     mainwindow::ForenameGenderMap = {{"john", 1}, {"mary", 2}, {"maria", 2}, {"sam", 0}};
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
     mainwindow::ForenameGenderMap = savedNames_;
     core::WindowBannerTable[kStudentWizardWindow] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
   static void OpenFromTheMenu() {
-    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdminMenu, mainwindow::ids::kMenuStudentWizard,
-                                           kMainWindow));
-    RunWaitingEvents();
+    Menu(mainwindow::ids::kMenuStudentWizard);
     ASSERT_TRUE(Shown(kStudentWizardWindow));
   }
   // The user copies names elsewhere and presses Clipboard, answering Yes.
@@ -109,7 +99,7 @@ class StudentWizardRun : public mainwindow_test::SignedInTest {
   static void Choose(int combo, std::string_view text) {
     const int item = ComboItem(combo, text);
     ASSERT_GE(item, 0) << text;
-    ClickItem(combo, item);
+    Driving::Choose(combo, item);
   }
   std::vector<reportserver::LoggedRequest> Uploads() const { return server_.RequestsFor("uploadstudent"); }
   static const core::StudentRecord* StudentWithUpn(std::string_view upn) {
@@ -128,7 +118,6 @@ class StudentWizardRun : public mainwindow_test::SignedInTest {
     return n;
   }
 
-  mainwindow_test::Messages messages_;
   mainwindow::ForenameGenderTable savedNames_;
 };
 

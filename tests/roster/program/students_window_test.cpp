@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "admin/images_requester.h"
-#include "admin/program/admin_driving.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "app/startup_resources.h"
@@ -83,26 +83,18 @@ const core::StudentRecord* RosterStudentById(std::int32_t id) {
   return core::StudentList.FindKeep([&](const core::StudentRecord& s) { return s.id == id; });
 }
 
-class StudentsRun : public mainwindow_test::SignedInTest, protected admin_test::Driving {
+class StudentsRun : public admin_test::AdminSignedInTest {
  protected:
-  StudentsRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
     mainwindow::ForenameGenderMap["jack"] = 1;
     mainwindow::ForenameGenderMap["isabel"] = 2;
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
-    admin::ImagesRequesterWindow = 0;
     mainwindow::ForenameGenderMap.clear();
     if (plat::IsMenu(kStudentsForceMenu)) plat::FreeMenu(kStudentsForceMenu);
     for (int window : {kStudentsWindow, kStudentEditWindow}) core::WindowBannerTable[window] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
   // Return, then the loop's pass for the focus it moved.
@@ -115,7 +107,6 @@ class StudentsRun : public mainwindow_test::SignedInTest, protected admin_test::
     Menu(mainwindow::ids::kMenuStudents);
     ASSERT_TRUE(Shown(kStudentsWindow));
   }
-  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
   static int Row(std::string_view upn) {
     for (int i = 0; i < plat::CountGadgetItems(kStudentsList); ++i)
       if (plat::GetGadgetItemText(kStudentsList, i, 0) == upn) return i;
@@ -151,12 +142,7 @@ class StudentsRun : public mainwindow_test::SignedInTest, protected admin_test::
     ASSERT_TRUE(plat::test::ChooseMenuItem(kStudentsForceMenu, item, kStudentsWindow)) << item;
     RunWaitingEvents();
   }
-  std::vector<reportserver::LoggedRequest> Requests(std::string_view command) const {
-    return server_.RequestsFor(std::string(command));
-  }
   static std::string Worded(std::string_view text) { return core::ApplyTerminology(text); }
-
-  mainwindow_test::Messages messages_;
 };
 
 TEST_F(StudentsRun, TheStudentsCommandListsEveryStudentWithItsFormAndDocument) {
@@ -220,7 +206,7 @@ TEST_F(StudentsRun, AddCapitalisesTheNamesGuessesThePronounsAndSendsTheNewStuden
   EXPECT_FALSE(Shown(kStudentEditWindow));
   // The empty known-as name became the forename.
   EXPECT_EQ(plat::GetGadgetText(kStudentKnownAsField), "Jack");
-  const auto sent = Requests("uploadstudent");
+  const auto sent = Sent("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(StudentMemberSent(sent[0], "old"), "<absent>");
   EXPECT_EQ(StudentMemberSent(sent[0], "upn"), "n900");
@@ -263,14 +249,14 @@ TEST_F(StudentsRun, OkRefusesWhatIsMissingAndKeepsTheEditorOpen) {
   Click(kStudentOkButton);
   EXPECT_TRUE(messages_.Saw(Worded("You have not set the [form] for this [student]")));
   EXPECT_EQ(plat::GetGadgetText(kStudentForenameField), "Isabel");
-  EXPECT_TRUE(Requests("uploadstudent").empty());
+  EXPECT_TRUE(Sent("uploadstudent").empty());
   EXPECT_TRUE(Shown(kStudentEditWindow));
   // Yes sends the student without a form; adding another keeps the editor
   // open, emptied, over the Students window.
   messages_.Answer(kStudentsYes);
   messages_.Answer(kStudentsYes);  // "Do you want to add another?"
   Click(kStudentOkButton);
-  const auto sent = Requests("uploadstudent");
+  const auto sent = Sent("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(StudentMemberSent(sent[0], "form"), "0");
   EXPECT_EQ(StudentMemberSent(sent[0], "gender"), "2");
@@ -310,7 +296,7 @@ TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
   TypeOver(kStudentKnownAsField, "Olly");
   Choose(kStudentYearCombo, 3);  // "Reception"
   Click(kStudentOkButton);
-  auto sent = Requests("uploadstudent");
+  auto sent = Sent("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(StudentMemberSent(sent[0], "old"), std::to_string(seed::kOliver));
   EXPECT_EQ(StudentMemberSent(sent[0], "image"), "3");
@@ -339,7 +325,7 @@ TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
   plat::FreeImage(picture);
   ASSERT_TRUE(plat::test::DropFiles(kPortraitBox, {file.string()}));
   RunWaitingEvents();
-  const auto uploads = Requests("uploadimage");
+  const auto uploads = Sent("uploadimage");
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0].body.value("imagetype", ""), "3");
   const int index = layouts::FindImageIndexByName("ollie.png");
@@ -347,7 +333,7 @@ TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
   const std::int32_t dropped = core::ImageTable[static_cast<std::size_t>(index)].id;
   EXPECT_EQ(plat::GetGadgetData(kPortraitButton), dropped);
   Click(kStudentOkButton);
-  sent = Requests("uploadstudent");
+  sent = Sent("uploadstudent");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(StudentMemberSent(sent[1], "image"), std::to_string(dropped));
   EXPECT_EQ(RosterStudentById(seed::kOliver)->image_id, dropped);
@@ -430,7 +416,7 @@ TEST_F(StudentsRun, DeleteRemovesTheSelectedStudentsAndMarkInactiveTakesTheirFor
   messages_.Answer(kStudentsYes);  // "Sure?"
   Click(kStudentsDeleteButton);
   EXPECT_TRUE(messages_.Saw("delete 2 students (NOT RECOMMENDED)?"));
-  EXPECT_EQ(Requests("deletestudent").size(), 2u);
+  EXPECT_EQ(Sent("deletestudent").size(), 2u);
   EXPECT_EQ(RosterStudentById(seed::kAmelia), nullptr);
   EXPECT_EQ(RosterStudentById(seed::kOliver), nullptr);
   EXPECT_EQ(RowOf(seed::kAmelia), -1);
@@ -442,7 +428,7 @@ TEST_F(StudentsRun, DeleteRemovesTheSelectedStudentsAndMarkInactiveTakesTheirFor
   messages_.Answer(kStudentsYes);
   Click(kStudentsMarkInactiveButton);
   EXPECT_TRUE(messages_.Saw(Worded("mark the 7 [student](s) from [form] 7B as inactive?")));
-  auto marked = Requests("markinactive");
+  auto marked = Sent("markinactive");
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_EQ(StudentMemberSent(marked[0], "form"), "2");
   EXPECT_EQ(RosterStudentByUpn("K823100000333")->form_id, 0);
@@ -454,19 +440,19 @@ TEST_F(StudentsRun, DeleteRemovesTheSelectedStudentsAndMarkInactiveTakesTheirFor
   messages_.texts.clear();
   Click(kStudentsMarkInactiveButton);
   EXPECT_TRUE(messages_.Saw(Worded("There are no [student]s in that [form], maybe they are already inactive?")));
-  EXPECT_EQ(Requests("markinactive").size(), 1u);
+  EXPECT_EQ(Sent("markinactive").size(), 1u);
 
   // The whole school, then nobody is active any more.
   Choose(kStudentsInactiveFormCombo, 0);
   messages_.Answer(kStudentsYes);
   Click(kStudentsMarkInactiveButton);
-  marked = Requests("markinactive");
+  marked = Sent("markinactive");
   ASSERT_EQ(marked.size(), 2u);
   EXPECT_EQ(StudentMemberSent(marked[1], "form"), "0");
   messages_.texts.clear();
   Click(kStudentsMarkInactiveButton);
   EXPECT_TRUE(messages_.Saw("There are no active students!"));
-  EXPECT_EQ(Requests("markinactive").size(), 2u);
+  EXPECT_EQ(Sent("markinactive").size(), 2u);
 }
 
 TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
@@ -479,7 +465,7 @@ TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
   ASSERT_EQ(core::CountListItemsInState(kStudentsList), 0);
   ChooseForced(roster::ids::kMenuForceYearFirst + 4);
   EXPECT_TRUE(messages_.Saw("Nothing selected!"));
-  EXPECT_TRUE(Requests("uploadstudent").empty());
+  EXPECT_TRUE(Sent("uploadstudent").empty());
 
   const std::vector<plat::test::MenuItemInfo> items = plat::test::MenuItems(kStudentsForceMenu);
   auto captionOf = [&items](int item) {
@@ -497,20 +483,20 @@ TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
   Select({seed::kAmelia, seed::kOliver, 3});
   server_.ClearRequests();
   Force(304, 3);  // Reception
-  auto sent = Requests("uploadstudent");
+  auto sent = Sent("uploadstudent");
   ASSERT_EQ(sent.size(), 3u);
   for (const auto& request : sent) {
     EXPECT_EQ(StudentMemberSent(request, "year"), "3");
     EXPECT_EQ(StudentMemberSent(request, "profile"), "<absent>");
   }
-  EXPECT_EQ(Requests("getstudents").size(), 1u);
+  EXPECT_EQ(Sent("getstudents").size(), 1u);
   EXPECT_EQ(RosterStudentById(3)->year_id, 3);
 
   // The first layout, then the form's layout again.
   Select({seed::kAmelia, seed::kOliver});
   server_.ClearRequests();
   Force(320, seed::kOliver);
-  sent = Requests("uploadstudent");
+  sent = Sent("uploadstudent");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(StudentMemberSent(sent[0], "profile"), std::to_string(core::LayoutList.begin()->id));
   EXPECT_EQ(RosterStudentById(seed::kOliver)->profile_id, core::LayoutList.begin()->id);
@@ -518,7 +504,7 @@ TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
   ASSERT_TRUE(plat::test::ClickGadgetItem(kStudentsList, RowOf(seed::kOliver)));
   RunWaitingEvents();
   Force(319, seed::kOliver);  // "Use [form] setting"
-  sent = Requests("uploadstudent");
+  sent = Sent("uploadstudent");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(StudentMemberSent(sent[0], "profile"), "0");
   EXPECT_EQ(RosterStudentById(seed::kOliver)->profile_id, 0);
@@ -528,7 +514,7 @@ TEST_F(StudentsRun, TheForceMenuSendsAYearOrLayoutForEachSelectedStudent) {
   server_.AddFault("uploadstudent", reportserver::Fault::Reply(R"({"status":"Try again later."})"));
   messages_.texts.clear();
   Force(305, 3);
-  EXPECT_EQ(Requests("uploadstudent").size(), 4u);
+  EXPECT_EQ(Sent("uploadstudent").size(), 4u);
   EXPECT_TRUE(messages_.Saw(Worded("Unable to change the year of every [student]: 2 done, 1 skipped.")));
   EXPECT_TRUE(messages_.Saw("Try again later."));
 }
@@ -552,17 +538,14 @@ TEST_F(StudentsRun, WithoutAVisibleReportPeriodTheEditorIsNotOpened) {
   EXPECT_FALSE(Shown(kStudentEditWindow));
   messages_.Answer(kStudentsYes);  // "Sure?"
   Click(kStudentsDeleteButton);
-  EXPECT_EQ(Requests("deletestudent").size(), 1u);
+  EXPECT_EQ(Sent("deletestudent").size(), 1u);
   EXPECT_EQ(RosterStudentById(seed::kOliver), nullptr);
 }
 
 // Signed in as the form tutor, who may edit students but not delete them.
 class StudentsRunAsTutor : public StudentsRun {
  protected:
-  StudentsRunAsTutor() {
-    login_ = server_test::kTutor;
-    password_ = server_test::kTutorPassword;
-  }
+  StudentsRunAsTutor() { SignInAsTheTutor(); }
 };
 
 TEST_F(StudentsRunAsTutor, DeleteAndMarkInactiveNeedTheRightAndTheServerRefusesTheRest) {
@@ -572,15 +555,15 @@ TEST_F(StudentsRunAsTutor, DeleteAndMarkInactiveNeedTheRightAndTheServerRefusesT
   EXPECT_TRUE(messages_.Saw(Worded("You don't have access rights to delete [students].")));
   Click(kStudentsMarkInactiveButton);
   EXPECT_TRUE(messages_.Saw(Worded("You don't have access rights to mark [students] as inactive.")));
-  EXPECT_TRUE(Requests("deletestudent").empty());
-  EXPECT_TRUE(Requests("markinactive").empty());
+  EXPECT_TRUE(Sent("deletestudent").empty());
+  EXPECT_TRUE(Sent("markinactive").empty());
 
   // Were the program's own check passed, the server still refuses, and says why.
   core::CurrentUserStudentRights |= 4;
   messages_.texts.clear();
   messages_.Answer(kStudentsYes);
   Click(kStudentsMarkInactiveButton);
-  EXPECT_EQ(Requests("markinactive").size(), 1u);
+  EXPECT_EQ(Sent("markinactive").size(), 1u);
   EXPECT_TRUE(messages_.Saw(Worded("Unable to mark [students] as inactive.")));
   EXPECT_NE(RosterStudentById(seed::kAmelia)->form_id, 0);
   core::CurrentUserStudentRights &= ~4;
