@@ -1,9 +1,14 @@
 // Writes 500 A4 pages, each one JPEG page picture of about 200 KB with a
-// bookmark, as the PDF export does (handing each page's picture over): with our writer, and the same pages
-// through libharu and as a bare fwrite of the picture bytes for comparison.
-// Reports the time and the file size. Each write goes to a fresh file (the
-// previous one removed first, untimed). The "Fresh" cases do one write in a
-// newly started copy of this program, as a teacher's first export does.
+// bookmark, as the PDF export does (handing each page's picture over): with
+// our writer, and the same pages through libharu and as a bare fwrite of the
+// picture bytes for comparison. Every writer is handed the same pictures,
+// each page's in a buffer of its own made before the write (untimed), and
+// lets each go once it is written, as the export's pages are let go. Reports
+// the time and the file size. Each write goes to a fresh file (the previous
+// one removed first, untimed). The "Fresh" cases do one write in a newly
+// started copy of this program, as a teacher's first export does: each
+// child makes the same buffers before its timed write, so that all of them
+// start from the same memory.
 
 #include <benchmark/benchmark.h>
 
@@ -103,14 +108,14 @@ bool WriteOurs(const std::string& file) {
 
 // The floor: the same picture bytes written with fwrite, nothing else.
 bool WriteBare(const std::string& file) {
-  const auto& pictures = Pictures();
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr) return false;
   bool ok = true;
   for (int page = 0; page < kPages; ++page) {
-    const auto& picture = pictures[static_cast<std::size_t>(page % kPictures)];
+    const std::vector<std::uint8_t> picture = std::move(gHandedOver[static_cast<std::size_t>(page)]);
     ok = ok && std::fwrite(picture.data(), 1, picture.size(), out) == picture.size();
   }
+  gHandedOver.clear();
   return std::fclose(out) == 0 && ok;
 }
 
@@ -121,19 +126,20 @@ void HaruError(HPDF_STATUS error, HPDF_STATUS detail, void*) {
 }
 
 bool WriteHaru(const std::string& file) {
-  const auto& pictures = Pictures();
   HPDF_Doc doc = HPDF_New(HaruError, nullptr);
   HPDF_SetCompressionMode(doc, HPDF_COMP_NONE);
   for (int page = 0; page < kPages; ++page) {
     HPDF_Page pdfPage = HPDF_AddPage(doc);
     HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
-    const auto& picture = pictures[static_cast<std::size_t>(page % kPictures)];
+    // libharu keeps a copy of what it loads.
+    const std::vector<std::uint8_t> picture = std::move(gHandedOver[static_cast<std::size_t>(page)]);
     HPDF_Image image = HPDF_LoadJpegImageFromMem(doc, picture.data(), static_cast<HPDF_UINT>(picture.size()));
     HPDF_Page_DrawImage(pdfPage, image, 0, 0, HPDF_Page_GetWidth(pdfPage), HPDF_Page_GetHeight(pdfPage));
     const std::string title = "Student " + std::to_string(page + 1);
     HPDF_Outline outline = HPDF_CreateOutline(doc, nullptr, title.c_str(), nullptr);
     HPDF_Outline_SetDestination(outline, HPDF_Page_CreateDestination(pdfPage));
   }
+  gHandedOver.clear();
   const bool ok = HPDF_SaveToFile(doc, file.c_str()) == HPDF_OK;
   HPDF_Free(doc);
   return ok;
@@ -159,7 +165,7 @@ void RunWriter(benchmark::State& state, const char* name) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(file);
-    if (write == WriteOurs) MakeHandedOver();
+    MakeHandedOver();
     state.ResumeTiming();
     if (!write(file)) state.SkipWithError("the file was not written");
   }
@@ -182,7 +188,8 @@ BENCHMARK(BM_PdfWriteLibharu)->Unit(benchmark::kMillisecond)->Iterations(5);
 constexpr const char* kChildSwitch = "--fresh-write";
 
 // One write in a new copy of this program, which times it alone (not its
-// start or its pictures) and leaves the seconds in a file.
+// start, its pictures or the buffers handed over, the same in every child)
+// and leaves the seconds in a file.
 void RunFreshWriter(benchmark::State& state, const char* name) {
   if (WriterNamed(name) == nullptr) {
     state.SkipWithError("no such writer");
@@ -223,7 +230,7 @@ int RunChild(const char* name, const char* timeFile) {
   Pictures();
   pdf::PdfInitWriter();
   std::filesystem::remove(file);
-  if (write == WriteOurs) MakeHandedOver();
+  MakeHandedOver();
   const auto start = std::chrono::steady_clock::now();
   const bool ok = write(file);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

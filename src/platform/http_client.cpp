@@ -1,5 +1,5 @@
 // The HTTP client's program side: the request is performed by the HTTP
-// module, loaded from the program's own file on the first request.
+// module, loaded on the first request (module.h).
 #include "platform/http_client.h"
 
 #include <cstddef>
@@ -31,7 +31,7 @@ ModuleBytes EmbeddedHttpModule() {
           static_cast<std::size_t>(veltrano_module_http_end - veltrano_module_http_begin)};
 }
 
-void UseHttpModuleBytesForTesting(const ModuleBytes* bytes) { HttpModule().UseBytesForTesting(bytes); }
+void UseHttpModuleOriginForTesting(const ModuleOrigin* origin) { HttpModule().UseOriginForTesting(origin); }
 
 }  // namespace detail
 

@@ -9,7 +9,8 @@
 
 namespace plat::detail {
 
-// The module's name; its file is packed into the program.
+// The module's file name; the file is installed with the program and packed
+// into it.
 inline constexpr const char* kHttpModuleFile = "libveltrano-http.so";
 inline constexpr const char* kHttpModuleEntry = "veltrano_http_module";
 
@@ -20,8 +21,8 @@ struct HttpModuleApi {
 // The module's file as the build packed it into the program.
 ModuleBytes EmbeddedHttpModule();
 
-// Tests only: the module is loaded from `bytes` (nullptr: the real one again).
-void UseHttpModuleBytesForTesting(const ModuleBytes* bytes);
+// Tests only: the module is loaded from `origin` (nullptr: the real one again).
+void UseHttpModuleOriginForTesting(const ModuleOrigin* origin);
 
 }  // namespace plat::detail
 

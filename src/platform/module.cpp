@@ -5,11 +5,15 @@
 #include <link.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -18,8 +22,11 @@ namespace plat::detail {
 namespace {
 
 // How often a file is given another name before its module counts as not
-// loadable; one more is needed only in the cases NameTaken describes.
+// loadable; one more is needed only in the cases NameTaken describes. A
+// memory file's name is its descriptor's number, which moves up by one
+// each time: every memory file opened before may have left its name taken.
 constexpr int kNameTries = 16;
+constexpr int kMemoryFileNameTries = 1024;
 
 bool WriteAll(int fd, ModuleBytes bytes) {
   std::size_t done = 0;
@@ -85,11 +92,19 @@ bool NameTaken(const std::string& path) {
   return true;
 }
 
-// Loads the module from an anonymous memory file. Null with `why` empty when
-// the system offers no memory file or no /proc to open it by; null with `why`
-// set when the bytes are not a module that loads.
-void* OpenFromMemoryFile(const char* name, ModuleBytes bytes, std::string& why) {
-  int fd = ::memfd_create(name, MFD_CLOEXEC);
+std::atomic<int (*)(const char*, unsigned)> gMemoryFileMaker{nullptr};
+
+int MakeMemoryFile(const char* name, unsigned flags) {
+  if (int (*make)(const char*, unsigned) = gMemoryFileMaker.load()) return make(name, flags);
+  return ::memfd_create(name, flags);
+}
+
+// Loads the module from an anonymous memory file. Null when the system
+// offers no memory file, no /proc to open it by, or a memory file the loader
+// may not map for running (vm.memfd_noexec), and when the bytes are not a
+// module that loads.
+void* OpenFromMemoryFile(const char* name, ModuleBytes bytes) {
+  int fd = MakeMemoryFile(name, MFD_CLOEXEC);
   if (fd < 0) return nullptr;
   if (!WriteAll(fd, bytes)) {
     ::close(fd);
@@ -98,7 +113,7 @@ void* OpenFromMemoryFile(const char* name, ModuleBytes bytes, std::string& why) 
   std::string path;
   for (int tries = 0;; ++tries) {
     path = "/proc/self/fd/" + std::to_string(fd);
-    if (::access(path.c_str(), R_OK) != 0 || tries == kNameTries) {
+    if (::access(path.c_str(), R_OK) != 0 || tries == kMemoryFileNameTries) {
       ::close(fd);
       return nullptr;
     }
@@ -109,7 +124,7 @@ void* OpenFromMemoryFile(const char* name, ModuleBytes bytes, std::string& why) 
     fd = moved;
   }
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) why = LoaderError();
+  if (handle == nullptr) ::dlerror();
   ::close(fd);
   return handle;
 }
@@ -152,6 +167,42 @@ std::string CannotBeLoaded(const char* name, const std::string& why) {
   return "The program's module " + std::string(name) + " cannot be loaded: " + why + ".";
 }
 
+// Opens the module's file at `path` with the loader once it holds every part
+// the loader maps (Whole); null with `why` set otherwise.
+void* OpenFile(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = path + " cannot be read (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  struct stat status {};
+  bool whole = false;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    why = path + " is not a file";
+  } else if (status.st_size < static_cast<off_t>(sizeof(ElfW(Ehdr)))) {
+    why = "the file is too short";
+  } else {
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) {
+      why = path + " cannot be read (" + std::strerror(errno) + ")";
+    } else {
+      whole = Whole(ModuleBytes{static_cast<const unsigned char*>(map), size}, why);
+      ::munmap(map, size);
+    }
+  }
+  ::close(fd);
+  if (!whole) return nullptr;
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) why = LoaderError();
+  return handle;
+}
+
+std::string Missing(const char* name) {
+  return "The program's module " + std::string(name) +
+         " is missing: it is neither installed with the program nor packed into it.";
+}
+
 void* EntryOf(void* handle, const char* name, const char* entry, std::string& error) {
   void* function = ::dlsym(handle, entry);
   if (function == nullptr) {
@@ -164,7 +215,7 @@ void* EntryOf(void* handle, const char* name, const char* entry, std::string& er
 // True when the bytes can be handed to the loader; else `error` says why not.
 bool Loadable(const char* name, ModuleBytes bytes, std::string& error) {
   if (bytes.data == nullptr || bytes.size == 0) {
-    error = "The program's module " + std::string(name) + " is missing from the program file.";
+    error = Missing(name);
     return false;
   }
   std::string why;
@@ -175,19 +226,71 @@ bool Loadable(const char* name, ModuleBytes bytes, std::string& error) {
 
 }  // namespace
 
-void* OpenModuleEntry(const char* name, ModuleBytes bytes, const char* entry, std::string& error) {
-  if (!Loadable(name, bytes, error)) return nullptr;
-  std::string why;
-  void* handle = OpenFromMemoryFile(name, bytes, why);
-  if (handle == nullptr && why.empty()) {
-    return OpenModuleEntryFromTemporaryFile(UserFolder(UserFolderKind::kTemp), name, bytes, entry, error);
+std::vector<std::string> ModuleFoldersOf(const std::string& program) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(program).parent_path();
+  if (folder.empty()) return {};
+  fs::path installed = (folder / VELTRANO_MODULE_FOLDER).lexically_normal();
+  if (!installed.has_filename()) installed = installed.parent_path();
+  if (installed == folder) return {folder.native()};
+  return {installed.native(), folder.native()};
+}
+
+std::vector<std::string> ProgramModuleFolders() {
+  std::string program(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= program.size() || program[0] != '/') return {};
+  program.resize(static_cast<std::size_t>(length));
+  return ModuleFoldersOf(program);
+}
+
+const void* OpenModuleTable(const char* name, const ModuleOrigin& origin, const char* entry,
+                            const void* (*table)(void* entry), std::string& error) {
+  // Why the installed file did not serve; empty when none was found.
+  std::string installed;
+  for (const std::string& folder : origin.folders) {
+    const std::string path = folder + "/" + name;
+    if (::access(path.c_str(), F_OK) != 0) continue;
+    if (void* function = OpenModuleFileEntry(path, name, entry, installed)) {
+      if (const void* api = table(function)) return api;
+      // A module of another version stays open: its entry point has run.
+      installed = ModuleWithoutTable(name);
+    }
+    break;
   }
+  if (!installed.empty() && (origin.bytes.data == nullptr || origin.bytes.size == 0)) {
+    error = installed;
+    return nullptr;
+  }
+  void* function = OpenModuleEntry(name, origin.bytes, entry, error);
+  const void* api = function != nullptr ? table(function) : nullptr;
+  if (function != nullptr && api == nullptr) error = ModuleWithoutTable(name);
+  // The installed file's fault is the one to mend.
+  if (api == nullptr && !installed.empty()) error = installed;
+  return api;
+}
+
+void* OpenModuleFileEntry(const std::string& path, const char* name, const char* entry, std::string& error) {
+  std::string why;
+  void* handle = OpenFile(path, why);
   if (handle == nullptr) {
     error = CannotBeLoaded(name, why);
     return nullptr;
   }
   return EntryOf(handle, name, entry, error);
 }
+
+void* OpenModuleEntry(const char* name, ModuleBytes bytes, const char* entry, std::string& error) {
+  if (!Loadable(name, bytes, error)) return nullptr;
+  void* handle = OpenFromMemoryFile(name, bytes);
+  // Whatever kept the memory file from loading, a file may still load.
+  if (handle == nullptr) {
+    return OpenModuleEntryFromTemporaryFile(UserFolder(UserFolderKind::kTemp), name, bytes, entry, error);
+  }
+  return EntryOf(handle, name, entry, error);
+}
+
+void SetMemoryFileMakerForTesting(int (*make)(const char* name, unsigned flags)) { gMemoryFileMaker.store(make); }
 
 void* OpenModuleEntryFromTemporaryFile(const std::string& folder, const char* name, ModuleBytes bytes,
                                        const char* entry, std::string& error) {

@@ -16,7 +16,8 @@ class QPainter;
 
 namespace plat::detail {
 
-// The module's name; its file is packed into the program.
+// The module's file name; the file is installed with the program and packed
+// into it.
 inline constexpr const char* kPrintModuleFile = "libveltrano-print.so";
 inline constexpr const char* kPrintModuleEntry = "veltrano_print_module";
 
@@ -43,8 +44,8 @@ struct PrintModuleApi {
 // The module's file as the build packed it into the program.
 ModuleBytes EmbeddedPrintModule();
 
-// Tests only: the module is loaded from `bytes` (nullptr: the real one again).
-void UsePrintModuleBytesForTesting(const ModuleBytes* bytes);
+// Tests only: the module is loaded from `origin` (nullptr: the real one again).
+void UsePrintModuleOriginForTesting(const ModuleOrigin* origin);
 
 }  // namespace plat::detail
 

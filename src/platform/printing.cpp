@@ -1,6 +1,5 @@
 // Printing's program side: printers and jobs are handled by the printing
-// module, loaded from the program's own file when printing is first asked
-// for. Without the module no printer can be chosen and no job starts; the
+// module, loaded when printing is first asked for (module.h). Without the module no printer can be chosen and no job starts; the
 // print dialog then counts as answered, so that the job's start fails as any
 // job that cannot start does.
 #include <cstddef>
@@ -50,7 +49,7 @@ ModuleBytes EmbeddedPrintModule() {
           static_cast<std::size_t>(veltrano_module_print_end - veltrano_module_print_begin)};
 }
 
-void UsePrintModuleBytesForTesting(const ModuleBytes* bytes) { PrintModule().UseBytesForTesting(bytes); }
+void UsePrintModuleOriginForTesting(const ModuleOrigin* origin) { PrintModule().UseOriginForTesting(origin); }
 
 QPainter* PrintJobPainter() {
   const PrintModuleApi* api = PrintingIfLoaded();

@@ -24,7 +24,7 @@ using reportserver::CommandOutput;
 std::string LoadedLibraries(const fs::path& file) { return CommandOutput("ldd '" + file.string() + "'"); }
 
 const fs::path kVeltranoProgram = fs::path(VELTRANO_BINARY_DIR) / "src/veltrano";
-const fs::path kModules = fs::path(VELTRANO_BINARY_DIR) / "src/platform/modules";
+const fs::path kModules = fs::path(VELTRANO_BINARY_DIR) / "lib/veltrano";
 
 TEST(ProgramLibraries, LibrariesOpenedOnFirstUseAreNotLinked) {
   const std::string program = LoadedLibraries(kVeltranoProgram);

@@ -80,6 +80,7 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -188,6 +189,12 @@ TEST_F(ShippedProgram, Form7AExportedAsOnePdfThroughTheBackupsMenu) {
 
   std::string main;
   ASSERT_TRUE(WaitFor([&] { return !(main = WindowNamed("Logged in as")).empty(); }, 120)) << log();
+  // The log-in went through the HTTP module installed with the program
+  // (lib/veltrano beside its folder, as `cmake --install` lays it out).
+  const std::string maps = mainwindow_test::ReadBytes("/proc/" + std::to_string(program.pid()) + "/maps");
+  EXPECT_NE(maps.find(fs::canonical(fs::path(VELTRANO_BINARY_DIR) / "lib/veltrano/libveltrano-http.so").string()),
+            std::string::npos)
+      << maps;
   // The pupil list and the first report are drawn before the teacher acts.
   std::this_thread::sleep_for(std::chrono::seconds(5));
   const std::string geometry = XDo("getwindowgeometry --shell " + main);
