@@ -238,9 +238,13 @@ std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanc
       else if (type == "G") rebuilt = code + "," + map(Field(f, 1)) + fields(2, 4);
       else rebuilt = section;
     } else {
+      // A section whose first field is not a number has no type: it is
+      // kept as it stands rather than cut down to the fields of a title.
       const std::string f1 = Field(f, 0);
-      const std::int32_t type = core::ReadWholeNumber(f1.starts_with("*") ? std::string_view(f1).substr(1) : f1);
-      const bool numbered = !f1.empty();
+      const std::string_view number = f1.starts_with("*") ? std::string_view(f1).substr(1) : std::string_view(f1);
+      const bool numbered =
+          !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+      const std::int32_t type = numbered ? core::ReadWholeNumber(number) : -1;
       if (numbered && (type == 0 || type == 5)) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2));
       else if (numbered && type == 6) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2)) + fields(3, 7);
       else if (numbered && (type == 9 || type == 10)) rebuilt = f1 + fields(1, 2) + "," + map(Field(f, 3));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/run_main_window.h"
 #include "app/shutdown.h"
@@ -34,6 +35,16 @@ class SignedInTest : public server_test::ListsTest {
  protected:
   void SetUp() override {
     ListsTest::SetUp();
+    SignIn();
+  }
+  void TearDown() override {
+    SignOut();
+    ListsTest::TearDown();
+  }
+
+  // The program signed in as login_ to account_ with password_, its main
+  // window built as the program builds it (Start() opens it).
+  void SignIn() {
     LogInAs(login_, password_);
     // The teacher's own folder in this test's data folder, as the start-up
     // makes it (the unsent texts, the settings).
@@ -54,7 +65,8 @@ class SignedInTest : public server_test::ListsTest {
     plat::test::ClearRequesterLog();
     mainwindow::ToolbarPaintedWidth = mainwindow::ToolbarPaintedHeight = 0;
   }
-  void TearDown() override {
+  // The program's end: every window, menu and handler gone.
+  void SignOut() {
     mainwindow::ClearToolbars();
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 17, 19})
       if (plat::IsMenu(m)) plat::FreeMenu(m);
@@ -67,7 +79,17 @@ class SignedInTest : public server_test::ListsTest {
     core::SelectionHooks = {};
     core::StudentArrayCount = 0;
     core::CurrentStudentId = 0;
-    ListsTest::TearDown();
+  }
+  // The program ends and starts again, signed in as another teacher or to
+  // another account (of the server the connection settings point at).
+  void SignInAgain(std::string account, std::string login, std::string password) {
+    SignOut();
+    StartOfProgram();
+    StartOfListsRun();
+    account_ = std::move(account);
+    login_ = std::move(login);
+    password_ = std::move(password);
+    SignIn();
   }
 
   // The teacher signed in: the form tutor unless a fixture names another.

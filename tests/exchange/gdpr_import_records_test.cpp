@@ -61,6 +61,9 @@ TEST(GdprImportLayouts, SubjectIdsInSectionListsAreRewrittenAndUnknownOnesBecome
        "0,t,501:5,h,506:6,r,501,a,b,c,d,e:9,p,q,506:10,p,q,501:12,g,506,x,y,z:7,1:3", {}},
       {"*6,r,1", 1, "*6,r,501,,,,,", {}},
       {"12,g, 6,x,y,z", 1, "12,g,0,x,y,z", {" 6"}},  // a field with a blank is not an id
+      // A normal list with a border digit other than 0 or 1 that an advanced
+      // flag of 98 or more made advanced: sections without a number stay whole.
+      {"2F,,1200,0:S,1,,,,-6,0,0,120:B:6,r,1", 1, "2F,,1200,0:S,1,,,,-6,0,0,120:B:6,r,501,,,,,", {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> unmapped;

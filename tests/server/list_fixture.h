@@ -29,6 +29,11 @@ class ListsTest : public ServerClientTest {
  protected:
   void SetUp() override {
     ServerClientTest::SetUp();
+    StartOfListsRun();
+  }
+
+  // The log-in's steps with the list downloads, and every list empty.
+  void StartOfListsRun() {
     server::InstallLoginSteps();
     server::ListHooks() = server::ServerListHooks{};
     server::ListHooks().fillLayoutCombos = [this] { ++layoutCombosFilled_; };

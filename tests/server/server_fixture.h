@@ -63,6 +63,18 @@ class ServerClientTest : public ::testing::Test {
     options_.cert_dir = data_ / "certificates";
     ASSERT_TRUE(StartServer());
     core::ProxySettingsFile = data_ / "proxy.txt";
+    StartOfProgram();
+  }
+
+  void TearDown() override {
+    server::UiHooks() = server::ServerUiHooks{};
+    server::LoginStepsInForce() = server::LoginSteps{};
+    server_.Stop();
+  }
+
+  // Every global of the log-in at the value a new start of the program
+  // gives it, and the window hooks recording again.
+  void StartOfProgram() {
     core::Settings = core::PersonalSettings{};
     core::SettingsFilePath = data_ / "personal.txt";
     core::ProgramTitle = "Veltrano";
@@ -93,12 +105,6 @@ class ServerClientTest : public ::testing::Test {
     server::LoginWindow() = server::LoginWindowState{};
     server::LoginStepsInForce() = server::LoginSteps{};
     InstallRecordingHooks();
-  }
-
-  void TearDown() override {
-    server::UiHooks() = server::ServerUiHooks{};
-    server::LoginStepsInForce() = server::LoginSteps{};
-    server_.Stop();
   }
 
   // (Re)starts the server with options_ and points the connection settings at it.

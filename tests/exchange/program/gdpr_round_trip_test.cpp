@@ -1,0 +1,412 @@
+// The GDPR data file's round trip in the program as it is joined together:
+// the sample school's administrator exports the school from the Backup menu
+// of a local report server, the program ends, and the administrator of a
+// second, empty account on another local report server signs in and imports
+// that same file from the Advanced menu. The second server's records then
+// hold every list and report text of the first, with ids of their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/message_answers.h"
+#include "app/signed_in_fixture.h"
+#include "core/ids.h"
+#include "core/json_values.h"
+#include "core/records.h"
+#include "core/unicode_text.h"
+#include "exchange/gdpr_import_records.h"
+#include "exchange/ids.h"
+#include "kit/window_banner.h"
+#include "mainwindow/ids.h"
+#include "platform/gadget.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "server/list_readers.h"
+#include "server/server_globals.h"
+#include "support/protocol_values.h"
+#include "support/report_server.h"
+#include "writing/placeholders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reportserver::Json;
+
+constexpr const char* kSecondAccount = "ashgrove";
+
+// A member of a record of a list ("details": the school details) as the
+// user reads it: an encoded text decoded, a number as its digits.
+std::string TripValue(std::string_view list, const Json& record, const char* key) {
+  if (!record.contains(key)) return {};
+  const Json& v = record.at(key);
+  if (!v.is_string()) return v.dump();
+  const std::string text = v.get<std::string>();
+  const auto& fields = list == "details" ? reportserver::DetailsFields() : reportserver::ListFields(list);
+  for (const reportserver::FieldSpec& field : fields)
+    if (field.name == key && field.kind == reportserver::FieldKind::Encoded)
+      return reportserver::DecodeServerValue(text).value_or(text);
+  return text;
+}
+long long TripId(const Json& record, const char* key = "id") {
+  const Json& v = record.at(key);
+  return v.is_string() ? std::stoll(v.get<std::string>()) : v.get<long long>();
+}
+// A name as the program shows it (a layout's name may hold HTML entities).
+std::string TripName(const Json& record) { return core::DecodeHtmlEntities(record.value("name", "")); }
+
+// The first server's id of a record to the second server's id of the same record.
+using TripIds = std::map<long long, long long>;
+
+class GdprRoundTrip : public mainwindow_test::SignedInTest {
+ protected:
+  GdprRoundTrip() {
+    login_ = server_test::kAdmin;
+    password_ = server_test::kAdminPassword;
+  }
+  void SetUp() override {
+    SignedInTest::SetUp();
+    Start();
+    messages_.Start();
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    core::WindowBannerTable[exchange::ids::kGdprExportWindow] = {};
+    core::WindowBannerTable[exchange::ids::kGdprImportWindow] = {};
+    SignedInTest::TearDown();
+    second_.Stop();
+  }
+
+  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
+
+  // Acts from inside the program's loops, as often as needed, until `act` says it is done.
+  void Repeat(std::function<bool()> act) {
+    plat::test::RunLater(20, [this, act] {
+      if (!act()) Repeat(act);
+    });
+  }
+
+  // Backup > GDPR export: the full download, then Save with the name typed.
+  void Export(const fs::path& typed) {
+    server::GdprBackupDate = 0;  // never exported: the full download is offered
+    messages_.Answer(core::ids::kMessageYesButton);
+    Repeat([typed] {
+      if (!Shown(exchange::ids::kGdprExportWindow) || plat::IsGadgetDisabled(exchange::ids::kGdprExportSaveButton))
+        return false;
+      plat::test::AnswerNextSaveFile(typed.string());
+      plat::test::ClickGadget(exchange::ids::kGdprExportSaveButton);
+      return true;
+    });
+    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kBackupMenu, mainwindow::ids::kMenuGdprExport,
+                                           mainwindow::ids::kMainWindow));
+    RunWaitingEvents();  // returns once the export window has closed
+    plat::test::CancelRunLater();
+  }
+
+  // Advanced > GDPR import: Yes to the question, Load with the file chosen;
+  // a run that ends with the window open leaves its log here and is closed.
+  void Import(const fs::path& file) {
+    messages_.Answer(core::ids::kMessageYesButton);
+    int stage = 0;  // 0: before Load, 1: loaded, 2: running
+    Repeat([this, file, stage]() mutable {
+      const int window = exchange::ids::kGdprImportWindow;
+      const bool loadEnabled = !plat::IsGadgetDisabled(exchange::ids::kGdprImportLoadButton);
+      const bool idle = Shown(window) && !mainwindow_test::MessageShown() && loadEnabled;
+      if (stage == 0 && idle) {
+        plat::test::AnswerNextOpenFile(file.string());
+        plat::test::ClickGadget(exchange::ids::kGdprImportLoadButton);
+        stage = 1;
+      } else if (stage == 1 && !loadEnabled) {
+        stage = 2;
+      } else if (stage == 2 && !Shown(window)) {
+        return true;  // the run ended and closed the window
+      } else if (stage == 2 && idle) {
+        importLog_ = plat::test::GadgetItems(exchange::ids::kGdprImportLog);
+        plat::test::ClickGadget(exchange::ids::kGdprImportCancelButton);
+        return true;
+      }
+      return false;
+    });
+    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdvancedMenu, mainwindow::ids::kMenuGdprImport,
+                                           mainwindow::ids::kMainWindow));
+    RunWaitingEvents();
+    plat::test::CancelRunLater();
+    messages_.Start();
+  }
+
+  // Matches the records of one list on both servers by `key`: every record of
+  // the first has one of the second, a new one (the second account's own
+  // administrator apart), and the members `same` read alike.
+  TripIds Match(const char* list, const std::function<std::string(const Json&)>& key, std::vector<const char*> same,
+                std::vector<std::pair<const char*, const TripIds*>> mapped = {}) {
+    TripIds ids;
+    const std::vector<Json> first = server_.Records(list), second = second_.Records(list);
+    EXPECT_EQ(second.size(), first.size()) << list;
+    std::map<std::string, const Json*> byKey;
+    for (const Json& r : second) byKey[key(r)] = &r;
+    for (const Json& from : first) {
+      const std::string k = key(from);
+      const auto found = byKey.find(k);
+      if (found == byKey.end()) {
+        ADD_FAILURE() << list << " " << k << " did not come over";
+        continue;
+      }
+      const Json& to = *found->second;
+      ids[TripId(from)] = TripId(to);
+      for (const char* member : same)
+        EXPECT_EQ(TripValue(list, to, member), TripValue(list, from, member)) << list << " " << k << " " << member;
+      for (const auto& [member, map] : mapped) {
+        const long long old = TripId(from, member);
+        const long long now = TripId(to, member);
+        if (old == 0) {
+          EXPECT_EQ(now, 0) << list << " " << k << " " << member;
+        } else if (!map->contains(old)) {
+          ADD_FAILURE() << list << " " << k << " " << member << " " << old << " has no record of the second";
+        } else {
+          EXPECT_EQ(now, map->at(old)) << list << " " << k << " " << member;
+        }
+      }
+    }
+    return ids;
+  }
+  // Two section lists read alike section by section and field by field: a
+  // field is the same, or a subject id of the first school that became the id
+  // of the same subject in the second account (0 for a subject the first
+  // school no longer has).
+  static void ExpectSameSections(const std::string& first, const std::string& second, const TripIds& subjects,
+                                 const std::string& layout) {
+    const auto split = [](const std::string& text, char at) {
+      std::vector<std::string> parts(1);
+      for (char c : text) {
+        if (c == at) {
+          parts.emplace_back();
+        } else {
+          parts.back().push_back(c);
+        }
+      }
+      return parts;
+    };
+    const std::vector<std::string> from = split(first, ':'), to = split(second, ':');
+    ASSERT_EQ(to.size(), from.size()) << layout << "\n" << first << "\n" << second;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      const std::vector<std::string> a = split(from[i], ','), b = split(to[i], ',');
+      ASSERT_EQ(b.size(), a.size()) << layout << ": " << from[i] << " became " << to[i];
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k] == b[k]) continue;
+        const bool number = !a[k].empty() && a[k].find_first_not_of("-0123456789") == std::string::npos;
+        const auto mapped = number ? subjects.find(std::stoll(a[k])) : subjects.end();
+        const std::string want = mapped != subjects.end() ? std::to_string(mapped->second) : number ? "0" : a[k];
+        EXPECT_EQ(b[k], want) << layout << ": " << from[i] << " became " << to[i];
+      }
+    }
+  }
+  // The lines of a text of lines, the empty ones (and empty grade scales) left out.
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text + "\r") {
+      if (c != '\r') {
+        line.push_back(c);
+        continue;
+      }
+      if (!line.empty() && line != "0=") lines.push_back(line);
+      line.clear();
+    }
+    return lines;
+  }
+
+  // The AI service's key and organisation lines of the details' settings text.
+  static std::vector<std::string> AiLines(const Json& details) {
+    std::vector<std::string> lines;
+    const std::string text = details.value("variables", "");
+    for (const char* key : {"openaikey=", "openaiorg="})
+      if (const std::size_t at = text.find(key); at != std::string::npos)
+        lines.push_back(text.substr(at, text.find('\r', at) - at));
+    return lines;
+  }
+
+  mainwindow_test::Messages messages_;
+  reportserver::ReportServer second_;
+  std::vector<std::string> importLog_;
+};
+
+TEST_F(GdprRoundTrip, TheSampleSchoolExportedIntoAnEmptyAccountComesOverWhole) {
+  // The first school: the sample school's administrator exports it.
+  const fs::path folder = data_ / "exports";
+  fs::create_directories(folder);
+  Export(folder / "brookfield");
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  const fs::path file = folder / "brookfield.gdpr";
+  ASSERT_TRUE(fs::exists(file));
+
+  // The second school: an empty account on another server (the connection
+  // settings point at it, as they pointed at the first), whose administrator
+  // signs in once the program has ended and started again.
+  reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
+  options.empty_account = kSecondAccount;
+  options.cert_dir = data_ / "certificates";
+  std::string error;
+  ASSERT_TRUE(second_.Start(options, &error)) << error;
+  core::Connection.ServerAddress = second_.BaseUrl();
+  core::Connection.CaFile = second_.CaFile().string();
+  plat::test::CancelRunLater();
+  SignInAgain(kSecondAccount, kSecondAccount, server_test::kAdminPassword);
+  Start();
+  messages_.Start();
+  ASSERT_EQ(core::AccountCode, kSecondAccount);
+  const std::size_t firstRequests = server_.Requests().size();
+  Json ownDetails;
+  second_.Mutate([&ownDetails](reportserver::School& school) { ownDetails = school.details; });
+  const std::vector<std::string> ownAiLines = AiLines(ownDetails);
+  ASSERT_EQ(ownAiLines.size(), 2u);
+
+  Import(file);
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+  EXPECT_TRUE(importLog_.empty()) << ::testing::PrintToString(importLog_);
+  EXPECT_FALSE(Shown(exchange::ids::kGdprImportWindow));
+  EXPECT_EQ(server_.Requests().size(), firstRequests);  // the first school is not touched
+
+  // Images by name.
+  const TripIds images =
+      Match("images", TripName, {"crc", "graphic", "imagetype_id", "offsetx", "offsety", "resizex", "resizey"});
+  // Subjects by the name the import gives them: added, or the one the
+  // account has built in (its own id, below 0).
+  const auto subjectKey = [](std::string_view name) {
+    std::string key = core::ToLowerText(core::TrimBlanks(name));
+    while (key.starts_with("!")) key.erase(0, 1);
+    return key;
+  };
+  std::map<std::string, long long> accountSubjects;
+  for (const core::SubjectRecord& s : core::SubjectList) accountSubjects[subjectKey(s.name)] = s.id;
+  TripIds subjects;
+  std::map<long long, std::string> subjectNames, firstSubjectNames;  // the schools' ids never meet
+  for (const Json& s : server_.Records("subjects")) {
+    const std::string name =
+        exchange::NormaliseImportSubject(TripName(s), TripValue("subjects", s, "bank"), 0, 0).record.name;
+    const auto found = accountSubjects.find(subjectKey(name));
+    if (found == accountSubjects.end()) {
+      ADD_FAILURE() << "subject " << name << " did not come over";
+      continue;
+    }
+    subjects[TripId(s)] = found->second;
+    subjectNames[TripId(s)] = subjectNames[found->second] = name;
+    firstSubjectNames[TripId(s)] = TripName(s);
+    if (found->second > 0) EXPECT_FALSE(second_.Record("subjects", found->second).empty()) << name;
+  }
+  EXPECT_FALSE(second_.Records("subjects").empty());
+  // Layouts: the flag as the program reads it; the section lists alike with
+  // the subject ids mapped.
+  const TripIds layouts = Match("profiles", TripName, {"orientation"});
+  for (const Json& from : server_.Records("profiles")) {
+    if (!layouts.contains(TripId(from))) continue;
+    const Json to = second_.Record("profiles", layouts.at(TripId(from)));
+    const std::string list = core::DecodeHtmlEntities(TripValue("profiles", from, "sectionlist"));
+    const long long advanced = TripId(from, "advanced");
+    EXPECT_EQ(TripId(to, "advanced"), advanced >= 98 ? server::DecideAdvancedFlag(list) : advanced) << TripName(from);
+    ExpectSameSections(list, TripValue("profiles", to, "sectionlist"), subjects, TripName(from));
+  }
+  // Forms: their layouts and image mapped; the next form in a second pass.
+  const TripIds forms =
+      Match("forms", TripName, {"year", "matched"},
+            {{"profile_id", &layouts}, {"profile1_id", &layouts}, {"profile2_id", &layouts}, {"image_id", &images}});
+  Match("forms", TripName, {}, {{"next_id", &forms}});
+  // Teachers: by login, the exporting administrator onto this account's own.
+  const auto login = [](const Json& u) {
+    const std::string name = TripValue("users", u, "login");
+    return name == server_test::kAdmin || name == kSecondAccount ? std::string("(administrator)") : name;
+  };
+  const TripIds users =
+      Match("users", login,
+            {"fullname", "access", "subjects", "students", "censor", "favourites", "spelling", "banks", "groups"},
+            {{"form_id", &forms}, {"image_id", &images}});
+  std::map<std::string, std::string> emails;
+  for (const Json& u : server_.Records("users")) emails[login(u)] = TripValue("users", u, "email");
+  for (const Json& u : second_.Records("users")) {
+    if (login(u) == "(administrator)") {
+      EXPECT_EQ(TripValue("users", u, "email"), "office@ashgrove.example.org");  // the account's own address stays
+      continue;
+    }
+    EXPECT_GT(TripId(u), 500) << login(u);
+    EXPECT_EQ(TripValue("users", u, "email"), emails[login(u)]) << login(u);
+  }
+  // Report periods, students (by UPN) and their documents (by period and student).
+  const TripIds reports = Match("reports", TripName, {"layout_id"});
+  const TripIds students = Match("students", [](const Json& s) { return TripValue("students", s, "upn"); },
+                                 {"knownas", "forename", "surname", "dob", "gender", "year_id", "email", "copies"},
+                                 {{"form_id", &forms}, {"profile_id", &layouts}, {"image_id", &images}});
+  std::map<long long, std::string> reportNames, upns;
+  for (const auto* server : {&server_, &second_}) {
+    for (const Json& r : server->Records("reports")) reportNames[TripId(r)] = TripName(r);
+    for (const Json& s : server->Records("students")) upns[TripId(s)] = TripValue("students", s, "upn");
+  }
+  // (The two servers' ids never meet: the second numbers its new records from 501.)
+  const auto documentKey = [&](const Json& d) {
+    return reportNames[TripId(d, "report_id")] + "|" + upns[TripId(d, "student_id")];
+  };
+  const TripIds documents =
+      Match("documents", documentKey,
+            // ('updatedocument' carries no year: the server gives it.)
+            {"state_id", "attended", "late", "unauthorised", "total", "app1", "app2", "app3", "app4"},
+            {{"form_id", &forms}, {"profile_id", &layouts}});
+  // Report texts: by period, student and subject, with the same words.
+  const TripIds texts =
+      Match("paragraphs",
+            [&](const Json& p) {
+              return reportNames[TripId(p, "report_id")] + "|" + upns[TripId(p, "student_id")] + "|" +
+                     subjectNames[TripId(p, "subject_id")];
+            },
+            {"grade", "assesstext", "state_id", "assessment_id", "scaler"}, {{"document_id", &documents}});
+  for (const Json& from : server_.Records("paragraphs")) {
+    if (!texts.contains(TripId(from))) continue;
+    const Json to = second_.Record("paragraphs", texts.at(TripId(from)));
+    // The words as the program shows them: review marks gone, [subject] filled in.
+    const std::string body = writing::StripReviewMarkers(TripValue("paragraphs", from, "body"));
+    EXPECT_EQ(TripValue("paragraphs", to, "body"),
+              core::FillSubjectPlaceholder(body, firstSubjectNames[TripId(from, "subject_id")]))
+        << TripId(from);
+  }
+  // Every list came over with new ids.
+  for (const TripIds* map : {&images, &layouts, &forms, &reports, &students, &documents, &texts})
+    for (const auto& [old, now] : *map) EXPECT_GT(now, 500) << old;
+  EXPECT_FALSE(texts.empty());
+  EXPECT_EQ(users.size(), server_.Records("users").size());
+
+  // The school details: the statement banks, grades and the like the same,
+  // the ids they hold mapped, the account's own key for its AI service kept.
+  Json firstDetails, secondDetails;
+  server_.Mutate([&firstDetails](reportserver::School& school) { firstDetails = school.details; });
+  second_.Mutate([&secondDetails](reportserver::School& school) { secondDetails = school.details; });
+  for (const auto& [member, value] : firstDetails.items()) {
+    static const std::set<std::string> mappedOrOwn = {"report",    "headteacher", "deputyhead",  "image",
+                                                      "variables", "gdprbackup",  "schoolupdate"};
+    if (mappedOrOwn.contains(member)) continue;
+    if (member == "grades") {  // the program writes every scale, the empty ones too
+      EXPECT_EQ(Lines(TripValue("details", secondDetails, "grades")),
+                Lines(TripValue("details", firstDetails, "grades")));
+      continue;
+    }
+    EXPECT_EQ(TripValue("details", secondDetails, member.c_str()), TripValue("details", firstDetails, member.c_str()))
+        << member;
+  }
+  // Every line of the first school's settings text is in the second's (which
+  // the program writes whole), the AI service's key and organisation apart.
+  const std::vector<std::string> secondSettings = Lines(secondDetails.value("variables", ""));
+  for (const std::string& line : Lines(firstDetails.value("variables", "")))
+    if (!line.starts_with("openaikey=") && !line.starts_with("openaiorg="))
+      EXPECT_NE(std::find(secondSettings.begin(), secondSettings.end(), line), secondSettings.end()) << line;
+  EXPECT_EQ(AiLines(secondDetails), ownAiLines);
+  EXPECT_EQ(TripId(secondDetails, "headteacher"), users.at(TripId(firstDetails, "headteacher")));
+  EXPECT_EQ(TripId(secondDetails, "deputyhead"), users.at(TripId(firstDetails, "deputyhead")));
+  EXPECT_EQ(TripId(secondDetails, "image"), images.at(TripId(firstDetails, "image")));
+  EXPECT_EQ(TripId(secondDetails, "report"), reports.at(TripId(firstDetails, "report")));
+}
+
+}  // namespace
