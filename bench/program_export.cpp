@@ -12,6 +12,8 @@
 // program's settings give the output: threaded drawing on, RenderThreads n;
 // "all" is every processor this process may run on, so `taskset -c 2,3`
 // makes it 2). The time runs from the menu choice to the end of the command.
+// The server runs in this process: the CPU column counts its work too; the
+// real times are compared.
 //
 // The reference, in the same run: LibreOffice (Debian's soffice) converting
 // the same number of two-page documents to PDF: for each pupil a flat ODF
@@ -19,11 +21,13 @@
 // headings in Arial 10 on A4, the texts taken from the same server records.
 //  - Per pupil on n threads: n soffice processes side by side, each with a
 //    profile of its own (soffice runs one instance per profile) and an equal
-//    share of the 300 files, converted in ONE call per process. One call per
-//    file would charge LibreOffice its start-up 300 times, which no one
-//    converting a year group would do; the one start-up per process that is
-//    left is part of the wait. Each profile is made (and soffice started once)
-//    before the timing, so its first-start set-up is not counted.
+//    share of the 300 files, converted in as few calls as soffice takes (it
+//    converts no more than about 250 files a call: two calls of 150 on one
+//    process, one call each on two or more). One call per file would charge
+//    LibreOffice its start-up 300 times, which no one converting a year group
+//    would do; the start-ups that are left are part of the wait. Each profile
+//    is made (and soffice started once) before the timing, so its first-start
+//    set-up is not counted.
 //  - Combined: one soffice call converting one document that holds the 300
 //    reports, each starting on a new page. LibreOffice lays one document out
 //    in one process, so more processes cannot help it; it is timed once per
@@ -31,7 +35,8 @@
 // Without soffice the reference is skipped with a message and the program's
 // own figures still print.
 //
-// RATIO lines (bench/ratio.h) give time over time, the median of the rounds:
+// RATIO lines (bench/ratio.h) give time over time, the median of the rounds
+// (three unless --benchmark_repetitions says otherwise):
 // ours / LibreOffice per pupil and combined per thread count (goals: at most
 // 0.20 per pupil and 0.50 combined on 2 cores), and the thread sweep of our
 // own export, all / 1 and 2 / 1 threads (more threads never slower: at most
@@ -150,12 +155,17 @@ int RunQuietly(const std::vector<std::string>& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Several commands side by side; true when all of them succeeded.
-bool RunSideBySide(const std::vector<std::vector<std::string>>& commands) {
+// Several lists of commands side by side, the commands of each list one
+// after another; true when all of them succeeded.
+bool RunSideBySide(const std::vector<std::vector<std::vector<std::string>>>& lists) {
   std::vector<std::thread> runs;
-  std::vector<int> results(commands.size(), -1);
-  for (std::size_t i = 0; i < commands.size(); ++i)
-    runs.emplace_back([&, i] { results[i] = RunQuietly(commands[i]); });
+  std::vector<int> results(lists.size(), -1);
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    runs.emplace_back([&, i] {
+      results[i] = 0;
+      for (const std::vector<std::string>& command : lists[i])
+        if (RunQuietly(command) != 0) results[i] = -1;
+    });
   for (std::thread& run : runs) run.join();
   return std::all_of(results.begin(), results.end(), [](int r) { return r == 0; });
 }
@@ -494,6 +504,24 @@ struct LibreOffice {
     return command;
   }
 
+  // The calls converting the files, one after another with the profile:
+  // soffice converts no more than about 250 files a call (it drops the rest
+  // and still exits with 0), so a share of more than 200 takes several calls
+  // of equal size.
+  static std::vector<std::vector<std::string>> ConvertInCalls(int profile, const fs::path& outdir,
+                                                              const std::vector<fs::path>& files) {
+    constexpr std::size_t kMostPerCall = 200;
+    const std::size_t calls = (files.size() + kMostPerCall - 1) / kMostPerCall;
+    std::vector<std::vector<std::string>> commands;
+    for (std::size_t c = 0; c < calls; ++c) {
+      const std::size_t from = files.size() * c / calls;
+      const std::size_t to = files.size() * (c + 1) / calls;
+      commands.push_back(Convert(profile, outdir, std::vector<fs::path>(files.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                        files.begin() + static_cast<std::ptrdiff_t>(to))));
+    }
+    return commands;
+  }
+
   void Prepare(const reportserver::ReportServer& server, int maxProcesses) {
     if (RunQuietly({"soffice", "--version"}) != 0) {
       failure = "LibreOffice (soffice) is not installed: the reference is skipped "
@@ -512,9 +540,9 @@ struct LibreOffice {
     WriteText(combined, FlatOdfDocument(reports.bodies));
     // Each profile made and soffice started once, untimed; the first
     // document's pages counted.
-    std::vector<std::vector<std::string>> warmUps;
+    std::vector<std::vector<std::vector<std::string>>> warmUps;
     const fs::path warm = EmptyFolder("lo-warm-up");
-    for (int i = 0; i < maxProcesses; ++i) warmUps.push_back(Convert(i, warm / std::to_string(i), {perPupil.front()}));
+    for (int i = 0; i < maxProcesses; ++i) warmUps.push_back({Convert(i, warm / std::to_string(i), {perPupil.front()})});
     if (!RunSideBySide(warmUps)) {
       failure = "soffice could not convert a document";
       return;
@@ -540,12 +568,12 @@ void BM_LibreOfficePerPupil(benchmark::State& state, int processes) {
   for (auto _ : state) {
     state.PauseTiming();
     outdir = EmptyFolder("lo-per-pupil");
-    std::vector<std::vector<std::string>> commands;
+    std::vector<std::vector<std::vector<std::string>>> commands;
     for (int p = 0; p < processes; ++p) {
       std::vector<fs::path> share;
       for (std::size_t i = static_cast<std::size_t>(p); i < lo.perPupil.size(); i += static_cast<std::size_t>(processes))
         share.push_back(lo.perPupil[i]);
-      commands.push_back(LibreOffice::Convert(p, outdir, share));
+      commands.push_back(LibreOffice::ConvertInCalls(p, outdir, share));
     }
     state.ResumeTiming();
     converted = RunSideBySide(commands) && converted;
@@ -606,7 +634,11 @@ int main(int argc, char** argv) {
   std::vector<int> counts = {1, 2, all};
   if (all <= 2) counts.resize(static_cast<std::size_t>(all));  // "all" is one of 1 and 2 here
   Program() = std::make_unique<SignedInProgram>();
-  if (Program()->failure().empty()) Reference().Prepare(Program()->server(), counts.back());
+  if (Program()->failure().empty()) {
+    Reference().Prepare(Program()->server(), counts.back());
+  } else {
+    Reference().failure = "no documents to convert: " + Program()->failure();
+  }
 
   std::vector<bench::RatioPair> pairs;
   const auto add = [](const std::string& name, std::function<void(benchmark::State&)> run) {
@@ -634,7 +666,15 @@ int main(int argc, char** argv) {
   }
   std::printf("cores available: %d; load average at the start: %s\n", all, LoadAverage().c_str());
   std::fflush(stdout);
-  const int result = bench::RunWithRatios(argc, argv, pairs);
+  // Three rounds unless told otherwise: one round exports 1800 reports.
+  std::vector<char*> arguments(argv, argv + argc);
+  static char rounds[] = "--benchmark_repetitions=3";
+  if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--benchmark_repetitions");
+      }))
+    arguments.push_back(rounds);
+  arguments.push_back(nullptr);
+  const int result = bench::RunWithRatios(static_cast<int>(arguments.size()) - 1, arguments.data(), pairs);
   std::printf("load average at the end: %s\n", LoadAverage().c_str());
   Program().reset();
   std::error_code ignored;
