@@ -155,9 +155,12 @@ int RunQuietly(const std::vector<std::string>& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Several lists of commands side by side, the commands of each list one
-// after another; true when all of them succeeded.
-bool RunSideBySide(const std::vector<std::vector<std::vector<std::string>>>& lists) {
+// Lists of commands: the lists run side by side, the commands of each one
+// after another.
+using SofficeCalls = std::vector<std::vector<std::vector<std::string>>>;
+
+// Runs the lists; true when every command succeeded.
+bool RunSideBySide(const SofficeCalls& lists) {
   std::vector<std::thread> runs;
   std::vector<int> results(lists.size(), -1);
   for (std::size_t i = 0; i < lists.size(); ++i)
@@ -540,7 +543,7 @@ struct LibreOffice {
     WriteText(combined, FlatOdfDocument(reports.bodies));
     // Each profile made and soffice started once, untimed; the first
     // document's pages counted.
-    std::vector<std::vector<std::vector<std::string>>> warmUps;
+    SofficeCalls warmUps;
     const fs::path warm = EmptyFolder("lo-warm-up");
     for (int i = 0; i < maxProcesses; ++i) warmUps.push_back({Convert(i, warm / std::to_string(i), {perPupil.front()})});
     if (!RunSideBySide(warmUps)) {
@@ -557,29 +560,47 @@ LibreOffice& Reference() {
   return reference;
 }
 
-void BM_LibreOfficePerPupil(benchmark::State& state, int processes) {
-  LibreOffice& lo = Reference();
+// Times the soffice calls that `make` gives for a fresh output folder (its
+// lists side by side); the folder, or empty (the benchmark skipped) when the
+// reference cannot run or a call failed.
+fs::path TimeLibreOffice(benchmark::State& state, const std::string& name,
+                         const std::function<SofficeCalls(const fs::path&)>& make) {
+  const LibreOffice& lo = Reference();
   if (!lo.failure.empty()) {
     state.SkipWithError(lo.failure.c_str());
-    return;
+    return {};
   }
   fs::path outdir;
   bool converted = true;
   for (auto _ : state) {
     state.PauseTiming();
-    outdir = EmptyFolder("lo-per-pupil");
-    std::vector<std::vector<std::vector<std::string>>> commands;
+    outdir = EmptyFolder(name);
+    const SofficeCalls calls = make(outdir);
+    state.ResumeTiming();
+    converted = RunSideBySide(calls) && converted;
+  }
+  if (!converted) {
+    state.SkipWithError("a soffice call failed");
+    return {};
+  }
+  return outdir;
+}
+
+void BM_LibreOfficePerPupil(benchmark::State& state, int processes) {
+  const LibreOffice& lo = Reference();
+  const fs::path outdir = TimeLibreOffice(state, "lo-per-pupil", [&lo, processes](const fs::path& out) {
+    SofficeCalls calls;
     for (int p = 0; p < processes; ++p) {
       std::vector<fs::path> share;
       for (std::size_t i = static_cast<std::size_t>(p); i < lo.perPupil.size(); i += static_cast<std::size_t>(processes))
         share.push_back(lo.perPupil[i]);
-      commands.push_back(LibreOffice::ConvertInCalls(p, outdir, share));
+      calls.push_back(LibreOffice::ConvertInCalls(p, out, share));
     }
-    state.ResumeTiming();
-    converted = RunSideBySide(commands) && converted;
-  }
+    return calls;
+  });
+  if (outdir.empty()) return;
   const std::size_t written = FilesIn(outdir, ".pdf").size();
-  if (!converted || written != lo.perPupil.size()) {
+  if (written != lo.perPupil.size()) {
     const std::string why = "soffice wrote " + std::to_string(written) + " of " + std::to_string(lo.perPupil.size()) + " files";
     state.SkipWithError(why.c_str());
     return;
@@ -590,22 +611,13 @@ void BM_LibreOfficePerPupil(benchmark::State& state, int processes) {
 }
 
 void BM_LibreOfficeCombined(benchmark::State& state) {
-  LibreOffice& lo = Reference();
-  if (!lo.failure.empty()) {
-    state.SkipWithError(lo.failure.c_str());
-    return;
-  }
-  fs::path outdir;
-  bool converted = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    outdir = EmptyFolder("lo-combined");
-    const std::vector<std::string> command = LibreOffice::Convert(0, outdir, {lo.combined});
-    state.ResumeTiming();
-    converted = RunQuietly(command) == 0 && converted;
-  }
+  const LibreOffice& lo = Reference();
+  const fs::path outdir = TimeLibreOffice(state, "lo-combined", [&lo](const fs::path& out) {
+    return SofficeCalls{{LibreOffice::Convert(0, out, {lo.combined})}};
+  });
+  if (outdir.empty()) return;
   const fs::path file = outdir / "year-group.pdf";
-  if (!converted || !fs::exists(file)) {
+  if (!fs::exists(file)) {
     state.SkipWithError("soffice did not write the combined file");
     return;
   }
