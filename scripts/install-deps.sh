@@ -17,6 +17,8 @@ PACKAGES=(
   # the benchmark of the spelling look-up runs hunspell beside it
   libhunspell-dev hunspell-en-gb
   qpdf poppler-utils tinyproxy libhpdf-dev libturbojpeg0-dev clang python3-aiosmtpd
+  # the program's export benchmark converts as many documents with LibreOffice
+  libreoffice-writer-nogui
   # reads the rich-text documents back in the export tests
   unrtf
   # a real print queue for the printing test: cupsd with cups-pdf's backend

@@ -237,6 +237,7 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   if (!school) return fail(why);
   if (options.new_school) MakeNewSchool(*school);
   if (!options.empty_account.empty()) MakeEmptyAccount(*school, options.empty_account);
+  if (options.made_pupils > 0) MakeYearGroup(*school, options.made_pupils);
 
   std::filesystem::path cert_dir = options.cert_dir;
   if (cert_dir.empty()) {

@@ -99,6 +99,7 @@ struct ServerOptions {
   CommandSettings commands;         // protocol constants and program releases
   bool new_school = false;          // the school starts as MakeNewSchool leaves it
   std::string empty_account;        // when set: the school starts as MakeEmptyAccount makes it, with this code
+  int made_pupils = 0;              // above 0: the school starts as MakeYearGroup makes it, with this many pupils
   // Files of the update site: GET <base>/downloads/<name> answers with the
   // bytes of `name` ("Veltrano.exe", "beta/Veltrano.exe", ...); logged and
   // faulted as the command "download".

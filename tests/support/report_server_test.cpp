@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 
 #include "support/certificates.h"
 #include "support/report_server.h"
@@ -329,6 +330,59 @@ TEST(ReportServerSaving, BadDataIsReportedAtStart) {
   EXPECT_FALSE(server.Start(options, &error));
   EXPECT_NE(error.find("/nonexistent/school"), std::string::npos);
   EXPECT_FALSE(server.Running());
+}
+
+// A made year group: every pupil listed in the new forms, each with a
+// document of the current period holding a text of about 100 words per
+// subject of the layout; the same school on every start.
+TEST(ReportServerMadeSchool, AYearGroupOfMadePupilsIsServedTheSameEveryTime) {
+  ServerOptions options = SeedSchoolOptions();
+  options.made_pupils = 300;
+  ReportServer server;
+  ReportServer again;
+  std::string error;
+  ASSERT_TRUE(server.Start(options, &error)) << error;
+  ASSERT_TRUE(again.Start(options, &error)) << error;
+  const Json admin = Credentials("brookfield", "Brookfield#Office1");
+
+  const Reply students = Post(server, "getstudents", admin);
+  ASSERT_EQ(students.json["students"].size(), 300u);
+  const Reply forms = Post(server, "getforms", admin);
+  std::map<long long, int> pupilsPerForm;
+  for (const Json& student : students.json["students"]) ++pupilsPerForm[student["form_id"].get<long long>()];
+  ASSERT_EQ(pupilsPerForm.size(), 10u);
+  for (const Json& form : forms.json["forms"]) {
+    if (!pupilsPerForm.contains(form["id"].get<long long>())) continue;
+    EXPECT_EQ(form["name"].get<std::string>().substr(0, 1), "9");
+    EXPECT_EQ(form["profile_id"], 101);  // "Year 9 report"
+    EXPECT_EQ(pupilsPerForm[form["id"].get<long long>()], 30);
+  }
+
+  EXPECT_EQ(server.Record("profiles", 101)["name"], "Year 9 report");
+  const Reply document = Post(server, "downloaddocument",
+                              WithMembers(admin, {{"student", 300}, {"report", 2}, {"document", -1}}));
+  ASSERT_EQ(document.json["status"], "ok") << document.body;
+  const Json& texts = document.json["paragraphs"];
+  ASSERT_EQ(texts.size(), 11u);
+  for (const Json& text : texts) {
+    const std::string body = Decoded(text["body"]);
+    EXPECT_EQ(text["checksum"], TextChecksum(body));
+    EXPECT_GE(text["words"].get<int>(), 90);
+    EXPECT_LE(text["words"].get<int>(), 110);
+  }
+  const Reply earlier = Post(server, "getparagraphs", WithMembers(admin, {{"report", 1}}));
+  EXPECT_TRUE(earlier.json["paragraphs"].empty());
+
+  const auto made = [](const ReportServer& from) {
+    std::vector<std::string> texts;
+    for (const Json& text : from.Records("paragraphs"))
+      texts.push_back(text["student_id"].dump() + "," + text["subject_id"].dump() + "," + Decoded(text["body"]));
+    for (const Json& student : from.Records("students"))
+      texts.push_back(Decoded(student["knownas"]) + " " + Decoded(student["surname"]) + student["form_id"].dump());
+    return texts;
+  };
+  EXPECT_EQ(made(server), made(again));
+  EXPECT_EQ(server.Records("documents").size(), 600u);
 }
 
 TEST(Certificates, AreKeptWhileValidAndRemadeWhenBroken) {

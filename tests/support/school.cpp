@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -644,6 +645,105 @@ void MakeEmptyAccount(School& school, std::string_view code) {
                          {"variables", {{"openaikey", "sk-ashgrove-own"}, {"openaiorg", "org-ashgrove"}}}},
                     school.details, nullptr);
   school.BumpStamp("details");
+}
+
+namespace {
+
+constexpr const char* kMadeForenames[] = {"Ava",  "Noah", "Mia",   "Leo",   "Isla", "Oscar", "Zara",
+                                          "Finn", "Ruby", "Arlo",  "Nina",  "Ezra", "Lola",  "Kai"};
+constexpr const char* kMadeSurnames[] = {"Ashford", "Bell",   "Carver", "Dunmore", "Ellis",  "Fairley",
+                                         "Grant",   "Holloway", "Irving", "Jarvis", "Kendall", "Lowe",
+                                         "Marsh",   "Norwood", "Oakley"};
+constexpr const char* kMadeSentences[] = {
+    "[forename] has worked steadily this year and takes real care over the presentation of written work.",
+    "In lessons [he/she] listens closely, asks thoughtful questions and helps others when they are stuck.",
+    "Homework is handed in on time and shows that [he/she] has gone back over the ideas from class.",
+    "The next step is to check answers carefully before moving on, so that small slips do not cost marks.",
+    "[forename] has grown in confidence when speaking to the class and now explains [his/her] reasoning clearly.",
+    "Practical tasks are approached with enthusiasm, and [he/she] records results neatly and accurately.",
+    "Reading more widely at home would help [forename] to build the vocabulary needed for longer answers.",
+    "[He/She] should be proud of the progress made since September and aim to keep it up next year.",
+};
+
+// About 100 words of report text, the sentences taken in turn from `from`.
+std::string MadeReportText(std::size_t from) {
+  std::string text;
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!text.empty()) text += ' ';
+    text += kMadeSentences[(from + i) % std::size(kMadeSentences)];
+  }
+  return text;
+}
+
+}  // namespace
+
+void MakeYearGroup(School& school, int pupils) {
+  constexpr long long kFirst = 101;  // of the made forms and layout
+  constexpr int kForms = 10;
+  const Json reportMember = school.details.value("report", Json(0));
+  const long long current = reportMember.is_number() ? reportMember.get<long long>()
+                                                     : std::atoll(reportMember.get<std::string>().c_str());
+  const std::string stamp = school.NextStamp();
+  const auto add = [&school, &stamp](std::string_view list, const Json& plain) -> Json& {
+    Json record = *WireRecord(list, plain, nullptr);
+    for (const char* member : {"created_on", "updated_on"})
+      if (record.contains(member)) record[member] = stamp;
+    if (record.contains("customer_id")) record["customer_id"] = school.customer_id;
+    return school.List(list).emplace_back(std::move(record));
+  };
+  // The layout: a heading of the school, the pupil and the period above the
+  // subjects of "Standard report" (its whole front page left out).
+  std::vector<long long> subjects;
+  std::string sections =
+      "1F," +
+      EncodeServerValue("text c,120,c,title:[school]\r\ntext c,260,c,header:[forename] [surname]\r\n"
+                        "text c,380,c,1:[form]   |   [report]") +
+      ",480,0";
+  if (const Json* standard = school.FindRecord("profiles", 1)) {
+    const std::string list = standard->value("sectionlist", "");
+    for (std::size_t at = list.find(":S,"); at != std::string::npos; at = list.find(":S,", at + 1)) {
+      subjects.push_back(std::atoll(list.c_str() + at + 3));
+      sections += ":S," + std::to_string(subjects.back()) + ",,,,0,0,0,0";
+    }
+  }
+  std::erase_if(school.List("profiles"), [](const Json& layout) { return layout.value("id", 0LL) >= kFirst; });
+  add("profiles", Json{{"id", kFirst}, {"name", "Year 9 report"}, {"sectionlist", sections}});
+  std::vector<Json>& forms = school.List("forms");
+  std::erase_if(forms, [](const Json& form) { return form.value("id", 0LL) >= kFirst; });
+  for (int f = 0; f < kForms; ++f)
+    add("forms", Json{{"id", kFirst + f}, {"name", "9" + std::string(1, static_cast<char>('A' + f))},
+                      {"profile_id", kFirst}, {"profile1_id", kFirst}, {"profile2_id", kFirst}, {"year", 9}});
+  for (const char* list : {"students", "documents", "paragraphs"}) school.List(list).clear();
+  long long document = 1;
+  long long paragraph = 1;
+  for (int p = 0; p < pupils; ++p) {
+    const long long student = p + 1;
+    const long long form = kFirst + p % kForms;
+    const std::string forename = kMadeForenames[p % std::size(kMadeForenames)];
+    add("students", Json{{"id", student}, {"upn", "M" + std::to_string(900000000000LL + student)},
+                         {"knownas", forename}, {"forename", forename},
+                         {"surname", kMadeSurnames[(p / std::size(kMadeForenames)) % std::size(kMadeSurnames)]},
+                         {"dob", "2011-09-01"}, {"gender", p % 2}, {"form_id", form}, {"copies", 1}});
+    for (const Json& report : school.List("reports")) {
+      const long long period = report["id"].get<long long>();
+      add("documents", Json{{"id", document}, {"report_id", period}, {"student_id", student}, {"form_id", form},
+                            {"year", 9}, {"state_id", 1}, {"attended", 120 + p % 10}, {"total", 130}});
+      if (period == current) {
+        for (std::size_t s = 0; s < subjects.size(); ++s) {
+          const std::string body = MadeReportText(static_cast<std::size_t>(p) + s);
+          Json& text = add("paragraphs", Json{{"id", paragraph++}, {"report_id", period}, {"student_id", student},
+                                              {"subject_id", subjects[s]}, {"document_id", document},
+                                              {"state_id", 1}, {"user_id", 1}, {"body", body}});
+          text["checksum"] = TextChecksum(body);
+          text["words"] = CountWords(body);
+        }
+      }
+      ++document;
+    }
+  }
+  for (const char* list : {"profiles", "forms", "students"}) school.BumpStamp(list);
+  for (Json& report : school.List("reports")) report["documents"] = stamp;
+  school.BumpStamp("reports");
 }
 
 }  // namespace reportserver

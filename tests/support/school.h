@@ -116,6 +116,16 @@ void MakeNewSchool(School& school);
 // numbered from 501, so that no id happens to equal the seed's.
 void MakeEmptyAccount(School& school, std::string_view code);
 
+// Makes the school a year group of `pupils` made pupils in ten forms "9A" ..
+// "9J" (added beside the seed's forms, which keep no pupil) on a layout of
+// their own, "Year 9 report": a heading (school, pupil, form and period)
+// above the eleven subjects of "Standard report". Each pupil has a document
+// in every report period and, in the current one, a report text of about 100
+// words for each of those subjects: two pages. The same pupils and texts
+// every time (names and sentences drawn in turn from short lists); the
+// seed's pupils, documents and report texts are gone.
+void MakeYearGroup(School& school, int pupils);
+
 // Loads a seed folder (a folder) or a saved file (a file).
 std::optional<School> LoadSchool(const std::filesystem::path& path, const ProtocolConstants& constants,
                                  std::string* error);

@@ -1,0 +1,695 @@
+// The program's own export of a year group, as the teacher waits for it:
+// Backups > Report as PDF > all listed pupils (the menu's command, chosen
+// through the platform's test driver in the program as WireProgram joins it,
+// its questions answered as they come up), for a made school of 300 pupils
+// whose reports run to two pages each (a heading and eleven subjects of
+// about 100 words; the local report server's MakeYearGroup). The school is
+// served by the local report server over TLS on loopback and the program is
+// signed in to it as the school's administrator, so every pupil's report is
+// downloaded ('downloaddocument') during the run as it is when a teacher
+// exports. Two runs: one PDF file per pupil, and one combined file with a
+// bookmark per pupil; each on 1, 2 and all drawing threads (the threads the
+// program's settings give the output: threaded drawing on, RenderThreads n;
+// "all" is every processor this process may run on, so `taskset -c 2,3`
+// makes it 2). The time runs from the menu choice to the end of the command.
+// The server runs in this process: the CPU column counts its work too; the
+// real times are compared.
+//
+// The reference, in the same run: LibreOffice (Debian's soffice) converting
+// the same number of two-page documents to PDF: for each pupil a flat ODF
+// text document (.fodt) holding the same report texts under the same
+// headings in Arial 10 on A4, the texts taken from the same server records.
+//  - Per pupil on n threads: n soffice processes side by side, each with a
+//    profile of its own (soffice runs one instance per profile) and an equal
+//    share of the 300 files, converted in as few calls as soffice takes (it
+//    converts no more than about 250 files a call: two calls of 150 on one
+//    process, one call each on two or more). One call per file would charge
+//    LibreOffice its start-up 300 times, which no one converting a year group
+//    would do; the start-ups that are left are part of the wait. Each profile
+//    is made (and soffice started once) before the timing, so its first-start
+//    set-up is not counted.
+//  - Combined: one soffice call converting one document that holds the 300
+//    reports, each starting on a new page. LibreOffice lays one document out
+//    in one process, so more processes cannot help it; it is timed once per
+//    round and stands beside each of our thread counts.
+// Without soffice the reference is skipped with a message and the program's
+// own figures still print.
+//
+// RATIO lines (bench/ratio.h) give time over time, the median of the rounds
+// (three unless --benchmark_repetitions says otherwise):
+// ours / LibreOffice per pupil and combined per thread count (goals: at most
+// 0.20 per pupil and 0.50 combined on 2 cores), and the thread sweep of our
+// own export, all / 1 and 2 / 1 threads (more threads never slower: at most
+// 1.00; on 6 or more cores all / 1 at most 0.40). Counters: the pupils
+// exported, pages in all the files written, and LibreOffice's pages per
+// document. Everything is written under one temporary folder, removed at
+// the end with the local server's data folder.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/run_main_window.h"
+#include "app/wiring.h"
+#include "core/builtin_secrets.h"
+#include "core/data_folders.h"
+#include "core/date_text.h"
+#include "core/ids.h"
+#include "core/personal_settings.h"
+#include "core/program_values.h"
+#include "core/records.h"
+#include "core/selection_services.h"
+#include "core/temp_folder.h"
+#include "editor/output_commands.h"
+#include "files/connection_settings.h"
+#include "kit/message_window.h"
+#include "kit/window_banner.h"
+#include "layouts/page_output.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
+#include "mainwindow/student_list.h"
+#include "pdf/pdf_writer.h"
+#include "platform/application.h"
+#include "platform/event.h"
+#include "platform/menu.h"
+#include "platform/test_driver.h"
+#include "platform/window.h"
+#include "ratio.h"
+#include "server/list_downloads.h"
+#include "server/list_hooks.h"
+#include "server/login.h"
+#include "server/remembered_accounts.h"
+#include "server/school_lists.h"
+#include "server/server_globals.h"
+#include "server/ui_hooks.h"
+#include "support/protocol_values.h"
+#include "support/report_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPupils = 300;
+constexpr const char* kAdministrator = "brookfield";
+constexpr const char* kAdministratorPassword = "Brookfield#Office1";
+
+// The processors this process may run on.
+int AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// The run's own temporary folder.
+const fs::path& RunFolder() {
+  static const fs::path folder = [] {
+    fs::path f = fs::temp_directory_path() / ("veltrano-bench-program-export-" + std::to_string(::getpid()));
+    fs::remove_all(f);
+    fs::create_directories(f);
+    return f;
+  }();
+  return folder;
+}
+
+// A fresh empty folder under the run's folder.
+fs::path EmptyFolder(const std::string& name) {
+  const fs::path folder = RunFolder() / name;
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// Runs the command (no shell) with its output discarded; its exit status,
+// or -1 when it could not start.
+int RunQuietly(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int started = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Lists of commands: the lists run side by side, the commands of each one
+// after another.
+using SofficeCalls = std::vector<std::vector<std::vector<std::string>>>;
+
+// Runs the lists; true when every command succeeded.
+bool RunSideBySide(const SofficeCalls& lists) {
+  std::vector<std::thread> runs;
+  std::vector<int> results(lists.size(), -1);
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    runs.emplace_back([&, i] {
+      results[i] = 0;
+      for (const std::vector<std::string>& command : lists[i])
+        if (RunQuietly(command) != 0) results[i] = -1;
+    });
+  for (std::thread& run : runs) run.join();
+  return std::all_of(results.begin(), results.end(), [](int r) { return r == 0; });
+}
+
+// The pages of a PDF file as pdfinfo counts them; -1 without pdfinfo.
+int PdfPages(const fs::path& file) {
+  const std::string command = "pdfinfo '" + file.string() + "' 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::string out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  ::pclose(pipe);
+  const std::size_t at = out.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder, std::string_view extension) {
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// ---------------------------------------------------------------------------
+// The program, signed in to the made school.
+
+class SignedInProgram {
+ public:
+  SignedInProgram() {
+    core::SetServerDataFolder(data_.path());
+    core::Connection = core::ConnectionSettingsValues{};
+    core::Connection.ProxyEnabled = 0;
+    reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
+    options.cert_dir = data_.path() / "certificates";
+    options.made_pupils = kPupils;
+    std::string why;
+    if (!server_.Start(options, &why)) {
+      failure_ = "the local report server did not start: " + why;
+      return;
+    }
+    core::Connection.ServerAddress = server_.BaseUrl();
+    core::Connection.CaFile = server_.CaFile().string();
+    core::ProxySettingsFile = data_.path() / "proxy.txt";
+    core::Settings = core::PersonalSettings{};
+    core::SettingsFilePath = data_.path() / "personal.txt";
+    core::ProgramTitle = "Veltrano";
+    core::ProgramVersion = "2025.0300";
+    core::MainBrandActive = 1;
+    core::SetBuiltinSecrets(core::DefaultBuiltinSecrets());
+    server::GdprContactDate = core::MakeDate(2024, 9, 2);
+    // The log-in's windows stand aside: nothing is asked on the way in.
+    server::ServerUiHooks hooks;
+    hooks.showProgressStep = [](std::string_view, int, bool) {};
+    hooks.setWaitWindowVisible = [](bool) {};
+    hooks.setWaitWindowBanner = [](std::string_view, int) {};
+    hooks.enableWaitCancel = [] {};
+    hooks.waitWhileProcessingEvents = [](int) { std::this_thread::yield(); };
+    hooks.showWarningMessage = [](std::string_view) {};
+    hooks.showClickOkMessage = [](std::string_view, int) {};
+    hooks.showErrorWithDetail = [](std::string_view, std::string_view) {};
+    hooks.askYesNo = [](std::string_view) { return false; };
+    hooks.askContactDetails = [](std::string_view, int, int, std::string_view, std::string_view) {
+      return server::ContactFieldsAnswer{};
+    };
+    hooks.openUrlWithFallback = [](std::string_view, std::string_view) {};
+    server::UiHooks() = hooks;
+    server::InstallLoginSteps();
+    server::ListHooks() = server::ServerListHooks{};
+    server_test::ClearSchoolLists();
+    server::LoginWindow().accountText = kAdministrator;
+    server::LoginWindow().password = kAdministratorPassword;
+    core::LoginUserList.Clear();
+    core::LoginUserRecord user;
+    user.login = kAdministrator;
+    core::LoginUserList.Add(user);
+    if (server::LogInAndDownloadAll() != server::LoginOutcome::kCompleted) {
+      failure_ = "the made school could not be signed in to: " + server::LastServerError;
+      return;
+    }
+    core::SetUpAccountFolders(kAdministrator, kAdministrator);
+    core::Settings.SeenTermsFlag = 1;
+    core::Settings.SeenNewsletterFlag = 1;
+    core::Settings.AutoSaveChoice = 2;
+    core::Settings.OpenPdfAfterCreation = 0;
+    core::StatementsFolder = data_.path() / "statements";
+    fs::create_directories(core::StatementsFolder);
+    // The main window as the program builds it, with the program's services.
+    mainwindow::ClearLoopHandlers();
+    mainwindow::WireProgram();
+    pdf::PdfInitWriter();
+    if (!mainwindow::BuildMainWindowForUser() || !mainwindow::FinishMainWindowStartUp()) {
+      failure_ = "the main window could not be built";
+      return;
+    }
+    // Every form's pupils in the list, and the first one chosen.
+    plat::test::ChangeGadgetState(mainwindow::ids::kFormCombo, 0);
+    RunWaitingEvents();
+    if (core::StudentArrayCount != kPupils) {
+      failure_ = "the pupil list shows " + std::to_string(core::StudentArrayCount) + " pupils, not " +
+                 std::to_string(kPupils);
+      return;
+    }
+    mainwindow::SelectStudentsByClick(core::StudentArray[0].id, false, false);
+    mainwindow::LoadCurrentStudentDocument(false);
+  }
+
+  ~SignedInProgram() {
+    plat::test::CancelRunLater();
+    for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
+    plat::test::TakeAllEvents();
+    plat::DiscardEvents();
+    mainwindow::ClearLoopHandlers();
+    mainwindow::Services() = {};
+    core::SelectionHooks = {};
+    server::UiHooks() = server::ServerUiHooks{};
+    server_.Stop();
+  }
+
+  const std::string& failure() const { return failure_; }
+  const reportserver::ReportServer& server() const { return server_; }
+
+  static void RunWaitingEvents() {
+    for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
+  }
+
+  // Backups > Report as PDF > all listed, into the folder: per pupil or
+  // combined. The files written.
+  static std::vector<std::string> ExportAllListed(bool combined, const fs::path& folder) {
+    plat::test::AnswerNextPath(folder.string());
+    answers_ = {{"Single PDF?", combined ? core::ids::kMessageYesButton : core::ids::kMessageNoButton},
+                {"Change PDF filename?", core::ids::kMessageNoButton}};
+    AnswerMessages();
+    plat::test::ChooseMenuItem(mainwindow::ids::kBackupMenu, mainwindow::ids::kMenuPdfAllListed,
+                               mainwindow::ids::kMainWindow);
+    RunWaitingEvents();
+    plat::test::CancelRunLater();
+    plat::test::ClearRequesterAnswers();
+    return mainwindow::LastPdfFiles;
+  }
+
+ private:
+  struct Answer {
+    std::string title;
+    int button;
+  };
+  // Answers the program's questions by their titles as they come up (the
+  // message window's own loop runs the driver's timer), every 5 ms.
+  static void AnswerMessages() {
+    plat::test::RunLater(5, [] {
+      const bool shown =
+          plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow);
+      if (shown && core::MessageNumberShown() != answered_) {
+        const std::string& title = core::WindowBannerTable[core::ids::kRequesterWindow].caption;
+        for (const Answer& answer : answers_) {
+          if (answer.title != title) continue;
+          answered_ = core::MessageNumberShown();
+          plat::test::ClickGadget(answer.button);
+          break;
+        }
+      }
+      AnswerMessages();
+    });
+  }
+
+  static inline std::vector<Answer> answers_;
+  static inline std::uint64_t answered_ = 0;
+  core_test::TempFolder data_;
+  reportserver::ReportServer server_;
+  std::string failure_;
+};
+
+std::unique_ptr<SignedInProgram>& Program() {
+  static std::unique_ptr<SignedInProgram> program;
+  return program;
+}
+
+void UseThreads(int threads) {
+  layouts::OutputDrawingThreads = 0;  // the settings decide, as in the program
+  core::Settings.RenderThreadedEnabled = 1;
+  core::Settings.RenderThreadCount = threads;
+}
+
+void BM_ProgramExport(benchmark::State& state, bool combined, int threads) {
+  SignedInProgram& program = *Program();
+  if (!program.failure().empty()) {
+    state.SkipWithError(program.failure().c_str());
+    return;
+  }
+  UseThreads(threads);
+  std::vector<std::string> files;
+  fs::path folder;
+  for (auto _ : state) {
+    state.PauseTiming();
+    folder = EmptyFolder(combined ? "ours-combined" : "ours-per-pupil");
+    state.ResumeTiming();
+    files = SignedInProgram::ExportAllListed(combined, folder);
+  }
+  const std::size_t expected = combined ? 1 : kPupils;
+  if (files.size() != expected) {
+    const std::string why = std::to_string(files.size()) + " files written, " + std::to_string(expected) + " expected";
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  int pages = 0;
+  if (combined) {
+    pages = PdfPages(files.front());
+  } else {
+    for (const std::string& file : files) pages += PdfPages(file);
+  }
+  state.counters["pupils"] = kPupils;
+  state.counters["pages"] = pages;
+  state.counters["threads"] = threads;
+}
+
+// ---------------------------------------------------------------------------
+// The reference: LibreOffice.
+
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+std::string Decoded(const reportserver::Json& value) {
+  return reportserver::DecodeServerValue(value.get<std::string>()).value_or("");
+}
+
+// The body of one pupil's report: the school, the pupil and period, then each
+// subject's heading and report text (placeholders filled in as the program
+// fills them for a boy or a girl).
+struct ReferenceReports {
+  std::vector<std::string> bodies;  // one per pupil, in id order
+};
+
+ReferenceReports MakeReferenceReports(const reportserver::ReportServer& server) {
+  using reportserver::Json;
+  std::map<long long, std::string> subjects;
+  for (const Json& subject : server.Records("subjects")) subjects[subject["id"].get<long long>()] = subject["name"];
+  std::map<long long, std::vector<const Json*>> texts;
+  const std::vector<Json> paragraphs = server.Records("paragraphs");
+  for (const Json& p : paragraphs) texts[p["student_id"].get<long long>()].push_back(&p);
+  ReferenceReports reports;
+  for (const Json& student : server.Records("students")) {
+    const std::string forename = Decoded(student["knownas"]);
+    const bool girl = student["gender"] == 1;
+    std::string body = "<text:p text:style-name=\"Title\">Brookfield Community School</text:p>\n";
+    body += "<text:p text:style-name=\"Name\">" + XmlText(forename + " " + Decoded(student["surname"])) +
+            "</text:p>\n<text:p text:style-name=\"Name\">Summer report 2025</text:p>\n";
+    for (const Json* p : texts[student["id"].get<long long>()]) {
+      std::string text = Decoded((*p)["body"]);
+      ReplaceAll(text, "[forename]", forename);
+      ReplaceAll(text, "[he/she]", girl ? "she" : "he");
+      ReplaceAll(text, "[He/She]", girl ? "She" : "He");
+      ReplaceAll(text, "[his/her]", girl ? "her" : "his");
+      body += "<text:p text:style-name=\"Subject\">" + XmlText(subjects[(*p)["subject_id"].get<long long>()]) +
+              "</text:p>\n<text:p text:style-name=\"Report\">" + XmlText(text) + "</text:p>\n";
+    }
+    reports.bodies.push_back(std::move(body));
+  }
+  return reports;
+}
+
+// A flat ODF text document: A4, Arial 10 for the texts, 11 bold for the
+// subjects; each report starts on a page of its own.
+std::string FlatOdfDocument(const std::vector<std::string>& bodies) {
+  std::string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+      "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+      "<office:font-face-decls><style:font-face style:name=\"Arial\" svg:font-family=\"Arial\"/>"
+      "</office:font-face-decls>\n"
+      "<office:styles><style:default-style style:family=\"paragraph\"><style:text-properties "
+      "style:font-name=\"Arial\" fo:font-size=\"10pt\"/></style:default-style></office:styles>\n"
+      "<office:automatic-styles>\n"
+      "<style:page-layout style:name=\"A4\"><style:page-layout-properties fo:page-width=\"21cm\" "
+      "fo:page-height=\"29.7cm\" fo:margin-top=\"1.5cm\" fo:margin-bottom=\"1.5cm\" fo:margin-left=\"1.5cm\" "
+      "fo:margin-right=\"1.5cm\"/></style:page-layout>\n"
+      "<style:style style:name=\"Title\" style:family=\"paragraph\" style:master-page-name=\"Report\">"
+      "<style:paragraph-properties fo:break-before=\"page\" fo:text-align=\"center\" fo:margin-bottom=\"0.3cm\"/>"
+      "<style:text-properties fo:font-size=\"16pt\" fo:font-weight=\"bold\"/></style:style>\n"
+      "<style:style style:name=\"Name\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:text-align=\"center\" fo:margin-bottom=\"0.2cm\"/><style:text-properties fo:font-size=\"12pt\"/>"
+      "</style:style>\n"
+      "<style:style style:name=\"Subject\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:margin-top=\"0.4cm\" fo:margin-bottom=\"0.1cm\" fo:keep-with-next=\"always\"/><style:text-properties "
+      "fo:font-size=\"11pt\" fo:font-weight=\"bold\"/></style:style>\n"
+      "<style:style style:name=\"Report\" style:family=\"paragraph\"><style:paragraph-properties "
+      "fo:text-align=\"justify\" fo:line-height=\"130%\"/></style:style>\n"
+      "</office:automatic-styles>\n"
+      "<office:master-styles><style:master-page style:name=\"Report\" style:page-layout-name=\"A4\"/>"
+      "</office:master-styles>\n"
+      "<office:body><office:text>\n";
+  for (const std::string& body : bodies) document += body;
+  document += "</office:text></office:body></office:document>\n";
+  return document;
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+// The documents and the soffice profiles, made once before the timing.
+struct LibreOffice {
+  std::string failure;  // why the reference is skipped
+  std::vector<fs::path> perPupil;
+  fs::path combined;
+  int pagesPerDocument = 0;
+  int profiles = 0;
+
+  static std::string Profile(int i) { return "-env:UserInstallation=file://" + (RunFolder() / ("lo-profile-" + std::to_string(i))).string(); }
+
+  static std::vector<std::string> Convert(int profile, const fs::path& outdir, const std::vector<fs::path>& files) {
+    std::vector<std::string> command = {"soffice", Profile(profile), "--headless", "--norestore",
+                                        "--convert-to", "pdf", "--outdir", outdir.string()};
+    for (const fs::path& file : files) command.push_back(file.string());
+    return command;
+  }
+
+  // The calls converting the files, one after another with the profile:
+  // soffice converts no more than about 250 files a call (it drops the rest
+  // and still exits with 0), so a share of more than 200 takes several calls
+  // of equal size.
+  static std::vector<std::vector<std::string>> ConvertInCalls(int profile, const fs::path& outdir,
+                                                              const std::vector<fs::path>& files) {
+    constexpr std::size_t kMostPerCall = 200;
+    const std::size_t calls = (files.size() + kMostPerCall - 1) / kMostPerCall;
+    std::vector<std::vector<std::string>> commands;
+    for (std::size_t c = 0; c < calls; ++c) {
+      const std::size_t from = files.size() * c / calls;
+      const std::size_t to = files.size() * (c + 1) / calls;
+      commands.push_back(Convert(profile, outdir, std::vector<fs::path>(files.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                        files.begin() + static_cast<std::ptrdiff_t>(to))));
+    }
+    return commands;
+  }
+
+  void Prepare(const reportserver::ReportServer& server, int maxProcesses) {
+    if (RunQuietly({"soffice", "--version"}) != 0) {
+      failure = "LibreOffice (soffice) is not installed: the reference is skipped "
+                "(apt-get install libreoffice-writer-nogui)";
+      return;
+    }
+    const ReferenceReports reports = MakeReferenceReports(server);
+    const fs::path sources = EmptyFolder("lo-documents");
+    for (std::size_t i = 0; i < reports.bodies.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "pupil%03zu.fodt", i + 1);
+      perPupil.push_back(sources / name);
+      WriteText(perPupil.back(), FlatOdfDocument({reports.bodies[i]}));
+    }
+    combined = EmptyFolder("lo-combined-document") / "year-group.fodt";
+    WriteText(combined, FlatOdfDocument(reports.bodies));
+    // Each profile made and soffice started once, untimed; the first
+    // document's pages counted.
+    SofficeCalls warmUps;
+    const fs::path warm = EmptyFolder("lo-warm-up");
+    for (int i = 0; i < maxProcesses; ++i) warmUps.push_back({Convert(i, warm / std::to_string(i), {perPupil.front()})});
+    if (!RunSideBySide(warmUps)) {
+      failure = "soffice could not convert a document";
+      return;
+    }
+    profiles = maxProcesses;
+    pagesPerDocument = PdfPages(warm / "0" / "pupil001.pdf");
+  }
+};
+
+LibreOffice& Reference() {
+  static LibreOffice reference;
+  return reference;
+}
+
+// Times the soffice calls that `make` gives for a fresh output folder (its
+// lists side by side); the folder, or empty (the benchmark skipped) when the
+// reference cannot run or a call failed.
+fs::path TimeLibreOffice(benchmark::State& state, const std::string& name,
+                         const std::function<SofficeCalls(const fs::path&)>& make) {
+  const LibreOffice& lo = Reference();
+  if (!lo.failure.empty()) {
+    state.SkipWithError(lo.failure.c_str());
+    return {};
+  }
+  fs::path outdir;
+  bool converted = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    outdir = EmptyFolder(name);
+    const SofficeCalls calls = make(outdir);
+    state.ResumeTiming();
+    converted = RunSideBySide(calls) && converted;
+  }
+  if (!converted) {
+    state.SkipWithError("a soffice call failed");
+    return {};
+  }
+  return outdir;
+}
+
+void BM_LibreOfficePerPupil(benchmark::State& state, int processes) {
+  const LibreOffice& lo = Reference();
+  const fs::path outdir = TimeLibreOffice(state, "lo-per-pupil", [&lo, processes](const fs::path& out) {
+    SofficeCalls calls;
+    for (int p = 0; p < processes; ++p) {
+      std::vector<fs::path> share;
+      for (std::size_t i = static_cast<std::size_t>(p); i < lo.perPupil.size(); i += static_cast<std::size_t>(processes))
+        share.push_back(lo.perPupil[i]);
+      calls.push_back(LibreOffice::ConvertInCalls(p, out, share));
+    }
+    return calls;
+  });
+  if (outdir.empty()) return;
+  const std::size_t written = FilesIn(outdir, ".pdf").size();
+  if (written != lo.perPupil.size()) {
+    const std::string why = "soffice wrote " + std::to_string(written) + " of " + std::to_string(lo.perPupil.size()) + " files";
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  state.counters["documents"] = static_cast<double>(written);
+  state.counters["pages_per_document"] = lo.pagesPerDocument;
+  state.counters["processes"] = processes;
+}
+
+void BM_LibreOfficeCombined(benchmark::State& state) {
+  const LibreOffice& lo = Reference();
+  const fs::path outdir = TimeLibreOffice(state, "lo-combined", [&lo](const fs::path& out) {
+    return SofficeCalls{{LibreOffice::Convert(0, out, {lo.combined})}};
+  });
+  if (outdir.empty()) return;
+  const fs::path file = outdir / "year-group.pdf";
+  if (!fs::exists(file)) {
+    state.SkipWithError("soffice did not write the combined file");
+    return;
+  }
+  state.counters["documents"] = kPupils;
+  state.counters["pages"] = PdfPages(file);
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string ThreadsName(int threads, int all) {
+  if (threads == all && threads > 2) return "all_threads";
+  return std::to_string(threads) + (threads == 1 ? "_thread" : "_threads");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  plat::Application application(argc, argv);
+  const int all = AvailableCores();
+  std::vector<int> counts = {1, 2, all};
+  if (all <= 2) counts.resize(static_cast<std::size_t>(all));  // "all" is one of 1 and 2 here
+  Program() = std::make_unique<SignedInProgram>();
+  if (Program()->failure().empty()) {
+    Reference().Prepare(Program()->server(), counts.back());
+  } else {
+    Reference().failure = "no documents to convert: " + Program()->failure();
+  }
+
+  std::vector<bench::RatioPair> pairs;
+  const auto add = [](const std::string& name, std::function<void(benchmark::State&)> run) {
+    benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+  };
+  for (const int threads : counts) {
+    const std::string suffix = ThreadsName(threads, all);
+    add("PerPupil_" + suffix, [threads](benchmark::State& s) { BM_ProgramExport(s, false, threads); });
+    add("Combined_" + suffix, [threads](benchmark::State& s) { BM_ProgramExport(s, true, threads); });
+    add("LibreOfficePerPupil_" + std::to_string(threads) + (threads == 1 ? "_process" : "_processes"),
+        [threads](benchmark::State& s) { BM_LibreOfficePerPupil(s, threads); });
+    pairs.push_back({"PerPupil_" + suffix,
+                     "LibreOfficePerPupil_" + std::to_string(threads) + (threads == 1 ? "_process" : "_processes")});
+    pairs.push_back({"Combined_" + suffix, "LibreOfficeCombined"});
+  }
+  add("LibreOfficeCombined", BM_LibreOfficeCombined);
+  // The thread sweep: more threads against one.
+  for (const int threads : counts) {
+    if (threads == 1) continue;
+    for (const char* kind : {"PerPupil_", "Combined_"})
+      pairs.push_back({kind + ThreadsName(threads, all), kind + ThreadsName(1, all)});
+  }
+  std::printf("cores available: %d; load average at the start: %s\n", all, LoadAverage().c_str());
+  std::fflush(stdout);
+  // Three rounds unless told otherwise: one round exports 1800 reports.
+  std::vector<char*> arguments(argv, argv + argc);
+  static char rounds[] = "--benchmark_repetitions=3";
+  if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--benchmark_repetitions");
+      }))
+    arguments.push_back(rounds);
+  arguments.push_back(nullptr);
+  const int result = bench::RunWithRatios(static_cast<int>(arguments.size()) - 1, arguments.data(), pairs);
+  std::printf("load average at the end: %s\n", LoadAverage().c_str());
+  Program().reset();
+  std::error_code ignored;
+  fs::remove_all(RunFolder(), ignored);
+  return result;
+}
