@@ -211,9 +211,9 @@ std::string FormatMaskedDate(std::string_view mask, std::int64_t date) {
   if (date <= 0) return {};
   std::time_t seconds = static_cast<std::time_t>(date);
   std::tm tm{};
-  gmtime_r(&seconds, &tm);
+  if (gmtime_r(&seconds, &tm) == nullptr) return {};  // past the calendar's last year
   std::string out;
-  char buffer[8];
+  char buffer[12];  // any int, sign included
   for (size_t m = 0; m < mask.size();) {
     std::string_view rest = mask.substr(m);
     auto put = [&](int value, const char* format, size_t length) {

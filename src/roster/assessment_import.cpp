@@ -175,7 +175,8 @@ bool ApplyAssessmentValues(const AssessmentValues& values, writing::WriterBox& b
 void ImportAssessment() {
   if (core::GroupWritingMode != 0) {
     core::ShowWarningMessage(
-        "Import CSV.\x1bAssessment data cannot be imported while writing for a group: nothing would be saved. "
+        "Import CSV.\x1b"
+        "Assessment data cannot be imported while writing for a group: nothing would be saved. "
         "Leave group writing first.");
     return;
   }

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "ui_fixture.h"
 #include "platform/font.h"
 
@@ -281,6 +283,14 @@ TEST_F(GadgetTest, DateFieldsMayStayEmpty) {
     }
     FreeGadget(date);
   }
+  // A year of eight digits is shown whole; a date past the calendar's last
+  // year shows nothing.
+  const int date = DateGadget(kAnyNumber, 0, 0, 100, 20, "%dd/%mm/%yyyy");
+  SetGadgetDate(date, 315507352780800);
+  EXPECT_EQ(GetGadgetText(date), "01/01/10000000");
+  SetGadgetDate(date, INT64_MAX);
+  EXPECT_EQ(GetGadgetText(date), "");
+  FreeGadget(date);
 }
 
 TEST_F(GadgetTest, DataColoursFontsAndTips) {

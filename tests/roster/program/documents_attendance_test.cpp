@@ -355,7 +355,9 @@ TEST_F(AssessmentImportRun, IsRefusedInGroupWriting) {
   core::GroupWritingMode = 1;
   Click(kAssessmentImportButton);
   core::GroupWritingMode = 0;
-  EXPECT_TRUE(messages_.Saw("cannot be imported while writing for a group"));
+  // Titled "Import CSV.", its text whole.
+  EXPECT_TRUE(messages_.Saw("Import CSV.\x1b"
+                            "Assessment data cannot be imported while writing for a group"));
   for (const auto& asked : plat::test::RequesterLog()) EXPECT_NE(asked.kind, "openfile");
   EXPECT_EQ(Sent("saveparagraph").size(), 0u);
 }
