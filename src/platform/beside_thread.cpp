@@ -79,6 +79,17 @@ struct WorkBatch {
     return ran;
   }
 
+  // Runs one index, when one is left.
+  bool TakeOne() {
+    const std::size_t k = next.fetch_add(1);
+    if (k >= count) return false;
+    const bool was = InBatch;
+    InBatch = true;
+    (*work)(k);
+    InBatch = was;
+    return true;
+  }
+
   // Set on a thread while it runs a batch's work: a call made from that work
   // does not wait for threads that may be busy with the caller's own batch.
   static thread_local bool InBatch;
@@ -108,14 +119,26 @@ class KeptThreads {
     Wake(batch->helpers);
   }
 
-  // The caller's part: takes what is left of the batch, then waits for the
-  // indexes the work threads took.
+  // The caller's part: takes what is left of the batch, then, until the
+  // work threads have run the indexes they took, background work one index
+  // at a time (rather than sleeping).
   void Finish(WorkBatch& batch) {
     const std::size_t ran = batch.Take();
     if (ran > 0) Count(batch, ran);
     std::unique_lock<std::mutex> lock(mutex_);
     Remove(batch);
-    finished_.wait(lock, [&] { return batch.done.load() >= batch.count; });
+    while (batch.done.load() < batch.count) {
+      const auto other = std::find_if(queue_.begin(), queue_.end(),
+                                      [](const Queued& q) { return q.background && !q->Exhausted(); });
+      if (other == queue_.end()) {
+        finished_.wait(lock, [&] { return batch.done.load() >= batch.count; });
+        break;
+      }
+      const std::shared_ptr<WorkBatch> help = other->batch;
+      lock.unlock();
+      if (help->TakeOne()) Count(*help, 1);
+      lock.lock();
+    }
   }
 
   void End() {
