@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -65,29 +66,36 @@ struct WorkBatch {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
 
+  std::mutex failure_mutex;
+  std::exception_ptr failure;  // the first exception the work threw
+
   bool Exhausted() const { return next.load() >= count; }
   // Runs indexes until none is left; the number run.
   std::size_t Take() {
-    const bool was = InBatch;
-    InBatch = true;
     std::size_t ran = 0;
-    for (std::size_t k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-      (*work)(k);
-      ++ran;
-    }
-    InBatch = was;
+    while (TakeOne()) ++ran;
     return ran;
   }
 
-  // Runs one index, when one is left.
+  // Runs one index, when one is left. What the work throws is kept for the
+  // caller, who waits for every index before passing it on (RunOnWorkThreads
+  // and BackgroundWork::Wait rethrow the first).
   bool TakeOne() {
     const std::size_t k = next.fetch_add(1);
     if (k >= count) return false;
     const bool was = InBatch;
     InBatch = true;
-    (*work)(k);
+    try {
+      (*work)(k);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+    }
     InBatch = was;
     return true;
+  }
+  void PassOnFailure() {
+    if (failure) std::rethrow_exception(failure);
   }
 
   // Set on a thread while it runs a batch's work: a call made from that work
@@ -281,14 +289,16 @@ void RunOnWorkThreads(std::size_t count, int helpers, const std::function<void(s
   batch->helpers = HelpersFor(count, helpers);
   if (batch->helpers == 0) {
     batch->Take();
-    return;
+  } else if (WorkBatch::InBatch) {
+    // Work that runs on a work thread gets threads of its own: the kept
+    // ones may all be waiting for it.
+    RunOnNewThreads(*batch, batch->helpers);
+  } else {
+    KeptThreads* kept = TheKeptThreads(true);
+    kept->Add(batch, false);
+    kept->Finish(*batch);
   }
-  // Work that runs on a work thread gets threads of its own: the kept ones
-  // may all be waiting for it.
-  if (WorkBatch::InBatch) return RunOnNewThreads(*batch, batch->helpers);
-  KeptThreads* kept = TheKeptThreads(true);
-  kept->Add(batch, false);
-  kept->Finish(*batch);
+  batch->PassOnFailure();
 }
 
 BackgroundWork::BackgroundWork(std::size_t count, int helpers, std::function<void(std::size_t)> work) {
@@ -300,7 +310,13 @@ BackgroundWork::BackgroundWork(std::size_t count, int helpers, std::function<voi
   if (batch_->helpers > 0 && count > 0 && !WorkBatch::InBatch) TheKeptThreads(true)->Add(batch_, true);
 }
 
-BackgroundWork::~BackgroundWork() { Wait(); }
+BackgroundWork::~BackgroundWork() {
+  // Unwaited, what the work threw goes unseen.
+  try {
+    Wait();
+  } catch (...) {
+  }
+}
 
 void BackgroundWork::Wait() {
   if (!batch_) return;
@@ -309,7 +325,8 @@ void BackgroundWork::Wait() {
   } else {
     batch_->Take();
   }
-  batch_.reset();
+  const std::shared_ptr<WorkBatch> batch = std::move(batch_);
+  batch->PassOnFailure();
 }
 
 std::size_t WorkThreadsMade() { return ThreadsMade.load(); }
