@@ -1,17 +1,30 @@
 // A year group's reports written out: 300 two-page reports of the sample
 // layouts exported to PDF at the default quality (one file per student, and
-// one combined file with a bookmark per student) with 1, 2 and all drawing
-// threads, beside the same pages printed into a PDF file through the
+// one combined file with a bookmark per student) with 1, 2, 4 and all drawing
+// threads, each student's pictures encoded while the next one is drawn as
+// the program's run does, beside the same pages printed into a PDF file through the
 // platform's printer in the same run (the reference). Each run advances a
 // progress bar and takes the window's events as the Printing window does.
 // Counters: pages per second, pages per report and the bytes written.
+// After the table: the thread sweep of each export (its time on 1, 2, 4 and
+// all threads, each against one thread, and whether more threads were ever
+// slower than fewer), and the ratio of each export on all threads to the
+// reference.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 #include <thread>
+#include <sched.h>
 #include <unistd.h>
 
 #include "core/personal_settings.h"
@@ -156,17 +169,48 @@ std::uintmax_t SizeOf(const std::filesystem::path& file) {
   return ignored ? 0 : size;
 }
 
-// The pages of one student into the open PDF document; its page count.
-int ExportStudent(int student, bool bookmark, int jpeg) {
+// A student drawn, whose pictures are encoded while the next one is drawn
+// (as the program's PDF run does).
+struct Drawn {
+  std::unique_ptr<layouts::PdfPagesAhead> pages;
+  int count = 0;  // pages
+  int student = 0;
+};
+
+Drawn DrawStudent(int student, int jpeg) {
   BuildReport(student);
   layouts::EditorDrawingMode = 0;
   layouts::PrintablePageWidth = PageWidth / 2;
   const layouts::PreparedPages prepared = layouts::BeginPageOutput();
   const std::string pages = layouts::ParsePageRanges(prepared.lastPage);
-  layouts::ExportPagesToPdf(student + 1, pages, jpeg, bookmark ? "Student " + std::to_string(student + 1) : "",
-                            kProgressBar);
+  Drawn drawn;
+  drawn.pages = std::make_unique<layouts::PdfPagesAhead>(student + 1, pages, jpeg);
+  drawn.count = static_cast<int>(layouts::PageListEntries(pages).size());
+  drawn.student = student;
   layouts::ReleaseOutputImages();
-  return static_cast<int>(layouts::PageListEntries(pages).size());
+  return drawn;
+}
+
+// Every student in turn: `write` adds each one's pages to the open PDF
+// document once the next one is drawn. The pages written.
+template <class Write>
+std::int64_t ExportAll(int jpeg, bool bookmark, Write write) {
+  std::int64_t pages = 0;
+  std::optional<Drawn> pending;
+  const auto flush = [&] {
+    write(pending->student, [&] {
+      pending->pages->Write(bookmark ? "Student " + std::to_string(pending->student + 1) : "", kProgressBar);
+    });
+    pages += pending->count;
+    pending.reset();
+  };
+  for (int s = 0; s < kStudents; ++s) {
+    Drawn next = DrawStudent(s, jpeg);
+    if (pending) flush();
+    pending = std::move(next);
+  }
+  if (pending) flush();
+  return pages;
 }
 
 void Report(benchmark::State& state, std::int64_t pages, std::uintmax_t bytes) {
@@ -176,9 +220,14 @@ void Report(benchmark::State& state, std::int64_t pages, std::uintmax_t bytes) {
   state.counters["pages_per_report"] = static_cast<double>(pages) / kStudents;
 }
 
+// 0 asks for all: one thread for each processor this process may use (run
+// under taskset, the ones it was given).
 int Threads(const benchmark::State& state) {
-  return state.range(0) > 0 ? static_cast<int>(state.range(0))
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (state.range(0) > 0) return static_cast<int>(state.range(0));
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 // One PDF per student (JPEG pictures, the default quality's per-student kind).
@@ -188,13 +237,13 @@ void BM_ExportPerStudent(benchmark::State& state) {
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (int s = 0; s < kStudents; ++s) {
+    pages += ExportAll(1, false, [&](int student, const std::function<void()>& addPages) {
       pdf::PdfCreateEntry("", "", "");
-      pages += ExportStudent(s, false, 1);
-      const auto file = Folder() / ("student" + std::to_string(s) + ".pdf");
+      addPages();
+      const auto file = Folder() / ("student" + std::to_string(student) + ".pdf");
       pdf::PdfSaveEntry(file.string());
       bytes += SizeOf(file);
-    }
+    });
   }
   Report(state, pages, bytes);
 }
@@ -206,7 +255,7 @@ void BM_ExportCombined(benchmark::State& state) {
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
     pdf::PdfCreateEntry("", "", "");
-    for (int s = 0; s < kStudents; ++s) pages += ExportStudent(s, true, 0);
+    pages += ExportAll(0, true, [](int, const std::function<void()>& addPages) { addPages(); });
     const auto file = Folder() / "combined.pdf";
     pdf::PdfSaveEntry(file.string());
     bytes = SizeOf(file);
@@ -241,9 +290,57 @@ void BM_PrintToPdfReference(benchmark::State& state) {
   Report(state, pages, bytes);
 }
 
-BENCHMARK(BM_ExportPerStudent)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ExportCombined)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportPerStudent)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportCombined)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PrintToPdfReference)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The table, then the sweep and the ratios.
+class SweepReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const auto threads = run.counters.find("threads");
+      const int n = threads == run.counters.end() ? 0 : static_cast<int>(threads->second.value);
+      times_[run.run_name.function_name].emplace_back(n, run.GetAdjustedRealTime());
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto reference = times_.find("BM_PrintToPdfReference");
+    for (const auto& [name, sweep] : times_) {
+      if (name == "BM_PrintToPdfReference" || sweep.empty()) continue;
+      double one = 0;
+      for (const auto& [threads, time] : sweep) {
+        if (threads == 1) one = time;
+      }
+      std::string line;
+      bool slower = false;
+      for (std::size_t i = 0; i < sweep.size(); ++i) {
+        char text[96];
+        std::snprintf(text, sizeof text, " %d: %.0f ms (%.2fx)", sweep[i].first, sweep[i].second,
+                      one > 0 ? one / sweep[i].second : 0.0);
+        line += text;
+        for (std::size_t j = 0; j < i; ++j) {
+          // Runs within 3% of each other count as alike on a shared machine.
+          if (sweep[j].first < sweep[i].first && sweep[i].second > sweep[j].second * 1.03) slower = true;
+        }
+      }
+      std::printf("SWEEP %s threads:%s; %s\n", name.c_str(), line.c_str(),
+                  slower ? "SLOWER with more threads" : "never slower with more threads");
+      if (reference != times_.end() && !reference->second.empty()) {
+        std::printf("RATIO %s/all threads / BM_PrintToPdfReference = %.2f\n", name.c_str(),
+                    sweep.back().second / reference->second.back().second);
+      }
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  std::map<std::string, std::vector<std::pair<int, double>>> times_;
+};
 
 }  // namespace
 
@@ -259,7 +356,8 @@ int main(int argc, char** argv) {
   layouts::PumpOutputEvents = core::TakeWaitingEvents;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  SweepReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(Folder(), ignored);

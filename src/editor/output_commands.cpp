@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -37,6 +38,7 @@
 #include "platform/requester.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "server/documents_ahead.h"
 #include "writing/placeholders.h"
 #include "writing/rtf_text.h"
 #include "writing/student_document.h"
@@ -102,12 +104,18 @@ std::string CurrentStudentName() {
   return core::FormatFullName(core::CurrentStudentForename, core::CurrentStudentSurname, core::Settings.StudentSortMode);
 }
 
-// One run over OutputStudentList: opens each student's report in turn and
-// restores the editor and the current student at the end.
+// One run over OutputStudentList: opens each student's report in turn, the
+// documents of the next few students fetched ahead meanwhile, and restores
+// the editor and the current student at the end.
 class OutputRun {
  public:
-  OutputRun() : remembered_(core::CurrentStudentId) { core::PrintCancelled = 0; }
+  OutputRun() : remembered_(core::CurrentStudentId) {
+    core::PrintCancelled = 0;
+    ahead_.emplace();
+  }
   ~OutputRun() {
+    // What was fetched ahead and not used goes with the run.
+    ahead_.reset();
     ShowPrintingProgress("", 0, false);
     layouts::ReleaseOutputImages();
     if (layouts::PageBreaksShown == 0) layouts::RemoveAutoPageBreaks();
@@ -120,8 +128,13 @@ class OutputRun {
   OutputRun(const OutputRun&) = delete;
   OutputRun& operator=(const OutputRun&) = delete;
 
-  static void Open(std::int32_t studentId) {
-    core::CurrentStudentId = studentId;
+  // Opens the i-th student of OutputStudentList, having asked for the
+  // documents of the ones that follow.
+  void Open(std::size_t i) {
+    for (std::size_t j = i; j < OutputStudentList.size() && j < i + server::kDocumentsAhead; ++j) {
+      if (!writing::FetchStudentDocumentAhead(core::LoginUsername, core::LoginPassword, OutputStudentList[j])) break;
+    }
+    core::CurrentStudentId = OutputStudentList[i];
     writing::LoadStudentDocument(core::LoginUsername, core::LoginPassword, 0, 1);
   }
   // The progress call of the i-th student (from 0).
@@ -139,6 +152,16 @@ class OutputRun {
 
  private:
   std::int32_t remembered_;
+  std::optional<server::DocumentsAheadRun> ahead_;
+};
+
+// A student of a PDF run drawn, whose pages wait to be written.
+struct PdfStudentAhead {
+  std::unique_ptr<layouts::PdfPagesAhead> pages;
+  std::int32_t failures = 0;  // boxes whose image could not be made
+  std::int32_t studentId = 0;
+  std::string bookmark;  // in the combined file
+  std::string name;      // the file's name as the template gives it
 };
 
 // Tells the user what part of a run did not get done.
@@ -204,11 +227,11 @@ class RtfFileRun {
   // holding the text `make` gives while the student is on screen, named
   // after UPN, name and period (a suffix, or the student id, when that is
   // not a name of its own); stops when the run is cancelled.
-  void WritePerStudent(const std::function<std::string()>& make) {
+  void WritePerStudent(OutputRun& run, const std::function<std::string()>& make) {
     layouts::PdfFileNames names;
     for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
       if (core::PrintCancelled != 0) break;
-      OutputRun::Open(OutputStudentList[i]);
+      run.Open(i);
       layouts::EditorDrawingMode = 0;
       OutputRun::Progress(i);
       const std::string name = names.Take(core::CurrentStudentUpn + " - " + CurrentStudentName() + " - " +
@@ -354,7 +377,7 @@ void PrintCommand(bool booklet, bool allListed) {
     bool firstInJob = true;
     for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
       if (core::PrintCancelled != 0) break;
-      OutputRun::Open(OutputStudentList[i]);
+      run.Open(i);
       if (separate) {
         firstInJob = true;
         if (!plat::IsPrinting() && !plat::StartPrinting(JobName() + " - " + std::to_string(i + 1))) {
@@ -440,57 +463,71 @@ void PdfCommand(bool preview, bool allListed) {
   std::int32_t unsaved = 0;
   {
     OutputRun run;
+    // Each student's pages are written once the next student is drawn,
+    // their pictures encoded meanwhile; the order of the output is the
+    // list's.
+    const std::int32_t jpeg = combined ? ((quality > 0 || preview) ? 1 : 0) : ((quality > 0 || preview) ? 0 : 1);
+    const auto drawNext = [&](std::size_t i) {
+      run.Open(i);
+      OutputRun::Progress(i);
+      layouts::PrintablePageWidth = outputWidth();
+      PdfStudentAhead next;
+      const std::string pages = OutputRun::LayOut(next.failures);
+      next.studentId = core::CurrentStudentId;
+      next.pages = std::make_unique<layouts::PdfPagesAhead>(core::CurrentStudentId, pages, jpeg);
+      layouts::ReleaseOutputImages();
+      next.bookmark = combined ? CurrentStudentName() : std::string();
+      if (!combined && !preview) {
+        next.name = writing::ReplacePlaceholders(PdfNameTemplate, 1, core::SecondBrandActive != 0);
+      }
+      return next;
+    };
+    const auto drawAll = [&](const std::function<void(PdfStudentAhead&)>& write) {
+      std::optional<PdfStudentAhead> pending;
+      for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
+        if (core::PrintCancelled != 0) break;
+        PdfStudentAhead next = drawNext(i);
+        if (pending) write(*pending);
+        pending = std::move(next);
+      }
+      if (pending) write(*pending);
+    };
     if (combined) {
       if (!pdf::PdfCreateEntry("", "", "")) {
         core::ShowErrorMessage("Unable to create the PDF file.");
         return;
       }
-      for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
-        if (core::PrintCancelled != 0) break;
-        OutputRun::Open(OutputStudentList[i]);
-        OutputRun::Progress(i);
-        layouts::PrintablePageWidth = outputWidth();
-        std::int32_t failures = 0;
-        const std::string pages = OutputRun::LayOut(failures);
-        failures += layouts::ExportPagesToPdf(core::CurrentStudentId, pages, (quality > 0 || preview) ? 1 : 0,
-                                              CurrentStudentName(), kPrintingProgress);
-        layouts::ReleaseOutputImages();
-        if (failures > 0) ++failed;
+      const auto write = [&](PdfStudentAhead& student) {
+        student.failures += student.pages->Write(student.bookmark, kPrintingProgress);
+        student.pages.reset();
+        if (student.failures > 0) ++failed;
         else ++done;
         layouts::PumpOutputEventsWhenDue();
-      }
+      };
+      drawAll(write);
       const std::string file =
           preview ? InFolder(folder, "preview.pdf") : InFolder(LastPdfFolder, JobName() + ".pdf");
       if (!SavePdf(file, preview)) ++unsaved;
     } else {
       layouts::PdfFileNames names;
-      for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
-        if (core::PrintCancelled != 0) break;
-        OutputRun::Open(OutputStudentList[i]);
+      const auto write = [&](PdfStudentAhead& student) {
         if (!pdf::PdfCreateEntry("", "", "")) {
           ++unsaved;
-          continue;
+          return;
         }
-        OutputRun::Progress(i);
-        layouts::PrintablePageWidth = outputWidth();
-        std::int32_t failures = 0;
-        const std::string pages = OutputRun::LayOut(failures);
-        failures += layouts::ExportPagesToPdf(core::CurrentStudentId, pages, (quality > 0 || preview) ? 0 : 1, "",
-                                              kPrintingProgress);
-        layouts::ReleaseOutputImages();
-        const std::string name =
-            preview ? std::string("preview")
-                    : names.Take(writing::ReplacePlaceholders(PdfNameTemplate, 1, core::SecondBrandActive != 0),
-                                 core::CurrentStudentId);
+        student.failures += student.pages->Write("", kPrintingProgress);
+        student.pages.reset();
+        const std::string name = preview ? std::string("preview") : names.Take(student.name, student.studentId);
         if (!SavePdf(InFolder(preview ? folder : LastPdfFolder, name + ".pdf"), preview)) {
           ++unsaved;
-        } else if (failures > 0) {
+        } else if (student.failures > 0) {
           ++failed;
         } else {
           ++done;
         }
         layouts::PumpOutputEventsWhenDue();
-      }
+      };
+      drawAll(write);
     }
   }
   if (unsaved > 0) {
@@ -532,7 +569,7 @@ void RtfExportCommand(bool allListed) {
       layouts::EditorDrawingMode = 0;
       for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
         if (core::PrintCancelled != 0) break;
-        OutputRun::Open(OutputStudentList[i]);
+        run.Open(i);
         OutputRun::Progress(i);
         text += writing::RtfStudentReport(core::CurrentStudentForename, core::CurrentStudentSurname, period(),
                                           writing::WriterBoxList, second);
@@ -541,7 +578,7 @@ void RtfExportCommand(bool allListed) {
       text += writing::kRtfDocumentEnd;
       files.Write(file, text);
     } else {
-      files.WritePerStudent([&] {
+      files.WritePerStudent(run, [&] {
         return writing::RtfDocumentStart(core::ProgramTitle, period(), BrandCompanyText) +
                writing::RtfStudentReport(core::CurrentStudentForename, core::CurrentStudentSurname, period(),
                                          writing::WriterBoxList, second) +
@@ -578,7 +615,7 @@ void RtfMergeCommand(bool allListed) {
   {
     OutputRun run;
     files.WritePerStudent(
-        [&] { return writing::MergeRtfLetter(*letter, writing::WriterBoxList, core::SubjectList, second); });
+        run, [&] { return writing::MergeRtfLetter(*letter, writing::WriterBoxList, core::SubjectList, second); });
   }
   files.End(OutputStudentList.size() == 1);
 }

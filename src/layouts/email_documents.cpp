@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/gadget_items.h"
 #include "platform/image.h"
 #include "platform/window.h"
+#include "server/documents_ahead.h"
 #include "server/mail_sender.h"
 #include "writing/placeholders.h"
 #include "writing/student_document.h"
@@ -346,7 +348,13 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
   const std::string mailer = core::ProgramTitle.substr(0, core::ProgramTitle.find(' '));
   bool rendered = false;
 
-  for (const std::string& entry : entries) {
+  // The students' ids in the list's order (0 for the test message); the
+  // documents of the next few are fetched while one is drawn and sent.
+  std::vector<std::int32_t> ids;
+  for (const std::string& entry : entries) ids.push_back(core::ReadWholeNumber(entry.substr(0, entry.find('^'))));
+  std::optional<server::DocumentsAheadRun> ahead(std::in_place);
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const std::string& entry = entries[e];
     const bool test = entry.empty();
     std::int32_t id = 0;
     std::string address;
@@ -359,6 +367,9 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
       id = core::ReadWholeNumber(entry.substr(0, caret));
       const std::string listed = caret == std::string::npos ? std::string() : Trimmed(entry.substr(caret + 1));
       if (id != 0) {
+        for (std::size_t j = e; j < ids.size() && j < e + server::kDocumentsAhead; ++j) {
+          if (ids[j] != 0 && !writing::FetchStudentDocumentAhead(user, password, ids[j])) break;
+        }
         core::CurrentStudentId = id;
         writing::LoadStudentDocument(user, password, 0, 1);
         const core::StudentRecord* student = StudentById(id);
@@ -434,6 +445,7 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
     }
   }
 
+  ahead.reset();
   for (const int window : disabled) {
     if (plat::IsWindow(window)) plat::DisableWindow(window, false);
   }

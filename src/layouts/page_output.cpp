@@ -107,12 +107,13 @@ std::vector<std::int32_t> PageListEntries(std::string_view list) {
   return pages;
 }
 
+std::int32_t OutputThreadCount() {
+  if (OutputDrawingThreads > 0) return OutputDrawingThreads;
+  return core::Settings.RenderThreadedEnabled != 0 ? std::max(core::Settings.RenderThreadCount, 1) : 1;
+}
+
 void ForEachOnOutputThreads(std::size_t count, const std::function<void(std::size_t)>& work) {
-  std::int32_t threads = OutputDrawingThreads;
-  if (threads <= 0) {
-    threads = core::Settings.RenderThreadedEnabled != 0 ? std::max(core::Settings.RenderThreadCount, 1) : 1;
-  }
-  core::ForEachOnThreads(count, threads, work);
+  core::ForEachOnThreads(count, OutputThreadCount(), work);
 }
 
 std::int32_t DrawAllWriterBoxes() {
@@ -122,6 +123,9 @@ std::int32_t DrawAllWriterBoxes() {
     if (box.skip != 0 || box.height <= 0) continue;
     boxes.push_back(&box);
   }
+  // The tallest first, so that no thread is left drawing a tall box alone
+  // at the end.
+  std::stable_sort(boxes.begin(), boxes.end(), [](const WriterBox* a, const WriterBox* b) { return a->height > b->height; });
   const BoxDrawingOptions options = BoxDrawingOptionsInForce();
   ForEachOnOutputThreads(boxes.size(), [&](std::size_t k) {
     RichTextContext context = options.text;

@@ -34,6 +34,9 @@ std::vector<std::int32_t> PageListEntries(std::string_view list);
 // (RenderThreadCount with threaded drawing on, else 1).
 inline std::int32_t OutputDrawingThreads = 0;
 
+// The drawing threads in force: OutputDrawingThreads, or the settings'.
+std::int32_t OutputThreadCount();
+
 // Runs work(0) ... work(count - 1) on OutputDrawingThreads threads (the
 // calling thread among them); returns when all have run.
 void ForEachOnOutputThreads(std::size_t count, const std::function<void(std::size_t)>& work);

@@ -22,52 +22,73 @@ constexpr int kPngPieceRows = 96;
 
 }  // namespace
 
-std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,
-                              std::string_view bookmark, int progressGadget) {
-  const std::vector<std::int32_t> pages = PageListEntries(pageList);
-  const std::string extension = jpeg != 0 ? "jpg" : "png";
-  const plat::EncodeOptions encoding{kPdfJpegQuality, 24};
-
-  // Every box placed is encoded once, on the output threads, before the
-  // pages are written in order.
-  std::vector<std::size_t> placed;
+PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg)
+    : studentId_(studentId), jpeg_(jpeg != 0) {
+  // Every box placed is encoded once; a page listed twice places the same
+  // picture again.
   std::vector<std::int32_t> slot(writing::WriterBoxList.size(), -1);
-  for (const std::int32_t page : pages) {
+  for (const std::int32_t page : PageListEntries(pageList)) {
+    Page entry;
+    entry.page = page;
     for (std::size_t i = 0; i < writing::WriterBoxList.size(); ++i) {
-      if (slot[i] < 0 && BoxOnPage(i, page)) {
-        slot[i] = static_cast<std::int32_t>(placed.size());
-        placed.push_back(i);
+      const writing::WriterBox& box = writing::WriterBoxList[i];
+      if (box.page != page) continue;
+      ++entry.boxesOnPage;
+      if (!BoxOnPage(i, page)) continue;
+      if (slot[i] < 0) {
+        slot[i] = static_cast<std::int32_t>(images_.size());
+        images_.push_back(box.box_image);
       }
+      entry.boxes.push_back(Placed{static_cast<std::size_t>(slot[i]), box.page_y, box.height});
     }
+    pages_.push_back(std::move(entry));
   }
-  std::vector<std::optional<std::vector<std::uint8_t>>> encoded(placed.size());
-  std::vector<int> images(placed.size());
-  for (std::size_t k = 0; k < placed.size(); ++k) images[k] = writing::WriterBoxList[placed[k]].box_image;
-  if (jpeg != 0) {
-    ForEachOnOutputThreads(placed.size(), [&](std::size_t k) {
-      encoded[k] = plat::EncodeImage(images[k], plat::ImageFormat::kJpeg, encoding);
+  // The images are this object's from now on.
+  for (std::size_t i = 0; i < slot.size(); ++i) {
+    if (slot[i] >= 0) writing::WriterBoxList[i].box_image = 0;
+  }
+  encoded_.resize(images_.size());
+  const int helpers = OutputThreadCount() - 1;
+  if (jpeg_) {
+    const plat::EncodeOptions encoding{kPdfJpegQuality, 24};
+    encoding_ = std::make_unique<plat::BackgroundWork>(images_.size(), helpers, [this, encoding](std::size_t k) {
+      encoded_[k] = plat::EncodeImage(images_[k], plat::ImageFormat::kJpeg, encoding);
     });
   } else {
     // A PNG picture is compressed in pieces of rows, so that one tall box
     // does not keep the other threads waiting.
-    std::vector<plat::PngPieces> pieces;
-    pieces.reserve(placed.size());
-    std::vector<std::pair<std::size_t, std::size_t>> work;
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-      pieces.emplace_back(images[k], kPngPieceRows);
-      for (std::size_t p = 0; p < pieces[k].count(); ++p) work.emplace_back(k, p);
+    pieces_.reserve(images_.size());
+    for (std::size_t k = 0; k < images_.size(); ++k) {
+      pieces_.emplace_back(images_[k], kPngPieceRows);
+      for (std::size_t p = 0; p < pieces_[k].count(); ++p) pieceWork_.emplace_back(k, p);
     }
-    ForEachOnOutputThreads(work.size(), [&](std::size_t w) { pieces[work[w].first].Compress(work[w].second); });
-    for (std::size_t k = 0; k < placed.size(); ++k) encoded[k] = pieces[k].Join();
+    encoding_ = std::make_unique<plat::BackgroundWork>(pieceWork_.size(), helpers, [this](std::size_t w) {
+      pieces_[pieceWork_[w].first].Compress(pieceWork_[w].second);
+    });
   }
+}
 
-  // The writer takes each picture's bytes over (no copy); a page listed twice
-  // places the same picture again by its name.
-  std::vector<bool> handedOver(placed.size(), false);
+PdfPagesAhead::~PdfPagesAhead() {
+  if (encoding_) encoding_->Wait();
+  for (const int image : images_) {
+    if (image != 0 && plat::IsImage(image)) plat::FreeImage(image);
+  }
+}
+
+std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget) {
+  encoding_->Wait();
+  if (!jpeg_) {
+    for (std::size_t k = 0; k < pieces_.size(); ++k) encoded_[k] = pieces_[k].Join();
+    pieces_.clear();
+  }
+  const std::string extension = jpeg_ ? "jpg" : "png";
+  // The writer takes each picture's bytes over (no copy); a picture placed
+  // again is placed by its name.
+  std::vector<bool> handedOver(images_.size(), false);
   std::int32_t failed = 0;
   std::int32_t counter = 0;
   bool first = true;
-  for (const std::int32_t page : pages) {
+  for (const Page& page : pages_) {
     if (!pdf::PdfAddPageEntry(writing::PageHeight > writing::PageWidth ? "P" : "L", "")) {
       ++failed;
       continue;
@@ -77,26 +98,27 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
     const double scale = double(ph) / writing::PageHeight;
     if (first && !bookmark.empty()) pdf::PdfBookmarkEntry(bookmark, 0, 0);
     first = false;
-    for (std::size_t i = 0; i < writing::WriterBoxList.size(); ++i) {
-      if (writing::WriterBoxList[i].page != page) continue;
-      if (BoxOnPage(i, page) && slot[i] >= 0) {
-        const writing::WriterBox& box = writing::WriterBoxList[i];
-        const auto k = static_cast<std::size_t>(slot[i]);
-        std::optional<std::vector<std::uint8_t>>& data = encoded[k];
-        const double y = box.page_y * scale;
-        const std::string name = std::to_string(studentId) + "_" + std::to_string(page) + "_" +
-                                 std::to_string(std::lround(y)) + "." + extension;
-        if (!data || (data->empty() && !handedOver[k]) ||
-            !pdf::PdfImageEntry(name, std::move(*data), 0, static_cast<float>(y), pw,
-                                static_cast<float>(box.height * scale), 0)) {
-          ++failed;
-        }
-        if (data) handedOver[k] = true;
+    for (const Placed& box : page.boxes) {
+      std::optional<std::vector<std::uint8_t>>& data = encoded_[box.picture];
+      const double y = box.pageY * scale;
+      const std::string name = std::to_string(studentId_) + "_" + std::to_string(page.page) + "_" +
+                               std::to_string(std::lround(y)) + "." + extension;
+      if (!data || (data->empty() && !handedOver[box.picture]) ||
+          !pdf::PdfImageEntry(name, std::move(*data), 0, static_cast<float>(y), pw, static_cast<float>(box.height * scale),
+                              0)) {
+        ++failed;
       }
-      AdvanceOutputProgress(progressGadget, counter++);
+      if (data) handedOver[box.picture] = true;
     }
+    for (std::int32_t b = 0; b < page.boxesOnPage; ++b) AdvanceOutputProgress(progressGadget, counter++);
   }
   return failed;
+}
+
+std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,
+                              std::string_view bookmark, int progressGadget) {
+  PdfPagesAhead pages(studentId, pageList, jpeg);
+  return pages.Write(bookmark, progressGadget);
 }
 
 std::string PdfFileNames::Take(std::string_view expandedTemplate, std::int32_t studentId) {

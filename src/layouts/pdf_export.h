@@ -5,9 +5,15 @@
 // files of a run that writes one file per student.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/beside_thread.h"
+#include "platform/image.h"
 
 namespace layouts {
 
@@ -22,6 +28,45 @@ namespace layouts {
 // out of their page).
 std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,
                               std::string_view bookmark, int progressGadget);
+
+// ExportPagesToPdf in two steps, so that a run goes on to the next student
+// while the pictures of this one are encoded: made after BeginPageOutput,
+// it takes the output images of the boxes on the listed pages out of
+// WriterBoxList (ReleaseOutputImages leaves them alone then) with their
+// places, and encodes them on the work threads in the background. Write
+// adds the pages to the PDF document then open, as ExportPagesToPdf does,
+// whatever student the editor shows by then. Its end frees the images.
+class PdfPagesAhead {
+ public:
+  PdfPagesAhead(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg);
+  ~PdfPagesAhead();
+  PdfPagesAhead(const PdfPagesAhead&) = delete;
+  PdfPagesAhead& operator=(const PdfPagesAhead&) = delete;
+
+  // Waits for the pictures and adds the pages; the number of images that
+  // could not be encoded or placed. Once only.
+  std::int32_t Write(std::string_view bookmark, int progressGadget);
+
+ private:
+  struct Placed {
+    std::size_t picture;  // index into images_
+    double pageY;
+    double height;
+  };
+  struct Page {
+    std::int32_t page;  // -1: blank
+    std::vector<Placed> boxes;
+    std::int32_t boxesOnPage = 0;  // every box of the page, for the progress
+  };
+  std::int32_t studentId_;
+  bool jpeg_;
+  std::vector<Page> pages_;
+  std::vector<int> images_;
+  std::vector<std::optional<std::vector<std::uint8_t>>> encoded_;
+  std::vector<plat::PngPieces> pieces_;
+  std::vector<std::pair<std::size_t, std::size_t>> pieceWork_;
+  std::unique_ptr<plat::BackgroundWork> encoding_;
+};
 
 // The names of the per-student files of one run: the name a template gave
 // for a student, with only the characters a file name keeps; the student id

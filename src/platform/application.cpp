@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/beside_thread.h"
 #include "platform/font.h"
 #include "platform/font_store.h"
 #include "platform/menu.h"
@@ -43,6 +44,8 @@ Application::Application(int& argc, char** argv) {
 Application::~Application() {
   if (!TheApplication()) return;
   detail::WaitForFontList();
+  // The work threads' glyph caches hold the toolkit's fonts.
+  EndWorkThreads();
   detail::SetToolkitRunning(false);
   // Windows and menus go before the toolkit that owns their widgets.
   for (int window : WindowNumbers()) FreeWindow(window);

@@ -9,8 +9,10 @@
 // is made: it starts at once and leaves the maker its processor.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace plat {
@@ -45,5 +47,48 @@ class BesideThread {
   std::thread thread_;
   std::shared_future<void> done_;
 };
+
+}  // namespace plat
+
+namespace plat {
+
+// Runs work(0) ... work(count - 1) on the calling thread and up to
+// `helpers` work threads, handing the indexes out one at a time; returns
+// when all have run. The work threads are made once, kept between calls
+// (so whatever a thread keeps for itself, such as its glyph caches, stays
+// warm) and ended with the Application, or at the program's end without
+// one. Calls from several threads at once share them, the indexes of the
+// earlier calls handed out first and those of background work (below)
+// last; a call made from work running on a work thread gets threads of its
+// own, ended when it returns. Threads the system refuses leave their share
+// to the others.
+void RunOnWorkThreads(std::size_t count, int helpers, const std::function<void(std::size_t)>& work);
+
+struct WorkBatch;
+
+// Work handed to the kept work threads to run while the caller goes on:
+// work(0) ... work(count - 1) on up to `helpers` of them, after every call
+// of RunOnWorkThreads that waits meanwhile. Wait (and the end of the object)
+// runs on the caller whatever no thread has taken yet, then waits for the
+// rest. Made on a work thread, or with no helpers, it all runs in Wait.
+class BackgroundWork {
+ public:
+  BackgroundWork(std::size_t count, int helpers, std::function<void(std::size_t)> work);
+  ~BackgroundWork();
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+  void Wait();
+
+ private:
+  std::shared_ptr<WorkBatch> batch_;
+};
+
+// The work threads made since the program started (RunOnWorkThreads's own,
+// and the ones made for a single call).
+std::size_t WorkThreadsMade();
+
+// Ends the kept work threads (the Application does, before the toolkit
+// goes). A later RunOnWorkThreads makes them again.
+void EndWorkThreads();
 
 }  // namespace plat

@@ -18,10 +18,12 @@
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
 #include "files/offline_cache.h"
+#include "server/documents_ahead.h"
 #include "server/list_hooks.h"
 #include "server/list_readers.h"
 #include "server/request.h"
 #include "server/server_globals.h"
+#include "server/ui_hooks.h"
 
 namespace server {
 
@@ -29,6 +31,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using Ordered = nlohmann::ordered_json;
+
+// Waits for a reply fetched ahead as for a request of its own. True when
+// it is the reply to use: it arrived, or the teacher cancelled the wait (the
+// request then ends as a cancelled one does). A request that failed on its
+// own is sent again in its turn, so that what the teacher is told is what
+// asking now gives.
+bool UseFetchedAhead(DocumentFetchedAhead& ahead, int statusBar) {
+  if (!ahead.block) return false;
+  bool cancelled = false;
+  if (ahead.block->Done.load() == 0) {
+    RequestAbortFlag.store(0);
+    EnableWaitCancel();
+    WaitForRequestThread(*ahead.block, ahead.thread, [statusBar](int value) {
+      if (statusBar != 0) SetStatusBarProgress(statusBar, value);
+    });
+    cancelled = RequestAbortFlag.load() != 0;
+  } else if (ahead.thread.joinable()) {
+    ahead.thread.join();
+  }
+  const ServerRequestBlock& block = *ahead.block;
+  const bool answered = block.Error.empty() && !block.Reply.empty() && block.Reply != "*";
+  return answered || cancelled;
+}
 
 // An offline paragraph file larger than this is no file of ours.
 constexpr std::uintmax_t kLargestParagraphFile = 8u * 1024 * 1024;
@@ -227,18 +252,18 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
   std::int32_t count = 0;
   if (core::OfflineMode.load() == 0) {
     LastServerError.clear();
-    RequestMembers members = RequestMembers::object();
-    if (documentId != 0) members["document"] = NumberText(documentId);
-    if (idsOnly == 1) members["idonly"] = "1";
-    members["student"] = NumberText(studentId);
-    members["form"] = NumberText(formId);
-    members["report"] = NumberText(reportId);
-    members["profile"] = NumberText(layoutId);
-    members["year"] = NumberText(yearId);
-    ServerRequestBlock block;
-    block.Command = "downloaddocument";
-    block.Body = RequestBodyText(CredentialBody(user, password, members));
-    if (!RunRequestAndWait(block, kGeneralChannel, statusBar)) {
+    ServerRequestBlock asked;
+    asked.Command = "downloaddocument";
+    asked.Body = DocumentRequestBody(user, password,
+                                     DocumentRequest{idsOnly, documentId, studentId, formId, reportId, layoutId, yearId});
+    DocumentFetchedAhead ahead = TakeDocumentFetchedAhead(asked.Body);
+    bool ran = true;
+    if (!UseFetchedAhead(ahead, statusBar)) {
+      ahead = {};
+      ran = RunRequestAndWait(asked, kGeneralChannel, statusBar);
+    }
+    const ServerRequestBlock& block = ahead.block ? *ahead.block : asked;
+    if (!ran) {
       LastServerError = std::string(kThreadFailedText) + std::string(kOfflineNotice);
       core::ServerUnreachable.store(1);
     } else {

@@ -168,6 +168,11 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::functi
   } catch (const std::system_error&) {
     return false;
   }
+  WaitForRequestThread(block, thread, progress);
+  return true;
+}
+
+void WaitForRequestThread(ServerRequestBlock& block, std::thread& thread, const std::function<void(int)>& progress) {
   for (int waited = 0; waited < kFirstWaitMs && block.Done.load() == 0; waited += 5) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -177,7 +182,20 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::functi
     ++counter;
     PumpRequestEvents(kWaitStepMs);
   } while (block.Done.load() == 0);
-  thread.join();
+  if (thread.joinable()) thread.join();
+}
+
+bool StartRequestAhead(ServerRequestBlock& block, std::thread& thread) {
+  if (WorkingOffline()) return false;
+  block.Settings = TransportSettingsInForce();
+  std::int32_t notRead = kServerChoiceNotRead;
+  ServerChoice.compare_exchange_strong(notRead, core::Connection.ServerChoice);
+  block.Done.store(0);
+  try {
+    thread = std::thread(RunServerRequestThread, std::ref(block));
+  } catch (const std::system_error&) {
+    return false;
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "server/server_globals.h"
 #include "server/transport.h"
@@ -83,6 +84,17 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar);
 // The same with a progress of its own: called with the loop counter modulo
 // 100 at each step of the wait.
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress);
+
+// The wait of RunRequestAndWait on a block whose thread runs (each step
+// calls progress with the loop counter modulo 100); joins the thread.
+void WaitForRequestThread(ServerRequestBlock& block, std::thread& thread, const std::function<void(int)>& progress);
+
+// Starts a general-channel request thread on a filled block and returns at
+// once, for a reply asked for before the window needs it: the connection
+// settings are taken into the block, but neither the abort flag nor the wait
+// window's Cancel is touched. False (nothing started) while working offline
+// or when no thread can be made.
+bool StartRequestAhead(ServerRequestBlock& block, std::thread& thread);
 
 // One step of every wait loop: window events for that long
 // (WaitWhileProcessingEvents: only the wait windows' Cancel buttons act; the

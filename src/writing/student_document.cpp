@@ -9,6 +9,7 @@
 #include "core/selection_services.h"
 #include "core/student_array.h"
 #include "core/unicode_text.h"
+#include "server/documents_ahead.h"
 #include "server/paragraph_download.h"
 #include "server/request.h"
 #include "server/server_globals.h"
@@ -91,18 +92,34 @@ core::DocumentRecord* CurrentDocument(std::int32_t studentId) {
   return it == core::DocumentMap.end() ? nullptr : &it->second;
 }
 
+// What DownloadStudentDocument asks the server for: the student's document
+// in the school's current period (0 when none is known yet), any other
+// period's by student.
+server::DocumentRequest StudentDocumentRequest(const core::StudentRecord& student, std::int32_t layoutId) {
+  const bool schoolPeriod = core::CurrentReportId == core::SchoolDetails.report;
+  const core::DocumentRecord* known = CurrentDocument(student.id);
+  server::DocumentRequest request;
+  request.documentId = schoolPeriod ? (known != nullptr ? known->id : 0) : -1;
+  request.studentId = student.id;
+  request.formId = student.form_id;
+  request.reportId = core::CurrentReportId;
+  request.layoutId = layoutId;
+  request.yearId = student.year_id;
+  return request;
+}
+
 void DownloadStudentDocument(const std::string& user, const std::string& password,
                              const core::StudentRecord& student, std::int32_t layoutId) {
   const bool schoolPeriod = core::CurrentReportId == core::SchoolDetails.report;
+  const server::DocumentRequest request = StudentDocumentRequest(student, layoutId);
   core::DocumentRecord* known = CurrentDocument(student.id);
   if (known != nullptr) {
     core::CurrentDocumentId = known->id;
     known->downloadStamp = core::NowDateValue();
   }
   server::ShowProgressStep(kLoadingDocumentText, 1);
-  server::DownloadDocument(user, password, 0, schoolPeriod ? core::CurrentDocumentId : -1, student.id,
-                           student.form_id, core::CurrentReportId, layoutId, student.year_id,
-                           core::ids::kInternetAccessStatusBar);
+  server::DownloadDocument(user, password, 0, request.documentId, student.id, student.form_id, request.reportId,
+                           layoutId, student.year_id, core::ids::kInternetAccessStatusBar);
   server::ShowProgressStep("", 0);
   if (known != nullptr) return;
   if (core::DocumentRecord* brought = CurrentDocument(student.id)) {
@@ -174,6 +191,17 @@ std::int32_t LoadStudentDocument(const std::string& user, const std::string& pas
   if (EditorHooks().scrollToSubject) EditorHooks().scrollToSubject(core::CurrentSubjectName);
   RedrawLists();
   return student.id;
+}
+
+bool FetchStudentDocumentAhead(const std::string& user, const std::string& password, std::int32_t studentId) {
+  const core::StudentRecord* entry = ArrayEntry(studentId);
+  // A student not listed, or whose document was fetched already, needs no
+  // request (LoadStudentDocument sends none).
+  if (entry == nullptr || core::OfflineMode.load() != 0) return true;
+  if (const core::DocumentRecord* document = CurrentDocument(studentId); document && document->downloadStamp != 0) {
+    return true;
+  }
+  return server::FetchDocumentAhead(user, password, StudentDocumentRequest(*entry, StudentLayoutId(*entry)));
 }
 
 }  // namespace writing

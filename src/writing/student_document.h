@@ -24,4 +24,10 @@ inline std::int32_t LastLoadedStudentId = -1;
 std::int32_t LoadStudentDocument(const std::string& user, const std::string& password, std::int32_t force,
                                  std::int32_t unused = 0);
 
+// Within a server::DocumentsAheadRun: sends now the request that opening
+// the student would send, so that LoadStudentDocument finds its reply
+// waiting. True when nothing needs sending or the request is on its way;
+// false when the run holds as many requests as it may (or none can be sent).
+bool FetchStudentDocumentAhead(const std::string& user, const std::string& password, std::int32_t studentId);
+
 }  // namespace writing

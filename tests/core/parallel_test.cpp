@@ -1,12 +1,19 @@
 #include "core/parallel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/wait.h>
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <cstddef>
 #include <thread>
 #include <vector>
+
+#include "platform/beside_thread.h"
 
 namespace core {
 namespace {
@@ -38,6 +45,65 @@ TEST(ForEachOnThreadsTest, EveryIndexRunsOnce) {
     for (std::size_t n = 0; n < c.count; ++n)
       EXPECT_EQ(runs[n], 1) << "index " << n << " of " << c.count << " on " << c.threads << " threads";
   }
+}
+
+// The threads are made once and serve call after call (what each keeps for
+// itself, its glyph caches, stays); a call from within the work, and a call
+// from a child process, still runs every index.
+TEST(ForEachOnThreadsTest, ThreadsAreKeptFromCallToCall) {
+  ForEachOnThreads(64, 4, [](std::size_t) {});
+  const std::size_t made = plat::WorkThreadsMade();
+  std::mutex mutex;
+  std::set<std::thread::id> seen;
+  for (int call = 0; call < 50; ++call) {
+    ForEachOnThreads(64, 4, [&](std::size_t) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      const std::lock_guard<std::mutex> lock(mutex);
+      seen.insert(std::this_thread::get_id());
+    });
+  }
+  EXPECT_EQ(plat::WorkThreadsMade(), made);
+  EXPECT_GE(seen.size(), 2u);  // the caller and kept threads
+
+  std::atomic<int> inner{0};
+  ForEachOnThreads(4, 4, [&](std::size_t) { ForEachOnThreads(10, 3, [&](std::size_t) { ++inner; }); });
+  EXPECT_EQ(inner.load(), 40);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atomic<int> runs{0};
+    ForEachOnThreads(100, 4, [&](std::size_t) { ++runs; });
+    ::_exit(runs.load() == 100 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Work handed to the threads in the background runs every index once,
+// beside calls that wait meanwhile, and is all done once waited for (also
+// when nobody waits but its end).
+TEST(ForEachOnThreadsTest, BackgroundWorkRunsBesideTheCallsThatWait) {
+  std::vector<std::atomic<int>> background(500);
+  std::vector<std::atomic<int>> waited(200);
+  {
+    plat::BackgroundWork work(background.size(), 3, [&](std::size_t n) {
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+      ++background[n];
+    });
+    for (int call = 0; call < 5; ++call) {
+      ForEachOnThreads(waited.size(), 4, [&](std::size_t n) { ++waited[n]; });
+    }
+    for (std::size_t n = 0; n < waited.size(); ++n) EXPECT_EQ(waited[n], 5) << n;
+    work.Wait();
+    for (std::size_t n = 0; n < background.size(); ++n) EXPECT_EQ(background[n], 1) << n;
+  }
+  std::atomic<int> runs{0};
+  { plat::BackgroundWork unwaited(100, 2, [&](std::size_t) { ++runs; }); }
+  EXPECT_EQ(runs.load(), 100);
+  { plat::BackgroundWork alone(10, 0, [&](std::size_t) { ++runs; }); }
+  EXPECT_EQ(runs.load(), 110);
 }
 
 }  // namespace

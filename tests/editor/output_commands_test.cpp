@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -301,10 +302,61 @@ TEST_F(OutputRunTest, CancelStopsARunBetweenStudents) {
   RunWaitingEvents();
   EXPECT_TRUE(user.Finished());
   EXPECT_EQ(core::PrintCancelled, 1);
-  EXPECT_GE(LastPdfFiles.size(), 1u);
-  EXPECT_LT(LastPdfFiles.size(), 3u);
+  // The student drawn when Cancel came is written, in the list's order, and
+  // none after it, whatever documents were fetched ahead.
+  ASSERT_GE(LastPdfFiles.size(), 1u);
+  ASSERT_LT(LastPdfFiles.size(), 3u);
+  EXPECT_NE(fs::path(LastPdfFiles[0]).filename().string().find("Amelia"), std::string::npos);
+  if (LastPdfFiles.size() == 2) {
+    EXPECT_NE(fs::path(LastPdfFiles[1]).filename().string().find("Isla"), std::string::npos);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(LastPdfFiles.size()));
   EXPECT_TRUE(plat::IsWindowHidden(kPrintingWindow));
   EXPECT_EQ(core::CurrentStudentId, 1);
+  // Once the run has ended nothing more is asked for.
+  const std::size_t asked = server_.RequestsFor("downloaddocument").size();
+  RunWaitingEvents();
+  EXPECT_EQ(server_.RequestsFor("downloaddocument").size(), asked);
+}
+
+// The documents of the next students are asked for while one is drawn.
+// The list goes by surname: Amelia Hartley, Isla Kowalczyk, Oliver Nwosu.
+// Isla's reply is held back by the server, and Oliver's request comes in
+// meanwhile, not after it. Each document is asked for once (the reply
+// fetched ahead is the one used), and the output keeps the list's order.
+TEST_F(OutputRunTest, TheNextStudentsDocumentsAreFetchedWhileTheOutputKeepsTheListsOrder) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  constexpr int kHeldBackMs = 1500;
+  server_.AddFault("downloaddocument", reportserver::Fault::Delay(kHeldBackMs).When("student", "3"));
+  server_.ClearRequests();
+  plat::test::AnswerNextPath(folder_.string());
+  UserScript perStudent;
+  Answer(perStudent, {{"Single PDF?", core::ids::kMessageNoButton},
+                      {"Change PDF filename?", core::ids::kMessageNoButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(perStudent.Finished());
+
+  std::map<std::string, std::vector<reportserver::LoggedRequest>> byStudent;
+  for (const auto& request : server_.RequestsFor("downloaddocument")) {
+    byStudent[request.body.value("student", "")].push_back(request);
+  }
+  ASSERT_EQ(byStudent["3"].size(), 1u);
+  ASSERT_EQ(byStudent["2"].size(), 1u);
+  EXPECT_EQ(byStudent["1"].size(), 0u);  // shown already
+  EXPECT_EQ(byStudent["3"][0].fault, "delay");
+  EXPECT_LT(byStudent["2"][0].time - byStudent["3"][0].time, std::chrono::milliseconds(kHeldBackMs - 500));
+
+  ASSERT_EQ(LastPdfFiles.size(), 3u);
+  const char* names[] = {"Amelia", "Isla", "Oliver"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(fs::path(LastPdfFiles[i]).filename().string().find(names[i]), std::string::npos) << LastPdfFiles[i];
+    EXPECT_TRUE(PdfChecks(LastPdfFiles[i])) << LastPdfFiles[i];
+  }
 }
 
 TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABookmarkEach) {
@@ -347,7 +399,13 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   EXPECT_TRUE(PdfChecks(LastPdfFiles[0]));
   EXPECT_EQ(PdfPages(LastPdfFiles[0]), 3);
   const std::string outlines = Shell("qpdf --json --json-key=outlines '" + LastPdfFiles[0] + "'");
-  for (const char* name : {"Amelia", "Oliver", "Isla"}) EXPECT_NE(outlines.find(name), std::string::npos) << outlines;
+  // The students in the list's order (by surname).
+  const std::size_t amelia = outlines.find("Amelia");
+  const std::size_t isla = outlines.find("Isla");
+  const std::size_t oliver = outlines.find("Oliver");
+  ASSERT_NE(oliver, std::string::npos) << outlines;
+  EXPECT_LT(amelia, isla);
+  EXPECT_LT(isla, oliver) << outlines;
   EXPECT_EQ(LastPdfFolder, folder_.string());
 }
 

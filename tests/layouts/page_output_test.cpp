@@ -207,6 +207,46 @@ TEST_F(Output, APageListedTwiceIsExportedTwiceFromOnePicture) {
   EXPECT_EQ(images.find("Error"), std::string::npos) << images;
 }
 
+// A run writes a student's pages once the next student is drawn: the
+// pictures taken ahead stay the first report's, whatever replaced the boxes
+// meanwhile, and freeing the boxes' images leaves them alone.
+TEST_F(Output, PagesTakenAheadAreWrittenAfterTheNextReportIsDrawn) {
+  test::OutputFolder folder;
+  const std::string file = folder / "ahead.pdf";
+  for (const std::int32_t jpeg : {1, 0}) {
+    ThreePages();
+    EditorDrawingMode = 0;
+    PrintablePageWidth = 1050;
+    PreparedPages prepared = BeginPageOutput();
+    const std::string list = ParsePageRanges(prepared.lastPage);
+    std::vector<std::size_t> placed;
+    for (const std::int32_t page : PageListEntries(list)) {
+      for (std::size_t i = 0; i < WriterBoxList.size(); ++i) {
+        if (BoxOnPage(i, page)) placed.push_back(i);
+      }
+    }
+    ASSERT_FALSE(placed.empty());
+    PdfPagesAhead first(1, list, jpeg);
+    for (const std::size_t i : placed) EXPECT_EQ(WriterBoxList[i].box_image, 0) << i;
+    ReleaseOutputImages();
+    BuildReport({Words(30)});
+    prepared = BeginPageOutput();
+    EXPECT_EQ(prepared.lastPage, 0);
+    ASSERT_TRUE(pdf::PdfCreateEntry("", "", ""));
+    EXPECT_EQ(first.Write("First", 0), 0);
+    EXPECT_EQ(ExportPagesToPdf(2, ParsePageRanges(prepared.lastPage), jpeg, "Second", 0), 0);
+    EndPageOutput();
+    ASSERT_TRUE(pdf::PdfSaveEntry(file));
+    const std::string info = RunCommand("pdfinfo '" + file + "'");
+    EXPECT_EQ(InfoLine(info, "Pages"), std::to_string(PageListEntries(list).size() + 1)) << info;
+    const std::string images = RunCommand("pdfimages -list '" + file + "'");
+    EXPECT_EQ(images.find("Error"), std::string::npos) << images;
+    std::size_t lines = 0;
+    for (const char c : images) lines += c == '\n' ? 1 : 0;
+    EXPECT_GT(lines, placed.size() + 2) << images;  // a heading of two lines, the first report's pictures, the second's
+  }
+}
+
 TEST_F(Output, OnePdfWithABookmarkPerStudentMatchesThePreview) {
   test::OutputFolder folder;
   const std::string file = folder / "Summer 2024.pdf";

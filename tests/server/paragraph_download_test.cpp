@@ -17,6 +17,7 @@
 #include "core/records.h"
 #include "core/server_value.h"
 #include "server/list_fixture.h"
+#include "server/documents_ahead.h"
 #include "server/list_hooks.h"
 #include "server/server_globals.h"
 #include "support/seed_school_ids.h"
@@ -146,6 +147,74 @@ TEST_F(ParagraphDownload, AReplyThatIsNoJsonIsAnErrorWithoutTheNotice) {
   EXPECT_TRUE(server::LastServerError.starts_with("Cannot open JSON data.")) << server::LastServerError;
   EXPECT_FALSE(server::LastServerError.ends_with(server::kOfflineNotice));
   EXPECT_EQ(core::ServerUnreachable.load(), 0);
+}
+
+// Within a run, a document fetched ahead serves the very same request once
+// and nothing else: another student, another password or a request sent
+// after the run ended asks the server anew. The run holds a few requests
+// at most, and a request that failed on its own is sent again when its turn
+// comes, with what asking then gives.
+TEST_F(ParagraphDownload, ADocumentFetchedAheadServesOnlyTheSameRequestWithinItsRun) {
+  LogInAs(kTutor, kTutorPassword);
+  server_.ClearRequests();
+  const server::DocumentRequest amelia{0, 31, kAmelia, 1, kReport, 4, 0};
+  const auto asked = [this] { return server_.RequestsFor("downloaddocument").size(); };
+  {
+    server::DocumentsAheadRun run(2);
+    ASSERT_TRUE(server::FetchDocumentAhead(core::LoginUsername, core::LoginPassword, amelia));
+    EXPECT_TRUE(server::FetchDocumentAhead(core::LoginUsername, core::LoginPassword, amelia));  // held already
+    EXPECT_EQ(server::DocumentsHeldAhead(), 1u);
+    // Another student's document is asked for in its own request.
+    server::DocumentRequest oliver = amelia;
+    oliver.documentId = 0;
+    oliver.studentId = seed::kOliver;
+    EXPECT_GE(server::DownloadDocument(core::LoginUsername, core::LoginPassword, 0, 0, seed::kOliver, 1, kReport, 4, 0,
+                                       0),
+              0);
+    EXPECT_EQ(server::DocumentsHeldAhead(), 1u);
+    EXPECT_EQ(core::ParagraphMap.count("1"), 0u);  // Amelia's English was not read for Oliver
+    // The same request takes the reply fetched ahead.
+    EXPECT_EQ(DownloadAmelia(), 7);
+    EXPECT_EQ(server::LastServerError, "");
+    EXPECT_EQ(core::ParagraphMap.at("1").subject_id, 1);
+    EXPECT_EQ(server::DocumentsHeldAhead(), 0u);
+    const std::size_t sent = asked();
+    EXPECT_EQ(sent, 2u);
+    // Taken once: asking again goes to the server.
+    EXPECT_EQ(DownloadAmelia(), 7);
+    EXPECT_EQ(asked(), sent + 1);
+
+    // Fetched with another password: not this account's request.
+    ASSERT_TRUE(server::FetchDocumentAhead(core::LoginUsername, "not-the-password", amelia));
+    // The limit: two held.
+    ASSERT_TRUE(server::FetchDocumentAhead(core::LoginUsername, core::LoginPassword, oliver));
+    EXPECT_FALSE(server::FetchDocumentAhead(core::LoginUsername, core::LoginPassword, amelia));
+    EXPECT_EQ(server::DocumentsHeldAhead(), 2u);
+    EXPECT_EQ(DownloadAmelia(), 7);
+    EXPECT_EQ(server::LastServerError, "");
+    EXPECT_EQ(server::DocumentsHeldAhead(), 2u);
+  }
+  // The run's end drops what it held.
+  EXPECT_EQ(server::DocumentsHeldAhead(), 0u);
+  const std::size_t before = asked();
+  EXPECT_FALSE(server::FetchDocumentAhead(core::LoginUsername, core::LoginPassword, amelia));  // no run
+  EXPECT_EQ(DownloadAmelia(), 7);
+  EXPECT_EQ(asked(), before + 1);
+
+  // A request fetched ahead that failed (every attempt of it) is sent
+  // again in its turn.
+  server_.AddFault("downloaddocument", reportserver::Fault::Status(503).Times(11));
+  {
+    server::DocumentsAheadRun run;
+    ASSERT_TRUE(server::FetchDocumentAhead(core::LoginUsername, core::LoginPassword, amelia));
+    core::ParagraphMap.clear();
+    EXPECT_EQ(DownloadAmelia(), 7);
+    EXPECT_EQ(server::LastServerError, "");
+  }
+  const auto requests = server_.RequestsFor("downloaddocument");
+  ASSERT_EQ(requests.size(), before + 13);
+  EXPECT_EQ(requests[before + 11].fault, "status 503");
+  EXPECT_EQ(requests[before + 12].fault, "");
 }
 
 TEST(ParagraphReply, MembersAreAppliedInTheReplysOrder) {
