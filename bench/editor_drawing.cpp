@@ -14,10 +14,12 @@
 // converted when a word break is typed, the character inserted at the
 // caret, the box measured with its word areas recorded (and the editor
 // laid out again when the box grew a line), then the drawing step that
-// draws the box again. "ms_per_key"
+// draws the box again (only the lines the key changed:
+// "part_drawn_per_key"). "ms_per_key"
 // stands beside the 16 ms of the drawing timer's step ("frame_ms"); the
 // reference lays out and draws the same plain text with QTextLayout once
-// per key.
+// per key, in the same iterations ("ratio") and as a benchmark of its own
+// (the RATIO line, the median of interleaved rounds).
 #include <benchmark/benchmark.h>
 
 #include <QFont>
@@ -48,6 +50,7 @@
 #include "platform/gadget.h"
 #include "platform/window.h"
 #include "qt_text_reference.h"
+#include "ratio.h"
 #include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/student_document.h"
@@ -263,6 +266,17 @@ const std::string& TypedText() {
   return typed;
 }
 
+// The reference of the typing: the paragraph as plain text, laid out and
+// drawn with QTextLayout once for every key typed into its middle.
+void DrawTypedParagraphWithQt(const std::string& plain, const QFont& font, double scale) {
+  std::string typedPlain = plain;
+  for (const char c : TypedText()) {
+    typedPlain.insert(typedPlain.size() / 2, 1, c);
+    bench::DrawWithQtTextLayout(typedPlain, font, 1900 * scale, static_cast<int>(std::lround(2100 * scale)),
+                                100 * scale);
+  }
+}
+
 void BM_TypingIntoAReportBox(benchmark::State& state) {
   OpenReport();
   writing::WriterBox* box = nullptr;
@@ -309,9 +323,11 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
   double layoutTotalMs = 0;
   double stepTotalMs = 0;
   std::int64_t keys = 0;
+  std::uint64_t partDrawings = 0;
   for (auto _ : state) {
     state.PauseTiming();
     reset();
+    const std::uint64_t partsBefore = layouts::PartBoxDrawings();
     measureMs = layoutMs = stepMs = 0;
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
@@ -326,16 +342,12 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
     }
     typingMs += Milliseconds(start);
     state.PauseTiming();
+    partDrawings += layouts::PartBoxDrawings() - partsBefore;
     measureTotalMs += measureMs;
     layoutTotalMs += layoutMs;
     stepTotalMs += stepMs;
     const Clock::time_point qtStart = Clock::now();
-    std::string typedPlain = plain;
-    for (const char c : TypedText()) {
-      typedPlain.insert(typedPlain.size() / 2, 1, c);
-      bench::DrawWithQtTextLayout(typedPlain, font, 1900 * scale, static_cast<int>(std::lround(2100 * scale)),
-                                  100 * scale);
-    }
+    DrawTypedParagraphWithQt(plain, font, scale);
     referenceMs += Milliseconds(qtStart);
     state.ResumeTiming();
   }
@@ -354,8 +366,28 @@ void BM_TypingIntoAReportBox(benchmark::State& state) {
   state.counters["frame_ms"] = 16;
   state.counters["qt_ms_per_key"] = perKey(referenceMs);
   state.counters["ratio"] = typingMs / referenceMs;
+  // Box drawings that painted only the lines a key changed, per key.
+  state.counters["part_drawn_per_key"] = static_cast<double>(partDrawings) / static_cast<double>(keys);
 }
 BENCHMARK(BM_TypingIntoAReportBox)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The typing's reference as a benchmark of its own, for the RATIO line: the
+// same 200 keys, each a layout and drawing of the paragraph with QTextLayout.
+void BM_QtTextLayoutTypedParagraph(benchmark::State& state) {
+  OpenReport();
+  const writing::WriterBox* box = nullptr;
+  for (const writing::WriterBox& b : writing::WriterBoxList) {
+    if (box == nullptr && b.type == writing::BoxReportText && b.canvas != 0) box = &b;
+  }
+  if (box == nullptr) std::abort();
+  std::string plain;
+  LongReportText(&plain);
+  QFont font(QString::fromStdString(plat::FamilyForFace("Arial")));
+  font.setPixelSize(
+      std::max(1, static_cast<int>(std::lround(layouts::ScaledFontSize(layouts::kReportFontSlot, 0) * box->scale))));
+  for (auto _ : state) DrawTypedParagraphWithQt(plain, font, box->scale);
+}
+BENCHMARK(BM_QtTextLayoutTypedParagraph)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 void BM_QtTextLayoutSameWords(benchmark::State& state) {
   const Report& report = OpenReport();
@@ -364,3 +396,7 @@ void BM_QtTextLayoutSameWords(benchmark::State& state) {
 BENCHMARK(BM_QtTextLayoutSameWords)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv, {{"BM_TypingIntoAReportBox", "BM_QtTextLayoutTypedParagraph"}});
+}

@@ -130,6 +130,9 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
     }
     box.scale = scale;
     const std::int32_t heightBefore = box.height;
+    const std::int32_t pageBefore = box.page;
+    const std::int32_t pageYBefore = box.page_y;
+    const std::int32_t pageRoomBefore = box.page_room;
     if (box.type == writing::BoxHeader) pageY = 0;
     layouts::ApplyEditorDefaultHeights(box);
     box.page = page;
@@ -172,6 +175,12 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
     box.editor_y = RoundToInt((box.canvas_y - kEditorStripMargin) / scale);
     y = box.canvas_y + pixels;
     if (box.height != heightBefore) box.drawn = 0;
+    // What a box shows of its place on its page: the page's border and
+    // number, the overflow band, and the vertical ruler.
+    if (box.page != pageBefore || box.page_room != pageRoomBefore ||
+        (box.page_y != pageYBefore && core::Settings.ShowVerticalRuler != 0)) {
+      box.drawn = 0;
+    }
   }
   if (RoundToInt(y) != StripHeight) {
     core::SetGadgetAttributesIfChanged(kEditorArea, pageWidth + 2 * kEditorStripMargin,

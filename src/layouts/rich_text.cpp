@@ -12,6 +12,7 @@
 #include "layouts/fonts.h"
 #include "layouts/rich_text_engine.h"
 #include "platform/draw.h"
+#include "platform/font.h"
 #include "writing/text_tags.h"
 
 namespace layouts {
@@ -129,6 +130,7 @@ RichTextRun::RichTextRun(writing::WriterBox& box, RichTextContext& context, std:
       yIsTop_(yIsTop != 0),
       singleLine_(singleLine != 0),
       recordAreas_(recordAreas != 0 && context.areas != nullptr),
+      dry_(draw != 0 && context.lineRecord != nullptr),
       style_(box.initial_style),
       nameCount_(box.initial_name_count) {}
 
@@ -184,6 +186,11 @@ void RichTextRun::Start() {
     selectionStart_ = a;
     selectionEnd_ = b;
   }
+  if (dry_ && (selecting_ || context_.ShowSpeed != 0)) RecordIncomplete();
+  if (WordMarksApply()) {
+    knownAsLower_ = core::ToLowerText(core::CurrentStudentKnownAs);
+    forenameLower_ = core::ToLowerText(core::CurrentStudentForename);
+  }
   x_ = left_;
   SelectFont();
   lineHeight_ = plat::VectorTextHeight("|");
@@ -219,14 +226,32 @@ namespace {
 class PieceWidths {
  public:
   double Width(std::u32string_view piece) {
-    const plat::VectorTextFontId font = plat::CurrentVectorTextFont();
-    if (font.font == 0) return plat::VectorTextWidth(core::FromUtf32(piece));
-    if (current_ == nullptr || !(font == currentFont_)) Select(font);
-    if (const auto it = current_->find(piece); it != current_->end()) return it->second;
-    if (current_->size() >= kMaxPieces) current_->clear();
+    Table* table = TableOfFont();
+    if (table == nullptr) return plat::VectorTextWidth(core::FromUtf32(piece));
+    if (const auto it = table->find(piece); it != table->end()) return it->second;
+    if (table->size() >= kMaxPieces) table->clear();
     const double width = plat::VectorTextWidth(core::FromUtf32(piece));
-    current_->emplace(std::u32string(piece), width);
+    table->emplace(std::u32string(piece), width);
     return width;
+  }
+
+  // The widths of each character of a piece (the word areas of the
+  // editor), measured once per piece and font; valid until the next call.
+  const std::vector<double>& CharacterWidths(std::u32string_view piece) {
+    if (TableOfFont() == nullptr) {
+      uncached_.clear();
+      for (std::size_t i = 0; i < piece.size(); ++i) {
+        uncached_.push_back(plat::VectorTextWidth(core::FromUtf32(piece.substr(i, 1))));
+      }
+      return uncached_;
+    }
+    CharacterTable& table = current_->second;
+    if (const auto it = table.find(piece); it != table.end()) return it->second;
+    std::vector<double> widths;
+    widths.reserve(piece.size());
+    for (std::size_t i = 0; i < piece.size(); ++i) widths.push_back(Width(piece.substr(i, 1)));
+    if (table.size() >= kMaxPieces) table.clear();
+    return table.emplace(std::u32string(piece), std::move(widths)).first->second;
   }
 
  private:
@@ -238,6 +263,7 @@ class PieceWidths {
     std::size_t operator()(std::u32string_view text) const { return std::hash<std::u32string_view>{}(text); }
   };
   using Table = std::unordered_map<std::u32string, double, Hash, std::equal_to<>>;
+  using CharacterTable = std::unordered_map<std::u32string, std::vector<double>, Hash, std::equal_to<>>;
 
   struct FontHash {
     std::size_t operator()(const plat::VectorTextFontId& id) const {
@@ -245,28 +271,44 @@ class PieceWidths {
     }
   };
 
-  void Select(const plat::VectorTextFontId& font) {
+  // The tables of the font selected now; none when nothing is drawn.
+  Table* TableOfFont() {
+    const plat::VectorTextFontId font = plat::CurrentVectorTextFont();
+    if (font.font == 0) return nullptr;
+    if (current_ != nullptr && font == currentFont_) return &current_->first;
     auto it = fonts_.find(font);
     if (it == fonts_.end()) {
       if (fonts_.size() >= kMaxFonts) fonts_.clear();
-      it = fonts_.emplace(font, Table()).first;
+      it = fonts_.emplace(font, std::pair<Table, CharacterTable>()).first;
     }
     currentFont_ = font;
     current_ = &it->second;
+    return &current_->first;
   }
 
-  std::unordered_map<plat::VectorTextFontId, Table, FontHash> fonts_;
+  std::unordered_map<plat::VectorTextFontId, std::pair<Table, CharacterTable>, FontHash> fonts_;
   plat::VectorTextFontId currentFont_;
-  Table* current_ = nullptr;
+  std::pair<Table, CharacterTable>* current_ = nullptr;
+  std::vector<double> uncached_;
 };
+
+PieceWidths& ThreadPieceWidths() {
+  thread_local PieceWidths widths;
+  return widths;
+}
 
 }  // namespace
 
-double RichTextRun::Width(std::u32string_view piece) const {
+double PieceWidth(std::u32string_view piece) {
   if (piece.empty()) return 0;
-  thread_local PieceWidths widths;
-  return widths.Width(piece);
+  return ThreadPieceWidths().Width(piece);
 }
+
+const std::vector<double>& CharacterWidths(std::u32string_view piece) {
+  return ThreadPieceWidths().CharacterWidths(piece);
+}
+
+double RichTextRun::Width(std::u32string_view piece) const { return PieceWidth(piece); }
 
 double RichTextRun::LineHeightOfSlot(int slot) {
   SelectSlot(slot);
@@ -423,13 +465,46 @@ void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width,
   }
 }
 
+void RichTextRun::KeepPiece(DrawnPiece piece) {
+  DrawnLines& record = *context_.lineRecord;
+  if (!plat::IsFont(currentSlot_)) record.complete = false;  // drawn in whatever font came before
+  piece.slot = currentSlot_;
+  piece.extra = currentExtra_;
+  LineDigest digest(piece.text.empty() ? 2 : 1);
+  digest.Add(std::u32string_view(piece.text)).Add(piece.x).Add(piece.top).Add(piece.width).Add(piece.height);
+  const plat::VectorTextFontId font = plat::CurrentVectorTextFont();
+  digest.Add(font.font).Add(font.scale).Add(piece.colour).Add(piece.background).Add(piece.marks.size());
+  for (const PieceMark& mark : piece.marks) digest.Add(mark.start).Add(mark.length).Add(mark.colour);
+  if (record.lines.empty() || record.lines.back().baseline != y_) {
+    record.lines.push_back({y_, piece.top, piece.top + piece.height, LineDigest(0).value()});
+  }
+  DrawnLine& line = record.lines.back();
+  line.top = std::min(line.top, piece.top);
+  line.bottom = std::max(line.bottom, piece.top + piece.height);
+  line.digest = LineDigest(line.digest).Add(digest.value()).value();
+  record.pieces.push_back(std::move(piece));
+}
+
+void RichTextRun::RecordIncomplete() {
+  if (context_.lineRecord != nullptr) context_.lineRecord->complete = false;
+}
+
 void RichTextRun::DrawPieceText(const std::u32string& piece, double x, double width, std::int32_t colour) {
   std::int32_t background = wordBackground_;
   if (context_.ShowSpeed != 0 && context_.EditorDrawingMode != 0 && box_.locked == 0) background = RandomColour();
   const double top = y_ - lineHeight_ + baseline_;
+  if (dry_) {
+    KeepPiece({piece, x, top, width, lineHeight_, 0, 0, colour, background, marks_});
+    return;
+  }
+  PaintPiece(piece, x, top, width, lineHeight_, colour, background, marks_);
+}
+
+void PaintPiece(std::u32string_view piece, double x, double top, double width, double height, std::int32_t colour,
+                std::int32_t background, const std::vector<PieceMark>& marks) {
   if ((background & 0xFFFFFF) != kWhiteRgb && width > 0) {
     plat::VectorSourceColour(Opaque(background));
-    plat::AddPathBox(x, top, width, lineHeight_);
+    plat::AddPathBox(x, top, width, height);
     plat::FillPath();
   }
   // The piece, or its plain and marked parts in turn.
@@ -437,11 +512,11 @@ void RichTextRun::DrawPieceText(const std::u32string& piece, double x, double wi
   const auto drawPart = [&](std::size_t end, std::int32_t partColour) {
     if (end <= done) return;
     plat::VectorSourceColour(Opaque(partColour));
-    plat::MovePathCursor(x + Width(std::u32string_view(piece).substr(0, done)), top);
-    plat::DrawVectorText(core::FromUtf32(std::u32string_view(piece).substr(done, end - done)));
+    plat::MovePathCursor(x + PieceWidth(piece.substr(0, done)), top);
+    plat::DrawVectorText(core::FromUtf32(piece.substr(done, end - done)));
     done = end;
   };
-  for (const WordMark& mark : marks_) {
+  for (const PieceMark& mark : marks) {
     drawPart(std::min(mark.start, piece.size()), colour);
     drawPart(std::min(mark.start + mark.length, piece.size()), mark.colour);
   }
@@ -538,7 +613,9 @@ void RichTextRun::HandleRawTag(std::string_view inner, std::size_t tagLength) {
     Stop();
     return;
   }
-  if (draw_ && height >= 1) {
+  if (draw_ && height >= 1 && dry_) {
+    RecordIncomplete();
+  } else if (draw_ && height >= 1) {
     const std::string align = writing::TagFieldLower(inner, 2);
     plat::VectorSourceColour(Opaque(baseColour_));
     plat::MovePathCursor(x_, y_ - lineHeight_);
@@ -582,4 +659,30 @@ void RichTextRun::HandleAlignmentTag(std::string_view name, std::string_view inn
 }
 
 }  // namespace detail
+
+void PaintDrawnPieces(const DrawnLines& drawn, const std::vector<PaintArea>* areas) {
+  int slot = -1;
+  std::int32_t extra = 0;
+  for (const DrawnPiece& piece : drawn.pieces) {
+    if (areas != nullptr) {
+      // The areas hold what the letters of their lines paint beyond them.
+      const bool shown = std::any_of(areas->begin(), areas->end(), [&](const PaintArea& area) {
+        return area.top < piece.top + piece.height && area.bottom > piece.top && area.left < piece.x + piece.width &&
+               area.right > piece.x;
+      });
+      if (!shown) continue;
+    }
+    if (piece.text.empty()) {  // the caret
+      plat::VectorSourceColour(detail::Opaque(piece.colour));
+      plat::AddPathBox(piece.x, piece.top, piece.width, piece.height);
+      plat::FillPath();
+      continue;
+    }
+    slot = SelectScaledFont(piece.slot, piece.extra, slot, extra);
+    extra = piece.extra;
+    detail::PaintPiece(piece.text, piece.x, piece.top, piece.width, piece.height, piece.colour, piece.background,
+                       piece.marks);
+  }
+}
+
 }  // namespace layouts

@@ -53,6 +53,55 @@ struct EditorScrollArea {
   double scrollPosition = 0;  // its vertical scroll position
 };
 
+// A part of a word painted in a colour of its own (the editor's marks).
+struct PieceMark {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  std::int32_t colour = 0;
+};
+
+// What a drawing paints for a piece of text, or for the caret (no text):
+// at (x, top), width x height, in a font slot at a size, colours and marks.
+struct DrawnPiece {
+  std::u32string text;
+  double x = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  int slot = 0;
+  std::int32_t extra = 0;  // the paragraph's extra font size
+  std::int32_t colour = 0;
+  std::int32_t background = 0;
+  std::vector<PieceMark> marks;
+};
+
+// One line of a drawing: the rows it paints (layout units) and a digest of
+// what it paints there, so that two drawings' lines can be compared.
+struct DrawnLine {
+  double baseline = 0;  // the pen's y on the line, which tells lines apart
+  double top = 0;
+  double bottom = 0;
+  std::uint64_t digest = 0;
+};
+
+// What a drawing paints, kept rather than painted: its lines and its
+// pieces in painting order. Not complete when it would paint anything the
+// pieces do not hold (a selection, a picture, a grid, a raw paragraph,
+// random word backgrounds, or text in a font slot that is not loaded).
+struct DrawnLines {
+  std::vector<DrawnLine> lines;
+  std::vector<DrawnPiece> pieces;
+  bool complete = true;
+};
+
+// A part of a box (layout units).
+struct PaintArea {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
 // The settings a call reads, and what it hands back for the editor.
 struct RichTextContext {
   // View options (read on the window thread before the drawing starts).
@@ -69,6 +118,10 @@ struct RichTextContext {
   // The editor's scroll area, for the box that holds the caret; none when
   // the box has no canvas in it.
   std::optional<EditorScrollArea> scrollArea;
+
+  // With draw 1: when set, the call keeps what it paints there instead of
+  // painting it (the caret's scroll and the box are as when it draws).
+  DrawnLines* lineRecord = nullptr;
 
   // Outputs.
   std::vector<DrawnWordArea>* areas = &DrawnWordAreaList;  // where recordAreas appends
@@ -89,6 +142,11 @@ std::int32_t DrawRichText(writing::WriterBox& box, std::int32_t draw, std::strin
                           std::int32_t left, std::int32_t right, std::int32_t fontBase, std::int32_t colour,
                           std::int32_t background, std::int32_t yIsTop, std::int32_t singleLine,
                           std::int32_t recordAreas, RichTextContext& context);
+
+// Paints the pieces a call kept (DrawnLines), on the calling thread's open
+// drawing: every piece, or, with areas, those that lie within a line's
+// height of them (the caller limits the drawing to the areas).
+void PaintDrawnPieces(const DrawnLines& drawn, const std::vector<PaintArea>* areas);
 
 // The next word of a text: at most one leading blank or "[" (a character of
 // code 32 or less or a "[" starts a word when none is open and ends an open

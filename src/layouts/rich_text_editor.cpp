@@ -61,8 +61,7 @@ std::vector<WordMark> RichTextRun::WordMarks(const std::u32string& word) const {
     const std::string lower = core::ToLowerText(letters);
     std::optional<std::int32_t> colour;
     const auto isPronounOrName = [&] {
-      return lower == core::ToLowerText(core::CurrentStudentKnownAs) ||
-             lower == core::ToLowerText(core::CurrentStudentForename) ||
+      return lower == knownAsLower_ || lower == forenameLower_ ||
              std::find(std::begin(kPronounWords), std::end(kPronounWords), lower) != std::end(kPronounWords);
     };
     if (core::SchoolDetails.dumb != 1 && context_.ShowPronouns != 0 && isPronounOrName()) {
@@ -84,9 +83,13 @@ std::vector<WordMark> RichTextRun::WordMarks(const std::u32string& word) const {
 void RichTextRun::DrawCaretAt(double x) {
   if (!caretDue_) return;
   caretDue_ = false;
-  plat::VectorSourceColour(plat::kBlack);
-  plat::AddPathBox(x - 1, y_ - lineHeight_, kCaretWidth, lineHeight_);
-  plat::FillPath();
+  if (dry_) {
+    KeepPiece({{}, x - 1, y_ - lineHeight_, kCaretWidth, lineHeight_, 0, 0, 0, 0, {}});
+  } else {
+    plat::VectorSourceColour(plat::kBlack);
+    plat::AddPathBox(x - 1, y_ - lineHeight_, kCaretWidth, lineHeight_);
+    plat::FillPath();
+  }
   if (box_.reveal_caret == 0 || !context_.scrollArea) return;
   const EditorScrollArea& area = *context_.scrollArea;
   const double c = (y_ - lineHeight_) * box_.scale + area.canvasY;
@@ -118,7 +121,7 @@ void RichTextRun::CaretAndSelectionInPiece(const std::u32string& piece, double x
 }
 
 void RichTextRun::PaintSelectionLine() {
-  if (!selecting_ || selectionDone_ || !selectionOpen_) return;
+  if (!selecting_ || selectionDone_ || !selectionOpen_ || dry_) return;
   double start = selectionStartX_.value_or(left_);
   const double end = selectionEndX_.value_or(x_);
   if (start > end) start = left_;
@@ -151,9 +154,10 @@ void RichTextRun::RecordArea(std::size_t wordPosition, const std::string& word, 
 void RichTextRun::RecordPieceAreas(const std::u32string& piece, double x) {
   double running = x;
   const std::string word = core::FromUtf32(word_);  // once for all its characters
+  const std::vector<double>& widths = CharacterWidths(piece);
   for (std::size_t i = 0; i < piece.size(); ++i) {
     const std::u32string_view character = std::u32string_view(piece).substr(i, 1);
-    const double w = Width(character);
+    const double w = widths[i];
     if (std::lround(w) < 1) continue;
     RecordArea(wordStart_, word, wordStart_ + i, character, running, std::round(running) + std::round(w));
     running += w;

@@ -6,9 +6,12 @@
 // (word marks, caret, selection, word areas). Internal to the renderer.
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "layouts/rich_text.h"
@@ -23,10 +26,33 @@ enum class PieceKind {
 };
 
 // A part of a word drawn in a colour of its own (the editor's marks).
-struct WordMark {
-  std::size_t start = 0;
-  std::size_t length = 0;
-  std::int32_t colour = 0;
+using WordMark = PieceMark;
+
+// The digest of what a line paints: the values mixed in turn.
+class LineDigest {
+ public:
+  explicit LineDigest(std::uint64_t kind) { Mix(kind); }
+  template <typename T>
+  LineDigest& Add(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(std::uint64_t));
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(T));
+    Mix(bits);
+    return *this;
+  }
+  LineDigest& Add(std::u32string_view text) {
+    Mix(text.size());
+    Mix(std::hash<std::u32string_view>{}(text));
+    return *this;
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  void Mix(std::uint64_t bits) {
+    value_ = (value_ ^ bits) * 0x9E3779B97F4A7C15ull;
+    value_ ^= value_ >> 29;
+  }
+  std::uint64_t value_ = 0xCBF29CE484222325ull;
 };
 
 class RichTextRun {
@@ -60,6 +86,12 @@ class RichTextRun {
   void LayOutEmptyPiece() { LayOutPiece(std::u32string(), 0.0, 0, PieceKind::kEmpty); }
   void LayOutValue(std::string_view value, std::optional<std::int32_t> colour = std::nullopt);
   void DrawPieceText(const std::u32string& piece, double x, double width, std::int32_t colour);
+  // A run that keeps what it paints (context.lineRecord): adds a piece to
+  // the record and to the digest of the current line; marks the record
+  // incomplete for what the pieces cannot hold.
+  void KeepPiece(DrawnPiece piece);
+  void RecordIncomplete();
+
   void HandleTag(std::u32string_view tag);
   void HandleFontTag(std::string_view inner);
   void HandleRawTag(std::string_view inner, std::size_t tagLength);
@@ -111,6 +143,7 @@ class RichTextRun {
   const bool yIsTop_;
   const bool singleLine_;
   const bool recordAreas_;
+  const bool dry_;  // draw_ with context.lineRecord: keeps what it paints
   bool nested_ = false;
 
   // Working state.
@@ -118,6 +151,9 @@ class RichTextRun {
   std::size_t wordStart_ = 0;  // where the word or tag being laid out begins
   std::u32string word_;        // that word or tag as written
   std::vector<WordMark> marks_;  // of the word being laid out
+  // The student's names in lower case, for the marks (set when marks apply).
+  std::string knownAsLower_;
+  std::string forenameLower_;
   double x_ = 0;
   double lineHeight_ = 0;
   int currentSlot_ = -1;
@@ -149,5 +185,17 @@ class RichTextRun {
 
 // Opaque vector colour of an RGB value (red in the low byte).
 std::uint32_t Opaque(std::int32_t rgb);
+
+// The width of a piece in the font selected now (remembered by font).
+double PieceWidth(std::u32string_view piece);
+// The width of each character of a piece in the font selected now
+// (remembered by font and piece: the word-area cache); valid until the
+// next call on this thread.
+const std::vector<double>& CharacterWidths(std::u32string_view piece);
+
+// Paints a piece of text at (x, top) in the font selected now: its
+// background box, then its plain and marked parts.
+void PaintPiece(std::u32string_view piece, double x, double top, double width, double height, std::int32_t colour,
+                std::int32_t background, const std::vector<PieceMark>& marks);
 
 }  // namespace layouts::detail

@@ -226,6 +226,10 @@ void RichTextRun::PlaceTablePicture(int picture, int index, std::optional<int> w
 
 void RichTextRun::DrawPicture(int picture, double x, double y, double w, double h, bool border) {
   if (!plat::IsImage(picture) || w <= 0 || h <= 0) return;
+  if (dry_) {
+    RecordIncomplete();
+    return;
+  }
   plat::MovePathCursor(x, y);
   plat::DrawVectorImage(picture, 255, w, h);
   plat::ResetPath();
@@ -280,7 +284,9 @@ void RichTextRun::HandleGrid(std::string_view inner) {
     plat::AddPathLine(x2, y2);
     plat::StrokePath(2);
   };
-  if (draw_) {
+  if (draw_ && dry_) {
+    RecordIncomplete();
+  } else if (draw_) {
     double rowTop = top;
     for (std::int32_t row = 0; row < rows; ++row) {
       line(x_, rowTop, right_, rowTop);

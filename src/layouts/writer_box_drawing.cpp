@@ -2,8 +2,13 @@
 #include "layouts/writer_box_drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/personal_settings.h"
 #include "core/program_values.h"
@@ -35,6 +40,8 @@ constexpr double kBoxFontScale = 1.333;
 constexpr double kLabelFontSize = 21.328;
 constexpr int kStripWidth = 25;
 constexpr int kBandWidth = 25;
+// The state strip with its outline and the word count written down it.
+constexpr double kStripColumnWidth = 40;
 
 std::int32_t Rgb(int r, int g, int b) { return r | g << 8 | b << 16; }
 plat::Colour BoxOpaque(std::int32_t rgb) { return (static_cast<plat::Colour>(rgb) & 0xFFFFFFu) | 0xFF000000u; }
@@ -126,6 +133,85 @@ void WriteDownStrip(std::u32string_view characters, double centreX, double heigh
   }
 }
 
+// What a report text's canvas shows apart from its lines of text: the
+// values the drawing of the box reads besides the text (its place, size
+// and decorations, the view options and the school's page settings).
+struct CanvasFrame {
+  std::int64_t box = 0;  // the box's id
+  std::int32_t canvas = 0, canvasWidth = 0, canvasHeight = 0;
+  double scale = 0;
+  std::int32_t type = 0, pageWidth = 0, height = 0, border = 0, pageY = 0, pageRoom = 0, autoBreak = 0;
+  bool pageBorder = false;
+  std::int32_t locked = 0;
+  // What the state strip at the left shows.
+  std::int32_t writingState = 0, wordColour = 0, shownWords = 0;
+  std::int32_t assessment = 0;
+  std::string assesstext;
+  std::int32_t horizontalRuler = 0, verticalRuler = 0, groupWriting = 0, mainBrand = 0;
+  bool currentPeriod = true;
+  std::int32_t showCommands = 0, showPronouns = 0, showQuickReplace = 0, showSpellingErrors = 0, showSpeed = 0,
+               showImageBorder = 0, censor = 0, secondBrand = 0, sortStudents = 0;
+  std::int32_t left = 0, right = 0, boxw = 0, boxm = 0, boxc = 0, boxb = 0, border0 = 0, border1 = 0, borderc = 0,
+               borderd = 0, borderw = 0, schoolAssessment = 0;
+  std::vector<std::int32_t> fontColours;
+  double rulerFont = 0;
+  bool operator==(const CanvasFrame&) const = default;
+};
+
+// What the last editor drawing of a report text painted on its canvas.
+struct CanvasRecord {
+  std::uint64_t painted = 0;  // the canvas's paint number of that drawing
+  CanvasFrame frame;
+  DrawnLines lines;
+};
+
+// By canvas; drawing threads each use the record of the box they draw.
+// Bounded: beyond kMaxCanvasRecords canvases the table starts afresh (a
+// canvas without a record is drawn whole).
+constexpr std::size_t kMaxCanvasRecords = 512;
+std::atomic<std::uint64_t> PartDrawings{0};
+std::mutex CanvasRecordsMutex;
+std::unordered_map<int, CanvasRecord> CanvasRecords;
+
+std::optional<CanvasRecord> TakeCanvasRecord(int canvas) {
+  std::lock_guard lock(CanvasRecordsMutex);
+  const auto it = CanvasRecords.find(canvas);
+  if (it == CanvasRecords.end()) return std::nullopt;
+  CanvasRecord record = std::move(it->second);
+  CanvasRecords.erase(it);
+  return record;
+}
+
+void KeepCanvasRecord(int canvas, CanvasRecord record) {
+  std::lock_guard lock(CanvasRecordsMutex);
+  if (CanvasRecords.size() >= kMaxCanvasRecords) CanvasRecords.clear();
+  CanvasRecords[canvas] = std::move(record);
+}
+
+// The parts (layout units) of a box pageWidth wide where two drawings'
+// lines differ: the rows of each line that is not the same, at the same
+// rows, in both, with half a line more above and below for what its letters
+// paint beyond its rows.
+std::vector<PaintArea> ChangedLines(const DrawnLines& before, const DrawnLines& after, double pageWidth) {
+  std::vector<PaintArea> areas;
+  const auto add = [&](const DrawnLine& line) {
+    const double margin = (line.bottom - line.top) / 2;
+    areas.push_back({0, line.top - margin, pageWidth, line.bottom + margin});
+  };
+  const std::size_t count = std::max(before.lines.size(), after.lines.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const DrawnLine* a = i < before.lines.size() ? &before.lines[i] : nullptr;
+    const DrawnLine* b = i < after.lines.size() ? &after.lines[i] : nullptr;
+    if (a != nullptr && b != nullptr && a->baseline == b->baseline && a->top == b->top && a->bottom == b->bottom &&
+        a->digest == b->digest) {
+      continue;
+    }
+    if (a != nullptr) add(*a);
+    if (b != nullptr) add(*b);
+  }
+  return areas;
+}
+
 class BoxDrawing {
  public:
   BoxDrawing(WriterBox& box, std::int32_t draw, std::int32_t recordAreas, std::int32_t printer,
@@ -146,15 +232,19 @@ class BoxDrawing {
       return 0;
     }
     Extent();
+    // What the canvas shows: the drawing before this one, unless something
+    // else changed its pixels since (a drawing of its own, a new size).
+    const std::uint64_t shown = editor_ && !printer_ ? plat::CanvasPaintNumber(box_.canvas) : 0;
     if (!Open()) return 0;
-    if (draw_ && box_.type != BoxPageGap && !printer_) {
-      plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::kWhite);
-    }
-    if (editor_) OverlaysBefore();
     const bool shownPeriod = options_.currentPeriod || options_.editorDrawing == 0;
     borderColour_ = shownPeriod ? school_.boxc : kPastGrey;
     backgroundColour_ = shownPeriod ? school_.boxb : kBoxWhite;
     const std::int32_t textBackground = background_ ? backgroundColour_ : kBoxWhite;
+    record_ = DrawOnlyChangedLines(textBackground, shown);
+    if (draw_ && box_.type != BoxPageGap && !printer_) {
+      plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::kWhite);
+    }
+    if (editor_) OverlaysBefore();
     if (background_ && draw_) {
       FillBox(school_.left, 0, pageWidth_ - school_.right - school_.left, box_.height, backgroundColour_);
     }
@@ -164,6 +254,10 @@ class BoxDrawing {
     box_.measured = result;
     if (editor_) OverlaysAfter();
     if (draw_) box_.drawn = 1;
+    if (record_) {
+      if (partial_) plat::LimitDrawingTo({});
+      KeepCanvasRecord(box_.canvas, std::move(*record_));
+    }
     Close();
     return result;
   }
@@ -383,6 +477,126 @@ class BoxDrawing {
     plat::RestoreVectorState();
   }
 
+  CanvasFrame Frame() const {
+    CanvasFrame f;
+    f.box = box_.id.value();
+    f.canvas = box_.canvas;
+    f.canvasWidth = box_.canvas_width;
+    f.canvasHeight = box_.canvas_height;
+    f.scale = box_.scale;
+    f.pageWidth = pageWidth_;
+    f.height = box_.height;
+    f.border = box_.border;
+    f.type = box_.type;
+    f.pageBorder = (school_.border0 == 1 && box_.page == 0) || (school_.border1 == 1 && box_.page > 0);
+    if (options_.showVerticalRuler != 0) f.pageY = box_.page_y;
+    f.pageRoom = box_.page_room;
+    f.autoBreak = box_.auto_break;
+    f.locked = box_.locked;
+    f.writingState = writing::WritingStateOf(box_);
+    if (box_.min_words != 0 || box_.max_words != 0) {
+      f.wordColour = box_.words < box_.min_words                           ? 1
+                     : box_.max_words != 0 && box_.words >= box_.max_words ? 2
+                                                                           : 3;
+    }
+    if (options_.showSubjectWordCount != 0) f.shownWords = box_.words;
+    f.assessment = box_.assessment;
+    f.assesstext = box_.assesstext;
+    f.horizontalRuler = options_.showHorizontalRuler;
+    f.verticalRuler = options_.showVerticalRuler;
+    f.groupWriting = options_.groupWriting;
+    f.mainBrand = options_.mainBrand;
+    f.currentPeriod = options_.currentPeriod;
+    const RichTextContext& t = options_.text;
+    f.showCommands = t.ShowCommands;
+    f.showPronouns = t.ShowPronouns;
+    f.showQuickReplace = t.ShowQuickReplace;
+    f.showSpellingErrors = t.ShowSpellingErrors;
+    f.showSpeed = t.ShowSpeed;
+    f.showImageBorder = t.ShowImageBorder;
+    f.censor = t.CurrentUserCensor;
+    f.secondBrand = t.SecondBrandActive;
+    f.sortStudents = t.SortStudents;
+    f.left = school_.left;
+    f.right = school_.right;
+    f.boxw = school_.boxw;
+    f.boxm = school_.boxm;
+    f.boxc = school_.boxc;
+    f.boxb = school_.boxb;
+    f.border0 = school_.border0;
+    f.border1 = school_.border1;
+    f.borderc = school_.borderc;
+    f.borderd = school_.borderd;
+    f.borderw = school_.borderw;
+    f.schoolAssessment = school_.assessment;
+    for (const core::SchoolFontSpec& font : school_.fonts) f.fontColours.push_back(font.colour);
+    f.rulerFont = LoadedFontTable[kRulerFontSlot].load();
+    return f;
+  }
+
+  // A box's text drawn again on its canvas in the editor is painted only
+  // where its lines differ from what the canvas shows (its last drawing,
+  // when nothing else painted the canvas since): the text is laid out
+  // first, keeping what it paints, its lines are compared with those of the
+  // last drawing, and the drawing is limited to the parts that changed.
+  // Whole when anything else about the box changed, or when the pieces do
+  // not hold all that the text paints. Returns the record to keep once the
+  // box is drawn; none for the drawings that keep none.
+  std::optional<CanvasRecord> DrawOnlyChangedLines(std::int32_t textBackground, std::uint64_t shown) {
+    if (!editor_ || printer_ || box_.canvas == 0 || box_.type == BoxCustomSurface || box_.type == BoxGrid ||
+        box_.type == BoxPageGap) {
+      return std::nullopt;
+    }
+    CanvasRecord record;
+    record.painted = plat::CanvasPaintNumber(box_.canvas);
+    record.frame = Frame();
+    context_.lineRecord = &record.lines;
+    textResult_ = TextRun(textBackground, 1, recordAreas_, context_);
+    context_.lineRecord = nullptr;
+    textDone_ = true;
+    const std::optional<CanvasRecord> before = TakeCanvasRecord(box_.canvas);
+    if (!before || before->painted != shown || shown == 0 || !before->lines.complete || !record.lines.complete) {
+      return record;
+    }
+    // The strip alone may show another state or word count.
+    CanvasFrame frame = before->frame;
+    const bool stripChanged = frame.writingState != record.frame.writingState ||
+                              frame.wordColour != record.frame.wordColour ||
+                              frame.shownWords != record.frame.shownWords;
+    frame.writingState = record.frame.writingState;
+    frame.wordColour = record.frame.wordColour;
+    frame.shownWords = record.frame.shownWords;
+    if (!(frame == record.frame)) return record;
+    changedAreas_ = ChangedLines(before->lines, record.lines, pageWidth_);
+    if (stripChanged) changedAreas_.push_back({0, 0, kStripColumnWidth, double(box_.height)});
+    std::vector<plat::PixelArea> pixels;
+    for (const PaintArea& area : changedAreas_) {
+      double left = 0;
+      double top = 0;
+      double right = 0;
+      double bottom = 0;
+      plat::UserToDevice(area.left, area.top, left, top);
+      plat::UserToDevice(area.right, area.bottom, right, bottom);
+      const auto x = static_cast<int>(std::floor(left));
+      const auto y = static_cast<int>(std::floor(top));
+      pixels.push_back({x, y, static_cast<int>(std::ceil(right)) - x, static_cast<int>(std::ceil(bottom)) - y});
+    }
+    if (pixels.empty()) pixels.push_back({});  // nothing to paint
+    plat::LimitDrawingTo(pixels);
+    partial_ = true;
+    PartDrawings.fetch_add(1, std::memory_order_relaxed);
+    return record;
+  }
+
+  std::int32_t TextRun(std::int32_t textBackground, std::int32_t draw, std::int32_t recordAreas,
+                       RichTextContext& context) {
+    const BoxFont font = FontOfBox(box_.type);
+    std::int32_t colour = school_.fonts[static_cast<std::size_t>(font.colourKey)].colour;
+    if (options_.editorDrawing == 1 && !options_.currentPeriod) colour = ColourToGrey(colour);
+    return DrawRichText(box_, draw, box_.text, startY_, left_, right_, font.slot, colour, textBackground, yIsTop_, 0,
+                        recordAreas, context);
+  }
+
   std::int32_t Content(std::int32_t textBackground) {
     if (box_.type == BoxCustomSurface) {
       if (draw_) DrawCustomSurfaceArt(0, box_.text, 0.0, 0.0, 0, 1, options_.art);
@@ -392,11 +606,18 @@ class BoxDrawing {
       return DrawGridItem(left_, right_, box_.height, box_.grid_spec, box_.text, draw_ ? -1 : 0, -1,
                           options_.text.SecondBrandActive != 0);
     }
-    const BoxFont font = FontOfBox(box_.type);
-    std::int32_t colour = school_.fonts[static_cast<std::size_t>(font.colourKey)].colour;
-    if (options_.editorDrawing == 1 && !options_.currentPeriod) colour = ColourToGrey(colour);
-    return DrawRichText(box_, draw_ ? 1 : 0, box_.text, startY_, left_, right_, font.slot, colour, textBackground,
-                        yIsTop_, 0, recordAreas_, context_);
+    if (textDone_) {
+      // Laid out already, keeping what it paints.
+      const DrawnLines& kept = record_->lines;
+      if (kept.complete) {
+        PaintDrawnPieces(kept, partial_ ? &changedAreas_ : nullptr);
+        return textResult_;
+      }
+      // What the pieces cannot hold needs the text drawn; its word areas
+      // are recorded already.
+      return TextRun(textBackground, 1, 0, context_);
+    }
+    return TextRun(textBackground, draw_ ? 1 : 0, recordAreas_, context_);
   }
 
   void OverlaysAfter() {
@@ -480,9 +701,17 @@ class BoxDrawing {
   std::int32_t borderColour_ = 0;
   std::int32_t backgroundColour_ = kBoxWhite;
   int measureImage_ = 0;
+  // A drawing that keeps a record of what it painted (DrawOnlyChangedLines).
+  std::optional<CanvasRecord> record_;
+  bool textDone_ = false;  // the text laid out, keeping what it paints
+  std::int32_t textResult_ = 0;
+  bool partial_ = false;  // limited to the parts that changed
+  std::vector<PaintArea> changedAreas_;
 };
 
 }  // namespace
+
+std::uint64_t PartBoxDrawings() { return PartDrawings.load(std::memory_order_relaxed); }
 
 BoxDrawingOptions BoxDrawingOptionsInForce() {
   const core::PersonalSettings& s = core::Settings;

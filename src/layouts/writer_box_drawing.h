@@ -105,6 +105,10 @@ inline int DrawingReleaseTimeoutMs = 5000;
 // The boxes kept aside until their drawing threads end.
 std::size_t BoxesAwaitingRelease();
 
+// How many editor drawings of a box so far painted only the parts of its
+// canvas that changed (the rest of the canvas already showed the same).
+std::uint64_t PartBoxDrawings();
+
 // Called by each drawing thread before it draws its box (tests hold a
 // thread here); empty in the program.
 inline std::function<void(const writing::WriterBox&)> DrawingThreadGate;

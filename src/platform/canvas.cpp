@@ -45,6 +45,7 @@ class CanvasWidget : public QWidget {
     keyboard_ = flags & GadgetFlag::kKeyboard;
     std::lock_guard lock(Canvases().mutex);
     Canvases().canvases[gadget_] = this;
+    CanvasPixelsChanged(gadget_, false);
   }
   ~CanvasWidget() override { Unlist(); }
 
@@ -163,6 +164,7 @@ class CanvasWidget : public QWidget {
   // A new size keeps the drawing; the new area is white.
   void Resize(QSize size) {
     if (backing_.size() == size) return;
+    CanvasPixelsChanged(gadget_, false);
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     if (!backing_.isNull()) {
@@ -175,7 +177,10 @@ class CanvasWidget : public QWidget {
   void Unlist() {
     std::lock_guard lock(Canvases().mutex);
     auto it = Canvases().canvases.find(gadget_);
-    if (it != Canvases().canvases.end() && it->second == this) Canvases().canvases.erase(it);
+    if (it != Canvases().canvases.end() && it->second == this) {
+      Canvases().canvases.erase(it);
+      CanvasPixelsChanged(gadget_, true);
+    }
   }
 
   int gadget_;

@@ -38,6 +38,10 @@ bool StartDrawing(DrawTarget target);
 // Ends this thread's drawing; a canvas then shows what was drawn.
 void StopDrawing();
 bool IsDrawing();
+// The state of a canvas's pixels: a number that a drawing started on the
+// canvas, or a change of its size, replaces by one no canvas had before;
+// 0 when the gadget is no canvas or was never drawn on.
+std::uint64_t CanvasPaintNumber(int gadget);
 
 int OutputWidth();
 int OutputHeight();
@@ -152,6 +156,17 @@ void FillVectorOutput();
 // Narrows the clip to the path (intersected with any clip before).
 void ClipPath(bool preserve = false);
 void ResetClip();
+// Keeps every later operation of this drawing, raster or vector, to the
+// listed areas in device pixels (besides any clip); pixels outside stay as
+// they are. An empty list lifts the limit. Unlike the clip, the limit is
+// not saved and restored with the vector state.
+struct PixelArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+void LimitDrawingTo(const std::vector<PixelArea>& areas);
 
 // The vector font: a loaded slot at an em height of size user units
 // (fractional sizes kept). An empty slot leaves the font unchanged.

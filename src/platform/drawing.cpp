@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -22,6 +23,9 @@ thread_local std::unique_ptr<DrawingSession> current_drawing;
 struct CanvasClaims {
   std::mutex mutex;
   std::set<int> gadgets;
+  // The last drawing or size change of each canvas (CanvasPaintNumber).
+  std::map<int, std::uint64_t> painted;
+  std::uint64_t last = 0;
 };
 
 CanvasClaims& CanvasClaimTable() {
@@ -33,10 +37,22 @@ bool ClaimCanvas(int gadget, bool claim) {
   auto& claims = CanvasClaimTable();
   std::lock_guard lock(claims.mutex);
   if (!claim) return claims.gadgets.erase(gadget) != 0;
-  return claims.gadgets.insert(gadget).second;
+  if (!claims.gadgets.insert(gadget).second) return false;
+  claims.painted[gadget] = ++claims.last;
+  return true;
 }
 
 }  // namespace
+
+void CanvasPixelsChanged(int gadget, bool gone) {
+  auto& claims = CanvasClaimTable();
+  std::lock_guard lock(claims.mutex);
+  if (gone) {
+    claims.painted.erase(gadget);
+  } else {
+    claims.painted[gadget] = ++claims.last;
+  }
+}
 
 DrawingSession* CurrentDrawing() { return current_drawing.get(); }
 
@@ -49,7 +65,11 @@ QImage* DrawingSession::Pixels() {
 void DrawingSession::UseRaster() {
   if (applied == Applied::kRaster) return;
   painter->setWorldTransform(QTransform());
-  painter->setClipping(false);
+  if (limited) {
+    painter->setClipRegion(limit);
+  } else {
+    painter->setClipping(false);
+  }
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setRenderHint(QPainter::TextAntialiasing, true);
   painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -69,6 +89,9 @@ void DrawingSession::UseVector() {
   painter->setWorldTransform(QTransform());
   if (vector.clipped) {
     painter->setClipPath(vector.clip);
+    if (limited) painter->setClipRegion(limit, Qt::IntersectClip);
+  } else if (limited) {
+    painter->setClipRegion(limit);
   } else {
     painter->setClipping(false);
   }
@@ -189,6 +212,13 @@ void StopDrawing() {
 }
 
 bool IsDrawing() { return CurrentDrawing() != nullptr; }
+
+std::uint64_t CanvasPaintNumber(int gadget) {
+  auto& claims = detail::CanvasClaimTable();
+  std::lock_guard lock(claims.mutex);
+  const auto it = claims.painted.find(gadget);
+  return it == claims.painted.end() ? 0 : it->second;
+}
 
 int OutputWidth() {
   DrawingSession* s = CurrentDrawing();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTransform>
 
 #include <memory>
@@ -48,6 +49,11 @@ struct DrawingSession {
   unsigned mode = kDrawDefault;
   QFont raster_font;
   bool has_raster_font = false;
+
+  // The areas every operation is kept to (LimitDrawingTo); none when
+  // limited is false.
+  bool limited = false;
+  QRegion limit;
 
   // Vector state.
   VectorState vector;

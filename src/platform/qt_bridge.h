@@ -18,5 +18,8 @@ QFont FontForSlot(int slot);
 // widget from it once a drawing ends.
 QImage* CanvasBackingImage(int gadget);
 void CanvasChanged(int gadget);
+// A canvas's pixels were changed other than by a drawing (its size), or the
+// canvas is gone (CanvasPaintNumber).
+void CanvasPixelsChanged(int gadget, bool gone);
 
 }  // namespace plat::detail

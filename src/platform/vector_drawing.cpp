@@ -368,6 +368,18 @@ void ResetClip() {
   s->vector.clip = QPainterPath();
 }
 
+void LimitDrawingTo(const std::vector<PixelArea>& areas) {
+  DrawingSession* s = CurrentDrawing();
+  if (s == nullptr) return;
+  QRegion region;
+  for (const PixelArea& a : areas) {
+    if (a.width > 0 && a.height > 0) region += QRect(a.x, a.y, a.width, a.height);
+  }
+  s->limited = !areas.empty();
+  s->limit = region;
+  s->applied = DrawingSession::Applied::kNone;  // the painter takes the limit at the next operation
+}
+
 // ---- Text ----------------------------------------------------------------------
 
 namespace detail {

@@ -86,7 +86,10 @@ std::int32_t RefreshEditedBox(WriterBox& box, std::int32_t relayout, std::int32_
   if (relayout == 0 && box.measured == heightBefore) return 0;
   if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
   if (revealCaret != 0) box.reveal_caret = 1;
-  ClearAllDrawnFlags();
+  // A box that grew or shrank moves the boxes after it, which the layout
+  // marks for drawing where that changes what they show; a forced layout
+  // draws every box again.
+  if (relayout != 0) ClearAllDrawnFlags();
   return 1;
 }
 

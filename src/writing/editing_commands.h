@@ -58,8 +58,10 @@ ReportTextView TextViewOf(WriterBox& box);
 // afresh (EditorHooks().measureEditedBox) and clears its drawn flag, so that
 // the next drawing step draws it, and only it.
 // When its measured height now differs, or relayout is set, the editor is
-// laid out again (layoutReportEditor with force 1) and every box is marked
-// for drawing; only then does revealCaret set the box's reveal_caret flag.
+// laid out again (layoutReportEditor with force 1, which marks for drawing
+// the boxes whose place on their page shows), and with relayout every box is
+// marked for drawing; only then does revealCaret set the box's reveal_caret
+// flag.
 // 1 when the editor was laid out again, else 0.
 std::int32_t RefreshEditedBox(WriterBox& box, std::int32_t relayout = 0, std::int32_t revealCaret = 0);
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,8 +31,11 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/toolbars.h"
+#include "platform/colour.h"
+#include "platform/draw.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/test_driver.h"
@@ -39,6 +44,7 @@
 #include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
 
 namespace {
 
@@ -850,6 +856,170 @@ TEST(GridCellText, AClickMarksLikeRadioButtonsAndStepsAlternatives) {
       {"x\t\t", 5, 1, "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(layouts::EditGridCellText(c.text, c.column, c.row), c.after) << c.text;
+}
+
+// ---------------------------------------------------------------------------
+// Typing draws again only what a key changed: the canvas then shows what a
+// drawing from scratch shows, and a change of the font, the width or the
+// view draws the whole box again.
+
+constexpr const char* kLongText =
+    "[forename] has worked hard this term and [he/she] reads with growing confidence. Homework is always "
+    "careful and [b]neat[/b], and the answers are checked before they are handed in. In lessons Sam listens "
+    "well, asks good questions and helps others when they are stuck. Next term the aim is to write at "
+    "greater length.";
+
+// The drawing timer's steps until every box with a canvas is drawn.
+void DrawBoxes() {
+  for (int step = 0; step < 1000; ++step) {
+    bool drawn = true;
+    for (const WriterBox& box : writing::WriterBoxList) drawn = drawn && (box.canvas == 0 || box.drawn != 0);
+    if (drawn) return;
+    layouts::DrawWriterBoxesThreaded();
+  }
+  ADD_FAILURE() << "the writer boxes were not drawn";
+}
+
+// The pixels a box's canvas shows.
+std::vector<std::uint8_t> CanvasPixels(const WriterBox& box) {
+  const int image = plat::GrabCanvasImage(box.canvas, plat::kNewImage, 0, 0, box.canvas_width, box.canvas_height);
+  EXPECT_NE(image, plat::kNoImage);
+  if (image == plat::kNoImage) return {};
+  std::vector<std::uint8_t> pixels = plat::ReadImagePixels(image);
+  plat::FreeImage(image);
+  return pixels;
+}
+
+// Where each character of a box is drawn: its position and the top of its line.
+std::vector<std::pair<std::int32_t, std::int32_t>> LineOfEachCharacter(WriterBox& box) {
+  RecordBoxCells(box);
+  std::vector<std::pair<std::int32_t, std::int32_t>> lines;
+  for (const layouts::DrawnWordArea& area : layouts::DrawnWordAreaList) {
+    if (!area.character.empty()) lines.emplace_back(area.character_position, area.y1);
+  }
+  return lines;
+}
+
+TEST_F(ReportEditorEvents, AParagraphTypedKeyByKeyShowsWhatADrawingFromScratchShows) {
+  Report(kLongText);
+  DrawBoxes();
+  // The caret in the middle of the second sentence, then keys one at a time,
+  // each drawn before the next: words with a pronoun converted, a line
+  // break, deletions and a caret move.
+  Place(133);
+  writing::ClearAllDrawnFlags();
+  DrawBoxes();
+  const auto press = [](int key) {
+    Key(key);
+    DrawBoxes();
+  };
+  for (const char c : std::string(" he said so and his work")) {
+    Type(std::string(1, c));
+    DrawBoxes();
+  }
+  press(plat::Key::kReturn);
+  for (const char c : std::string("Then")) {
+    Type(std::string(1, c));
+    DrawBoxes();
+  }
+  press(plat::Key::kBack);
+  press(plat::Key::kBack);
+  press(plat::Key::kLeft);
+  ASSERT_NE(Box().text.find("[=he/she] said so"), std::string::npos) << Box().text;
+  const std::vector<std::uint8_t> typed = CanvasPixels(Box());
+  const auto typedLines = LineOfEachCharacter(Box());
+  const std::string text = Box().text;
+  const std::int32_t caret = Box().caret;
+
+  // The same paragraph in a report built afresh.
+  layouts::WaitForDrawingThreads();
+  Report(text);
+  Place(caret);
+  DrawBoxes();
+  EXPECT_EQ(LineOfEachCharacter(Box()), typedLines);
+  const std::vector<std::uint8_t> fresh = CanvasPixels(Box());
+  ASSERT_EQ(fresh.size(), typed.size());
+  EXPECT_TRUE(fresh == typed) << "the canvas drawn key by key differs from the one drawn from scratch";
+}
+
+TEST_F(ReportEditorEvents, AKeyRepaintsOnlyWhatChangedAndAFontWidthOrViewChangeTheWholeBox) {
+  struct Case {
+    std::string what;
+    std::function<void()> change;
+    std::optional<bool> wholeBox;  // drawn whole, not only where lines changed (none: either)
+    bool comparedAfresh = true;    // with a report built afresh in the same state
+  };
+  const auto loadReportFont = [](const char* spec) {
+    core::SchoolDetails.fonts[core::school_font::reportf].spec = spec;
+    ASSERT_TRUE(layouts::LoadSchoolFonts());
+    writing::RefitBoxesOfType(writing::BoxReportText);
+  };
+  const std::vector<Case> cases = {
+      {"a key typed at the end", [] { Type("s"); }, false},
+      {"a word typed at the end", [] { Type(" and"); }, false},
+      {"the caret moved", [] { Key(plat::Key::kHome, plat::Modifier::kControl); }, false},
+      // Every line differs: all of them are painted again.
+      {"the report font's size", [&] { loadReportFont("Arial,12"); }, std::nullopt},
+      {"the report font's style", [&] { loadReportFont("Arial,10,i"); }, std::nullopt},
+      {"the window's width",
+       [] {
+         plat::ResizeWindow(kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 1200, 900);
+         plat::test::Pump(20);
+         HandleMainWindowSize();
+       },
+       true, false},
+      {"the zoom",
+       [] {
+         core::Settings.RenderScaleSetting = 5;
+         LayoutReportEditor(1);
+         writing::ClearAllDrawnFlags();
+       },
+       true},
+      {"the pronoun marks switched off",
+       [] {
+         core::Settings.ShowPronouns = 0;
+         writing::ClearAllDrawnFlags();
+       },
+       true},
+      {"a selection", [] { Key(plat::Key::kLeft, plat::Modifier::kShift); }, true},
+  };
+  const std::string defaultFont = core::SchoolDetails.fonts[core::school_font::reportf].spec;
+  const auto startAgain = [&](const std::string& text) {
+    layouts::WaitForDrawingThreads();
+    Report(text);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::Settings = core::PersonalSettings{};
+    loadReportFont(defaultFont.c_str());
+    plat::ResizeWindow(kMainWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, 1400, 900);
+    plat::test::Pump(20);
+    HandleMainWindowSize();
+    startAgain(kLongText);
+    mainwindow_test::ClickAfterText(Box());
+    DrawBoxes();
+    const std::uint64_t partsBefore = layouts::PartBoxDrawings();
+    c.change();
+    DrawBoxes();
+    if (c.wholeBox) EXPECT_EQ(layouts::PartBoxDrawings() == partsBefore, *c.wholeBox);
+    if (!c.comparedAfresh) continue;
+
+    // The canvas shows what a drawing of the same box from scratch shows.
+    const std::vector<std::uint8_t> shown = CanvasPixels(Box());
+    const auto shownLines = LineOfEachCharacter(Box());
+    const std::string text = Box().text;
+    const std::int32_t caret = Box().caret;
+    const std::int32_t start = Box().selection_start;
+    const std::int32_t end = Box().selection_end;
+    startAgain(text);
+    Place(caret);
+    Box().selection_start = start;
+    Box().selection_end = end;
+    DrawBoxes();
+    EXPECT_EQ(LineOfEachCharacter(Box()), shownLines);
+    EXPECT_TRUE(CanvasPixels(Box()) == shown) << "the canvas differs from one drawn from scratch";
+  }
+  loadReportFont(defaultFont.c_str());
 }
 
 }  // namespace

@@ -144,18 +144,20 @@ TEST_F(EditingCommands, InsertionRefreshesTheBoxAndLaysOutOnlyWhenNeeded) {
   EXPECT_EQ(Edited().reveal_caret, 0);
   EXPECT_EQ(WriterBoxList[5].drawn, 1);
 
-  // The height changed: the editor is laid out again, every box redrawn.
+  // The height changed: the editor is laid out again, which marks the boxes
+  // whose place on their page shows; the others stay drawn.
   grows = true;
   EXPECT_EQ(InsertTextAtCaret("e", 0, 0, 1), 1);
   EXPECT_EQ(layouts, std::vector<int>{1});
   EXPECT_EQ(Edited().reveal_caret, 1);
-  EXPECT_EQ(WriterBoxList[5].drawn, 0);
+  EXPECT_EQ(WriterBoxList[5].drawn, 1);
 
-  // A forced layout, without revealing the caret.
+  // A forced layout, without revealing the caret: every box redrawn.
   grows = false;
   Edited().reveal_caret = 0;
   EXPECT_EQ(InsertTextAtCaret("f", 0, 1, 0), 1);
   EXPECT_EQ(layouts.size(), 2u);
+  EXPECT_EQ(WriterBoxList[5].drawn, 0);
   EXPECT_EQ(Edited().reveal_caret, 0);
   EXPECT_EQ(Edited().text, "abcdef");
 }
