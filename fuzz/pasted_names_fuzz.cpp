@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/forename_genders.h"
 #include "roster/student_wizard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  roster::StudentWizardHooks().forenameGender = [](std::string_view name) -> std::uint8_t {
-    return static_cast<std::uint8_t>(name.size() % 3);
-  };
+  // A few forenames the list knows, so that guessed pronouns are exercised.
+  if (core::ForenameGenderMap.empty()) core::ForenameGenderMap = {{"john", 1}, {"mary", 2}, {"sam", 0}, {"a", 1}, {"b", 2}};
   for (const roster::WizardRow& row : roster::PastedStudentRows(bytes, "7A")) {
     if (row[roster::kForenameColumn] != row[roster::kKnownAsColumn])
       __builtin_trap();
