@@ -1,14 +1,17 @@
 // Saving report texts: 300 changed paragraphs saved to the local report
-// server by SaveParagraphsToServer (restore copies, the requests, the replies
-// applied, the stack written), beside a reference that sends the same 300
-// 'saveparagraph' requests by hand and only reads the replies; and 5000
+// server by SaveParagraphsToServer (restore copies, the requests on the
+// transport the program chooses, the replies applied, the stack written),
+// beside a bare HTTPS client (libcurl, one kept connection, the certificate
+// checked against the test authority) sending the same 300 'saveparagraph'
+// bodies to the same server and keeping only the replies; and 5000
 // snapshots pushed into a full undo list, beside a reference that follows
-// the two sorts per push literally. Each "ratio" is ours / reference in the
-// same run.
+// the two sorts per push literally. Each RATIO line is ours / reference,
+// round by round in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +24,10 @@
 #include "core/records.h"
 #include "core/server_value.h"
 #include "core/temp_folder.h"
+#include "curl_reference.h"
 #include "files/connection_settings.h"
+#include "platform/application.h"
+#include "ratio.h"
 #include "server/list_downloads.h"
 #include "server/login.h"
 #include "server/paragraph_saving.h"
@@ -127,64 +133,72 @@ void QueueAll() {
 
 void SaveOurs() { server::SaveParagraphsToServer(core::LoginUsername, core::LoginPassword, false); }
 
-// The same requests, built and sent by hand, each reply only parsed.
-void SaveReference() {
-  for (int student = 1; student <= kStudents; ++student) {
-    for (int subject = 1; subject <= kSubjects; ++subject) {
-      const std::string text = TextOf(student, subject);
-      server::RequestMembers members;
-      members["newcheck"] = server::NumberText(core::TextChecksum(text));
-      members["body"] = core::EncodeServerValue(text);
-      members["report"] = server::NumberText(kReport);
-      members["state"] = "2";
-      members["assessment"] = "0";
-      members["assesstext"] = "";
-      members["words"] = "20";
-      members["scaler"] = "0";
-      members["grade"] = "";
-      members["document"] = server::NumberText(30 + student);
-      members["subject"] = server::NumberText(subject);
-      members["student"] = server::NumberText(student);
-      members["oldcheck"] = "0";
-      server::ServerRequestBlock block;
-      block.Command = "saveparagraph";
-      block.Body = server::RequestBodyText(server::CredentialBody(core::LoginUsername, core::LoginPassword, members));
-      server::RunRequestAndWait(block, server::kParagraphChannel, 0);
-      benchmark::DoNotOptimize(server::ReadServerReply(block));
-    }
-  }
+// The body of the request that saves one paragraph, as the program writes it.
+std::string SaveBody(int student, int subject) {
+  const std::string text = TextOf(student, subject);
+  server::RequestMembers members;
+  members["newcheck"] = server::NumberText(core::TextChecksum(text));
+  members["body"] = core::EncodeServerValue(text);
+  members["report"] = server::NumberText(kReport);
+  members["state"] = "2";
+  members["assessment"] = "0";
+  members["assesstext"] = "";
+  members["words"] = "20";
+  members["scaler"] = "0";
+  members["grade"] = "";
+  members["document"] = server::NumberText(30 + student);
+  members["subject"] = server::NumberText(subject);
+  members["student"] = server::NumberText(student);
+  members["oldcheck"] = "0";
+  return server::RequestBodyText(server::CredentialBody(core::LoginUsername, core::LoginPassword, members));
 }
 
-void BM_Save300ParagraphsRatio(benchmark::State& state) {
+void BM_Save300Paragraphs(benchmark::State& state) {
   SignedIn& session = Session();
   if (!session.ready) {
     state.SkipWithError("the local report server could not be signed in to");
     return;
   }
-  double ours = 0;
-  double reference = 0;
-  std::size_t left = 0;
+  double left = 0;
+  double saved = 0;
   for (auto _ : state) {
     session.ClearParagraphs();
     QueueAll();
     const auto t0 = std::chrono::steady_clock::now();
     SaveOurs();
-    const auto t1 = std::chrono::steady_clock::now();
-    left += core::PendingSaveList.size();
-    session.ClearParagraphs();
-    const auto t2 = std::chrono::steady_clock::now();
-    SaveReference();
-    const auto t3 = std::chrono::steady_clock::now();
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    reference += std::chrono::duration<double>(t3 - t2).count();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    left += static_cast<double>(core::PendingSaveList.size());
+    saved += static_cast<double>(session.server.Records("paragraphs").size());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_s"] = ours / n;
-  state.counters["reference_s"] = reference / n;
-  state.counters["ratio"] = reference > 0 ? ours / reference : 0;
-  state.counters["left_unsent"] = static_cast<double>(left);
+  state.counters["left_unsent"] = left;
+  state.counters["saved"] = saved / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Save300ParagraphsRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Save300Paragraphs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The same 300 bodies, made before the clock starts, sent by the bare
+// client on its kept connection; each reply only has to arrive.
+void BM_Save300ParagraphsBareCurl(benchmark::State& state) {
+  SignedIn& session = Session();
+  if (!session.ready) {
+    state.SkipWithError("the local report server could not be signed in to");
+    return;
+  }
+  std::vector<std::string> bodies;
+  for (int student = 1; student <= kStudents; ++student)
+    for (int subject = 1; subject <= kSubjects; ++subject) bodies.push_back(SaveBody(student, subject));
+  bench::BareHttpsClient client(session.server.BaseUrl(), session.server.CaFile().string());
+  double saved = 0;
+  for (auto _ : state) {
+    session.ClearParagraphs();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& body : bodies) benchmark::DoNotOptimize(client.Post("saveparagraph", body).size());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    saved += static_cast<double>(session.server.Records("paragraphs").size());
+  }
+  state.counters["connections"] = static_cast<double>(client.Connections());
+  state.counters["saved"] = saved / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Save300ParagraphsBareCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // --- Undo list ---------------------------------------------------------------
 
@@ -226,31 +240,40 @@ void ReferencePush(std::vector<ReferenceSnapshot>& list, std::int64_t& counter, 
   list.push_back({writing::SnapshotSortKey(1734200000, ++counter), kReport, student, subject, cursor, text});
 }
 
-void BM_Push5000SnapshotsIntoAFullUndoListRatio(benchmark::State& state) {
-  double ours = 0;
-  double reference = 0;
+void BM_Push5000Snapshots(benchmark::State& state) {
   for (auto _ : state) {
     FillUndoList();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPushes; ++i) writing::PushUndoSnapshot(1 + i % 30, 1 + i % 10, SnapshotText(i), i, true);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["held"] = static_cast<double>(writing::UndoList.entries.size());
+}
+BENCHMARK(BM_Push5000Snapshots)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_Push5000SnapshotsLiterally(benchmark::State& state) {
+  for (auto _ : state) {
     std::vector<ReferenceSnapshot> list;
     std::int64_t counter = 0;
     for (int i = 0; i <= static_cast<int>(writing::SnapshotLimit); ++i)
       ReferencePush(list, counter, 1 + i % 30, 1 + i % 10, SnapshotText(-i), i);
-
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPushes; ++i) writing::PushUndoSnapshot(1 + i % 30, 1 + i % 10, SnapshotText(i), i, true);
-    const auto t1 = std::chrono::steady_clock::now();
     for (int i = 0; i < kPushes; ++i) ReferencePush(list, counter, 1 + i % 30, 1 + i % 10, SnapshotText(i), i);
-    const auto t2 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(list.size());
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    reference += std::chrono::duration<double>(t2 - t1).count();
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1000;
-  state.counters["reference_ms"] = reference / n * 1000;
-  state.counters["ratio"] = reference > 0 ? ours / reference : 0;
-  state.counters["held"] = static_cast<double>(writing::UndoList.entries.size());
 }
-BENCHMARK(BM_Push5000SnapshotsIntoAFullUndoListRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Push5000SnapshotsLiterally)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // The program always runs with its application object: without one the
+  // platform's HTTP client cannot start and the requests would move on to
+  // the fallback transport.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  plat::Application application(argc, argv);
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_Save300Paragraphs", "BM_Save300ParagraphsBareCurl"},
+                               {"BM_Push5000Snapshots", "BM_Push5000SnapshotsLiterally"}});
+}

@@ -247,17 +247,6 @@ bool WritePendingSaves(bool report) {
   const fs::path stack_path = PendingSavesPath();
   const fs::path backup_path = PendingSavesBackupPath();
 
-  // The previous stack becomes the backup, unless it is damaged: a damaged
-  // stack never replaces a good backup.
-  std::error_code ec;
-  if (fs::exists(stack_path, ec)) {
-    const std::optional<std::string> bytes = ReadWholeFile(stack_path);
-    if (bytes && ReadPendingSavesFile(*bytes).state == PendingSavesFile::State::kWhole &&
-        !WriteFileAtomically(backup_path, *bytes) && report) {
-      ReportFileFailure("The backup of the unsent report texts could not be made. " + LastFileError());
-    }
-  }
-
   std::vector<PendingSaveRecord> failed;  // copies of the entries at 1, stored as 0
   failed.reserve(PendingSaveList.size());  // no reallocation: `stored` points into it
   std::vector<const PendingSaveRecord*> stored;
@@ -271,7 +260,22 @@ bool WritePendingSaves(bool report) {
       stored.push_back(&e);
     }
   }
-  if (WriteFileAtomically(stack_path, PendingSavesFileText(stored))) return true;
+  const std::string text = PendingSavesFileText(stored);
+
+  // The previous stack becomes the backup, unless it is damaged: a damaged
+  // stack never replaces a good backup. A stack that already holds these
+  // very entries stays as it is, and so does its backup (choosing another
+  // pupil with nothing typed writes nothing).
+  std::error_code ec;
+  if (fs::exists(stack_path, ec)) {
+    const std::optional<std::string> bytes = ReadWholeFile(stack_path);
+    if (bytes && *bytes == text) return true;
+    if (bytes && ReadPendingSavesFile(*bytes).state == PendingSavesFile::State::kWhole &&
+        !WriteFileAtomically(backup_path, *bytes) && report) {
+      ReportFileFailure("The backup of the unsent report texts could not be made. " + LastFileError());
+    }
+  }
+  if (WriteFileAtomically(stack_path, text)) return true;
   if (report) ReportFileFailure("The unsent report texts could not be saved. " + LastFileError());
   return false;
 }

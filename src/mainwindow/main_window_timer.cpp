@@ -68,6 +68,33 @@ WordCounts CountReportWords() {
   return counts;
 }
 
+// The boxes of the report on screen still to draw (a box its drawing thread
+// holds is not counted: no step takes it).
+int UndrawnBoxCount() {
+  if (!Services().writerBoxes) return 0;
+  int undrawn = 0;
+  for (const writing::WriterBox* box : Services().writerBoxes())
+    if (box != nullptr && box->canvas != 0 && box->drawn == 0 && box->busy.load() == 0) ++undrawn;
+  return undrawn;
+}
+
+// The drawing timer's work: a drawing step, and further steps while boxes
+// are left and the tick has used less than half the timer's interval, so
+// that a report just opened is drawn in a few ticks and the window still
+// takes its events between them. A step that draws nothing ends the tick.
+void DrawWriterBoxSteps() {
+  if (!Services().drawWriterBoxesStep) return;
+  const std::int64_t start = MillisecondClock();
+  const std::int64_t budget = std::max(core::Settings.RenderUpdateInterval, 1) / 2;
+  int undrawn = UndrawnBoxCount();
+  for (;;) {
+    Services().drawWriterBoxesStep();
+    const int left = UndrawnBoxCount();
+    if (left == 0 || left >= undrawn || MillisecondClock() - start >= budget) return;
+    undrawn = left;
+  }
+}
+
 void SecondTick() {
   if (SlateFrameCounter > kSlateFrameLimit && SlateInUse != 0) OpenSlateWindow(0, kMainWindow);
   SlateFrameCounter = 0;
@@ -81,7 +108,7 @@ void SecondTick() {
 void HandleMainWindowTimer(int timer) {
   switch (timer) {
     case kRenderTimer:
-      if (Services().drawWriterBoxesStep) Services().drawWriterBoxesStep();
+      DrawWriterBoxSteps();
       if (Services().editorScrollRequest) {
         const int request = Services().editorScrollRequest();
         if (request != LastScrollRequest && plat::IsGadget(kEditorArea)) {

@@ -95,6 +95,16 @@ bool RefuseWhileOffline(ServerRequestBlock& block) {
   return true;
 }
 
+// The step of a WaitStepWhenSlow, until a slow request shows it.
+std::string DeferredWaitStep;
+bool DeferredWaitStepShown = false;
+
+void ShowDeferredWaitStep() {
+  if (DeferredWaitStep.empty() || DeferredWaitStepShown) return;
+  DeferredWaitStepShown = true;
+  ShowProgressStep(DeferredWaitStep, 1);
+}
+
 void RunRequestThread(ServerRequestBlock& block, int channel) {
   block.Error.clear();
   block.Reply = PerformHttpRequest(block.Command, block.Body, block, channel);
@@ -176,11 +186,19 @@ void WaitForRequestThread(ServerRequestBlock& block, std::thread& thread, const 
   for (int waited = 0; waited < kFirstWaitMs && block.Done.load() == 0; waited += 5) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (block.Done.load() == 0) ShowDeferredWaitStep();
   int counter = 0;
   do {
     if (progress) progress(counter % 100);
     ++counter;
-    PumpRequestEvents(kWaitStepMs);
+    // A step after the answer came only takes what is waiting: a request
+    // answered in the first wait costs no further 31 ms (or more, as only
+    // waits without an event count).
+    if (block.Done.load() != 0) {
+      TakeRequestEvents();
+    } else {
+      PumpRequestEvents(kWaitStepMs);
+    }
   } while (block.Done.load() == 0);
   if (thread.joinable()) thread.join();
 }
@@ -200,6 +218,19 @@ bool StartRequestAhead(ServerRequestBlock& block, std::thread& thread) {
 }
 
 void PumpRequestEvents(int milliseconds) { WaitWhileProcessingEvents(milliseconds); }
+
+void TakeRequestEvents() { TakeWaitingEvents(); }
+
+WaitStepWhenSlow::WaitStepWhenSlow(std::string text) {
+  DeferredWaitStep = std::move(text);
+  DeferredWaitStepShown = false;
+}
+
+WaitStepWhenSlow::~WaitStepWhenSlow() {
+  DeferredWaitStep.clear();
+  if (DeferredWaitStepShown) ShowProgressStep("", 0);
+  DeferredWaitStepShown = false;
+}
 
 // --- Replies -----------------------------------------------------------------------
 

@@ -74,9 +74,11 @@ void RunSaveParagraphThread(ServerRequestBlock& block);
 // Starts the channel's thread on a block whose Command and Body (and
 // BinaryReply) are filled, and waits: up to 250 ms for the thread, then in
 // steps of 31 ms of PumpRequestEvents, moving the progress bar of the given
-// status bar (0: none), until Done. Before the thread starts, the abort flag
-// is cleared, the wait window's Cancel button enabled and the connection
-// settings taken into the block. False when no thread could be started (the
+// status bar (0: none), until Done; a request done within the first wait
+// has one step that only takes the events already waiting
+// (TakeRequestEvents), without waiting for more. Before the thread starts,
+// the abort flag is cleared, the wait window's Cancel button enabled and the
+// connection settings taken into the block. False when no thread could be started (the
 // block is then untouched but for its settings). While working offline
 // (WorkingOffline) no thread starts and no connection is tried: the block
 // is finished at once with kWorkingOfflineText as its transport failure.
@@ -100,6 +102,21 @@ bool StartRequestAhead(ServerRequestBlock& block, std::thread& thread);
 // (WaitWhileProcessingEvents: only the wait windows' Cancel buttons act; the
 // wait window's Cancel is core::CancelServerWait).
 void PumpRequestEvents(int milliseconds);
+// The same for the events already waiting, without waiting for more.
+void TakeRequestEvents();
+
+// The wait window's step `text` (ShowProgressStep(text, 1)) for the requests
+// run while this object lives, shown only when one of them is still
+// unanswered after its first wait: a request answered sooner shows no wait
+// window. The step shown is ended (ShowProgressStep("", 0)) when the object
+// goes. Window thread only; one at a time.
+class WaitStepWhenSlow {
+ public:
+  explicit WaitStepWhenSlow(std::string text);
+  ~WaitStepWhenSlow();
+  WaitStepWhenSlow(const WaitStepWhenSlow&) = delete;
+  WaitStepWhenSlow& operator=(const WaitStepWhenSlow&) = delete;
+};
 
 // --- Replies ---------------------------------------------------------------------
 // What became of a request, judged in this order: a transport failure (the

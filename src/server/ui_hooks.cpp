@@ -62,6 +62,14 @@ void WaitWhileProcessingEvents(int milliseconds) {
   }
 }
 
+void TakeWaitingEvents() {
+  if (UiHooks().waitWhileProcessingEvents) {
+    UiHooks().waitWhileProcessingEvents(0);
+  } else {
+    core::TakeWaitingEvents();
+  }
+}
+
 void SetStatusBarProgress(int statusBar, int value) {
   if (UiHooks().setStatusBarProgress) {
     UiHooks().setStatusBarProgress(statusBar, value);

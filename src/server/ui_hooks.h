@@ -39,7 +39,8 @@ struct ServerUiHooks {
   // core::WaitWhileProcessingEvents: lets `milliseconds` pass while taking
   // window events in 10 ms waits, counting only the waits that found no
   // event, and acting only on the Cancel buttons of the wait windows (the
-  // wait window's calls core::CancelServerWait).
+  // wait window's calls core::CancelServerWait). Called with 0 for the
+  // events already waiting alone (core::TakeWaitingEvents).
   std::function<void(int milliseconds)> waitWhileProcessingEvents;
   // The progress bar in field 0 of a status bar (0 to 100), when it exists.
   std::function<void(int statusBar, int value)> setStatusBarProgress;
@@ -75,6 +76,9 @@ void SetWaitWindowVisible(bool visible);
 void SetWaitWindowBanner(std::string_view caption, int image);
 void EnableWaitCancel();
 void WaitWhileProcessingEvents(int milliseconds);
+// The events already waiting, without waiting for more (the hook is called
+// with 0 ms).
+void TakeWaitingEvents();
 void SetStatusBarProgress(int statusBar, int value);
 void ShowWarningMessage(std::string_view message);
 void ShowClickOkMessage(std::string_view message, int image = 0);

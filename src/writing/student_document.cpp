@@ -117,10 +117,13 @@ void DownloadStudentDocument(const std::string& user, const std::string& passwor
     core::CurrentDocumentId = known->id;
     known->downloadStamp = core::NowDateValue();
   }
-  server::ShowProgressStep(kLoadingDocumentText, 1);
-  server::DownloadDocument(user, password, 0, request.documentId, student.id, student.form_id, request.reportId,
-                           layoutId, student.year_id, core::ids::kInternetAccessStatusBar);
-  server::ShowProgressStep("", 0);
+  {
+    // The wait window shows only when the server is slow to answer: a
+    // report that comes at once is drawn without it.
+    const server::WaitStepWhenSlow step{std::string(kLoadingDocumentText)};
+    server::DownloadDocument(user, password, 0, request.documentId, student.id, student.form_id, request.reportId,
+                             layoutId, student.year_id, core::ids::kInternetAccessStatusBar);
+  }
   if (known != nullptr) return;
   if (core::DocumentRecord* brought = CurrentDocument(student.id)) {
     core::CurrentDocumentId = brought->id;

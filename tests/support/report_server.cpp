@@ -270,6 +270,12 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
 
   s.http = std::make_unique<httplib::SSLServer>(certificates->cert_file.c_str(), certificates->key_file.c_str());
   if (!s.http->is_valid()) return fail("cannot set up TLS with " + certificates->cert_file.string());
+  // Each reply goes out at once: without this the kernel holds the last
+  // small segment of a reply until the client acknowledges the previous one
+  // (Nagle's algorithm against delayed acknowledgements), some 40 ms a
+  // request. The accepted connections take the option from the listening
+  // socket.
+  s.http->set_tcp_nodelay(true);
   s.http->Post(R"(/live/([a-z0-9]+))",
                [&s](const httplib::Request& request, httplib::Response& response) { s.Handle(request, response); });
   s.http->Get(R"(/downloads/([A-Za-z0-9_./-]+))", [&s](const httplib::Request& request, httplib::Response& response) {

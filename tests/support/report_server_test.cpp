@@ -5,12 +5,16 @@
 #include <httplib.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "support/certificates.h"
 #include "support/report_server.h"
@@ -220,6 +224,46 @@ TEST_F(ReportServerTest, RequestLogKeepsWhatWasSent) {
 
   server.ClearRequests();
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// The TCP_NODELAY values of this process's connected sockets whose local
+// port is `port` (the server's side of its connections).
+std::vector<int> NoDelayOfConnectionsOnPort(int port) {
+  std::vector<int> values;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local{};
+    sockaddr_in remote{};
+    socklen_t size = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET) continue;
+    size = sizeof remote;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &size) != 0) continue;
+    if (ntohs(local.sin_port) != port) continue;
+    int value = -1;
+    socklen_t length = sizeof value;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) == 0) values.push_back(value);
+  }
+  return values;
+}
+
+// A small reply leaves at once: the server's connections do without
+// Nagle's algorithm, which would hold the reply's last segment back until
+// the client's delayed acknowledgement (some 40 ms a request).
+TEST_F(ReportServerTest, ConnectionsSendWithoutNaglesDelay) {
+  httplib::SSLClient client("127.0.0.1", server.Port());
+  client.set_ca_cert_path(server.CaFile().c_str());
+  client.enable_server_certificate_verification(true);
+  client.set_keep_alive(true);
+  for (int i = 0; i < 2; ++i) {
+    const auto result = client.Post("/live/getpackages", "{}", "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+  }
+  // The kept connection is still open on the server's side.
+  const std::vector<int> values = NoDelayOfConnectionsOnPort(server.Port());
+  ASSERT_FALSE(values.empty());
+  for (int value : values) EXPECT_NE(value, 0);
 }
 
 // A local IPv4 address other than the loopback one, if the machine has one.
