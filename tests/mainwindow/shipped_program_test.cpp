@@ -13,6 +13,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -148,8 +149,17 @@ class ShippedProgram : public testing::Test {
   }
   // The first visible window whose title matches `name`; empty when none.
   std::string WindowNamed(const std::string& name) const {
+    // xdotool may print a warning line of its own (a window property it
+    // could not read) among the window numbers: only a number is a window.
     const std::string out = XDo("search --onlyvisible --name '" + name + "' 2>/dev/null");
-    return out.substr(0, out.find('\n'));
+    std::size_t from = 0;
+    while (from < out.size()) {
+      const std::size_t end = std::min(out.find('\n', from), out.size());
+      const std::string line = out.substr(from, end - from);
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+      from = end + 1;
+    }
+    return {};
   }
 
   reportserver::ReportServer server_;
