@@ -35,6 +35,7 @@
 #include "server/request.h"
 #include "server/server_globals.h"
 #include "server/ui_hooks.h"
+#include "quiet_sign_in.h"
 #include "support/report_server.h"
 #include "writing/text_journals.h"
 
@@ -66,29 +67,7 @@ struct SignedIn {
     core::ProgramVersion = "2025.0300";
     core::MainBrandActive = 1;
     core::SetBuiltinSecrets(core::DefaultBuiltinSecrets());
-    server::ServerUiHooks hooks;
-    hooks.showProgressStep = [](std::string_view, int, bool) {};
-    hooks.setWaitWindowVisible = [](bool) {};
-    hooks.setWaitWindowBanner = [](std::string_view, int) {};
-    hooks.enableWaitCancel = [] {};
-    hooks.waitWhileProcessingEvents = [](int) { std::this_thread::yield(); };
-    hooks.showWarningMessage = [](std::string_view) {};
-    hooks.showClickOkMessage = [](std::string_view, int) {};
-    hooks.showErrorWithDetail = [](std::string_view, std::string_view) {};
-    hooks.askYesNo = [](std::string_view) { return false; };
-    hooks.askContactDetails = [](std::string_view, int, int, std::string_view, std::string_view) {
-      return server::ContactFieldsAnswer{};
-    };
-    hooks.openUrlWithFallback = [](std::string_view, std::string_view) {};
-    server::UiHooks() = hooks;
-    server::InstallLoginSteps();
-    server::LoginWindow().accountText = "brookfield";
-    server::LoginWindow().password = "Brookfield#Office1";
-    core::LoginUserList.Clear();
-    core::LoginUserRecord user;
-    user.login = "brookfield";
-    core::LoginUserList.Add(user);
-    ready = server::LogInAndDownloadAll() == server::LoginOutcome::kCompleted;
+    ready = bench::SignInQuietly("brookfield", "brookfield", "Brookfield#Office1");
     core::SetUpAccountFolders("brookfield", "brookfield");
     core::CurrentReportId = kReport;
     server::SavingHooks() = {};

@@ -97,6 +97,7 @@
 #include "server/school_lists.h"
 #include "server/server_globals.h"
 #include "server/ui_hooks.h"
+#include "quiet_sign_in.h"
 #include "support/protocol_values.h"
 #include "support/report_server.h"
 
@@ -221,32 +222,9 @@ class SignedInProgram {
     core::MainBrandActive = 1;
     core::SetBuiltinSecrets(core::DefaultBuiltinSecrets());
     server::GdprContactDate = core::MakeDate(2024, 9, 2);
-    // The log-in's windows stand aside: nothing is asked on the way in.
-    server::ServerUiHooks hooks;
-    hooks.showProgressStep = [](std::string_view, int, bool) {};
-    hooks.setWaitWindowVisible = [](bool) {};
-    hooks.setWaitWindowBanner = [](std::string_view, int) {};
-    hooks.enableWaitCancel = [] {};
-    hooks.waitWhileProcessingEvents = [](int) { std::this_thread::yield(); };
-    hooks.showWarningMessage = [](std::string_view) {};
-    hooks.showClickOkMessage = [](std::string_view, int) {};
-    hooks.showErrorWithDetail = [](std::string_view, std::string_view) {};
-    hooks.askYesNo = [](std::string_view) { return false; };
-    hooks.askContactDetails = [](std::string_view, int, int, std::string_view, std::string_view) {
-      return server::ContactFieldsAnswer{};
-    };
-    hooks.openUrlWithFallback = [](std::string_view, std::string_view) {};
-    server::UiHooks() = hooks;
-    server::InstallLoginSteps();
     server::ListHooks() = server::ServerListHooks{};
     server_test::ClearSchoolLists();
-    server::LoginWindow().accountText = kAdministrator;
-    server::LoginWindow().password = kAdministratorPassword;
-    core::LoginUserList.Clear();
-    core::LoginUserRecord user;
-    user.login = kAdministrator;
-    core::LoginUserList.Add(user);
-    if (server::LogInAndDownloadAll() != server::LoginOutcome::kCompleted) {
+    if (!bench::SignInQuietly(kAdministrator, kAdministrator, kAdministratorPassword)) {
       failure_ = "the made school could not be signed in to: " + server::LastServerError;
       return;
     }

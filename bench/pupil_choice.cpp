@@ -65,6 +65,7 @@
 #include "server/request.h"
 #include "server/server_globals.h"
 #include "server/ui_hooks.h"
+#include "quiet_sign_in.h"
 #include "support/report_server.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
@@ -105,29 +106,8 @@ struct Program {
     server::ServerChoice.store(0);
 
     // The log-in with quiet windows, as the tests sign in.
-    server::ServerUiHooks hooks;
-    hooks.showProgressStep = [](std::string_view, int, bool) {};
-    hooks.setWaitWindowVisible = [](bool) {};
-    hooks.setWaitWindowBanner = [](std::string_view, int) {};
-    hooks.enableWaitCancel = [] {};
-    hooks.waitWhileProcessingEvents = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    hooks.showWarningMessage = [](std::string_view) {};
-    hooks.showClickOkMessage = [](std::string_view, int) {};
-    hooks.showErrorWithDetail = [](std::string_view, std::string_view) {};
-    hooks.askYesNo = [](std::string_view) { return false; };
-    hooks.askContactDetails = [](std::string_view, int, int, std::string_view, std::string_view) {
-      return server::ContactFieldsAnswer{};
-    };
-    hooks.openUrlWithFallback = [](std::string_view, std::string_view) {};
-    server::UiHooks() = hooks;
-    server::InstallLoginSteps();
-    server::LoginWindow().accountText = kAccount;
-    server::LoginWindow().password = kTutorPassword;
-    core::LoginUserList.Clear();
-    core::LoginUserRecord user;
-    user.login = kTutor;
-    core::LoginUserList.Add(user);
-    if (server::LogInAndDownloadAll() != server::LoginOutcome::kCompleted) {
+    if (!bench::SignInQuietly(kAccount, kTutor, kTutorPassword,
+                              [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })) {
       why = "the log-in failed: " + server::LastServerError;
       return;
     }
