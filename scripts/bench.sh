@@ -2,7 +2,7 @@
 # Builds the benchmarks in a release tree and runs them all (or those named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --bench
 BUILD_DIR=${BUILD_DIR:-build/bench}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=OFF -DVELTRANO_BENCH=ON
 cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every build, test and demo dependency from Debian's packages.
+# Installs every build, test and demo dependency from Debian's packages
+# (and the benchmarks' with --bench).
 # Idempotent; run as root (or through sudo) on a fresh Debian machine.
 set -euo pipefail
 
@@ -9,7 +10,7 @@ PACKAGES=(
   # libraries the program links
   libcurl4-openssl-dev zlib1g-dev lzma-dev libarchive-dev libpng-dev libjpeg-dev
   libexpat1-dev libcapstone-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libfontconfig-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   # the data file tests check the written archive with the standard tools
@@ -17,8 +18,6 @@ PACKAGES=(
   # the benchmark of the spelling look-up runs hunspell beside it
   libhunspell-dev hunspell-en-gb
   qpdf poppler-utils tinyproxy libhpdf-dev libturbojpeg0-dev clang python3-aiosmtpd
-  # the program's export benchmark converts as many documents with LibreOffice
-  libreoffice-writer-nogui
   # reads the rich-text documents back in the export tests
   unrtf
   # a real print queue for the printing test: cupsd with cups-pdf's backend
@@ -35,6 +34,11 @@ PACKAGES=(
   # locale sources: a test makes a comma-decimal locale with localedef
   locales
 )
+
+# With --bench also what only the benchmarks need: the program's export
+# benchmark converts as many documents with LibreOffice. The tests and CI
+# go without it.
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=(libreoffice-writer-nogui); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
