@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/message_answers.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/signed_in_fixture.h"
 #include "core/data_folders.h"
 #include "core/ids.h"
@@ -42,23 +43,16 @@ using exchange::ids::kGdprExportWindow;
 using exchange_test::RunTool;
 using exchange_test::ToolRun;
 
-class GdprExportRun : public mainwindow_test::SignedInTest {
+class GdprExportRun : public admin_test::AdminSignedInTest {
  protected:
-  GdprExportRun() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
   void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
+    AdminSignedInTest::SetUp();
     exportFolder_ = data_ / "exports";
     fs::create_directories(exportFolder_);
   }
   void TearDown() override {
-    plat::test::CancelRunLater();
     core::WindowBannerTable[kGdprExportWindow] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
   }
 
   // Acts on the running export, as often as needed, until `act` says it is done.
@@ -106,7 +100,6 @@ class GdprExportRun : public mainwindow_test::SignedInTest {
     return all;
   }
 
-  mainwindow_test::Messages messages_;
   fs::path exportFolder_;
 };
 

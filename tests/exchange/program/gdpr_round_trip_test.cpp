@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/message_answers.h"
+#include "admin/program/admin_signed_in.h"
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
 #include "core/json_values.h"
@@ -66,26 +67,15 @@ std::string TripName(const Json& record) { return core::DecodeHtmlEntities(recor
 // The first server's id of a record to the second server's id of the same record.
 using TripIds = std::map<long long, long long>;
 
-class GdprRoundTrip : public mainwindow_test::SignedInTest {
+class GdprRoundTrip : public admin_test::AdminSignedInTest {
  protected:
-  GdprRoundTrip() {
-    login_ = server_test::kAdmin;
-    password_ = server_test::kAdminPassword;
-  }
-  void SetUp() override {
-    SignedInTest::SetUp();
-    Start();
-    messages_.Start();
-  }
   void TearDown() override {
-    plat::test::CancelRunLater();
     core::WindowBannerTable[exchange::ids::kGdprExportWindow] = {};
     core::WindowBannerTable[exchange::ids::kGdprImportWindow] = {};
-    SignedInTest::TearDown();
+    AdminSignedInTest::TearDown();
     second_.Stop();
   }
 
-  static bool Shown(int window) { return plat::IsWindow(window) && !plat::IsWindowHidden(window); }
 
   // Acts from inside the program's loops, as often as needed, until `act` says it is done.
   void Repeat(std::function<bool()> act) {
@@ -233,7 +223,6 @@ class GdprRoundTrip : public mainwindow_test::SignedInTest {
     return lines;
   }
 
-  mainwindow_test::Messages messages_;
   reportserver::ReportServer second_;
   std::vector<std::string> importLog_;
 };
