@@ -136,10 +136,10 @@ std::optional<std::vector<std::uint8_t>> EncodeImage(int image, ImageFormat form
 bool SaveImage(int image, const std::string& path, ImageFormat format,
                EncodeOptions options = {});
 
-// A 24-bit PNG of a big picture, compressed quickly (no row filters, zlib's
-// fastest level: pictures of text on white come out about as small as with
-// the full effort, photographs grow) in pieces of rows that several threads
-// work on at once. Compress(k) for
+// A 24-bit PNG of a big picture, compressed quickly (no row filters; a coder
+// made for pictures of text on white: runs, rows repeated, the row above and
+// bytes met shortly before; photographs grow) in pieces of rows that several
+// threads work on at once. Compress(k) for
 // the pieces k below count() may run on different threads at the same time;
 // Join then gives the file, or nullopt when the picture was missing or a
 // piece could not be compressed. The picture must not be drawn on or

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -129,6 +130,18 @@ TEST(ImageCodecs, JpegOfATransparentPictureLaysItOnWhite) {
   EXPECT_GE(plat::Red(plat::ImagePixel(decoded.number, 8, 8)), 250);
 }
 
+// The pieces compressed by `count` threads at once, then joined.
+std::optional<std::vector<std::uint8_t>> CompressOnThreads(plat::PngPieces& pieces, std::size_t count) {
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < count; ++t) {
+    threads.emplace_back([&pieces, t, count] {
+      for (std::size_t k = t; k < pieces.count(); k += count) pieces.Compress(k);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  return pieces.Join();
+}
+
 // A PNG compressed in pieces on several threads is one valid file with the
 // picture's pixels, whatever the piece size (one row, not dividing the
 // height, more than the height); a transparent picture is laid on white; a
@@ -139,14 +152,7 @@ TEST(ImageCodecs, PngInPiecesOnThreads) {
     SCOPED_TRACE(rows);
     plat::PngPieces pieces(noise.number, rows);
     EXPECT_EQ(pieces.count(), static_cast<std::size_t>((203 + rows - 1) / rows));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < 3; ++t) {
-      threads.emplace_back([&, t] {
-        for (std::size_t k = t; k < pieces.count(); k += 3) pieces.Compress(k);
-      });
-    }
-    for (std::thread& t : threads) t.join();
-    const auto bytes = pieces.Join();
+    const auto bytes = CompressOnThreads(pieces, 3);
     ASSERT_TRUE(bytes.has_value());
     ImageGuard decoded{plat::DecodeImage(plat::kNewImage, AsString(*bytes))};
     ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
@@ -170,6 +176,55 @@ TEST(ImageCodecs, PngInPiecesOnThreads) {
   plat::PngPieces unfinished(noise.number, 100);
   unfinished.Compress(0);
   EXPECT_FALSE(unfinished.Join().has_value());
+}
+
+// A picture of lines of text on white as the report boxes are: white rows,
+// rows the same as the one above, a few grey "letters" met again along the
+// line and a coloured underline, the letters' rows running across pieces.
+int TextLinesImage(int width, int height, unsigned seed) {
+  const int image = plat::CreateImage(plat::kNewImage, width, height, 24, plat::kWhite);
+  std::mt19937 random(seed);
+  std::vector<std::vector<int>> letters(4, std::vector<int>(7 * 9));
+  for (auto& letter : letters) {
+    for (int& grey : letter) grey = random() % 3 == 0 ? static_cast<int>(random() % 256) : 255;
+  }
+  for (int top = 3; top + 12 < height; top += 17) {
+    for (int x = 2; x + 7 < width; x += 8) {
+      const std::vector<int>& letter = letters[random() % letters.size()];
+      for (int y = 0; y < 9; ++y) {
+        for (int dx = 0; dx < 7; ++dx) {
+          const int grey = letter[static_cast<std::size_t>(y * 7 + dx)];
+          plat::SetImagePixel(image, x + dx, top + y, RGBA(grey, grey, grey, 255));
+        }
+      }
+    }
+    for (int x = 0; x < width * 2 / 3; ++x) plat::SetImagePixel(image, x, top + 11, RGBA(20, 40, 200, 255));
+  }
+  return image;
+}
+
+// The pieces of pictures of text decode to the same pixels and come out
+// far smaller than the pixels: one-pixel and odd widths, rows too long for
+// deflate to refer back to the row above, pieces of one row and more than
+// the height.
+TEST(ImageCodecs, PngInPiecesOfPicturesOfText) {
+  struct Case {
+    int width, height, rows;
+  };
+  for (const Case& c : {Case{400, 300, 96}, Case{400, 300, 1}, Case{397, 61, 7}, Case{1, 300, 5},
+                        Case{2, 40, 64}, Case{11000, 20, 8}, Case{6300, 40, 96}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " by " + std::to_string(c.rows));
+    ImageGuard text{TextLinesImage(c.width, c.height, static_cast<unsigned>(c.width + c.rows))};
+    plat::PngPieces pieces(text.number, c.rows);
+    const auto bytes = CompressOnThreads(pieces, 2);
+    ASSERT_TRUE(bytes.has_value());
+    ImageGuard decoded{plat::DecodeImage(plat::kNewImage, AsString(*bytes))};
+    ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+    EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(text.number));
+    if (c.width >= 400 && c.rows > 1) {
+      EXPECT_LT(bytes->size(), static_cast<std::size_t>(c.width) * c.height * 3 / 8);
+    }
+  }
 }
 
 TEST(ImageCodecs, PalettePng) {
