@@ -13,6 +13,7 @@
 #include <bit>
 #include <utility>
 #include <cstring>
+#include <limits>
 
 #include "platform/image.h"
 #include "platform/image_store.h"
@@ -103,16 +104,37 @@ constexpr std::uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,
 // The order in which the code lengths of the code-length code are sent.
 constexpr std::uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-int LengthSymbol(int length) {
-  int code = 28;
-  while (kLengthBase[code] > length) --code;
-  return code;
+// The length and distance codes of deflate, looked up: lengths 3 to 258 by
+// themselves, distances up to 256 by themselves and longer ones by their
+// 128s (as zlib does).
+struct DeflateCodeTables {
+  std::uint8_t length[kDeflateLongest + 1] = {};
+  std::uint8_t distance[512] = {};
+  DeflateCodeTables() {
+    for (int code = 0; code < 29; ++code) {
+      const int end = code == 28 ? kDeflateLongest + 1 : kLengthBase[code + 1];
+      for (int l = kLengthBase[code]; l < end; ++l) length[l] = static_cast<std::uint8_t>(code);
+    }
+    for (int code = 0; code < 30; ++code) {
+      const std::uint32_t end = code == 29 ? kDeflateWindow + 1 : kDistanceBase[code + 1];
+      for (std::uint32_t d = kDistanceBase[code]; d < end; ++d) {
+        if (d <= 256) distance[d - 1] = static_cast<std::uint8_t>(code);
+        else distance[256 + ((d - 1) >> 7)] = static_cast<std::uint8_t>(code);
+      }
+    }
+  }
+};
+
+const DeflateCodeTables& CodeTables() {
+  static const DeflateCodeTables tables;
+  return tables;
 }
 
+int LengthSymbol(int length) { return CodeTables().length[length]; }
+
 int DistanceSymbol(std::uint32_t distance) {
-  int code = 29;
-  while (kDistanceBase[code] > distance) --code;
-  return code;
+  const DeflateCodeTables& tables = CodeTables();
+  return distance <= 256 ? tables.distance[distance - 1] : tables.distance[256 + ((distance - 1) >> 7)];
 }
 
 // A literal byte (below 256) or a match: distance << 9 | length.
@@ -352,16 +374,16 @@ class DeflateRecent {
  public:
   DeflateRecent() : last_(std::size_t{1} << kBits, -1) {}
   // The position before, then `position` in its place.
-  std::int64_t Swap(const std::uint8_t* at, std::int64_t position) {
+  std::int32_t Swap(const std::uint8_t* at, std::int32_t position) {
     std::uint32_t four;
     std::memcpy(&four, at, 4);
-    std::int64_t& slot = last_[(four * 2654435761u) >> (32 - kBits)];
+    std::int32_t& slot = last_[(four * 2654435761u) >> (32 - kBits)];
     return std::exchange(slot, position);
   }
 
  private:
   static constexpr int kBits = 14;
-  std::vector<std::int64_t> last_;
+  std::vector<std::int32_t> last_;
 };
 
 // The symbols of the row (filter byte included) at `at` in `stream`, which
@@ -373,6 +395,7 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
   constexpr std::size_t kShortestFar = 5;
   const std::uint8_t* row = stream + at;
   const auto rowDistance = static_cast<std::uint32_t>(size);
+  const bool hashed = at + size <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   for (std::size_t i = 0; i < size;) {
     const std::size_t most = size - i;
     std::size_t best = 0;
@@ -389,11 +412,11 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
       const std::size_t same = RepeatLength(row + i, size, most);
       if (same >= kShortestFar && same > best) best = same, distance = rowDistance;
     }
-    if (best < kShortestFar && most >= 4) {
+    if (hashed && best < kShortestFar && most >= 4) {
       // The same bytes seen earlier (a letter met before on the line).
-      const auto position = static_cast<std::int64_t>(at + i);
-      const std::int64_t seen = recent.Swap(row + i, position);
-      if (seen >= 0 && position - seen <= static_cast<std::int64_t>(kDeflateWindow)) {
+      const auto position = static_cast<std::int32_t>(at + i);
+      const std::int32_t seen = recent.Swap(row + i, position);
+      if (seen >= 0 && position - seen <= static_cast<std::int32_t>(kDeflateWindow)) {
         const std::size_t same = SameLength(row + i, stream + seen, most);
         if (same >= kShortestFar && same > best) best = same, distance = static_cast<std::uint32_t>(position - seen);
       }
@@ -413,7 +436,19 @@ void PngRow(const QImage& picture, int y, std::uint8_t* row) {
   row[0] = 0;
   const std::uint8_t* pixel = picture.constScanLine(y);
   std::uint8_t* target = row + 1;
-  for (int x = 0, width = picture.width(); x < width; ++x, pixel += 4, target += 3) {
+  const int width = picture.width();
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes B, G, R, A read as one number; R, G, B written as one,
+    // its fourth byte overwritten by the next pixel.
+    for (; x + 1 < width; ++x, pixel += 4, target += 3) {
+      std::uint32_t bgra;
+      std::memcpy(&bgra, pixel, 4);
+      const std::uint32_t rgb = __builtin_bswap32(bgra) >> 8;
+      std::memcpy(target, &rgb, 4);
+    }
+  }
+  for (; x < width; ++x, pixel += 4, target += 3) {
     target[0] = pixel[2];
     target[1] = pixel[1];
     target[2] = pixel[0];
