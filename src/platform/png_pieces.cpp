@@ -431,6 +431,38 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
   }
 }
 
+// The Adler-32 checksum of the bytes (from 1, as zlib's adler32 gives it),
+// taken 32 bytes at a time so that the compiler can use vector
+// instructions: b grows by 32 times a plus the bytes weighted 32 down to 1.
+std::uint32_t RowAdler32(const std::uint8_t* p, std::size_t n) {
+  constexpr std::uint32_t kBase = 65521;
+  // zlib's NMAX: the most bytes before the sums could pass 32 bits.
+  constexpr std::size_t kMostBeforeModulo = 5552 / 32 * 32;
+  std::uint32_t a = 1;
+  std::uint32_t b = 0;
+  while (n > 0) {
+    std::size_t chunk = std::min(n, kMostBeforeModulo);
+    n -= chunk;
+    for (; chunk >= 32; chunk -= 32, p += 32) {
+      std::uint32_t sum = 0;
+      std::uint32_t weighted = 0;
+      for (std::uint32_t j = 0; j < 32; ++j) {
+        sum += p[j];
+        weighted += (32 - j) * p[j];
+      }
+      b += 32 * a + weighted;
+      a += sum;
+    }
+    for (; chunk > 0; --chunk) {
+      a += *p++;
+      b += a;
+    }
+    a %= kBase;
+    b %= kBase;
+  }
+  return b << 16 | a;
+}
+
 // A row of the picture as PNG has it: filter type None, then R, G, B.
 void PngRow(const QImage& picture, int y, std::uint8_t* row) {
   row[0] = 0;
@@ -492,12 +524,12 @@ void PngPieces::Compress(std::size_t k) {
       // The same pixels as the row above: one run of references to it.
       std::uint8_t* row = addRow();
       std::memcpy(row, row - rowSize, rowSize);
-      if (y == first) rowAdler = adler32_z(adler32(0L, Z_NULL, 0), row, rowSize);
+      if (y == first) rowAdler = RowAdler32(row, rowSize);
       AddMatches(symbols, rowSize, static_cast<std::uint32_t>(rowSize));
     } else {
       const std::uint8_t* row = addRow();
       PngRow(picture, y, stream.data() + stream.size() - rowSize);
-      rowAdler = adler32_z(adler32(0L, Z_NULL, 0), row, rowSize);
+      rowAdler = RowAdler32(row, rowSize);
       AddRowSymbols(symbols, stream.data(), stream.size() - rowSize, rowSize, haveAbove, recent);
       haveAbove = rowsReachable;
     }
