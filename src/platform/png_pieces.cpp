@@ -13,7 +13,6 @@
 #include <bit>
 #include <utility>
 #include <cstring>
-#include <limits>
 
 #include "platform/image.h"
 #include "platform/image_store.h"
@@ -369,22 +368,54 @@ std::size_t RepeatLength(const std::uint8_t* at, std::size_t distance, std::size
   return SameLength(at, at - distance, most);
 }
 
-// Where four bytes of a piece were last seen, by their hash.
+// Where four bytes of a piece were last seen, by their hash. The positions
+// run on from piece to piece, so that the table is cleared only when they
+// would pass 32 bits: a piece sees only its own.
 class DeflateRecent {
  public:
-  DeflateRecent() : last_(std::size_t{1} << kBits, -1) {}
-  // The position before, then `position` in its place.
-  std::int32_t Swap(const std::uint8_t* at, std::int32_t position) {
+  DeflateRecent() : last_(std::size_t{1} << kBits, 0) {}
+  void StartPiece(std::size_t bytes) {
+    if (bytes >= kLastPosition - next_) {
+      std::fill(last_.begin(), last_.end(), 0);
+      next_ = 1;
+    }
+    base_ = next_;
+    next_ += std::min<std::uint64_t>(bytes, kLastPosition - next_);
+  }
+  // The position (in the piece) of the bytes before, or -1; then
+  // `position` in its place.
+  std::int64_t Swap(const std::uint8_t* at, std::size_t position) {
+    if (base_ + position >= kLastPosition) return -1;  // a piece of over 4 GB: no table
     std::uint32_t four;
     std::memcpy(&four, at, 4);
-    std::int32_t& slot = last_[(four * 2654435761u) >> (32 - kBits)];
-    return std::exchange(slot, position);
+    std::uint32_t& slot = last_[(four * 2654435761u) >> (32 - kBits)];
+    const std::uint32_t before = std::exchange(slot, static_cast<std::uint32_t>(base_ + position));
+    return before >= base_ ? static_cast<std::int64_t>(before - base_) : -1;
   }
 
  private:
   static constexpr int kBits = 14;
-  std::vector<std::int32_t> last_;
+  static constexpr std::uint64_t kLastPosition = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> last_;
+  std::uint64_t base_ = 1;  // 0: never seen
+  std::uint64_t next_ = 1;
 };
+
+// What a thread keeps from one piece to the next, so that its memory is not
+// asked for and cleared again each time.
+struct PieceScratch {
+  std::vector<std::uint8_t> stream;
+  std::vector<DeflateSymbol> symbols;
+  DeflateRecent recent;
+};
+
+PieceScratch& ThreadScratch() {
+  thread_local PieceScratch scratch;
+  return scratch;
+}
+
+// Buffers that grew past this (a very wide picture) are not kept.
+constexpr std::size_t kKeptScratchBytes = std::size_t{8} << 20;
 
 // The symbols of the row (filter byte included) at `at` in `stream`, which
 // holds the piece's rows so far, and the row above it first when `above`.
@@ -395,7 +426,6 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
   constexpr std::size_t kShortestFar = 5;
   const std::uint8_t* row = stream + at;
   const auto rowDistance = static_cast<std::uint32_t>(size);
-  const bool hashed = at + size <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   for (std::size_t i = 0; i < size;) {
     const std::size_t most = size - i;
     std::size_t best = 0;
@@ -412,11 +442,11 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
       const std::size_t same = RepeatLength(row + i, size, most);
       if (same >= kShortestFar && same > best) best = same, distance = rowDistance;
     }
-    if (hashed && best < kShortestFar && most >= 4) {
+    if (best < kShortestFar && most >= 4) {
       // The same bytes seen earlier (a letter met before on the line).
-      const auto position = static_cast<std::int32_t>(at + i);
-      const std::int32_t seen = recent.Swap(row + i, position);
-      if (seen >= 0 && position - seen <= static_cast<std::int32_t>(kDeflateWindow)) {
+      const auto position = static_cast<std::int64_t>(at + i);
+      const std::int64_t seen = recent.Swap(row + i, at + i);
+      if (seen >= 0 && position - seen <= static_cast<std::int64_t>(kDeflateWindow)) {
         const std::size_t same = SameLength(row + i, stream + seen, most);
         if (same >= kShortestFar && same > best) best = same, distance = static_cast<std::uint32_t>(position - seen);
       }
@@ -503,20 +533,24 @@ void PngPieces::Compress(std::size_t k) {
   const bool rowsReachable = rowSize <= kDeflateWindow;
   // The rows of the piece one after the other as the stream has them,
   // the row above first when there is one.
-  std::vector<std::uint8_t> stream;
-  stream.reserve(rowSize * static_cast<std::size_t>(last - first + 1));
-  const auto addRow = [&stream, rowSize] {
-    stream.resize(stream.size() + rowSize);
-    return stream.data() + stream.size() - rowSize;
+  PieceScratch& scratch = ThreadScratch();
+  std::vector<std::uint8_t>& stream = scratch.stream;
+  const std::size_t streamBytes = rowSize * static_cast<std::size_t>(last - first + 1);
+  if (stream.size() < streamBytes) stream.resize(streamBytes);
+  std::size_t used = 0;
+  const auto addRow = [&stream, &used, rowSize] {
+    used += rowSize;
+    return stream.data() + used - rowSize;
   };
   bool haveAbove = false;
   if (first > 0 && rowsReachable) {
     PngRow(picture, first - 1, addRow());
     haveAbove = true;
   }
-  DeflateRecent recent;
-  std::vector<DeflateSymbol> symbols;
-  symbols.reserve(rowSize * static_cast<std::size_t>(last - first) / 8 + 64);
+  DeflateRecent& recent = scratch.recent;
+  recent.StartPiece(streamBytes);
+  std::vector<DeflateSymbol>& symbols = scratch.symbols;
+  symbols.clear();
   uLong adler = adler32(0L, Z_NULL, 0);
   uLong rowAdler = adler;
   for (int y = first; y < last; ++y) {
@@ -527,10 +561,10 @@ void PngPieces::Compress(std::size_t k) {
       if (y == first) rowAdler = RowAdler32(row, rowSize);
       AddMatches(symbols, rowSize, static_cast<std::uint32_t>(rowSize));
     } else {
-      const std::uint8_t* row = addRow();
-      PngRow(picture, y, stream.data() + stream.size() - rowSize);
+      std::uint8_t* row = addRow();
+      PngRow(picture, y, row);
       rowAdler = RowAdler32(row, rowSize);
-      AddRowSymbols(symbols, stream.data(), stream.size() - rowSize, rowSize, haveAbove, recent);
+      AddRowSymbols(symbols, stream.data(), used - rowSize, rowSize, haveAbove, recent);
       haveAbove = rowsReachable;
     }
     adler = adler32_combine(adler, rowAdler, static_cast<z_off_t>(rowSize));
@@ -548,6 +582,8 @@ void PngPieces::Compress(std::size_t k) {
     out.insert(out.end(), {0x00, 0x00, 0xFF, 0xFF});
   }
   bits.Align();
+  if (stream.capacity() > kKeptScratchBytes) std::vector<std::uint8_t>().swap(stream);
+  if (symbols.capacity() * sizeof(DeflateSymbol) > kKeptScratchBytes) std::vector<DeflateSymbol>().swap(symbols);
   s.adler[k] = adler;
   s.raw_size[k] = rowSize * static_cast<std::size_t>(last - first);
   s.done[k] = 1;
