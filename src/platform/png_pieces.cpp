@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <utility>
 #include <cstring>
+#include <utility>
 
 #include "platform/image.h"
 #include "platform/image_store.h"
@@ -83,8 +83,9 @@ namespace {
 // The deflate coder of the pieces (RFC 1951), made for pictures of text on
 // white: a row the same as the one above is one run of back-references to
 // it; in other rows a byte repeats the byte before it (white, grey), the
-// pixel before it or the byte above it, else goes as it is. Each piece is
-// one block with Huffman codes of its own.
+// pixel before it, the byte above it or bytes met shortly before in the
+// piece (a letter seen before on the line), else goes as it is. Each piece
+// is one block with Huffman codes of its own.
 constexpr int kDeflateLongest = 258;
 constexpr std::size_t kDeflateWindow = 32768;
 constexpr int kLiteralCodes = 286;
@@ -245,7 +246,10 @@ void KeepTwoCodes(std::vector<std::uint32_t>& counts) {
   int used = 0;
   for (const std::uint32_t c : counts) used += c != 0 ? 1 : 0;
   for (std::size_t s = 0; used < 2 && s < counts.size(); ++s) {
-    if (counts[s] == 0) counts[s] = 1, ++used;
+    if (counts[s] == 0) {
+      counts[s] = 1;
+      ++used;
+    }
   }
 }
 
@@ -436,11 +440,17 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
     }
     if (i >= 3 && best < most) {
       const std::size_t pixel = RepeatLength(row + i, 3, most);
-      if (pixel > best) best = pixel, distance = 3;
+      if (pixel > best) {
+        best = pixel;
+        distance = 3;
+      }
     }
     if (above && best < most) {
       const std::size_t same = RepeatLength(row + i, size, most);
-      if (same >= kShortestFar && same > best) best = same, distance = rowDistance;
+      if (same >= kShortestFar && same > best) {
+        best = same;
+        distance = rowDistance;
+      }
     }
     if (best < kShortestFar && most >= 4) {
       // The same bytes seen earlier (a letter met before on the line).
@@ -448,7 +458,10 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
       const std::int64_t seen = recent.Swap(row + i, at + i);
       if (seen >= 0 && position - seen <= static_cast<std::int64_t>(kDeflateWindow)) {
         const std::size_t same = SameLength(row + i, stream + seen, most);
-        if (same >= kShortestFar && same > best) best = same, distance = static_cast<std::uint32_t>(position - seen);
+        if (same >= kShortestFar && same > best) {
+          best = same;
+          distance = static_cast<std::uint32_t>(position - seen);
+        }
       }
     }
     if (best >= kShortest) {
