@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <malloc.h>
+
 #include <clocale>
 #include <memory>
 #include <vector>
@@ -23,6 +25,22 @@ void KeepNumbersLocaleFree() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+void KeepFreedMemoryForReuse() {
+#if defined(__GLIBC__)
+  // Output runs make and free pictures of several megabytes on every work
+  // thread, student after student. With the allocator's own limits, which
+  // follow the largest block freed so far, such memory went back to the
+  // system every few students and came back page by page (a page fault
+  // each, and each return stops the other threads of the process while
+  // their address tables are flushed): more of it the more threads drew.
+  // The limits are fixed instead: blocks up to 32 MB (a page's picture at
+  // the default quality is about 6 MB) come from the allocator's heaps, and
+  // a heap gives back only what exceeds 32 MB free at its top.
+  (void)::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  (void)::mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+#endif
+}
+
 namespace {
 std::unique_ptr<QApplication>& TheApplication() {
   static std::unique_ptr<QApplication> app;
@@ -32,6 +50,7 @@ std::unique_ptr<QApplication>& TheApplication() {
 
 Application::Application(int& argc, char** argv) {
   if (QCoreApplication::instance() == nullptr) {
+    KeepFreedMemoryForReuse();
     StartFontConfiguration();
     TheApplication() = std::make_unique<QApplication>(argc, argv);
     detail::SetToolkitRunning(true);

@@ -20,6 +20,12 @@ class Application {
 // The application objects call it when they start.
 void KeepNumbersLocaleFree();
 
+// Sets the allocator's limits for returning freed memory to the system so
+// that the large pictures an output run makes and frees on its threads are
+// reused rather than given back and faulted in again. The Application calls
+// it when it starts.
+void KeepFreedMemoryForReuse();
+
 // True once an Application exists.
 bool ApplicationStarted();
 

@@ -62,7 +62,7 @@ struct WorkBatch {
   std::function<void(std::size_t)> owned;  // a background batch's own copy
   const std::function<void(std::size_t)>* work = nullptr;
   int helpers = 0;  // work threads that may take part (besides the caller)
-  int joined = 0;   // work threads that took part so far (under the pool's lock)
+  int joined = 0;   // work threads taking part now (under the pool's lock)
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
 
@@ -124,29 +124,21 @@ class KeptThreads {
     } else {
       queue_.insert(std::find_if(queue_.begin(), queue_.end(), [](const Queued& q) { return q.background; }), entry);
     }
+    NoteCallerWaiting();
     Wake(batch->helpers);
   }
 
-  // The caller's part: takes what is left of the batch, then, until the
-  // work threads have run the indexes they took, background work one index
-  // at a time (rather than sleeping).
+  // The caller's part: takes what is left of the batch, then waits for the
+  // work threads to run the indexes they took. It takes no other work
+  // meanwhile: one picture of background work can take longer than the
+  // rest of the batch, and the caller (a run's next step) would return that
+  // much later.
   void Finish(WorkBatch& batch) {
     const std::size_t ran = batch.Take();
     if (ran > 0) Count(batch, ran);
     std::unique_lock<std::mutex> lock(mutex_);
     Remove(batch);
-    while (batch.done.load() < batch.count) {
-      const auto other = std::find_if(queue_.begin(), queue_.end(),
-                                      [](const Queued& q) { return q.background && !q->Exhausted(); });
-      if (other == queue_.end()) {
-        finished_.wait(lock, [&] { return batch.done.load() >= batch.count; });
-        break;
-      }
-      const std::shared_ptr<WorkBatch> help = other->batch;
-      lock.unlock();
-      if (help->TakeOne()) Count(*help, 1);
-      lock.lock();
-    }
+    finished_.wait(lock, [&] { return batch.done.load() >= batch.count; });
   }
 
   void End() {
@@ -192,6 +184,15 @@ class KeptThreads {
   }
   void Remove(const WorkBatch& batch) {
     std::erase_if(queue_, [&](const Queued& q) { return q.batch.get() == &batch; });
+    NoteCallerWaiting();
+  }
+  // Whether a batch a caller waits for has indexes left and room for one
+  // more work thread (under mutex_). A thread running background work
+  // leaves it for that batch between two indexes.
+  void NoteCallerWaiting() {
+    callerWaiting_.store(std::any_of(queue_.begin(), queue_.end(), [](const Queued& q) {
+      return !q.background && q->joined < q->helpers && !q->Exhausted();
+    }));
   }
   void Count(WorkBatch& batch, std::size_t ran) {
     if (batch.done.fetch_add(ran) + ran >= batch.count) {
@@ -204,28 +205,40 @@ class KeptThreads {
 
   // The first batch with indexes left that may take one more thread
   // (under mutex_); batches with none left leave the queue.
-  std::shared_ptr<WorkBatch> NextBatch() {
+  std::shared_ptr<WorkBatch> NextBatch(bool& background) {
     std::erase_if(queue_, [](const Queued& q) { return q->Exhausted(); });
+    std::shared_ptr<WorkBatch> next;
     for (const Queued& q : queue_) {
       if (q->joined < q->helpers) {
         ++q->joined;
-        return q.batch;
+        background = q.background;
+        next = q.batch;
+        break;
       }
     }
-    return nullptr;
+    NoteCallerWaiting();
+    return next;
   }
 
   void Serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       std::shared_ptr<WorkBatch> batch;
-      wake_.wait(lock, [&] { return stop_ || (batch = NextBatch()) != nullptr; });
+      bool background = false;
+      wake_.wait(lock, [&] { return stop_ || (batch = NextBatch(background)) != nullptr; });
       if (stop_) return;
       lock.unlock();
-      const std::size_t ran = batch->Take();
+      std::size_t ran = 0;
+      if (background) {
+        while (!callerWaiting_.load(std::memory_order_relaxed) && batch->TakeOne()) ++ran;
+      } else {
+        ran = batch->Take();
+      }
       if (ran > 0) Count(*batch, ran);
-      batch.reset();
       lock.lock();
+      // Left with indexes still to run, the batch may take a thread again.
+      --batch->joined;
+      batch.reset();
     }
   }
 
@@ -233,6 +246,7 @@ class KeptThreads {
   std::condition_variable wake_;
   std::condition_variable finished_;
   std::vector<Queued> queue_;
+  std::atomic<bool> callerWaiting_{false};
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

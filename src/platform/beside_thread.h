@@ -68,7 +68,9 @@ struct WorkBatch;
 
 // Work handed to the kept work threads to run while the caller goes on:
 // work(0) ... work(count - 1) on up to `helpers` of them, after every call
-// of RunOnWorkThreads that waits meanwhile. Wait (and the end of the object)
+// of RunOnWorkThreads that waits meanwhile (a thread running background
+// work goes over to such a call between two indexes; the caller of a call
+// never runs background work). Wait (and the end of the object)
 // runs on the caller whatever no thread has taken yet, then waits for the
 // rest. Made on a work thread, or with no helpers, it all runs in Wait.
 class BackgroundWork {

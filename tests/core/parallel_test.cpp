@@ -106,5 +106,36 @@ TEST(ForEachOnThreadsTest, BackgroundWorkRunsBesideTheCallsThatWait) {
   EXPECT_EQ(runs.load(), 110);
 }
 
+// A call that waits does not wait for background work to run out: the work
+// threads busy with it come over between two of its indexes (each index of
+// the call sleeps, so that the caller alone would take them all). The
+// caller, waiting for them, runs none of the background work.
+TEST(ForEachOnThreadsTest, WaitingCallsTakeTheThreadsFromBackgroundWork) {
+  std::vector<std::atomic<int>> background(2000);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> ranByCaller{0};
+  plat::BackgroundWork work(background.size(), 3, [&](std::size_t n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (std::this_thread::get_id() == caller) ++ranByCaller;
+    ++background[n];
+  });
+  // The background work has its threads.
+  while (background[3].load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::mutex mutex;
+  std::set<std::thread::id> seen;
+  ForEachOnThreads(12, 4, [&](std::size_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::lock_guard<std::mutex> lock(mutex);
+    seen.insert(std::this_thread::get_id());
+  });
+  std::size_t ranMeanwhile = 0;
+  for (const std::atomic<int>& runs : background) ranMeanwhile += static_cast<std::size_t>(runs.load());
+  EXPECT_GE(seen.size(), 2u);
+  EXPECT_LT(ranMeanwhile, background.size());
+  EXPECT_EQ(ranByCaller.load(), 0);
+  work.Wait();
+  for (std::size_t n = 0; n < background.size(); ++n) EXPECT_EQ(background[n], 1) << n;
+}
+
 }  // namespace
 }  // namespace core
