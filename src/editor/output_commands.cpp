@@ -16,6 +16,7 @@
 #include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "editor/report_editor.h"
 #include "kit/help_links.h"
 #include "kit/message_text.h"
 #include "kit/message_window.h"
@@ -112,11 +113,15 @@ class OutputRun {
   OutputRun() : remembered_(core::CurrentStudentId) {
     core::PrintCancelled = 0;
     ahead_.emplace();
+    EditorCanvasesHeldBack = true;
+    writing::ListsDrawnWhenDue = true;
   }
   ~OutputRun() {
     // What was fetched ahead and not used goes with the run.
     ahead_.reset();
     ShowPrintingProgress("", 0, false);
+    EditorCanvasesHeldBack = false;
+    writing::ListsDrawnWhenDue = false;
     layouts::ReleaseOutputImages();
     if (layouts::PageBreaksShown == 0) layouts::RemoveAutoPageBreaks();
     layouts::LayOutPages();

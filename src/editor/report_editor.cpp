@@ -74,6 +74,10 @@ void PlaceCanvas(WriterBox& box, int pageWidth, double y, double h) {
       plat::ResizeGadget(box.canvas, kEditorStripMargin, RoundToInt(y), width, height);
       box.drawn = 0;
     }
+  } else if (EditorCanvasesHeldBack) {
+    box.canvas_width = width;
+    box.canvas_height = height;
+    box.drawn = 0;
   } else {
     plat::GadgetListScope scope;
     plat::OpenGadgetList(kEditorArea);

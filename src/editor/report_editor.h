@@ -32,6 +32,12 @@ double EditorScale(std::int32_t setting, int scrollAreaWidth);
 // or when the boxes were not laid out.
 std::int32_t LayoutReportEditor(std::int32_t force);
 
+// While set, the layout gives no new canvas to a box that has none (its
+// place, size and page are laid out all the same): an output run opens
+// student after student without showing them, and the last one's boxes
+// get their canvases at the layout that ends the run.
+inline bool EditorCanvasesHeldBack = false;
+
 // Measures a box and fits its height to its content within its limits
 // (a grid box takes the measured height as both limits); `cut` is set when
 // the content passes the maximum. A changed height resizes the box's canvas,

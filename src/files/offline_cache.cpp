@@ -1,7 +1,10 @@
 #include "files/offline_cache.h"
 
 #include <charconv>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -23,10 +26,23 @@ std::optional<std::int64_t> ParagraphFileId(const std::string& key) {
   return id;
 }
 
+// True when the file is a regular file that only its owner may read or
+// write, as the data folder's files are made.
+bool OwnerOnlyFile(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (ec || !fs::is_regular_file(status)) return false;
+  return (status.permissions() & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none;
+}
+
 bool WriteParagraphFile(const fs::path& path, const ParagraphRecord& p) {
-  PrefsFile::Status status;
-  PrefsFile file = PrefsFile::Load(path, &status);
-  if (status == PrefsFile::Status::kUnreadable) file = PrefsFile();
+  // The file is read once: its keys are kept, and a file that already holds
+  // the same bytes is left as it is (opening the same report again, or
+  // exporting a year group whose texts did not change, writes nothing).
+  std::error_code ec;
+  const std::optional<std::string> before = fs::exists(path, ec) ? ReadWholeFile(path) : std::nullopt;
+  const bool readable = before && before->find('\0') == std::string::npos;
+  PrefsFile file = readable ? PrefsFile::Parse(*before) : PrefsFile();
   file.SetNumber("", "Report", p.report_id);
   file.SetNumber("", "Document", p.document_id);
   file.SetNumber("", "Student", p.student_id);
@@ -46,7 +62,9 @@ bool WriteParagraphFile(const fs::path& path, const ParagraphRecord& p) {
   file.SetNumber("", "Scaler", p.scaler);
   file.SetNumber("", "OScaler", p.oscaler);
   file.SetNumber("", "Checksum", p.checksum);
-  return file.Save(path);
+  const std::string bytes = file.Serialise();
+  if (readable && bytes == *before && OwnerOnlyFile(path)) return true;
+  return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace

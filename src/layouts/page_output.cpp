@@ -225,7 +225,15 @@ void PumpOutputEventsWhenDue() {
 
 void AdvanceOutputProgress(int gadget, std::int32_t value) {
   if (gadget == 0 || !plat::IsGadget(gadget)) return;
-  plat::SetGadgetState(gadget, value % 100);
+  // The bar paints itself at once on every change: it moves as often as
+  // the events are taken, not for every box of every page.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point shown{};
+  const Clock::time_point now = Clock::now();
+  if (now - shown >= std::chrono::milliseconds(kOutputEventIntervalMs)) {
+    plat::SetGadgetState(gadget, value % 100);
+    shown = now;
+  }
   PumpOutputEventsWhenDue();
 }
 

@@ -91,8 +91,8 @@ inline constexpr int kOutputEventIntervalMs = 50;
 // Calls PumpOutputEvents when kOutputEventIntervalMs have passed since it
 // last ran through here.
 void PumpOutputEventsWhenDue();
-// Sets the state of a progress bar gadget if it exists and takes the
-// waiting events when they are due.
+// Sets the state of a progress bar gadget if it exists, at most once every
+// kOutputEventIntervalMs, and takes the waiting events when they are due.
 void AdvanceOutputProgress(int gadget, std::int32_t value);
 
 }  // namespace layouts

@@ -130,6 +130,17 @@ void CloseGadgetList() {
   ui.lastOptionGroup = nullptr;
 }
 
+std::size_t OpenGadgetListCount() { return Ui().listStack.size(); }
+
+void RestoreGadgetList(const GadgetList& list, std::size_t opened) {
+  auto& ui = Ui();
+  if (ui.listStack.size() > opened) {
+    ui.listStack.resize(opened);
+    ui.lastOptionGroup = nullptr;
+  }
+  ui.current = list;
+}
+
 bool IsGadget(int gadget) { return FindGadget(gadget) != nullptr; }
 
 GadgetKind GadgetType(int gadget) {

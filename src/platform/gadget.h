@@ -10,6 +10,7 @@
 //
 // Setting text, state, items or attributes from code raises no event.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -130,16 +131,24 @@ void UseGadgetList(const GadgetList& list);
 // the gadget cannot hold gadgets.
 bool OpenGadgetList(int gadget, int tab = -1);
 void CloseGadgetList();
-// Restores the current gadget list when it goes out of scope.
+// How many gadget lists OpenGadgetList opened and CloseGadgetList has not
+// closed yet.
+std::size_t OpenGadgetListCount();
+// Makes `list` current again and closes the gadget lists opened after
+// OpenGadgetListCount() gave `opened`.
+void RestoreGadgetList(const GadgetList& list, std::size_t opened);
+// Restores the current gadget list when it goes out of scope, closing the
+// lists opened meanwhile.
 class GadgetListScope {
  public:
-  GadgetListScope() : saved_(CurrentGadgetList()) {}
-  ~GadgetListScope() { UseGadgetList(saved_); }
+  GadgetListScope() : saved_(CurrentGadgetList()), opened_(OpenGadgetListCount()) {}
+  ~GadgetListScope() { RestoreGadgetList(saved_, opened_); }
   GadgetListScope(const GadgetListScope&) = delete;
   GadgetListScope& operator=(const GadgetListScope&) = delete;
 
  private:
   GadgetList saved_;
+  std::size_t opened_;
 };
 
 bool IsGadget(int gadget);

@@ -1,5 +1,6 @@
 #include "writing/student_document.h"
 
+#include <chrono>
 #include <string>
 
 #include "core/date_text.h"
@@ -136,10 +137,23 @@ void DownloadStudentDocument(const std::string& user, const std::string& passwor
   if (const core::StudentRecord* entry = ArrayEntry(student.id)) core::CurrentDocumentId = entry->documentId;
 }
 
+// Whether the lists are drawn now: always, but only every
+// kListDrawingIntervalMs while ListsDrawnWhenDue holds.
+bool ListsDue() {
+  if (!ListsDrawnWhenDue) return true;
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point drawn{};
+  const Clock::time_point now = Clock::now();
+  if (now - drawn < std::chrono::milliseconds(kListDrawingIntervalMs)) return false;
+  drawn = now;
+  return true;
+}
+
 void RedrawLists() {
-  if (EditorHooks().drawStatementList) EditorHooks().drawStatementList();
+  const bool draw = ListsDue();
+  if (draw && EditorHooks().drawStatementList) EditorHooks().drawStatementList();
   core::LinkStudentsToDocuments();
-  if (core::SelectionHooks.drawStudentList) core::SelectionHooks.drawStudentList();
+  if (draw && core::SelectionHooks.drawStudentList) core::SelectionHooks.drawStudentList();
 }
 
 }  // namespace

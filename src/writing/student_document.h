@@ -24,6 +24,13 @@ inline std::int32_t LastLoadedStudentId = -1;
 std::int32_t LoadStudentDocument(const std::string& user, const std::string& password, std::int32_t force,
                                  std::int32_t unused = 0);
 
+// While set (an output run opening student after student), opening a
+// student draws the student and statement lists at most once every
+// kListDrawingIntervalMs; the opening that ends the run draws them as
+// always.
+inline bool ListsDrawnWhenDue = false;
+inline constexpr int kListDrawingIntervalMs = 50;
+
 // Within a server::DocumentsAheadRun: sends now the request that opening
 // the student would send, so that LoadStudentDocument finds its reply
 // waiting. True when nothing needs sending or the request is on its way;

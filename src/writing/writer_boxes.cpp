@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/date_text.h"
 #include "core/record_lookups.h"
@@ -154,13 +155,28 @@ const core::PendingSaveRecord* FindPending(std::int32_t studentId, std::int32_t 
   });
 }
 
-void FillParagraphValues(WriterBox& box, std::int32_t studentId) {
+// The student's paragraphs of the current report by subject: for each
+// subject the first that a walk of ParagraphMap meets. One walk serves every
+// box of a build, however many paragraphs of other students are held.
+using ParagraphEntry = decltype(core::ParagraphMap)::value_type;
+using StudentParagraphs = std::unordered_map<std::int32_t, const ParagraphEntry*>;
+
+StudentParagraphs ParagraphsOfStudent(std::int32_t studentId) {
+  StudentParagraphs found;
+  for (const ParagraphEntry& entry : core::ParagraphMap) {
+    const core::ParagraphRecord& p = entry.second;
+    if (p.report_id == core::CurrentReportId && p.student_id == studentId) found.try_emplace(p.subject_id, &entry);
+  }
+  return found;
+}
+
+void FillParagraphValues(WriterBox& box, std::int32_t studentId, const StudentParagraphs& paragraphs) {
   if (const core::PendingSaveRecord* pending = FindPending(studentId, box.subject)) {
     TakePendingValues(box, *pending);
     return;
   }
-  for (const auto& [key, p] : core::ParagraphMap) {
-    if (p.report_id != core::CurrentReportId || p.student_id != studentId || p.subject_id != box.subject) continue;
+  if (const auto found = paragraphs.find(box.subject); found != paragraphs.end()) {
+    const auto& [key, p] = *found->second;
     box.text = box.saved_text = p.body;
     box.grade = box.saved_grade = p.grade;
     box.state = box.saved_state = p.state_id;
@@ -176,7 +192,8 @@ void FillParagraphValues(WriterBox& box, std::int32_t studentId) {
 // The state of one build while it walks the section list.
 class BoxBuilder {
  public:
-  BoxBuilder(std::int32_t studentId, bool locksApply) : studentId_(studentId), locksApply_(locksApply) {}
+  BoxBuilder(std::int32_t studentId, bool locksApply)
+      : studentId_(studentId), locksApply_(locksApply), paragraphs_(ParagraphsOfStudent(studentId)) {}
 
   void AddSection(std::string_view section) {
     const std::int32_t type = core::SectionNumber(section, 1);
@@ -294,7 +311,7 @@ class BoxBuilder {
       box.default_text = core::DecodeServerValue(field(6));
     }
     box.saved_state = 1;
-    FillParagraphValues(box, studentId_);
+    FillParagraphValues(box, studentId_, paragraphs_);
     if (core::TrimBlanks(box.text).empty()) {
       box.text = box.default_copy = box.default_text;
     } else {
@@ -309,6 +326,7 @@ class BoxBuilder {
 
   std::int32_t studentId_;
   bool locksApply_;
+  StudentParagraphs paragraphs_;
   bool headerOpen_ = false;
   bool footerPlaced_ = false;
   std::int32_t lockFlag_ = 0;

@@ -31,6 +31,7 @@
 #include "core/records.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "editor/report_editor.h"
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "kit/window_banner.h"
@@ -407,6 +408,41 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   EXPECT_LT(amelia, isla);
   EXPECT_LT(isla, oliver) << outlines;
   EXPECT_EQ(LastPdfFolder, folder_.string());
+}
+
+// A run opens the students without showing them in the editor; when it ends
+// the editor shows the student chosen before it with a canvas for every
+// box, also when that student was the last one written (and so is not
+// opened again), and no gadget list is left open behind the run.
+TEST_F(OutputRunTest, TheEditorShowsTheChosenStudentAgainAfterAPdfRun) {
+  Start();
+  const std::size_t listsOpen = plat::OpenGadgetListCount();
+  const auto everyBoxHasACanvas = [] {
+    if (writing::WriterBoxList.size() == 0) return false;
+    for (const writing::WriterBox& box : writing::WriterBoxList) {
+      if (box.canvas == 0 || !plat::IsGadget(box.canvas)) return false;
+    }
+    return true;
+  };
+  const std::int32_t last = core::StudentArray[std::size_t(core::StudentArrayCount - 1)].id;
+  for (const std::int32_t chosen : {core::StudentArray[0].id, last}) {
+    Choose(chosen);
+    for (int i = 0; i < core::StudentArrayCount; ++i) Select(core::StudentArray[std::size_t(i)].id);
+    plat::test::AnswerNextPath(folder_.string());
+    UserScript user;
+    Answer(user, {{"Single PDF?", core::ids::kMessageNoButton}, {"Change PDF filename?", core::ids::kMessageNoButton}});
+    ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+    RunWaitingEvents();
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(LastPdfFiles.size(), std::size_t(core::StudentArrayCount));
+    EXPECT_EQ(core::CurrentStudentId, chosen);
+    EXPECT_EQ(writing::LastLoadedStudentId, chosen);
+    EXPECT_TRUE(everyBoxHasACanvas()) << chosen;
+    EXPECT_FALSE(EditorCanvasesHeldBack);
+    EXPECT_FALSE(writing::ListsDrawnWhenDue);
+    EXPECT_EQ(plat::OpenGadgetListCount(), listsOpen);
+    for (const fs::directory_entry& file : fs::directory_iterator(folder_)) fs::remove(file.path());
+  }
 }
 
 // With "Open PDF Reader after creation" on and no reader to open the file

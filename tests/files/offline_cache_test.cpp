@@ -1,6 +1,7 @@
 #include "files/offline_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -114,6 +115,43 @@ TEST_F(OfflineCacheTest, WrittenAgainOnlyAfterTheFlagIsCleared) {
   core::ParagraphMap["901"].cached = 0;
   core::SaveOfflineParagraphCache();
   EXPECT_EQ(core::PrefsFile::Load(FileOf(3456, "901")).Text("", "Body"), "c2Vjb25k");
+}
+
+// Downloading the same texts again (a year group exported twice) leaves the
+// files that already hold them as they are; a changed text, or a file that
+// others may read, is written anew.
+TEST_F(OfflineCacheTest, FileHoldingTheSameBytesIsNotWrittenAgain) {
+  const auto contents = [this] { return ReadBytes(FileOf(3456, "901")); };
+  const auto identity = [this] {
+    struct stat st {};
+    return ::stat(FileOf(3456, "901").c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  core::ParagraphMap["901"] = Paragraph(3456, "Works hard.");
+  core::SaveOfflineParagraphCache();
+  const std::string bytes = contents();
+  const auto first = identity();
+  ASSERT_NE(first, 0u);
+
+  core::ParagraphMap["901"].cached = 0;  // downloaded again, unchanged
+  core::SaveOfflineParagraphCache();
+  EXPECT_EQ(identity(), first);  // not replaced
+  EXPECT_EQ(core::ParagraphMap["901"].cached, 1);
+  EXPECT_EQ(contents(), bytes);
+
+  fs::permissions(FileOf(3456, "901"), fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  core::ParagraphMap["901"].cached = 0;
+  core::SaveOfflineParagraphCache();
+  const auto second = identity();
+  EXPECT_NE(second, first);  // written anew, owner-only again
+  EXPECT_EQ(fs::status(FileOf(3456, "901")).permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
+  EXPECT_EQ(contents(), bytes);
+
+  core::ParagraphMap["901"] = Paragraph(3456, "Works harder.");
+  core::SaveOfflineParagraphCache();
+  EXPECT_NE(identity(), second);
+  EXPECT_EQ(core::PrefsFile::Load(FileOf(3456, "901")).Text("", "Body"), "V29ya3MgaGFyZGVyLg");
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(OfflineCacheTest, UnwrittenParagraphStaysUncachedAndIsReported) {

@@ -48,6 +48,26 @@ TEST_F(GadgetTest, CurrentGadgetListCanBeSwitchedAndRestored) {
   EXPECT_EQ(ButtonGadget(105, 0, 0, 10, 10, "x"), -1);
 }
 
+// A list opened inside a scope is closed with it: a CloseGadgetList after
+// the scope closes the list opened before it, however often the scope ran
+// (a canvas placed in a scroll area for every box of every report).
+TEST_F(GadgetTest, ScopeClosesTheListsOpenedInsideIt) {
+  const int outer = ContainerGadget(120, 0, 0, 300, 300, GadgetFlag::kFlat);
+  const int area = ScrollAreaGadget(121, 0, 0, 200, 200, 400, 400, 10, GadgetFlag::kFlat);
+  ASSERT_TRUE(OpenGadgetList(outer));
+  const std::size_t opened = OpenGadgetListCount();
+  for (int i = 0; i < 50; ++i) {
+    GadgetListScope scope;
+    ASSERT_TRUE(OpenGadgetList(area));
+    CanvasGadget(kAnyNumber, 0, i * 5, 50, 5);
+  }
+  EXPECT_EQ(OpenGadgetListCount(), opened);
+  EXPECT_EQ(CurrentGadgetList().gadget, outer);
+  CloseGadgetList();
+  EXPECT_EQ(CurrentGadgetList().gadget, -1);  // back in the window itself
+  EXPECT_EQ(GadgetWindow(ButtonGadget(122, 0, 0, 10, 10, "w")), kGadgetWin);
+}
+
 TEST_F(GadgetTest, GeometryLeavesUnchangedCoordinates) {
   const int g = ButtonGadget(110, 10, 20, 90, 25, "Ok");
   ResizeGadget(g, kLeaveUnchanged, 40, kLeaveUnchanged, kLeaveUnchanged);

@@ -232,6 +232,40 @@ TEST_F(WriterBoxes, ParagraphValuesComeFromThePendingChangeFirst) {
   EXPECT_EQ(First(BoxTitle).grade, "B");
 }
 
+// Among many paragraphs held (a year group's, several periods), a box takes
+// its own student's paragraph of the current period for its subject, the
+// first in the map's order when there are two.
+TEST_F(WriterBoxes, EachBoxTakesItsOwnStudentsParagraphOfThePeriod) {
+  UseLayout("0,1,3:6,1,3,0,0,,0,0:6,1,4,0,0,,0,0");
+  core::ParagraphRecord p;
+  p.report_id = kReport;
+  p.subject_id = 3;
+  for (int other = 1; other <= 40; ++other) {
+    p.student_id = kStudent + other;
+    p.body = "Someone else " + std::to_string(other);
+    core::ParagraphMap[std::to_string(100 + other)] = p;
+  }
+  p.student_id = kStudent;
+  p.report_id = kReport + 1;
+  p.body = "Another period";
+  core::ParagraphMap["20"] = p;
+  p.report_id = kReport;
+  p.body = "Mine, second";
+  core::ParagraphMap["31"] = p;
+  p.body = "Mine, first";
+  core::ParagraphMap["300"] = p;  // "300" comes before "31" in the map
+  p.subject_id = 4;
+  p.body = "Mine, reading";
+  core::ParagraphMap["5"] = p;
+
+  BuildWriterBoxes();
+  std::vector<std::pair<std::string, std::int32_t>> texts;
+  for (const WriterBox& box : WriterBoxList) {
+    if (box.type == BoxReportText) texts.emplace_back(box.text, box.paragraph_id);
+  }
+  EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::int32_t>>{{"Mine, first", 300}, {"Mine, reading", 5}}));
+}
+
 TEST_F(WriterBoxes, StudentValuesArePublished) {
   UseLayout("0,1,3");
   AddUser(11, "Ann", 1);
