@@ -100,7 +100,9 @@ int FetchImageById(const std::string& username, const std::string& password, std
     }
   }
   if (picture == 0 && core::OfflineMode.load() == 0 && !core::FailedImageSet.contains(std::to_string(id))) {
-    if (showProgress != 0) server::ShowProgressStep("Downloading image: " + entry.name, 1, true);
+    // The wait window shows only when the server is slow to answer.
+    std::optional<server::WaitStepWhenSlow> step;
+    if (showProgress != 0) step.emplace("Downloading image: " + entry.name, true);
     server::ServerRequestBlock block;
     block.Command = "downloadimage";
     block.Body = server::RequestBodyText(
@@ -120,7 +122,6 @@ int FetchImageById(const std::string& username, const std::string& password, std
         server::ShowWarningMessage("The picture of the image '" + entry.name + "' cannot be read.");
       }
     }
-    if (showProgress != 0) server::ShowProgressStep("", 0);
   }
   if (picture == 0 && !server::LastServerError.empty()) server::ShowHttpStatusMessage(server::LastServerError);
   return picture;

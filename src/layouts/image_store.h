@@ -38,7 +38,8 @@ int FindImageIndexByHandle(int picture);
 // core::FailedImageSet, one downloaded with 'downloadimage' on a request
 // thread while the window thread waits (statusBar: a status bar whose
 // progress field moves, or 0; showProgress 1: the progress window shows
-// "Downloading image: " and the name). 0 for id 0, an id the table does not
+// "Downloading image: " and the name when the server is slow to answer,
+// server::WaitStepWhenSlow). 0 for id 0, an id the table does not
 // hold, or no picture; a failure of the request is told.
 // Window thread only.
 int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,

@@ -13,6 +13,7 @@
 #include "platform/beside_thread.h"
 #include "platform/font.h"
 #include "platform/font_store.h"
+#include "platform/http_client.h"
 #include "platform/menu.h"
 #include "platform/ui_internal.h"
 #include "platform/window.h"
@@ -65,6 +66,7 @@ Application::~Application() {
   detail::WaitForFontList();
   // The work threads' glyph caches hold the toolkit's fonts.
   EndWorkThreads();
+  EndHttpClient();
   detail::SetToolkitRunning(false);
   // Windows and menus go before the toolkit that owns their widgets.
   for (int window : WindowNumbers()) FreeWindow(window);

@@ -46,4 +46,8 @@ HttpResponse PerformHttp(const HttpRequest& request) {
   return response;
 }
 
+void EndHttpClient() {
+  if (const detail::HttpModuleApi* api = HttpModule().IfLoaded()) api->end();
+}
+
 }  // namespace plat

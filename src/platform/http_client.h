@@ -3,7 +3,11 @@
 //
 // One call performs one request and returns when it has finished, failed or
 // been aborted, so it is meant for a request thread; it may run on several
-// threads at once. Certificates are always verified: against the system's
+// threads at once, the requests then going side by side. The requests are
+// performed on a network thread of the client's own, which keeps the
+// connections between requests (per proxy and per certificate authority
+// file's certificates: a connection never serves a request of another
+// trust or proxy); EndHttpClient ends it. Certificates are always verified: against the system's
 // certificate authorities and, when `caFile` names a PEM file, its
 // certificates too. Redirects are not followed. The reply is decompressed
 // when the server compresses it. A loopback host (localhost, 127.0.0.0/8,
@@ -39,8 +43,10 @@ struct HttpRequest {
   // false: ask for an uncompressed reply ("Accept-Encoding: identity").
   bool allowCompression = false;
   // false: the body is never sent twice. Without it the client sends a
-  // request again by itself when the connection closes before the answer;
-  // with it such a request fails instead.
+  // request again by itself (once, on a new connection) when the connection
+  // closes before any answer; with it such a request fails instead, and it
+  // goes over a kept connection only when that served a request in the
+  // last seconds (servers close connections left idle).
   bool allowResend = true;
   HttpProxy proxy;
   std::string caFile;
@@ -75,5 +81,10 @@ struct HttpResponse {
 };
 
 HttpResponse PerformHttp(const HttpRequest& request);
+
+// Ends the client's network thread, when it was started: requests under way
+// fail and the kept connections close (the Application does, before the
+// toolkit goes). A later request starts it again.
+void EndHttpClient();
 
 }  // namespace plat

@@ -16,6 +16,8 @@ inline constexpr const char* kHttpModuleEntry = "veltrano_http_module";
 
 struct HttpModuleApi {
   HttpResponse (*perform)(const HttpRequest& request);
+  // Ends the module's network thread and closes the connections it keeps.
+  void (*end)();
 };
 
 // The module's file as the build packed it into the program.

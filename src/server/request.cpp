@@ -97,12 +97,13 @@ bool RefuseWhileOffline(ServerRequestBlock& block) {
 
 // The step of a WaitStepWhenSlow, until a slow request shows it.
 std::string DeferredWaitStep;
+bool DeferredWaitStepTall = false;
 bool DeferredWaitStepShown = false;
 
 void ShowDeferredWaitStep() {
   if (DeferredWaitStep.empty() || DeferredWaitStepShown) return;
   DeferredWaitStepShown = true;
-  ShowProgressStep(DeferredWaitStep, 1);
+  ShowProgressStep(DeferredWaitStep, 1, DeferredWaitStepTall);
 }
 
 void RunRequestThread(ServerRequestBlock& block, int channel) {
@@ -221,12 +222,16 @@ void PumpRequestEvents(int milliseconds) { WaitWhileProcessingEvents(millisecond
 
 void TakeRequestEvents() { TakeWaitingEvents(); }
 
-WaitStepWhenSlow::WaitStepWhenSlow(std::string text) {
+WaitStepWhenSlow::WaitStepWhenSlow(std::string text, bool tall) {
+  if (!DeferredWaitStep.empty() || text.empty()) return;
+  own_ = true;
   DeferredWaitStep = std::move(text);
+  DeferredWaitStepTall = tall;
   DeferredWaitStepShown = false;
 }
 
 WaitStepWhenSlow::~WaitStepWhenSlow() {
+  if (!own_) return;
   DeferredWaitStep.clear();
   if (DeferredWaitStepShown) ShowProgressStep("", 0);
   DeferredWaitStepShown = false;

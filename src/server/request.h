@@ -105,17 +105,21 @@ void PumpRequestEvents(int milliseconds);
 // The same for the events already waiting, without waiting for more.
 void TakeRequestEvents();
 
-// The wait window's step `text` (ShowProgressStep(text, 1)) for the requests
-// run while this object lives, shown only when one of them is still
-// unanswered after its first wait: a request answered sooner shows no wait
-// window. The step shown is ended (ShowProgressStep("", 0)) when the object
-// goes. Window thread only; one at a time.
+// The wait window's step `text` (ShowProgressStep(text, 1, tall)) for the
+// requests run while this object lives, shown only when one of them is
+// still unanswered after its first wait: a request answered sooner shows no
+// wait window. The step shown is ended (ShowProgressStep("", 0)) when the
+// object goes. Window thread only; one made while another lives changes
+// nothing (the first one's step stays the one shown).
 class WaitStepWhenSlow {
  public:
-  explicit WaitStepWhenSlow(std::string text);
+  explicit WaitStepWhenSlow(std::string text, bool tall = false);
   ~WaitStepWhenSlow();
   WaitStepWhenSlow(const WaitStepWhenSlow&) = delete;
   WaitStepWhenSlow& operator=(const WaitStepWhenSlow&) = delete;
+
+ private:
+  bool own_ = false;  // this object's step is the one waiting
 };
 
 // --- Replies ---------------------------------------------------------------------

@@ -2,8 +2,10 @@
 // local report server, with the program's own wait window: a report the
 // server sends at once is drawn without the wait window and without writing
 // the stack of unsent texts again; a slow server shows "Loading document
-// from the Internet." while the report is on its way; and the drawing timer
-// draws more than one step's boxes in a tick while the tick has time left.
+// from the Internet." while the report is on its way, as a portrait the
+// server is slow to send shows "Downloading image: " and its name while one
+// that comes at once shows no wait window; and the drawing timer draws more
+// than one step's boxes in a tick while the tick has time left.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,8 +24,10 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "platform/gadget.h"
+#include "platform/image.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
+#include "server/image_list.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -116,6 +120,52 @@ TEST_F(PupilChoiceRun, ASlowServerShowsTheWaitWindowUntilTheReportComes) {
   EXPECT_EQ(server_.RequestsFor("downloaddocument").at(0).fault, "delay");
   EXPECT_EQ(core::CurrentStudentId, pupil);
   EXPECT_EQ(UndrawnBoxes(), 0);
+}
+
+TEST_F(PupilChoiceRun, APortraitShowsTheWaitWindowOnlyWhenTheServerIsSlowToSendIt) {
+  // The sample school's one pupil with a portrait.
+  std::int32_t pupil = 0;
+  std::int32_t portrait = 0;
+  for (int i = 0; i < core::StudentArrayCount; ++i) {
+    const core::StudentRecord& s = core::StudentArray[std::size_t(i)];
+    if (s.image_id != 0) {
+      pupil = s.id;
+      portrait = s.image_id;
+    }
+  }
+  ASSERT_NE(pupil, 0);
+  struct Case {
+    const char* what;
+    int delay;  // of the server's answer, in milliseconds
+    const char* step;
+  };
+  for (const Case& c : {Case{"at once", 0, ""}, Case{"slow", 1500, "Downloading image: Portrait K823100000037..."}}) {
+    SCOPED_TRACE(c.what);
+    // Another pupil's report, and the portrait as a new run finds it: not
+    // yet downloaded.
+    if (core::CurrentStudentId == pupil) mainwindow_test::ChooseStudent(AnotherPupil());
+    for (core::ImageRecord& image : core::ImageTable) {
+      if (image.id != portrait) continue;
+      if (image.picture != 0 && plat::IsImage(image.picture)) plat::FreeImage(image.picture);
+      image.picture = 0;
+      image.graphic.clear();
+    }
+    std::filesystem::remove(server::ImageCopyPath(portrait));
+    server_.ClearRequests();
+    if (c.delay > 0) server_.AddFault("downloadimage", reportserver::Fault::Delay(c.delay));
+    const auto stepShown = std::make_shared<std::string>();
+    plat::test::WhenWindowPainted(kInternetAccessWindow,
+                                  [stepShown] { *stepShown = plat::GetGadgetText(kProgressStepText); });
+
+    mainwindow_test::ChooseStudent(pupil);
+
+    EXPECT_EQ(core::CurrentStudentId, pupil);
+    const auto asked = server_.RequestsFor("downloadimage");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].body.value("image", ""), std::to_string(portrait));
+    EXPECT_EQ(*stepShown, c.step);
+    EXPECT_TRUE(plat::IsWindowHidden(kInternetAccessWindow));
+  }
 }
 
 TEST_F(PupilChoiceRun, ATimerTickDrawsFurtherStepsWhileHalfItsIntervalIsLeft) {

@@ -1,6 +1,8 @@
-// Fetching an image by id against the local report server: the local copy
-// kept after a download serves later calls, also offline; a download that
-// fails, or a graphic that is no picture, is told once and leaves no picture.
+// Fetching an image by id against the local report server: the download
+// shows in the wait window only when the server is slow to answer; the
+// local copy kept after a download serves later calls, also offline; a
+// download that fails, or a graphic that is no picture, is told once and
+// leaves no picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,7 +64,7 @@ TEST_F(ImageFetch, ADownloadedImageIsKeptAndServesLaterCalls) {
   EXPECT_EQ(core::ImageTable[static_cast<std::size_t>(index_)].picture, picture);
   ASSERT_EQ(Downloads(), 1u);
   EXPECT_EQ(server_.RequestsFor("downloadimage")[0].body["image"], "1");
-  EXPECT_EQ(ui_.progress, (std::vector<std::string>{"Downloading image: School logo", ""}));
+  EXPECT_TRUE(ui_.progress.empty());  // answered at once: no wait window
   EXPECT_TRUE(std::filesystem::exists(server::ImageCopyPath(1)));
   EXPECT_EQ(Fetch(), picture);  // made once
   EXPECT_EQ(Downloads(), 1u);
@@ -74,6 +76,12 @@ TEST_F(ImageFetch, ADownloadedImageIsKeptAndServesLaterCalls) {
   EXPECT_NE(fromCopy, 0);
   EXPECT_EQ(Downloads(), 1u);
   EXPECT_TRUE(ui_.warnings.empty());
+}
+
+TEST_F(ImageFetch, ASlowServerShowsTheDownloadInTheWaitWindow) {
+  server_.AddFault("downloadimage", reportserver::Fault::Delay(1000));
+  EXPECT_NE(Fetch(), 0);
+  EXPECT_EQ(ui_.progress, (std::vector<std::string>{"Downloading image: School logo", ""}));
 }
 
 TEST_F(ImageFetch, ADamagedCopyIsToldAndTheImageDownloadedAgain) {

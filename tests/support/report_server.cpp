@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "support/certificates.h"
@@ -42,9 +43,9 @@ int SocketPort(const sockaddr_storage& address) {
   return -1;
 }
 
-// Cuts the connection of a request without an answer: finds the socket by
-// its two ports and shuts it down. The server closes it afterwards as after
-// any failed write.
+// Cuts connections without an answer: shuts down the accepted sockets on
+// `local_port` whose peer's port is `remote_port` (any peer for -1). The
+// server closes them afterwards as after any failed read or write.
 void DropConnection(int local_port, int remote_port) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
@@ -55,9 +56,9 @@ void DropConnection(int local_port, int remote_port) {
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0) continue;
     size = sizeof remote;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &size) != 0) continue;
-    if (SocketPort(local) == local_port && SocketPort(remote) == remote_port) {
+    if (SocketPort(local) == local_port && (remote_port < 0 || SocketPort(remote) == remote_port)) {
       ::shutdown(fd, SHUT_RDWR);
-      return;
+      if (remote_port >= 0) return;
     }
   }
 }
@@ -162,6 +163,7 @@ struct ReportServer::State {
     entry.raw_body = request.body;
     entry.headers.insert(request.headers.begin(), request.headers.end());
     entry.time = std::chrono::system_clock::now();
+    entry.client_port = request.remote_port;
     const std::optional<Fault> fault = TakeFault(command, entry.body);
     if (fault) entry.fault = FaultName(*fault);
     const Json body = entry.body;
@@ -307,7 +309,12 @@ void ReportServer::Stop() {
     s.stopping = true;
   }
   s.stop_signal.notify_all();
-  if (s.http) s.http->stop();
+  if (s.http) {
+    s.http->stop();
+    // A connection a client keeps open would hold its worker for the rest
+    // of the keep-alive time.
+    if (s.port > 0) DropConnection(s.port, -1);
+  }
   if (s.thread.joinable()) s.thread.join();
   s.http.reset();
   s.port = 0;
@@ -358,6 +365,17 @@ std::vector<LoggedRequest> ReportServer::RequestsFor(std::string_view command) c
     if (entry.command == command) found.push_back(entry);
   }
   return found;
+}
+
+std::size_t ReportServer::ConnectionsUsed() const {
+  std::lock_guard lock(state_->mutex);
+  std::set<int> ports;
+  for (const LoggedRequest& entry : state_->log) ports.insert(entry.client_port);
+  return ports.size();
+}
+
+void ReportServer::CloseConnections() {
+  if (Running()) DropConnection(state_->port, -1);
 }
 
 void ReportServer::ClearRequests() {

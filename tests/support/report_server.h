@@ -89,6 +89,7 @@ struct LoggedRequest {
   std::multimap<std::string, std::string> headers;
   std::chrono::system_clock::time_point time;
   std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop", "padded", "body"
+  int client_port = 0;    // the client's end of the connection it came over
 };
 
 struct ServerOptions {
@@ -139,6 +140,12 @@ class ReportServer {
   std::vector<LoggedRequest> Requests() const;
   std::vector<LoggedRequest> RequestsFor(std::string_view command) const;
   void ClearRequests();
+  // The connections the logged requests came over (each has a client port
+  // of its own).
+  std::size_t ConnectionsUsed() const;
+  // Closes every connection a client keeps open, as a server does with
+  // connections left idle.
+  void CloseConnections();
 
   // The school's data. The plain forms take texts unencoded; the records
   // returned are in wire form.

@@ -1,8 +1,19 @@
 // The HTTP client on Qt Network, built as a module of its own (see
 // platform/http_module.h).
+//
+// The requests are performed on one network thread of the module's own,
+// which keeps its connections between requests: a request to a server
+// reached a moment ago costs no new TCP connection and TLS handshake. The
+// caller hands its request over and waits, polling the abort flag and the
+// idle limit and calling its progress function. The connections are kept
+// apart by what they were made under: one network access manager (one pool
+// of connections) for each proxy and each set of certificate authorities,
+// since a manager hands a request any open connection to the same host,
+// whatever trust the request asks for.
 #include "platform/http_module.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QIODevice>
@@ -15,14 +26,34 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace plat {
 
 namespace {
 
 constexpr int kPollIntervalMs = 100;
+// A request that may not be sent twice goes over a kept connection only
+// when the connection was used this recently: servers close connections
+// left idle for some seconds (5 for many), and a request written as the
+// server closes its connection fails without an answer.
+constexpr auto kKeptConnectionTrusted = std::chrono::seconds(3);
+// The most sets of kept connections (proxies and trusts) at once.
+constexpr std::size_t kMostManagers = 8;
 
 // Failures that happen before the request is written to the connection.
 bool FailsBeforeSending(QNetworkReply::NetworkError error) {
@@ -108,6 +139,339 @@ HttpResponse NotSent(HttpOutcome outcome, std::string text) {
   return response;
 }
 
+enum class StopReason { kNone, kAborted, kIdleTimeout };
+
+// One request handed to the network thread. The caller reads the progress
+// counters and waits for `done`; the rest is the network thread's until
+// then.
+struct Job {
+  QNetworkRequest message;
+  QByteArray method;
+  QByteArray body;
+  bool allowResend = true;
+  std::string key;  // the set of kept connections it may use
+  QNetworkProxy proxy;
+
+  std::atomic<qint64> received{0};
+  std::atomic<qint64> total{-1};
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  HttpResponse response;
+
+  // The network thread's.
+  QNetworkReply* reply = nullptr;
+  bool sent = false;
+  bool resent = false;
+  StopReason stop = StopReason::kNone;
+
+  // True once done; waits at most `milliseconds`.
+  bool WaitFor(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return finished.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return done; });
+  }
+  void Complete(HttpResponse answer) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      response = std::move(answer);
+      done = true;
+    }
+    finished.notify_all();
+  }
+};
+
+// A network access manager and the connections it keeps.
+struct Manager {
+  std::unique_ptr<QNetworkAccessManager> access;
+  int inFlight = 0;
+  std::chrono::steady_clock::time_point lastUsed;
+};
+
+// The network thread: an event loop that owns the managers and their
+// replies. Started by the first request, ended by End (or the module's
+// end), started again by a later request.
+class NetworkThread {
+ public:
+  NetworkThread() = default;
+  ~NetworkThread() { End(); }
+  NetworkThread(const NetworkThread&) = delete;
+  NetworkThread& operator=(const NetworkThread&) = delete;
+
+  // Hands `job` to the thread; false when no thread can be made.
+  bool Submit(const std::shared_ptr<Job>& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !ending_; });
+    if (!running_) {
+      if (thread_.joinable()) {
+        changed_.wait(lock, [this] { return running_ || loopOver_; });
+        // (The thread takes the lock no more once its loop is over.)
+        if (!running_) thread_.join();
+      }
+      if (!thread_.joinable()) {
+        loopOver_ = false;
+        try {
+          thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+          return false;
+        }
+      }
+      changed_.wait(lock, [this] { return running_ || loopOver_; });
+      if (!running_) return false;
+    }
+    waiting_.push_back(job);
+    QMetaObject::invokeMethod(context_, [this] { StartWaiting(); }, Qt::QueuedConnection);
+    return true;
+  }
+
+  // Asks the thread to abort `job` when it is still under way.
+  void Stop(const std::shared_ptr<Job>& job, StopReason why) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_) return;
+    QMetaObject::invokeMethod(
+        context_,
+        [job, why] {
+          if (job->reply == nullptr || job->reply->isFinished()) return;
+          job->stop = why;
+          job->reply->abort();
+        },
+        Qt::QueuedConnection);
+  }
+
+  // Ends the thread: requests under way fail, the kept connections close.
+  void End() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !ending_; });
+    if (!thread_.joinable()) return;
+    changed_.wait(lock, [this] { return running_ || loopOver_; });
+    if (running_) QMetaObject::invokeMethod(context_, [loop = loop_] { loop->quit(); }, Qt::QueuedConnection);
+    ending_ = true;
+    lock.unlock();
+    thread_.join();
+    lock.lock();
+    ending_ = false;
+    loopOver_ = false;
+    changed_.notify_all();
+  }
+
+ private:
+  void Run() {
+    std::deque<std::shared_ptr<Job>> left;
+    {
+      QObject context;
+      QEventLoop loop;
+      contextHere_ = &context;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        context_ = &context;
+        loop_ = &loop;
+        running_ = true;
+      }
+      changed_.notify_all();
+      loop.exec();
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+        loopOver_ = true;
+        context_ = nullptr;
+        loop_ = nullptr;
+        left.swap(waiting_);
+      }
+      changed_.notify_all();
+      // Requests under way end as failed (their finished signal completes
+      // them), then the managers close their connections.
+      const std::vector<std::shared_ptr<Job>> underWay = inFlight_;
+      for (const std::shared_ptr<Job>& job : underWay) {
+        if (job->reply != nullptr && !job->reply->isFinished()) job->reply->abort();
+      }
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      inFlight_.clear();
+      managers_.clear();
+      contextHere_ = nullptr;
+    }
+    for (const std::shared_ptr<Job>& job : left) {
+      job->Complete(NotSent(HttpOutcome::kCannotStart, "The HTTP client has stopped."));
+    }
+  }
+
+  void StartWaiting() {
+    std::deque<std::shared_ptr<Job>> jobs;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      jobs.swap(waiting_);
+    }
+    for (const std::shared_ptr<Job>& job : jobs) Start(job);
+  }
+
+  Manager& ManagerFor(const Job& job) {
+    auto found = managers_.find(job.key);
+    if (found == managers_.end()) {
+      // Room for one more: the longest unused idle manager goes.
+      while (managers_.size() >= kMostManagers) {
+        auto oldest = managers_.end();
+        for (auto it = managers_.begin(); it != managers_.end(); ++it) {
+          const bool idle = it->second.inFlight == 0;
+          if (idle && (oldest == managers_.end() || it->second.lastUsed < oldest->second.lastUsed)) oldest = it;
+        }
+        if (oldest == managers_.end()) break;
+        managers_.erase(oldest);
+      }
+      Manager made;
+      made.access = std::make_unique<QNetworkAccessManager>();
+      made.access->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+      made.access->setProxy(job.proxy);
+      made.lastUsed = std::chrono::steady_clock::now();
+      found = managers_.emplace(job.key, std::move(made)).first;
+    }
+    return found->second;
+  }
+
+  void Start(const std::shared_ptr<Job>& job) {
+    Manager& manager = ManagerFor(*job);
+    const auto now = std::chrono::steady_clock::now();
+    if (!job->allowResend && manager.inFlight == 0 && now - manager.lastUsed > kKeptConnectionTrusted) {
+      // Connections idle this long may be closing at the server's end.
+      manager.access->clearConnectionCache();
+    }
+    ++manager.inFlight;
+    manager.lastUsed = now;
+    inFlight_.push_back(job);
+    if (!Send(*job, manager)) {
+      Done(job, NotSent(HttpOutcome::kCannotStart, "The request cannot be created."));
+    }
+  }
+
+  bool Send(Job& job, Manager& manager) {
+    QNetworkReply* reply = nullptr;
+    if (job.method == "GET" && job.body.isEmpty()) {
+      reply = manager.access->get(job.message);
+    } else if (job.allowResend) {
+      reply = manager.access->sendCustomRequest(job.message, job.method, job.body);
+    } else {
+      auto* onceOnly = new OnceOnlyBody(job.body);
+      reply = manager.access->sendCustomRequest(job.message, job.method, onceOnly);
+      // The body goes with its reply.
+      if (reply != nullptr) {
+        onceOnly->setParent(reply);
+      } else {
+        delete onceOnly;
+      }
+    }
+    if (reply == nullptr) return false;
+    job.reply = reply;
+    job.sent = false;
+    Job* const raw = &job;
+    QObject::connect(reply, &QNetworkReply::requestSent, contextHere_, [raw] { raw->sent = true; });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, contextHere_, [raw](qint64 bytes, qint64 expected) {
+      raw->received.store(bytes);
+      raw->total.store(expected);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, contextHere_, [this, raw, reply] { Finished(raw, reply); });
+    if (reply->isFinished()) Finished(raw, reply);
+    return true;
+  }
+
+  void Finished(Job* raw, QNetworkReply* reply) {
+    if (raw->reply != reply) return;  // told already
+    const auto found = std::find_if(inFlight_.begin(), inFlight_.end(),
+                                    [raw](const std::shared_ptr<Job>& j) { return j.get() == raw; });
+    if (found == inFlight_.end()) return;
+    const std::shared_ptr<Job> job = *found;
+    Manager& manager = managers_.at(job->key);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const qint64 received = job->received.load();
+    QObject::disconnect(reply, nullptr, contextHere_, nullptr);
+    job->reply = nullptr;
+    reply->deleteLater();
+
+    // The server closed the connection before any answer (a kept one it
+    // closed as the request went out): a request that may be sent again is,
+    // once, on a connection of its own.
+    if (job->stop == StopReason::kNone && !status.isValid() && received == 0 &&
+        reply->error() == QNetworkReply::RemoteHostClosedError && job->allowResend && !job->resent) {
+      job->resent = true;
+      if (manager.inFlight == 1) manager.access->clearConnectionCache();
+      if (Send(*job, manager)) return;
+    }
+
+    HttpResponse response;
+    const bool sent = job->sent;
+    if (job->stop != StopReason::kNone) {
+      const bool aborted = job->stop == StopReason::kAborted;
+      response.outcome = aborted ? HttpOutcome::kAborted : HttpOutcome::kIdleTimeout;
+      response.errorText = aborted ? "The request was aborted." : "The server stopped answering.";
+      response.notSent = !sent && !status.isValid() && received == 0 && FailsBeforeSending(reply->error());
+    } else if (status.isValid()) {
+      response.outcome = HttpOutcome::kFinished;
+      response.status = status.toInt();
+      response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+      response.body = reply->readAll().toStdString();
+    } else {
+      response.outcome = HttpOutcome::kFailed;
+      response.errorText = reply->errorString().toStdString();
+      response.notSent = !sent && FailsBeforeSending(reply->error());
+    }
+    Done(job, std::move(response));
+  }
+
+  void Done(const std::shared_ptr<Job>& job, HttpResponse response) {
+    std::erase(inFlight_, job);
+    if (auto manager = managers_.find(job->key); manager != managers_.end()) {
+      --manager->second.inFlight;
+      manager->second.lastUsed = std::chrono::steady_clock::now();
+    }
+    job->Complete(std::move(response));
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+  bool running_ = false;   // the thread's loop takes requests
+  bool loopOver_ = false;  // the thread's loop has ended
+  bool ending_ = false;    // End waits for the thread
+  QObject* context_ = nullptr;
+  QEventLoop* loop_ = nullptr;
+  std::deque<std::shared_ptr<Job>> waiting_;
+  // The network thread's.
+  QObject* contextHere_ = nullptr;
+  std::map<std::string, Manager> managers_;
+  std::vector<std::shared_ptr<Job>> inFlight_;
+};
+
+// The network thread of this process: a child made by fork has none of
+// its parent's threads, and leaves the parent's record alone. The thread is
+// ended by EndHttpClient (the Application's end); one still running when
+// the process exits is left idle in its loop rather than joined while the
+// toolkit's own statics are being destroyed.
+struct NetworkOfProcess {
+  pid_t process = 0;
+  NetworkThread* network = nullptr;
+};
+std::mutex NetworkMutex;
+NetworkOfProcess TheNetwork;
+
+NetworkThread* Network(bool make) {
+  const std::lock_guard<std::mutex> lock(NetworkMutex);
+  if (TheNetwork.process != ::getpid()) {
+    TheNetwork.network = nullptr;
+    TheNetwork.process = ::getpid();
+  }
+  if (TheNetwork.network == nullptr && make) TheNetwork.network = new NetworkThread;
+  return TheNetwork.network;
+}
+
+// What keeps two requests' connections apart: the proxy and the
+// certificate authorities trusted.
+std::string ConnectionKey(const HttpProxy& proxy, const QList<QSslCertificate>& authorities) {
+  std::string key = std::to_string(static_cast<int>(proxy.type)) + '\n' + proxy.host + '\n' +
+                    std::to_string(proxy.port) + '\n' + proxy.user + '\n' + proxy.password + '\n';
+  for (const QSslCertificate& authority : authorities) {
+    key += authority.digest(QCryptographicHash::Sha256).toHex().toStdString();
+    key += ',';
+  }
+  return key;
+}
+
 HttpResponse Perform(const HttpRequest& request) {
   if (QCoreApplication::instance() == nullptr) {
     return NotSent(HttpOutcome::kCannotStart, "The HTTP client needs a running application.");
@@ -123,10 +487,10 @@ HttpResponse Perform(const HttpRequest& request) {
   }
 
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  QList<QSslCertificate> authorities;
   if (!request.caFile.empty()) {
-    const QList<QSslCertificate> authorities =
-        QSslCertificate::fromPath(QString::fromStdString(request.caFile), QSsl::Pem,
-                                  QSslCertificate::PatternSyntax::FixedString);
+    authorities = QSslCertificate::fromPath(QString::fromStdString(request.caFile), QSsl::Pem,
+                                            QSslCertificate::PatternSyntax::FixedString);
     if (authorities.isEmpty()) {
       return NotSent(HttpOutcome::kCannotStart, "The certificate authority file cannot be read.");
     }
@@ -134,11 +498,15 @@ HttpResponse Perform(const HttpRequest& request) {
   }
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
 
-  QNetworkAccessManager manager;
-  manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-  manager.setProxy(MakeProxy(proxy));
+  auto job = std::make_shared<Job>();
+  job->key = ConnectionKey(proxy, authorities);
+  job->proxy = MakeProxy(proxy);
+  job->method = QByteArray::fromStdString(request.method.empty() ? "GET" : request.method);
+  job->body = QByteArray::fromStdString(request.body);
+  job->allowResend = request.allowResend;
 
-  QNetworkRequest message(url);
+  QNetworkRequest& message = job->message;
+  message.setUrl(url);
   message.setSslConfiguration(ssl);
   message.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   message.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -149,80 +517,43 @@ HttpResponse Perform(const HttpRequest& request) {
   for (const auto& [name, value] : request.headers) {
     message.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
   }
-
-  const QByteArray method = QByteArray::fromStdString(request.method.empty() ? "GET" : request.method);
-  OnceOnlyBody onceOnly(QByteArray::fromStdString(request.body));
-  QNetworkReply* reply = nullptr;
-  if (method == "GET" && request.body.empty()) {
-    reply = manager.get(message);
-  } else if (request.allowResend) {
-    reply = manager.sendCustomRequest(message, method, QByteArray::fromStdString(request.body));
-  } else {
+  if (!(job->method == "GET" && request.body.empty()) && !request.allowResend) {
     message.setHeader(QNetworkRequest::ContentLengthHeader, static_cast<qint64>(request.body.size()));
     message.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    reply = manager.sendCustomRequest(message, method, &onceOnly);
   }
-  if (reply == nullptr) return NotSent(HttpOutcome::kCannotStart, "The request cannot be created.");
 
-  bool sent = false;
-  bool aborted = false;
-  bool idleTimeout = false;
-  qint64 received = 0;
-  qint64 total = -1;
+  NetworkThread* network = Network(true);
+  if (!network->Submit(job)) {
+    return NotSent(HttpOutcome::kCannotStart, "The HTTP client cannot start its network thread.");
+  }
   qint64 receivedAtLastPoll = 0;
   int idlePolls = 0;
-
-  QObject::connect(reply, &QNetworkReply::requestSent, [&sent] { sent = true; });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64 bytes, qint64 expected) {
-    received = bytes;
-    total = expected;
-  });
-  QEventLoop loop;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QTimer poll;
-  poll.setInterval(kPollIntervalMs);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (request.progress) request.progress(received, total);
-    if (reply->isFinished()) return;
+  bool stopAsked = false;
+  while (!job->WaitFor(kPollIntervalMs)) {
+    const qint64 received = job->received.load();
+    if (request.progress) request.progress(received, job->total.load());
+    if (stopAsked) continue;
     if (request.abortFlag != nullptr && request.abortFlag->load() != 0) {
-      aborted = true;
-      reply->abort();
-      return;
-    }
-    if (received != receivedAtLastPoll) {
+      network->Stop(job, StopReason::kAborted);
+      stopAsked = true;
+    } else if (received != receivedAtLastPoll) {
       receivedAtLastPoll = received;
       idlePolls = 0;
     } else if (request.idlePollLimit > 0 && ++idlePolls > request.idlePollLimit) {
-      idleTimeout = true;
-      reply->abort();
+      network->Stop(job, StopReason::kIdleTimeout);
+      stopAsked = true;
     }
-  });
-  poll.start();
-  if (!reply->isFinished()) loop.exec();
-  poll.stop();
-
-  HttpResponse response;
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (aborted || idleTimeout) {
-    response.outcome = aborted ? HttpOutcome::kAborted : HttpOutcome::kIdleTimeout;
-    response.errorText = aborted ? "The request was aborted." : "The server stopped answering.";
-    response.notSent = !sent && !status.isValid() && received == 0 && FailsBeforeSending(reply->error());
-  } else if (status.isValid()) {
-    response.outcome = HttpOutcome::kFinished;
-    response.status = status.toInt();
-    response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
-    response.body = reply->readAll().toStdString();
-  } else {
-    response.outcome = HttpOutcome::kFailed;
-    response.errorText = reply->errorString().toStdString();
-    response.notSent = !sent && FailsBeforeSending(reply->error());
   }
-  if (request.progress) request.progress(received, total);
-  delete reply;
-  return response;
+  if (request.progress) request.progress(job->received.load(), job->total.load());
+  const std::lock_guard<std::mutex> lock(job->mutex);
+  return std::move(job->response);
 }
 
-constexpr detail::HttpModuleApi kApi{&Perform};
+void End() {
+  if (NetworkThread* network = Network(false)) network->End();
+}
+
+constexpr detail::HttpModuleApi kApi{&Perform, &End};
 
 }  // namespace
 }  // namespace plat
