@@ -2,6 +2,8 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -84,6 +86,25 @@ std::string Sha1OfSecrets(std::string_view before, std::string_view text, std::s
   return core::Sha1HexOfText(joined);
 }
 
+// Done is set to 1 under this lock and the signal wakes whoever waits for
+// an answer, so that a request answered at once is taken at once, not at
+// the end of a polling step.
+std::mutex RequestDoneLock;
+std::condition_variable RequestDoneSignal;
+
+void MarkRequestDone(ServerRequestBlock& block) {
+  const std::lock_guard<std::mutex> lock(RequestDoneLock);
+  block.Done.store(1);
+  RequestDoneSignal.notify_all();
+}
+
+// True when the block's request is answered within `milliseconds`.
+bool AwaitRequestDone(ServerRequestBlock& block, int milliseconds) {
+  std::unique_lock<std::mutex> lock(RequestDoneLock);
+  return RequestDoneSignal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                    [&block] { return block.Done.load() != 0; });
+}
+
 // A request that comes while working offline ends before it starts.
 bool RefuseWhileOffline(ServerRequestBlock& block) {
   if (!WorkingOffline()) return false;
@@ -91,7 +112,7 @@ bool RefuseWhileOffline(ServerRequestBlock& block) {
   block.Reply.clear();
   block.LastHttpStatus = 0;
   block.NeverReachedServer = true;
-  block.Done.store(1);
+  MarkRequestDone(block);
   return true;
 }
 
@@ -109,7 +130,7 @@ void ShowDeferredWaitStep() {
 void RunRequestThread(ServerRequestBlock& block, int channel) {
   block.Error.clear();
   block.Reply = PerformHttpRequest(block.Command, block.Body, block, channel);
-  block.Done.store(1);
+  MarkRequestDone(block);
 }
 
 }  // namespace
@@ -184,10 +205,7 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::functi
 }
 
 void WaitForRequestThread(ServerRequestBlock& block, std::thread& thread, const std::function<void(int)>& progress) {
-  for (int waited = 0; waited < kFirstWaitMs && block.Done.load() == 0; waited += 5) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (block.Done.load() == 0) ShowDeferredWaitStep();
+  if (!AwaitRequestDone(block, kFirstWaitMs)) ShowDeferredWaitStep();
   int counter = 0;
   do {
     if (progress) progress(counter % 100);
