@@ -228,12 +228,8 @@ class SignedInProgram {
       failure_ = "the made school could not be signed in to: " + server::LastServerError;
       return;
     }
-    core::SetUpAccountFolders(kAdministrator, kAdministrator);
-    core::Settings.SeenTermsFlag = 1;
-    core::Settings.SeenNewsletterFlag = 1;
-    core::Settings.AutoSaveChoice = 2;
+    bench::UseAccountQuietly(kAdministrator, kAdministrator, data_.path() / "statements");
     core::Settings.OpenPdfAfterCreation = 0;
-    core::StatementsFolder = data_.path() / "statements";
     fs::create_directories(core::StatementsFolder);
     // The main window as the program builds it, with the program's services.
     mainwindow::ClearLoopHandlers();

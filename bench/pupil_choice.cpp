@@ -113,11 +113,7 @@ struct Program {
     }
 
     // The main window as the program builds it, with the program's services.
-    core::SetUpAccountFolders(kAccount, kTutor);
-    core::Settings.SeenTermsFlag = 1;
-    core::Settings.SeenNewsletterFlag = 1;
-    core::Settings.AutoSaveChoice = 2;
-    core::StatementsFolder = data.path() / "statements";
+    bench::UseAccountQuietly(kAccount, kTutor, data.path() / "statements");
     std::filesystem::create_directories(core::StatementsFolder);
     mainwindow::ClearLoopHandlers();
     mainwindow::WireProgram();

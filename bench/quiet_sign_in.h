@@ -4,11 +4,14 @@
 // in) and `login` signs in to `account` with `password` through the
 // program's own log-in steps.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "core/data_folders.h"
+#include "core/personal_settings.h"
 #include "core/records.h"
 #include "server/list_downloads.h"
 #include "server/login.h"
@@ -44,6 +47,18 @@ inline bool SignInQuietly(const std::string& account, const std::string& login, 
   user.login = login;
   core::LoginUserList.Add(user);
   return server::LogInAndDownloadAll() == server::LoginOutcome::kCompleted;
+}
+
+// The signed-in account's folders, with the first-run notices seen and
+// saving left to the program's timer, as a teacher's settings would be;
+// the statement banks live in `statements`.
+inline void UseAccountQuietly(const std::string& account, const std::string& login,
+                              const std::filesystem::path& statements) {
+  core::SetUpAccountFolders(account, login);
+  core::Settings.SeenTermsFlag = 1;
+  core::Settings.SeenNewsletterFlag = 1;
+  core::Settings.AutoSaveChoice = 2;
+  core::StatementsFolder = statements;
 }
 
 }  // namespace bench
