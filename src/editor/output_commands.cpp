@@ -467,6 +467,8 @@ void PdfCommand(bool preview, bool allListed) {
   std::int32_t failed = 0;
   std::int32_t unsaved = 0;
   {
+    // Boxes alike (gaps, borders, headers) are encoded once in the run.
+    layouts::PdfPictureCache pictures;
     OutputRun run;
     // Each student's pages are written once the next student is drawn,
     // their pictures encoded meanwhile; the order of the output is the
@@ -479,7 +481,7 @@ void PdfCommand(bool preview, bool allListed) {
       PdfStudentAhead next;
       const std::string pages = OutputRun::LayOut(next.failures);
       next.studentId = core::CurrentStudentId;
-      next.pages = std::make_unique<layouts::PdfPagesAhead>(core::CurrentStudentId, pages, jpeg);
+      next.pages = std::make_unique<layouts::PdfPagesAhead>(core::CurrentStudentId, pages, jpeg, &pictures);
       layouts::ReleaseOutputImages();
       next.bookmark = combined ? CurrentStudentName() : std::string();
       if (!combined && !preview) {

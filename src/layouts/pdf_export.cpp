@@ -1,6 +1,7 @@
 #include "layouts/pdf_export.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,11 +20,21 @@ namespace {
 constexpr int kPdfJpegQuality = 9;
 // Rows of a PNG picture compressed together on one thread.
 constexpr int kPngPieceRows = 96;
+// A picture compressed by one thread at once rather than in pieces.
+constexpr std::size_t kWholePicture = static_cast<std::size_t>(-1);
+// The cache's names of the two formats.
+constexpr int kPdfPictureJpeg = 1;
+constexpr int kPdfPicturePng = 2;
 
 }  // namespace
 
-PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg)
-    : studentId_(studentId), jpeg_(jpeg != 0) {
+PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,
+                             PdfPictureCache* pictures)
+    : studentId_(studentId), jpeg_(jpeg != 0), pictures_(pictures) {
+  if (pictures_ == nullptr) {
+    ownPictures_ = std::make_unique<PdfPictureCache>();
+    pictures_ = ownPictures_.get();
+  }
   // Every box placed is encoded once; a page listed twice places the same
   // picture again.
   std::vector<std::int32_t> slot(writing::WriterBoxList.size(), -1);
@@ -48,22 +59,47 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
     if (slot[i] >= 0) writing::WriterBoxList[i].box_image = 0;
   }
   encoded_.resize(images_.size());
+  shared_.resize(images_.size());
+  kept_.resize(images_.size());
+  for (std::size_t k = 0; k < images_.size(); ++k) {
+    kept_[k] = PdfPictureCache::Keeps(plat::ImageWidth(images_[k]), plat::ImageHeight(images_[k]));
+  }
   const int helpers = OutputThreadCount() - 1;
   if (jpeg_) {
-    const plat::EncodeOptions encoding{kPdfJpegQuality, 24};
-    encoding_ = std::make_unique<plat::BackgroundWork>(images_.size(), helpers, [this, encoding](std::size_t k) {
-      encoded_[k] = plat::EncodeImage(images_[k], plat::ImageFormat::kJpeg, encoding);
+    encoding_ = std::make_unique<plat::BackgroundWork>(images_.size(), helpers, [this](std::size_t k) {
+      const auto encode = [image = images_[k]] {
+        return plat::EncodeImage(image, plat::ImageFormat::kJpeg, plat::EncodeOptions{kPdfJpegQuality, 24});
+      };
+      if (kept_[k]) {
+        shared_[k] = pictures_->Encoded(images_[k], kPdfPictureJpeg, encode);
+      } else {
+        encoded_[k] = encode();
+      }
     });
   } else {
     // A PNG picture is compressed in pieces of rows, so that one tall box
-    // does not keep the other threads waiting.
-    pieces_.reserve(images_.size());
+    // does not keep the other threads waiting; a small one, which the
+    // cache may know, in one go.
+    pieces_.resize(images_.size());
     for (std::size_t k = 0; k < images_.size(); ++k) {
-      pieces_.emplace_back(images_[k], kPngPieceRows);
-      for (std::size_t p = 0; p < pieces_[k].count(); ++p) pieceWork_.emplace_back(k, p);
+      if (kept_[k]) {
+        pieceWork_.emplace_back(k, kWholePicture);
+        continue;
+      }
+      pieces_[k].emplace(images_[k], kPngPieceRows);
+      for (std::size_t p = 0; p < pieces_[k]->count(); ++p) pieceWork_.emplace_back(k, p);
     }
     encoding_ = std::make_unique<plat::BackgroundWork>(pieceWork_.size(), helpers, [this](std::size_t w) {
-      pieces_[pieceWork_[w].first].Compress(pieceWork_[w].second);
+      const auto [k, piece] = pieceWork_[w];
+      if (piece != kWholePicture) {
+        pieces_[k]->Compress(piece);
+        return;
+      }
+      shared_[k] = pictures_->Encoded(images_[k], kPdfPicturePng, [image = images_[k]] {
+        plat::PngPieces whole(image, kPngPieceRows);
+        for (std::size_t p = 0; p < whole.count(); ++p) whole.Compress(p);
+        return whole.Join();
+      });
     });
   }
 }
@@ -78,12 +114,16 @@ PdfPagesAhead::~PdfPagesAhead() {
 std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget) {
   encoding_->Wait();
   if (!jpeg_) {
-    for (std::size_t k = 0; k < pieces_.size(); ++k) encoded_[k] = pieces_[k].Join();
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+      if (pieces_[k]) encoded_[k] = pieces_[k]->Join();
+    }
     pieces_.clear();
   }
   const std::string extension = jpeg_ ? "jpg" : "png";
+  const std::uint64_t document = pdf::PdfDocumentNumber();
   // The writer takes each picture's bytes over (no copy); a picture placed
-  // again is placed by its name.
+  // again is placed by its name. A picture from the cache is copied into
+  // the document the first time and placed by that image's name after.
   std::vector<bool> handedOver(images_.size(), false);
   std::int32_t failed = 0;
   std::int32_t counter = 0;
@@ -99,13 +139,30 @@ std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget)
     if (first && !bookmark.empty()) pdf::PdfBookmarkEntry(bookmark, 0, 0);
     first = false;
     for (const Placed& box : page.boxes) {
-      std::optional<std::vector<std::uint8_t>>& data = encoded_[box.picture];
       const double y = box.pageY * scale;
+      const float top = static_cast<float>(y);
+      const float height = static_cast<float>(box.height * scale);
       const std::string name = std::to_string(studentId_) + "_" + std::to_string(page.page) + "_" +
                                std::to_string(std::lround(y)) + "." + extension;
+      if (kept_[box.picture]) {
+        PdfEncodedPicture* picture = shared_[box.picture].get();
+        if (picture == nullptr) {
+          ++failed;
+        } else if (picture->document == document) {
+          if (!pdf::PdfImageEntry(picture->name, picture->bytes.data(), picture->bytes.size(), 0, top, pw, height, 0)) {
+            ++failed;
+          }
+        } else if (pdf::PdfImageEntry(name, picture->bytes.data(), picture->bytes.size(), 0, top, pw, height, 0)) {
+          picture->document = document;
+          picture->name = name;
+        } else {
+          ++failed;
+        }
+        continue;
+      }
+      std::optional<std::vector<std::uint8_t>>& data = encoded_[box.picture];
       if (!data || (data->empty() && !handedOver[box.picture]) ||
-          !pdf::PdfImageEntry(name, std::move(*data), 0, static_cast<float>(y), pw, static_cast<float>(box.height * scale),
-                              0)) {
+          !pdf::PdfImageEntry(name, std::move(*data), 0, top, pw, height, 0)) {
         ++failed;
       }
       if (data) handedOver[box.picture] = true;

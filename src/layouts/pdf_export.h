@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layouts/pdf_picture_cache.h"
 #include "platform/beside_thread.h"
 #include "platform/image.h"
 
@@ -36,9 +37,16 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
 // places, and encodes them on the work threads in the background. Write
 // adds the pages to the PDF document then open, as ExportPagesToPdf does,
 // whatever student the editor shows by then. Its end frees the images.
+//
+// Small pictures go through `pictures`, the run's cache (a cache of its own
+// when none is given): one whose pixels equal a picture's encoded before
+// takes its bytes, and in a document where that picture was placed already
+// it is placed again by the earlier image's name, so the file holds one
+// image object for every box alike. The cache must outlast this object.
 class PdfPagesAhead {
  public:
-  PdfPagesAhead(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg);
+  PdfPagesAhead(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,
+                PdfPictureCache* pictures = nullptr);
   ~PdfPagesAhead();
   PdfPagesAhead(const PdfPagesAhead&) = delete;
   PdfPagesAhead& operator=(const PdfPagesAhead&) = delete;
@@ -63,7 +71,13 @@ class PdfPagesAhead {
   std::vector<Page> pages_;
   std::vector<int> images_;
   std::vector<std::optional<std::vector<std::uint8_t>>> encoded_;
-  std::vector<plat::PngPieces> pieces_;
+  // The small pictures' files, from the cache (nullptr for the others and
+  // when encoding failed).
+  std::vector<bool> kept_;
+  std::vector<std::shared_ptr<PdfEncodedPicture>> shared_;
+  std::unique_ptr<PdfPictureCache> ownPictures_;
+  PdfPictureCache* pictures_;
+  std::vector<std::optional<plat::PngPieces>> pieces_;
   std::vector<std::pair<std::size_t, std::size_t>> pieceWork_;
   std::unique_ptr<plat::BackgroundWork> encoding_;
 };

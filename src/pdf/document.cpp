@@ -79,6 +79,7 @@ void EmptyDocumentLists(PdfDocumentState& doc) {
   doc.fonts.clear();
   doc.fontFiles.clear();
   doc.images.clear();
+  doc.imagesByName.clear();
   doc.attachments.clear();
   doc.toc.clear();
 }
@@ -411,6 +412,8 @@ bool PdfCreate(std::string_view orientation, std::string_view unit, std::string_
   const std::string units = unit.empty() ? "mm" : std::string(unit);
   const std::string size = format.empty() ? "595.28,841.89" : std::string(format);
 
+  static std::uint64_t documentsStarted = 0;
+  doc.number = ++documentsStarted;
   doc.page = 0;
   doc.n = 2;
   doc.state = kPdfNoDocument;
@@ -702,6 +705,8 @@ bool PdfCreateEntry(std::string_view orientation, std::string_view unit, std::st
 bool PdfAddPageEntry(std::string_view orientation, std::string_view format) {
   return PdfAddPage(orientation, format);
 }
+
+std::uint64_t PdfDocumentNumber() { return Doc().number; }
 
 float PdfPageWidthEntry() { return PdfGetPageWidth(); }
 float PdfPageHeightEntry() { return PdfGetPageHeight(); }

@@ -245,10 +245,9 @@ bool PdfLoadImage(PdfImageRecord& image) {
 namespace {
 
 PdfImageRecord* FindImage(std::string_view name) {
-  for (PdfImageRecord& record : Doc().images) {
-    if (record.name == name) return &record;
-  }
-  return nullptr;
+  PdfDocumentState& doc = Doc();
+  const auto found = doc.imagesByName.find(name);
+  return found == doc.imagesByName.end() ? nullptr : &doc.images[found->second];
 }
 
 // Reads a new image into the list. A failed image is not kept, so nothing in
@@ -259,6 +258,7 @@ PdfImageRecord* AddImage(PdfImageRecord&& record) {
   if (!PdfLoadImage(record)) return nullptr;
   record.sourceMemory = nullptr;  // the caller may free its memory now
   record.sourceSize = 0;
+  doc.imagesByName.emplace(record.name, doc.images.size());
   doc.images.push_back(std::move(record));
   return &doc.images.back();
 }

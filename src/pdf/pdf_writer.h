@@ -53,6 +53,9 @@ enum PdfErrorCode : std::int32_t {
 void PdfInitWriter();
 // Starts a document; empty texts give portrait, millimetres and A4.
 bool PdfCreateEntry(std::string_view orientation, std::string_view unit, std::string_view format);
+// A number of its own for each document started in this program run (the
+// current or last one); 0 before the first.
+std::uint64_t PdfDocumentNumber();
 // Starts a page: "P" or "L" (empty: the document's default), format "" or "w,h" in points.
 bool PdfAddPageEntry(std::string_view orientation, std::string_view format);
 float PdfPageWidthEntry();

@@ -8,9 +8,11 @@
 #include <ctime>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/byte_buffer.h"
@@ -129,6 +131,13 @@ struct PdfTocRecord {
   std::string text;
 };
 
+// Hashes names as strings and as views, so that a lookup by a view makes no
+// string.
+struct PdfNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 // ---- The document state ------------------------------------------------------------
 
 enum PdfState : std::int32_t {
@@ -140,6 +149,7 @@ enum PdfState : std::int32_t {
 
 struct PdfDocumentState {
   std::int32_t state = kPdfNoDocument;
+  std::uint64_t number = 0;  // PdfDocumentNumber
   std::int32_t page = 0;
   std::int32_t n = 2;
   std::vector<std::uint32_t> offsets;  // offsets[i] is object i + 1
@@ -203,6 +213,8 @@ struct PdfDocumentState {
   std::vector<PdfFontRecord> fonts;
   std::vector<PdfFontFileRecord> fontFiles;
   std::vector<PdfImageRecord> images;
+  // Each image's position in images by its name.
+  std::unordered_map<std::string, std::size_t, PdfNameHash, std::equal_to<>> imagesByName;
   std::vector<PdfAnnotationRecord> annotations;
   std::vector<PdfAttachmentRecord> attachments;
   std::vector<PdfOutlineRecord> outlines;

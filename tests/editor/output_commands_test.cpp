@@ -18,6 +18,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,16 @@ class OutputRunTest : public mainwindow_test::SignedInTest {
     return types;
   }
   static std::string PreviewTitle() { return core::WindowBannerTable[layouts::kPreviewWindow].caption; }
+  // Backups > Report as PDF > Selected into the test's folder, the message
+  // windows answered as they come.
+  void ExportPdfOfTheSelected(std::initializer_list<Reply> replies) {
+    plat::test::AnswerNextPath(folder_.string());
+    UserScript user;
+    Answer(user, replies);
+    ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+    RunWaitingEvents();
+    EXPECT_TRUE(user.Finished());
+  }
 
   fs::path folder_;
 };
@@ -390,12 +402,7 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);  // nothing beside them
 
-  plat::test::AnswerNextPath(folder_.string());
-  UserScript combined;
-  Answer(combined, {{"Single PDF?", core::ids::kMessageYesButton}});
-  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
-  RunWaitingEvents();
-  EXPECT_TRUE(combined.Finished());
+  ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageYesButton}});
   ASSERT_EQ(LastPdfFiles.size(), 1u);
   EXPECT_TRUE(PdfChecks(LastPdfFiles[0]));
   EXPECT_EQ(PdfPages(LastPdfFiles[0]), 3);
@@ -408,6 +415,61 @@ TEST_F(OutputRunTest, PdfFilesPerStudentNeverShareANameAndTheCombinedFileHasABoo
   EXPECT_LT(amelia, isla);
   EXPECT_LT(isla, oliver) << outlines;
   EXPECT_EQ(LastPdfFolder, folder_.string());
+}
+
+// The pictures of a PDF file as poppler lists them: every placement, and
+// the image objects they show.
+struct PlacedPictures {
+  std::size_t placed = 0;
+  std::set<std::string> objects;
+};
+PlacedPictures PicturesIn(const std::string& file) {
+  PlacedPictures pictures;
+  const std::string list = Shell("pdfimages -list '" + file + "'");
+  std::istringstream lines(list);
+  std::string line;
+  for (int heading = 0; heading < 2 && std::getline(lines, line); ++heading) {
+  }
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (field.size() < 12) continue;
+    ++pictures.placed;
+    pictures.objects.insert(field[10]);
+  }
+  return pictures;
+}
+
+// The gaps, borders and headers that look the same on every page and for
+// every student are stored once in each file of a run, per student and
+// combined, and every page is still there.
+TEST_F(OutputRunTest, BoxesAlikeAreStoredOnceInEachPdfFile) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageNoButton},
+                          {"Change PDF filename?", core::ids::kMessageNoButton}});
+  ASSERT_EQ(LastPdfFiles.size(), 3u);
+  int pages = 0;
+  std::size_t objects = 0;
+  for (const std::string& file : LastPdfFiles) {
+    EXPECT_TRUE(PdfChecks(file)) << file;
+    const PlacedPictures pictures = PicturesIn(file);
+    // Without the boxes alike stored once, one object each.
+    EXPECT_LT(pictures.objects.size() * 3, pictures.placed * 2) << file;
+    objects += pictures.objects.size();
+    pages += PdfPages(file);
+  }
+
+  ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageYesButton}});
+  ASSERT_EQ(LastPdfFiles.size(), 1u);
+  EXPECT_TRUE(PdfChecks(LastPdfFiles[0]));
+  EXPECT_EQ(PdfPages(LastPdfFiles[0]), pages);
+  const PlacedPictures all = PicturesIn(LastPdfFiles[0]);
+  EXPECT_LT(all.objects.size() * 3, all.placed * 2);
+  // What the students' files share is stored once in the combined file.
+  EXPECT_LT(all.objects.size(), objects);
 }
 
 // A run opens the students without showing them in the editor; when it ends

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/colour.h"
+#include "platform/image.h"
 #include "support/command_output.h"
 #include "writing/writer_box.h"
 
@@ -26,6 +30,37 @@ inline std::string InfoLine(const std::string& info, const std::string& key) {
   std::string value = info.substr(at + key.size() + 1, end - at - key.size() - 1);
   const std::size_t first = value.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : value.substr(first);
+}
+
+// Two pictures of one size compared in blocks of 8 x 8 dots by their mean
+// red: resampling moves an edge by a dot, a misplaced or missing box
+// changes whole blocks. The mean and the largest difference of a block.
+struct BlockDifference {
+  double mean = 0;
+  double largest = 0;
+};
+inline BlockDifference CompareBlocks(int expected, int actual) {
+  constexpr int kBlock = 8;
+  BlockDifference result;
+  int blocks = 0;
+  for (int by = 0; by + kBlock <= plat::ImageHeight(expected); by += kBlock) {
+    for (int bx = 0; bx + kBlock <= plat::ImageWidth(expected); bx += kBlock) {
+      double a = 0;
+      double b = 0;
+      for (int y = by; y < by + kBlock; ++y) {
+        for (int x = bx; x < bx + kBlock; ++x) {
+          a += plat::Red(plat::ImagePixel(expected, x, y));
+          b += plat::Red(plat::ImagePixel(actual, x, y));
+        }
+      }
+      const double d = std::abs(a - b) / (kBlock * kBlock);
+      result.mean += d;
+      result.largest = std::max(result.largest, d);
+      ++blocks;
+    }
+  }
+  if (blocks > 0) result.mean /= blocks;
+  return result;
 }
 
 // A folder removed with everything in it at the end.

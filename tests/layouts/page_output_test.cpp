@@ -278,30 +278,9 @@ TEST_F(Output, OnePdfWithABookmarkPerStudentMatchesThePreview) {
   ASSERT_NE(renderedAlt, plat::kNoImage);
   const int preview = PageImageList[0];
   ASSERT_EQ(plat::ImageWidth(renderedAlt), plat::ImageWidth(preview));
-  // Blocks of 8 x 8 dots compared by their mean: resampling moves an edge
-  // by a dot, a misplaced or missing box changes whole blocks.
-  constexpr int kBlock = 8;
-  double difference = 0;
-  double largest = 0;
-  int blocks = 0;
-  for (int by = 0; by + kBlock <= plat::ImageHeight(preview); by += kBlock) {
-    for (int bx = 0; bx + kBlock <= plat::ImageWidth(preview); bx += kBlock) {
-      double a = 0;
-      double b = 0;
-      for (int y = by; y < by + kBlock; ++y) {
-        for (int x = bx; x < bx + kBlock; ++x) {
-          a += plat::Red(plat::ImagePixel(preview, x, y));
-          b += plat::Red(plat::ImagePixel(renderedAlt, x, y));
-        }
-      }
-      const double d = std::abs(a - b) / (kBlock * kBlock);
-      difference += d;
-      largest = std::max(largest, d);
-      ++blocks;
-    }
-  }
-  EXPECT_LT(difference / blocks, 3.0);
-  EXPECT_LT(largest, 60.0);
+  const test::BlockDifference difference = test::CompareBlocks(preview, renderedAlt);
+  EXPECT_LT(difference.mean, 3.0);
+  EXPECT_LT(difference.largest, 60.0);
   plat::FreeImage(renderedAlt);
 }
 

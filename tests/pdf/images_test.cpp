@@ -170,6 +170,32 @@ TEST_F(PdfImagesTest, SameNameIsReusedAndNamesAreCaseSensitive) {
   EXPECT_EQ(Count(pdf, "/Subtype /Image"), 2u);
 }
 
+// Among many images each name finds its own again; a name whose image was
+// refused is free for a good one; a new document knows none of the names.
+TEST_F(PdfImagesTest, ManyNamesEachFindTheirOwnImageAndANewDocumentNone) {
+  const Bytes a = pdftest::EncodeJpeg(pdftest::GradientPicture(20, 10));
+  constexpr int kNames = 3000;
+  for (int i = 0; i < kNames; ++i) ASSERT_TRUE(PdfImage("p" + std::to_string(i) + ".jpg", Bytes(a), 0, 0, 20, 10, 0));
+  ASSERT_TRUE(PdfAddPage("P", ""));
+  for (const int i : {2999, 0, 1500}) {
+    ASSERT_TRUE(Place("p" + std::to_string(i) + ".jpg", {}, 0, 0, 20, 10));
+    EXPECT_NE(Content().find("/I" + std::to_string(i + 1) + " Do Q"), std::string::npos) << i;
+  }
+  EXPECT_FALSE(Place("late.jpg", {1, 2, 3}));
+  ASSERT_TRUE(Place("late.jpg", a));
+  EXPECT_NE(Content().find("/I" + std::to_string(kNames + 1) + " Do Q"), std::string::npos);
+  EXPECT_EQ(Doc().images.size(), std::size_t(kNames + 1));
+
+  const std::uint64_t first = PdfDocumentNumber();
+  ASSERT_TRUE(PdfCreate("", "", ""));
+  EXPECT_GT(PdfDocumentNumber(), first);
+  ASSERT_TRUE(PdfAddPage("P", ""));
+  EXPECT_FALSE(Place("p0.jpg", {}));
+  ASSERT_TRUE(Place("p0.jpg", a));
+  EXPECT_NE(Content().find("/I1 Do Q"), std::string::npos);
+  EXPECT_EQ(Count(SaveDocument(folder_, "again.pdf"), "/Subtype /Image"), 1u);
+}
+
 TEST_F(PdfImagesTest, MissingSizeFollowsTheAspectRatio) {
   const Bytes image = pdftest::EncodeJpeg(pdftest::GradientPicture(200, 100));
   ASSERT_TRUE(Place("i.jpg", image, 0, 0, 0, 50));
