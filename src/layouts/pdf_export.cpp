@@ -145,18 +145,16 @@ std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget)
       const std::string name = std::to_string(studentId_) + "_" + std::to_string(page.page) + "_" +
                                std::to_string(std::lround(y)) + "." + extension;
       if (kept_[box.picture]) {
+        // (Never empty bytes: the writer would read a file by the name.)
         PdfEncodedPicture* picture = shared_[box.picture].get();
-        if (picture == nullptr) {
+        const bool again = picture != nullptr && picture->document == document;
+        if (picture == nullptr || picture->bytes.empty() ||
+            !pdf::PdfImageEntry(again ? picture->name : name, picture->bytes.data(), picture->bytes.size(), 0, top,
+                                pw, height, 0)) {
           ++failed;
-        } else if (picture->document == document) {
-          if (!pdf::PdfImageEntry(picture->name, picture->bytes.data(), picture->bytes.size(), 0, top, pw, height, 0)) {
-            ++failed;
-          }
-        } else if (pdf::PdfImageEntry(name, picture->bytes.data(), picture->bytes.size(), 0, top, pw, height, 0)) {
+        } else if (!again) {
           picture->document = document;
           picture->name = name;
-        } else {
-          ++failed;
         }
         continue;
       }
