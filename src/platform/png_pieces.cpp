@@ -451,8 +451,15 @@ void WriteDeflateBlock(DeflateBits& bits, const DeflateSymbols& symbols, Deflate
     HuffmanCodes(distanceLengths, kDistanceCodes, distanceCodes);
   }
 
-  for (const DeflateSymbol s : symbols) {
+  for (const DeflateSymbol* at = symbols.begin(); at != symbols.end();) {
+    const DeflateSymbol s = *at++;
     if (s < 256) {
+      if (at != symbols.end() && *at < 256) {
+        // Two literals in one go (at most 30 bits).
+        const DeflateSymbol t = *at++;
+        bits.Put(literalCode[s] | std::uint64_t{literalCode[t]} << literalBits[s], literalBits[s] + literalBits[t]);
+        continue;
+      }
       bits.Put(literalCode[s], literalBits[s]);
       continue;
     }
@@ -597,7 +604,9 @@ void AddRowSymbols(DeflateSymbols& symbols, const std::uint8_t* stream, std::siz
         best = SameLength(here, here - 1, most);
         distance = 1;
       }
-      if (i >= 3 && best < most && SameThree(here, here - 3)) {
+      // After a run of one byte the pixel before repeats exactly as far.
+      const bool run = i >= 3 && best > 0 && here[-2] == here[-1] && here[-3] == here[-1];
+      if (i >= 3 && best < most && !run && SameThree(here, here - 3)) {
         const std::size_t pixel = SameLength(here, here - 3, most);
         if (pixel > best) {
           best = pixel;
