@@ -12,7 +12,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "platform/image.h"
 #include "platform/image_store.h"
@@ -85,12 +90,15 @@ namespace {
 // it; in other rows a byte repeats the byte before it (white, grey), the
 // pixel before it, the byte above it or bytes met shortly before in the
 // piece (a letter seen before on the line), else goes as it is. Each piece
-// is one block with Huffman codes of its own.
+// is one block with Huffman codes of its own, or deflate's fixed codes when
+// those come out shorter (a piece of a few runs).
 constexpr int kDeflateLongest = 258;
 constexpr std::size_t kDeflateWindow = 32768;
 constexpr int kLiteralCodes = 286;
 constexpr int kDistanceCodes = 30;
 constexpr int kEndOfBlock = 256;
+constexpr int kCodeLengthCodes = 19;
+constexpr int kLongestCode = 15;
 
 constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -104,12 +112,38 @@ constexpr std::uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,
 // The order in which the code lengths of the code-length code are sent.
 constexpr std::uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
+// The canonical codes of the lengths, bit-reversed as deflate sends them.
+void HuffmanCodes(const std::uint8_t* lengths, int n, std::uint16_t* codes) {
+  std::uint16_t count[kLongestCode + 1] = {};
+  for (int s = 0; s < n; ++s) ++count[lengths[s]];
+  count[0] = 0;
+  std::uint16_t next[kLongestCode + 1] = {};
+  std::uint32_t code = 0;
+  for (int bits = 1; bits <= kLongestCode; ++bits) {
+    code = (code + count[bits - 1]) << 1;
+    next[bits] = static_cast<std::uint16_t>(code);
+  }
+  for (int s = 0; s < n; ++s) {
+    const int l = lengths[s];
+    codes[s] = 0;
+    if (l == 0) continue;
+    std::uint32_t c = next[l]++;
+    std::uint32_t reversed = 0;
+    for (int b = 0; b < l; ++b, c >>= 1) reversed = (reversed << 1) | (c & 1);
+    codes[s] = static_cast<std::uint16_t>(reversed);
+  }
+}
+
 // The length and distance codes of deflate, looked up: lengths 3 to 258 by
 // themselves, distances up to 256 by themselves and longer ones by their
-// 128s (as zlib does).
+// 128s (as zlib does); and deflate's fixed codes.
 struct DeflateCodeTables {
   std::uint8_t length[kDeflateLongest + 1] = {};
   std::uint8_t distance[512] = {};
+  std::uint8_t fixed_literal_lengths[kLiteralCodes] = {};
+  std::uint16_t fixed_literal_codes[kLiteralCodes] = {};
+  std::uint8_t fixed_distance_lengths[kDistanceCodes] = {};
+  std::uint16_t fixed_distance_codes[kDistanceCodes] = {};
   DeflateCodeTables() {
     for (int code = 0; code < 29; ++code) {
       const int end = code == 28 ? kDeflateLongest + 1 : kLengthBase[code + 1];
@@ -122,6 +156,16 @@ struct DeflateCodeTables {
         else distance[256 + ((d - 1) >> 7)] = static_cast<std::uint8_t>(code);
       }
     }
+    // Codes 286 and 287 of the fixed code are never sent, but take their
+    // place in it.
+    std::uint8_t lengths[288];
+    for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    std::uint16_t codes[288];
+    HuffmanCodes(lengths, 288, codes);
+    std::copy(lengths, lengths + kLiteralCodes, fixed_literal_lengths);
+    std::copy(codes, codes + kLiteralCodes, fixed_literal_codes);
+    std::fill(fixed_distance_lengths, fixed_distance_lengths + kDistanceCodes, 5);
+    HuffmanCodes(fixed_distance_lengths, kDistanceCodes, fixed_distance_codes);
   }
 };
 
@@ -130,122 +174,170 @@ const DeflateCodeTables& CodeTables() {
   return tables;
 }
 
-int LengthSymbol(int length) { return CodeTables().length[length]; }
+int LengthSymbol(const DeflateCodeTables& tables, std::size_t length) { return tables.length[length]; }
 
-int DistanceSymbol(std::uint32_t distance) {
-  const DeflateCodeTables& tables = CodeTables();
+int DistanceSymbol(const DeflateCodeTables& tables, std::uint32_t distance) {
   return distance <= 256 ? tables.distance[distance - 1] : tables.distance[256 + ((distance - 1) >> 7)];
 }
 
 // A literal byte (below 256) or a match: distance << 9 | length.
 using DeflateSymbol = std::uint32_t;
 
+// How often each code of a block is used, counted as its symbols are made.
+struct DeflateCounts {
+  std::uint32_t literal[kLiteralCodes] = {};
+  std::uint32_t distance[kDistanceCodes] = {};
+};
+
+// The symbols of a piece, written into memory sized for the most a piece
+// can make (one symbol per byte).
+class DeflateSymbols {
+ public:
+  DeflateSymbols(DeflateSymbol* out, DeflateCounts& counts)
+      : start_(out), out_(out), counts_(counts), tables_(CodeTables()) {}
+  void Literal(std::uint8_t byte) {
+    *out_++ = byte;
+    ++counts_.literal[byte];
+  }
+  // Back-references of `length` bytes at `distance`, in matches deflate can
+  // send (3 to 258 bytes each).
+  void Match(std::size_t length, std::uint32_t distance) {
+    const int d = DistanceSymbol(tables_, distance);
+    while (length > 0) {
+      std::size_t take = std::min<std::size_t>(length, kDeflateLongest);
+      if (length - take > 0 && length - take < 3) take = length - 3;
+      *out_++ = distance << 9 | static_cast<std::uint32_t>(take);
+      ++counts_.literal[257 + LengthSymbol(tables_, take)];
+      ++counts_.distance[d];
+      length -= take;
+    }
+  }
+  const DeflateSymbol* begin() const { return start_; }
+  const DeflateSymbol* end() const { return out_; }
+  std::size_t size() const { return static_cast<std::size_t>(out_ - start_); }
+
+ private:
+  DeflateSymbol* start_;
+  DeflateSymbol* out_;
+  DeflateCounts& counts_;
+  const DeflateCodeTables& tables_;
+};
+
+// Bits written from the lowest up into memory with room for all of them
+// and eight bytes more; up to 56 bits at once.
 class DeflateBits {
  public:
-  explicit DeflateBits(std::vector<std::uint8_t>& out) : out_(out) {}
-  void Put(std::uint32_t bits, int count) {
-    pending_ |= static_cast<std::uint64_t>(bits) << used_;
+  explicit DeflateBits(std::uint8_t* out) : out_(out) {}
+  void Put(std::uint64_t bits, int count) {
+    pending_ |= bits << used_;
     used_ += count;
-    if (used_ >= 32) {
-      for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(pending_ >> (8 * i)));
-      pending_ >>= 32;
-      used_ -= 32;
-    }
+    std::memcpy(out_, &pending_, 8);
+    const int bytes = used_ >> 3;
+    out_ += bytes;
+    pending_ >>= 8 * bytes;
+    used_ &= 7;
   }
   // Fills the last byte with zero bits.
   void Align() {
-    while (used_ > 0) {
-      out_.push_back(static_cast<std::uint8_t>(pending_));
-      pending_ >>= 8;
-      used_ = used_ > 8 ? used_ - 8 : 0;
-    }
+    if (used_ > 0) *out_++ = static_cast<std::uint8_t>(pending_);
     pending_ = 0;
+    used_ = 0;
   }
+  std::uint8_t* end() const { return out_; }
 
  private:
-  std::vector<std::uint8_t>& out_;
+  std::uint8_t* out_;
   std::uint64_t pending_ = 0;
   int used_ = 0;
 };
 
-// Code lengths of at most `limit` bits for the counts (a symbol counted 0
-// gets none); rare symbols are counted up until the longest code fits.
-std::vector<std::uint8_t> HuffmanLengths(std::vector<std::uint32_t> counts, int limit) {
-  const std::size_t n = counts.size();
-  std::vector<std::uint8_t> lengths(n, 0);
-  for (;;) {
-    std::vector<std::pair<std::uint64_t, int>> heap;  // weight, node (leaves first)
-    std::vector<int> parent;
-    for (std::size_t s = 0; s < n; ++s) {
-      if (counts[s] == 0) continue;
-      heap.emplace_back(counts[s], static_cast<int>(parent.size()));
-      parent.push_back(-1);
+// Code lengths of at most `limit` bits for the counts of the n symbols (a
+// symbol counted 0 gets none): the lengths of an optimal code, found in
+// place on the symbols sorted by count (Moffat and Katajainen's method),
+// then codes longer than the limit shortened and the lengths of others
+// grown until the code is complete again.
+void HuffmanLengths(const std::uint32_t* counts, int n, int limit, std::uint8_t* lengths) {
+  std::uint64_t sorted[kLiteralCodes];  // count << 9 | symbol
+  int used = 0;
+  for (int s = 0; s < n; ++s) {
+    lengths[s] = 0;
+    if (counts[s] != 0) sorted[used++] = static_cast<std::uint64_t>(counts[s]) << 9 | static_cast<unsigned>(s);
+  }
+  if (used == 0) return;
+  if (used == 1) {
+    lengths[sorted[0] & 511] = 1;
+    return;
+  }
+  std::sort(sorted, sorted + used);
+  std::uint64_t a[kLiteralCodes];
+  for (int i = 0; i < used; ++i) a[i] = sorted[i] >> 9;
+  // The tree: parents' weights, then their depths, then the leaves' depths.
+  a[0] += a[1];
+  int root = 0;
+  int leaf = 2;
+  for (int next = 1; next < used - 1; ++next) {
+    if (leaf >= used || a[root] < a[leaf]) {
+      a[next] = a[root];
+      a[root++] = static_cast<std::uint64_t>(next);
+    } else {
+      a[next] = a[leaf++];
     }
-    const std::size_t leaves = parent.size();
-    if (leaves == 0) return lengths;
-    const auto heavier = [](const auto& a, const auto& b) { return a > b; };
-    std::make_heap(heap.begin(), heap.end(), heavier);
-    while (heap.size() > 1) {
-      std::pop_heap(heap.begin(), heap.end(), heavier);
-      const auto a = heap.back();
-      heap.pop_back();
-      std::pop_heap(heap.begin(), heap.end(), heavier);
-      const auto b = heap.back();
-      heap.pop_back();
-      const int node = static_cast<int>(parent.size());
-      parent.push_back(-1);
-      parent[a.second] = parent[b.second] = node;
-      heap.emplace_back(a.first + b.first, node);
-      std::push_heap(heap.begin(), heap.end(), heavier);
-    }
-    // Depths from the root down (parents come after their children).
-    std::vector<int> depth(parent.size(), 0);
-    for (std::size_t i = parent.size(); i-- > 0;) {
-      if (parent[i] >= 0) depth[i] = depth[parent[i]] + 1;
-    }
-    int longest = 0;
-    std::size_t leaf = 0;
-    for (std::size_t s = 0; s < n; ++s) {
-      if (counts[s] == 0) continue;
-      lengths[s] = static_cast<std::uint8_t>(std::max(depth[leaf++], 1));
-      longest = std::max<int>(longest, lengths[s]);
-    }
-    if (longest <= limit || leaves < 2) return lengths;
-    for (std::uint32_t& c : counts) {
-      if (c != 0) c = (c >> 1) | 1;
+    if (leaf >= used || (root < next && a[root] < a[leaf])) {
+      a[next] += a[root];
+      a[root++] = static_cast<std::uint64_t>(next);
+    } else {
+      a[next] += a[leaf++];
     }
   }
-}
-
-// The canonical codes of the lengths, bit-reversed as deflate sends them.
-std::vector<std::uint16_t> HuffmanCodes(const std::vector<std::uint8_t>& lengths) {
-  std::uint16_t count[16] = {};
-  for (const std::uint8_t l : lengths) ++count[l];
-  count[0] = 0;
-  std::uint16_t next[16] = {};
-  std::uint32_t code = 0;
-  for (int bits = 1; bits < 16; ++bits) {
-    code = (code + count[bits - 1]) << 1;
-    next[bits] = static_cast<std::uint16_t>(code);
+  a[used - 2] = 0;
+  for (int next = used - 3; next >= 0; --next) a[next] = a[a[next]] + 1;
+  int available = 1;
+  int taken = 0;
+  std::uint64_t depth = 0;
+  root = used - 2;
+  int next = used - 1;
+  while (available > 0) {
+    while (root >= 0 && a[root] == depth) {
+      ++taken;
+      --root;
+    }
+    while (available > taken) {
+      a[next--] = depth;
+      --available;
+    }
+    available = 2 * taken;
+    ++depth;
+    taken = 0;
   }
-  std::vector<std::uint16_t> codes(lengths.size(), 0);
-  for (std::size_t s = 0; s < lengths.size(); ++s) {
-    const int l = lengths[s];
-    if (l == 0) continue;
-    std::uint32_t c = next[l]++;
-    std::uint32_t reversed = 0;
-    for (int b = 0; b < l; ++b, c >>= 1) reversed = (reversed << 1) | (c & 1);
-    codes[s] = static_cast<std::uint16_t>(reversed);
+  // a[i] is now the length of the i-th symbol by count (the rarest first).
+  std::uint32_t ofLength[kLongestCode + 1] = {};
+  for (int i = 0; i < used; ++i) ++ofLength[std::min<std::uint64_t>(a[i], static_cast<std::uint64_t>(limit))];
+  std::uint32_t kraft = 0;
+  for (int l = 1; l <= limit; ++l) kraft += ofLength[l] << (limit - l);
+  while (kraft > (1u << limit)) {
+    // A code of the longest length goes, and a shorter one splits in two.
+    --ofLength[limit];
+    for (int l = limit - 1; l > 0; --l) {
+      if (ofLength[l] != 0) {
+        --ofLength[l];
+        ofLength[l + 1] += 2;
+        break;
+      }
+    }
+    --kraft;
   }
-  return codes;
+  int i = 0;
+  for (int l = limit; l > 0; --l) {
+    for (std::uint32_t c = ofLength[l]; c > 0; --c) lengths[sorted[i++] & 511] = static_cast<std::uint8_t>(l);
+  }
 }
 
 // Every symbol needs a code of at least one bit; two codes keep any reader
 // content.
-void KeepTwoCodes(std::vector<std::uint32_t>& counts) {
+void KeepTwoCodes(std::uint32_t* counts, int n) {
   int used = 0;
-  for (const std::uint32_t c : counts) used += c != 0 ? 1 : 0;
-  for (std::size_t s = 0; used < 2 && s < counts.size(); ++s) {
+  for (int s = 0; s < n; ++s) used += counts[s] != 0 ? 1 : 0;
+  for (int s = 0; used < 2 && s < n; ++s) {
     if (counts[s] == 0) {
       counts[s] = 1;
       ++used;
@@ -253,100 +345,156 @@ void KeepTwoCodes(std::vector<std::uint32_t>& counts) {
   }
 }
 
-// Writes the symbols as one block with codes of its own, ended by the end
-// of block; `last` marks the last block of the stream.
-void WriteDeflateBlock(DeflateBits& bits, const std::vector<DeflateSymbol>& symbols, bool last) {
-  std::vector<std::uint32_t> literalCounts(kLiteralCodes, 0);
-  std::vector<std::uint32_t> distanceCounts(kDistanceCodes, 0);
-  for (const DeflateSymbol s : symbols) {
-    if (s < 256) {
-      ++literalCounts[s];
-    } else {
-      ++literalCounts[257 + LengthSymbol(static_cast<int>(s & 511))];
-      ++distanceCounts[DistanceSymbol(s >> 9)];
-    }
-  }
-  literalCounts[kEndOfBlock] = 1;
-  KeepTwoCodes(literalCounts);
-  KeepTwoCodes(distanceCounts);
-  const std::vector<std::uint8_t> literalLengths = HuffmanLengths(literalCounts, 15);
-  const std::vector<std::uint8_t> distanceLengths = HuffmanLengths(distanceCounts, 15);
+// The bits the symbols take in codes of these lengths, extra bits left out
+// (they are the same in any code).
+std::uint64_t CodedBits(const DeflateCounts& counts, const std::uint8_t* literalLengths,
+                        const std::uint8_t* distanceLengths) {
+  std::uint64_t bits = 0;
+  for (int s = 0; s < kLiteralCodes; ++s) bits += std::uint64_t{counts.literal[s]} * literalLengths[s];
+  for (int d = 0; d < kDistanceCodes; ++d) bits += std::uint64_t{counts.distance[d]} * distanceLengths[d];
+  return bits;
+}
+
+// Writes the symbols as one block, ended by the end of block; `last`
+// marks the last block of the stream.
+void WriteDeflateBlock(DeflateBits& bits, const DeflateSymbols& symbols, DeflateCounts& counts, bool last) {
+  const DeflateCodeTables& tables = CodeTables();
+  counts.literal[kEndOfBlock] = 1;
+  KeepTwoCodes(counts.literal, kLiteralCodes);
+  KeepTwoCodes(counts.distance, kDistanceCodes);
+  std::uint8_t literalLengths[kLiteralCodes];
+  std::uint8_t distanceLengths[kDistanceCodes];
+  HuffmanLengths(counts.literal, kLiteralCodes, kLongestCode, literalLengths);
+  HuffmanLengths(counts.distance, kDistanceCodes, kLongestCode, distanceLengths);
   int literals = kLiteralCodes;
   while (literals > 257 && literalLengths[literals - 1] == 0) --literals;
   int distances = kDistanceCodes;
   while (distances > 1 && distanceLengths[distances - 1] == 0) --distances;
 
   // The code lengths, runs of them shortened with codes 16, 17 and 18.
-  std::vector<std::uint8_t> all(literalLengths.begin(), literalLengths.begin() + literals);
-  all.insert(all.end(), distanceLengths.begin(), distanceLengths.begin() + distances);
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> runs;  // code, extra value
-  for (std::size_t i = 0; i < all.size();) {
-    std::size_t run = 1;
-    while (i + run < all.size() && all[i + run] == all[i]) ++run;
+  std::uint8_t all[kLiteralCodes + kDistanceCodes];
+  std::copy(literalLengths, literalLengths + literals, all);
+  std::copy(distanceLengths, distanceLengths + distances, all + literals);
+  const int allCount = literals + distances;
+  std::uint8_t runCode[kLiteralCodes + kDistanceCodes];
+  std::uint8_t runExtra[kLiteralCodes + kDistanceCodes];
+  int runs = 0;
+  std::uint32_t lengthCounts[kCodeLengthCodes] = {};
+  const auto addRun = [&](std::uint8_t code, std::uint8_t extra) {
+    runCode[runs] = code;
+    runExtra[runs++] = extra;
+    ++lengthCounts[code];
+  };
+  for (int i = 0; i < allCount;) {
+    int run = 1;
+    while (i + run < allCount && all[i + run] == all[i]) ++run;
     if (all[i] == 0 && run >= 3) {
-      const std::size_t take = std::min<std::size_t>(run, 138);
-      if (take >= 11) runs.emplace_back(18, static_cast<std::uint8_t>(take - 11));
-      else runs.emplace_back(17, static_cast<std::uint8_t>(take - 3));
+      const int take = std::min(run, 138);
+      if (take >= 11) addRun(18, static_cast<std::uint8_t>(take - 11));
+      else addRun(17, static_cast<std::uint8_t>(take - 3));
       i += take;
     } else if (all[i] != 0 && run >= 4) {
-      runs.emplace_back(all[i], 0);
-      const std::size_t take = std::min<std::size_t>(run - 1, 6);
-      runs.emplace_back(16, static_cast<std::uint8_t>(take - 3));
+      addRun(all[i], 0);
+      const int take = std::min(run - 1, 6);
+      addRun(16, static_cast<std::uint8_t>(take - 3));
       i += 1 + take;
     } else {
-      runs.emplace_back(all[i], 0);
+      addRun(all[i], 0);
       ++i;
     }
   }
-  std::vector<std::uint32_t> lengthCounts(19, 0);
-  for (const auto& run : runs) ++lengthCounts[run.first];
-  KeepTwoCodes(lengthCounts);
-  const std::vector<std::uint8_t> lengthLengths = HuffmanLengths(lengthCounts, 7);
-  const std::vector<std::uint16_t> lengthCodes = HuffmanCodes(lengthLengths);
-  int sent = 19;
+  KeepTwoCodes(lengthCounts, kCodeLengthCodes);
+  std::uint8_t lengthLengths[kCodeLengthCodes];
+  HuffmanLengths(lengthCounts, kCodeLengthCodes, 7, lengthLengths);
+  int sent = kCodeLengthCodes;
   while (sent > 4 && lengthLengths[kCodeLengthOrder[sent - 1]] == 0) --sent;
 
-  bits.Put(last ? 1 : 0, 1);
-  bits.Put(2, 2);  // dynamic Huffman codes
-  bits.Put(static_cast<std::uint32_t>(literals - 257), 5);
-  bits.Put(static_cast<std::uint32_t>(distances - 1), 5);
-  bits.Put(static_cast<std::uint32_t>(sent - 4), 4);
-  for (int i = 0; i < sent; ++i) bits.Put(lengthLengths[kCodeLengthOrder[i]], 3);
-  for (const auto& [code, extra] : runs) {
-    bits.Put(lengthCodes[code], lengthLengths[code]);
-    if (code == 16) bits.Put(extra, 2);
-    if (code == 17) bits.Put(extra, 3);
-    if (code == 18) bits.Put(extra, 7);
+  // The fixed codes when they come out no longer than the block's own with
+  // its table of lengths.
+  std::uint64_t header = 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(sent);
+  for (int r = 0; r < runs; ++r) {
+    header += lengthLengths[runCode[r]] + (runCode[r] == 16 ? 2 : runCode[r] == 17 ? 3 : runCode[r] == 18 ? 7 : 0);
+  }
+  const bool fixed = CodedBits(counts, tables.fixed_literal_lengths, tables.fixed_distance_lengths) <=
+                     header + CodedBits(counts, literalLengths, distanceLengths);
+
+  std::uint16_t literalCodes[kLiteralCodes];
+  std::uint16_t distanceCodes[kDistanceCodes];
+  const std::uint8_t* literalBits = literalLengths;
+  const std::uint8_t* distanceBits = distanceLengths;
+  const std::uint16_t* literalCode = literalCodes;
+  const std::uint16_t* distanceCode = distanceCodes;
+  if (fixed) {
+    bits.Put(last ? 1 : 0, 1);
+    bits.Put(1, 2);  // fixed Huffman codes
+    literalBits = tables.fixed_literal_lengths;
+    distanceBits = tables.fixed_distance_lengths;
+    literalCode = tables.fixed_literal_codes;
+    distanceCode = tables.fixed_distance_codes;
+  } else {
+    std::uint16_t lengthCodes[kCodeLengthCodes];
+    HuffmanCodes(lengthLengths, kCodeLengthCodes, lengthCodes);
+    bits.Put(last ? 1 : 0, 1);
+    bits.Put(2, 2);  // dynamic Huffman codes
+    bits.Put(static_cast<std::uint32_t>(literals - 257), 5);
+    bits.Put(static_cast<std::uint32_t>(distances - 1), 5);
+    bits.Put(static_cast<std::uint32_t>(sent - 4), 4);
+    for (int i = 0; i < sent; ++i) bits.Put(lengthLengths[kCodeLengthOrder[i]], 3);
+    for (int r = 0; r < runs; ++r) {
+      const std::uint8_t code = runCode[r];
+      bits.Put(lengthCodes[code], lengthLengths[code]);
+      if (code == 16) bits.Put(runExtra[r], 2);
+      if (code == 17) bits.Put(runExtra[r], 3);
+      if (code == 18) bits.Put(runExtra[r], 7);
+    }
+    HuffmanCodes(literalLengths, kLiteralCodes, literalCodes);
+    HuffmanCodes(distanceLengths, kDistanceCodes, distanceCodes);
   }
 
-  const std::vector<std::uint16_t> literalCodes = HuffmanCodes(literalLengths);
-  const std::vector<std::uint16_t> distanceCodes = HuffmanCodes(distanceLengths);
-  for (const DeflateSymbol s : symbols) {
+  for (const DeflateSymbol* at = symbols.begin(); at != symbols.end();) {
+    const DeflateSymbol s = *at++;
     if (s < 256) {
-      bits.Put(literalCodes[s], literalLengths[s]);
+      if (at != symbols.end() && *at < 256) {
+        // Two literals in one go (at most 30 bits).
+        const DeflateSymbol t = *at++;
+        bits.Put(literalCode[s] | std::uint64_t{literalCode[t]} << literalBits[s], literalBits[s] + literalBits[t]);
+        continue;
+      }
+      bits.Put(literalCode[s], literalBits[s]);
       continue;
     }
-    const int length = static_cast<int>(s & 511);
-    const int l = LengthSymbol(length);
-    bits.Put(literalCodes[257 + l], literalLengths[257 + l]);
-    if (kLengthExtra[l] != 0) bits.Put(static_cast<std::uint32_t>(length - kLengthBase[l]), kLengthExtra[l]);
+    // A match in one go: length code and extra bits, distance code and
+    // extra bits (at most 48 bits).
+    const std::uint32_t length = s & 511;
+    const int l = LengthSymbol(tables, length);
+    std::uint64_t value = literalCode[257 + l];
+    int count = literalBits[257 + l];
+    value |= std::uint64_t{length - kLengthBase[l]} << count;
+    count += kLengthExtra[l];
     const std::uint32_t distance = s >> 9;
-    const int d = DistanceSymbol(distance);
-    bits.Put(distanceCodes[d], distanceLengths[d]);
-    if (kDistanceExtra[d] != 0) bits.Put(distance - kDistanceBase[d], kDistanceExtra[d]);
+    const int d = DistanceSymbol(tables, distance);
+    value |= std::uint64_t{distanceCode[d]} << count;
+    count += distanceBits[d];
+    value |= std::uint64_t{distance - kDistanceBase[d]} << count;
+    count += kDistanceExtra[d];
+    bits.Put(value, count);
   }
-  bits.Put(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
+  bits.Put(literalCode[kEndOfBlock], literalBits[kEndOfBlock]);
 }
 
-// Back-references of `length` bytes at `distance`, in matches deflate can
-// send (3 to 258 bytes each).
-void AddMatches(std::vector<DeflateSymbol>& symbols, std::size_t length, std::uint32_t distance) {
-  while (length > 0) {
-    std::size_t take = std::min<std::size_t>(length, kDeflateLongest);
-    if (length - take > 0 && length - take < 3) take = length - 3;
-    symbols.push_back(distance << 9 | static_cast<std::uint32_t>(take));
-    length -= take;
-  }
+std::uint32_t Load32(const std::uint8_t* at) {
+  std::uint32_t value;
+  std::memcpy(&value, at, 4);
+  return value;
+}
+
+// Whether the three bytes at a and b are the same.
+bool SameThree(const std::uint8_t* a, const std::uint8_t* b) {
+  std::uint16_t x;
+  std::uint16_t y;
+  std::memcpy(&x, a, 2);
+  std::memcpy(&y, b, 2);
+  return x == y && a[2] == b[2];
 }
 
 // How many bytes from the start are the same in a and b, at most `most`.
@@ -363,13 +511,6 @@ std::size_t SameLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t
   }
   while (n < most && a[n] == b[n]) ++n;
   return n;
-}
-
-// How many bytes from `at` repeat the bytes `distance` before them, at most
-// `most` (deflate's copy may overlap what it makes: a byte repeated is a
-// run).
-std::size_t RepeatLength(const std::uint8_t* at, std::size_t distance, std::size_t most) {
-  return SameLength(at, at - distance, most);
 }
 
 // Where four bytes of a piece were last seen, by their hash. The positions
@@ -390,9 +531,7 @@ class DeflateRecent {
   // `position` in its place.
   std::int64_t Swap(const std::uint8_t* at, std::size_t position) {
     if (base_ + position >= kLastPosition) return -1;  // a piece of over 4 GB: no table
-    std::uint32_t four;
-    std::memcpy(&four, at, 4);
-    std::uint32_t& slot = last_[(four * 2654435761u) >> (32 - kBits)];
+    std::uint32_t& slot = last_[(Load32(at) * 2654435761u) >> (32 - kBits)];
     const std::uint32_t before = std::exchange(slot, static_cast<std::uint32_t>(base_ + position));
     return before >= base_ ? static_cast<std::int64_t>(before - base_) : -1;
   }
@@ -405,11 +544,36 @@ class DeflateRecent {
   std::uint64_t next_ = 1;
 };
 
-// What a thread keeps from one piece to the next, so that its memory is not
-// asked for and cleared again each time.
+// Memory of a thread kept from one piece to the next, never cleared (only
+// what was written is read).
+template <class T>
+class ScratchArray {
+ public:
+  T* Get(std::size_t size) {
+    if (size > size_) {
+      data_.reset();
+      data_.reset(new T[size]);
+      size_ = size;
+    }
+    return data_.get();
+  }
+  // Buffers that grew past this (a very wide picture) are not kept.
+  void Trim(std::size_t bytes) {
+    if (size_ * sizeof(T) > bytes) {
+      data_.reset();
+      size_ = 0;
+    }
+  }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
+};
+
 struct PieceScratch {
-  std::vector<std::uint8_t> stream;
-  std::vector<DeflateSymbol> symbols;
+  ScratchArray<std::uint8_t> stream;
+  ScratchArray<DeflateSymbol> symbols;
+  ScratchArray<std::uint8_t> compressed;
   DeflateRecent recent;
 };
 
@@ -418,13 +582,12 @@ PieceScratch& ThreadScratch() {
   return scratch;
 }
 
-// Buffers that grew past this (a very wide picture) are not kept.
 constexpr std::size_t kKeptScratchBytes = std::size_t{8} << 20;
 
 // The symbols of the row (filter byte included) at `at` in `stream`, which
 // holds the piece's rows so far, and the row above it first when `above`.
-void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stream, std::size_t at,
-                   std::size_t size, bool above, DeflateRecent& recent) {
+void AddRowSymbols(DeflateSymbols& symbols, const std::uint8_t* stream, std::size_t at, std::size_t size,
+                   bool above, DeflateRecent& recent) {
   constexpr std::size_t kShortest = 3;
   // A reference further back sends more extra bits: worth it longer.
   constexpr std::size_t kShortestFar = 5;
@@ -432,32 +595,41 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
   const auto rowDistance = static_cast<std::uint32_t>(size);
   for (std::size_t i = 0; i < size;) {
     const std::size_t most = size - i;
+    const std::uint8_t* here = row + i;
     std::size_t best = 0;
     std::uint32_t distance = 0;
-    if (i >= 1) {
-      best = RepeatLength(row + i, 1, most);
-      distance = 1;
-    }
-    if (i >= 3 && best < most) {
-      const std::size_t pixel = RepeatLength(row + i, 3, most);
-      if (pixel > best) {
-        best = pixel;
-        distance = 3;
+    if (most >= kShortest) {
+      // Three bytes the same tell a match worth looking at.
+      if (i >= 1 && SameThree(here, here - 1)) {
+        best = SameLength(here, here - 1, most);
+        distance = 1;
+      }
+      // After a run of one byte the pixel before repeats exactly as far.
+      const bool run = i >= 3 && best > 0 && here[-2] == here[-1] && here[-3] == here[-1];
+      if (i >= 3 && best < most && !run && SameThree(here, here - 3)) {
+        const std::size_t pixel = SameLength(here, here - 3, most);
+        if (pixel > best) {
+          best = pixel;
+          distance = 3;
+        }
+      }
+      if (above && best < most && SameThree(here, here - size)) {
+        const std::size_t same = SameLength(here, here - size, most);
+        if (same >= kShortestFar && same > best) {
+          best = same;
+          distance = rowDistance;
+        }
       }
     }
-    if (above && best < most) {
-      const std::size_t same = RepeatLength(row + i, size, most);
-      if (same >= kShortestFar && same > best) {
-        best = same;
-        distance = rowDistance;
-      }
-    }
-    if (best < kShortestFar && most >= 4) {
-      // The same bytes seen earlier (a letter met before on the line).
+    if (best < kShortestFar && most >= 4 && i % 3 == 1) {
+      // The same bytes seen earlier (a letter met before on the line),
+      // looked for where a pixel starts: a letter's pixels start there, and
+      // a third of the looking finds nearly all of them.
       const auto position = static_cast<std::int64_t>(at + i);
-      const std::int64_t seen = recent.Swap(row + i, at + i);
-      if (seen >= 0 && position - seen <= static_cast<std::int64_t>(kDeflateWindow)) {
-        const std::size_t same = SameLength(row + i, stream + seen, most);
+      const std::int64_t seen = recent.Swap(here, at + i);
+      if (seen >= 0 && position - seen <= static_cast<std::int64_t>(kDeflateWindow) &&
+          SameThree(here, stream + seen)) {
+        const std::size_t same = SameLength(here, stream + seen, most);
         if (same >= kShortestFar && same > best) {
           best = same;
           distance = static_cast<std::uint32_t>(position - seen);
@@ -465,27 +637,63 @@ void AddRowSymbols(std::vector<DeflateSymbol>& symbols, const std::uint8_t* stre
       }
     }
     if (best >= kShortest) {
-      AddMatches(symbols, best, distance);
+      symbols.Match(best, distance);
       i += best;
     } else {
-      symbols.push_back(row[i]);
+      symbols.Literal(*here);
       ++i;
     }
   }
 }
 
-// The Adler-32 checksum of the bytes (from 1, as zlib's adler32 gives it),
-// taken 32 bytes at a time so that the compiler can use vector
-// instructions: b grows by 32 times a plus the bytes weighted 32 down to 1.
+// The Adler-32 checksum of the bytes (from 1, as zlib's adler32 gives it).
+// In blocks of 32 bytes, b grows by 32 times a plus the bytes weighted 32
+// down to 1, and a by their sum; the sums are taken modulo 65521 before
+// they could pass 32 bits (after zlib's NMAX bytes).
 std::uint32_t RowAdler32(const std::uint8_t* p, std::size_t n) {
   constexpr std::uint32_t kBase = 65521;
-  // zlib's NMAX: the most bytes before the sums could pass 32 bits.
   constexpr std::size_t kMostBeforeModulo = 5552 / 32 * 32;
   std::uint32_t a = 1;
   std::uint32_t b = 0;
   while (n > 0) {
     std::size_t chunk = std::min(n, kMostBeforeModulo);
     n -= chunk;
+#if defined(__SSE2__)
+    const std::size_t blocks = chunk / 32;
+    if (blocks > 0) {
+      // The sums of the blocks' bytes, the sums of those before each block
+      // (each counts 32 times in b) and the weighted bytes, in lanes.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i weightsA = _mm_setr_epi16(32, 31, 30, 29, 28, 27, 26, 25);
+      const __m128i weightsB = _mm_setr_epi16(24, 23, 22, 21, 20, 19, 18, 17);
+      const __m128i weightsC = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+      const __m128i weightsD = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+      __m128i sums = zero;
+      __m128i before = zero;
+      __m128i weighted = zero;
+      for (std::size_t k = 0; k < blocks; ++k, p += 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        before = _mm_add_epi32(before, sums);
+        sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_sad_epu8(x, zero), _mm_sad_epu8(y, zero)));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), weightsA));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), weightsB));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(y, zero), weightsC));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(y, zero), weightsD));
+      }
+      const auto total = [](__m128i v) {
+        std::uint32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), v);
+        return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+      };
+      const std::uint64_t grownB =
+          std::uint64_t{b} + std::uint64_t{a} * 32 * blocks + 32 * total(before) + total(weighted);
+      const std::uint64_t grownA = std::uint64_t{a} + total(sums);
+      a = static_cast<std::uint32_t>(grownA % kBase);
+      b = static_cast<std::uint32_t>(grownB % kBase);
+      chunk -= blocks * 32;
+    }
+#else
     for (; chunk >= 32; chunk -= 32, p += 32) {
       std::uint32_t sum = 0;
       std::uint32_t weighted = 0;
@@ -496,6 +704,7 @@ std::uint32_t RowAdler32(const std::uint8_t* p, std::size_t n) {
       b += 32 * a + weighted;
       a += sum;
     }
+#endif
     for (; chunk > 0; --chunk) {
       a += *p++;
       b += a;
@@ -506,6 +715,27 @@ std::uint32_t RowAdler32(const std::uint8_t* p, std::size_t n) {
   return b << 16 | a;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define VELTRANO_PNG_SHUFFLE 1
+// Four pixels at a time: B, G, R, A to R, G, B with one byte shuffle. Each
+// store writes four bytes past the pixels, which the next pixels
+// overwrite: it stops two pixels before the end. The pixels done.
+__attribute__((target("ssse3"))) int ShuffledPixels(const std::uint8_t* pixel, std::uint8_t* target, int width) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 6 <= width; x += 4, pixel += 16, target += 12) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_shuffle_epi8(four, order));
+  }
+  return x;
+}
+
+bool CanShuffle() {
+  static const bool can = __builtin_cpu_supports("ssse3");
+  return can;
+}
+#endif
+
 // A row of the picture as PNG has it: filter type None, then R, G, B.
 void PngRow(const QImage& picture, int y, std::uint8_t* row) {
   row[0] = 0;
@@ -513,6 +743,13 @@ void PngRow(const QImage& picture, int y, std::uint8_t* row) {
   std::uint8_t* target = row + 1;
   const int width = picture.width();
   int x = 0;
+#if defined(VELTRANO_PNG_SHUFFLE)
+  if (CanShuffle()) {
+    x = ShuffledPixels(pixel, target, width);
+    pixel += 4 * x;
+    target += 3 * x;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Four bytes B, G, R, A read as one number; R, G, B written as one,
     // its fourth byte overwritten by the next pixel.
@@ -547,13 +784,13 @@ void PngPieces::Compress(std::size_t k) {
   // The rows of the piece one after the other as the stream has them,
   // the row above first when there is one.
   PieceScratch& scratch = ThreadScratch();
-  std::vector<std::uint8_t>& stream = scratch.stream;
-  const std::size_t streamBytes = rowSize * static_cast<std::size_t>(last - first + 1);
-  if (stream.size() < streamBytes) stream.resize(streamBytes);
+  const std::size_t rows = static_cast<std::size_t>(last - first);
+  const std::size_t streamBytes = rowSize * (rows + 1);
+  std::uint8_t* stream = scratch.stream.Get(streamBytes);
   std::size_t used = 0;
-  const auto addRow = [&stream, &used, rowSize] {
+  const auto addRow = [stream, &used, rowSize] {
     used += rowSize;
-    return stream.data() + used - rowSize;
+    return stream + used - rowSize;
   };
   bool haveAbove = false;
   if (first > 0 && rowsReachable) {
@@ -562,8 +799,8 @@ void PngPieces::Compress(std::size_t k) {
   }
   DeflateRecent& recent = scratch.recent;
   recent.StartPiece(streamBytes);
-  std::vector<DeflateSymbol>& symbols = scratch.symbols;
-  symbols.clear();
+  DeflateCounts counts;
+  DeflateSymbols symbols(scratch.symbols.Get(rowSize * rows), counts);
   uLong adler = adler32(0L, Z_NULL, 0);
   uLong rowAdler = adler;
   for (int y = first; y < last; ++y) {
@@ -572,67 +809,77 @@ void PngPieces::Compress(std::size_t k) {
       std::uint8_t* row = addRow();
       std::memcpy(row, row - rowSize, rowSize);
       if (y == first) rowAdler = RowAdler32(row, rowSize);
-      AddMatches(symbols, rowSize, static_cast<std::uint32_t>(rowSize));
+      symbols.Match(rowSize, static_cast<std::uint32_t>(rowSize));
     } else {
       std::uint8_t* row = addRow();
       PngRow(picture, y, row);
       rowAdler = RowAdler32(row, rowSize);
-      AddRowSymbols(symbols, stream.data(), used - rowSize, rowSize, haveAbove, recent);
+      AddRowSymbols(symbols, stream, used - rowSize, rowSize, haveAbove, recent);
       haveAbove = rowsReachable;
     }
     adler = adler32_combine(adler, rowAdler, static_cast<z_off_t>(rowSize));
   }
-  std::vector<std::uint8_t>& out = s.compressed[k];
-  out.clear();
-  out.reserve(symbols.size() + 1024);
-  DeflateBits bits(out);
-  WriteDeflateBlock(bits, symbols, final);
+  // At most 16 bits a byte of the rows (a literal takes 15 at most, a
+  // match of three bytes 48), the tables before them and the end after.
+  std::uint8_t* const block = scratch.compressed.Get(2 * rowSize * rows + 1024);
+  DeflateBits bits(block);
+  WriteDeflateBlock(bits, symbols, counts, final);
   if (!final) {
     // An empty stored block ends the piece on a byte boundary, as zlib's
     // sync flush does.
     bits.Put(0, 3);
     bits.Align();
-    out.insert(out.end(), {0x00, 0x00, 0xFF, 0xFF});
+    bits.Put(0xFFFF0000u, 32);
   }
   bits.Align();
-  if (stream.capacity() > kKeptScratchBytes) std::vector<std::uint8_t>().swap(stream);
-  if (symbols.capacity() * sizeof(DeflateSymbol) > kKeptScratchBytes) std::vector<DeflateSymbol>().swap(symbols);
+  s.compressed[k].assign(block, bits.end());
+  scratch.stream.Trim(kKeptScratchBytes);
+  scratch.symbols.Trim(kKeptScratchBytes);
+  scratch.compressed.Trim(kKeptScratchBytes);
   s.adler[k] = adler;
-  s.raw_size[k] = rowSize * static_cast<std::size_t>(last - first);
+  s.raw_size[k] = rowSize * rows;
   s.done[k] = 1;
 }
-
 
 std::optional<std::vector<std::uint8_t>> PngPieces::Join() {
   if (!state_ || state_->compressed.empty()) return std::nullopt;
   State& s = *state_;
   if (std::find(s.done.begin(), s.done.end(), 0) != s.done.end()) return std::nullopt;
-  std::size_t total = 2 + 4;
-  for (const auto& piece : s.compressed) total += piece.size();
-  std::vector<std::uint8_t> idat;
-  idat.reserve(total);
-  idat.push_back(0x78);  // deflate, 32K window
-  idat.push_back(0x01);  // fastest level; header check
+  std::size_t data = 2 + 4;  // the zlib header and checksum around the pieces
+  for (const auto& piece : s.compressed) data += piece.size();
+  if (data > 0x7FFFFFFFu) return std::nullopt;  // more than one chunk may hold
+
+  // The file made in one go: signature, header, pixel size, the pixels and
+  // the end.
+  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  file.reserve(8 + 25 + 21 + 12 + data + 12);
+  std::uint8_t header[13];
+  const auto putBigEndian = [](std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  };
+  putBigEndian(header, static_cast<std::uint32_t>(s.picture->width()));
+  putBigEndian(header + 4, static_cast<std::uint32_t>(s.picture->height()));
+  const std::uint8_t depth[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, no interlace
+  std::copy(depth, depth + 5, header + 8);
+  PutChunk(file, "IHDR", header, sizeof header);
+  std::uint8_t physical[9];
+  putBigEndian(physical, 3780);  // 96 dots per inch, as the other PNG files
+  putBigEndian(physical + 4, 3780);
+  physical[8] = 1;
+  PutChunk(file, "pHYs", physical, sizeof physical);
+
+  PutBigEndian(file, static_cast<std::uint32_t>(data));
+  const std::size_t chunk = file.size();
+  file.insert(file.end(), {'I', 'D', 'A', 'T'});
+  file.push_back(0x78);  // deflate, 32K window
+  file.push_back(0x01);  // fastest level; header check
   uLong adler = s.adler[0];
   for (std::size_t k = 0; k < s.compressed.size(); ++k) {
-    idat.insert(idat.end(), s.compressed[k].begin(), s.compressed[k].end());
+    file.insert(file.end(), s.compressed[k].begin(), s.compressed[k].end());
     if (k > 0) adler = adler32_combine(adler, s.adler[k], static_cast<z_off_t>(s.raw_size[k]));
   }
-  PutBigEndian(idat, static_cast<std::uint32_t>(adler));
-
-  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  file.reserve(idat.size() + 64);
-  std::vector<std::uint8_t> header;
-  PutBigEndian(header, static_cast<std::uint32_t>(s.picture->width()));
-  PutBigEndian(header, static_cast<std::uint32_t>(s.picture->height()));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no interlace
-  PutChunk(file, "IHDR", header.data(), header.size());
-  std::vector<std::uint8_t> physical;
-  PutBigEndian(physical, 3780);  // 96 dots per inch, as the other PNG files
-  PutBigEndian(physical, 3780);
-  physical.push_back(1);
-  PutChunk(file, "pHYs", physical.data(), physical.size());
-  PutChunk(file, "IDAT", idat.data(), idat.size());
+  PutBigEndian(file, static_cast<std::uint32_t>(adler));
+  PutBigEndian(file, static_cast<std::uint32_t>(crc32_z(0L, file.data() + chunk, file.size() - chunk)));
   PutChunk(file, "IEND", nullptr, 0);
   return file;
 }

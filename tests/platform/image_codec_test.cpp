@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/image.h"
@@ -130,6 +133,43 @@ TEST(ImageCodecs, JpegOfATransparentPictureLaysItOnWhite) {
   EXPECT_GE(plat::Red(plat::ImagePixel(decoded.number, 8, 8)), 250);
 }
 
+// The rows a PNG file without filters holds: a filter byte of 0, then R,
+// G, B of each pixel.
+std::vector<std::uint8_t> PlainPngRows(int image) {
+  const std::vector<std::uint8_t> rgba = plat::ReadImagePixels(image);
+  std::vector<std::uint8_t> rows;
+  const auto width = static_cast<std::size_t>(plat::ImageWidth(image));
+  for (std::size_t at = 0; at < rgba.size(); at += 4) {
+    if (at % (4 * width) == 0) rows.push_back(0);
+    rows.insert(rows.end(), rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
+  }
+  return rows;
+}
+
+// The rows in a PNG file's IDAT chunks, inflated by zlib, which also checks
+// the stream's checksum and that nothing follows its end; nothing when zlib
+// finds a fault or more than `most` bytes.
+std::optional<std::vector<std::uint8_t>> InflatedRows(const std::vector<std::uint8_t>& png, std::size_t most) {
+  std::vector<std::uint8_t> stream;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t size = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                             std::size_t{png[at + 2]} << 8 | png[at + 3];
+    if (at + 12 + size > png.size()) return std::nullopt;
+    if (std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4), png.begin() + static_cast<std::ptrdiff_t>(at + 8)) ==
+        "IDAT") {
+      stream.insert(stream.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                    png.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+    }
+    at += 12 + size;
+  }
+  std::vector<std::uint8_t> rows(most + 1);
+  uLongf size = rows.size();
+  if (uncompress(rows.data(), &size, stream.data(), stream.size()) != Z_OK) return std::nullopt;
+  rows.resize(size);
+  return rows;
+}
+
 // The pieces compressed by `count` threads at once, then joined.
 std::optional<std::vector<std::uint8_t>> CompressOnThreads(plat::PngPieces& pieces, std::size_t count) {
   std::vector<std::thread> threads;
@@ -158,6 +198,8 @@ TEST(ImageCodecs, PngInPiecesOnThreads) {
     ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
     EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
     EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(noise.number));
+    const std::vector<std::uint8_t> rows = PlainPngRows(noise.number);
+    EXPECT_EQ(InflatedRows(*bytes, rows.size()), rows);
   }
 
   ImageGuard clear{plat::CreateImage(plat::kNewImage, 9, 5, 32, plat::kTransparent)};
@@ -221,9 +263,42 @@ TEST(ImageCodecs, PngInPiecesOfPicturesOfText) {
     ImageGuard decoded{plat::DecodeImage(plat::kNewImage, AsString(*bytes))};
     ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
     EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(text.number));
+    const std::vector<std::uint8_t> rows = PlainPngRows(text.number);
+    EXPECT_EQ(InflatedRows(*bytes, rows.size()), rows);
     if (c.width >= 400 && c.rows > 1) {
       EXPECT_LT(bytes->size(), static_cast<std::size_t>(c.width) * c.height * 3 / 8);
     }
+  }
+}
+
+// Bytes whose counts grow as the Fibonacci numbers, shuffled: the best
+// code for the rarest would be longer than the 15 bits deflate allows. The
+// file still holds the pixels, in a stream zlib reads.
+TEST(ImageCodecs, PngInPiecesOfBytesOfVeryUnevenCounts) {
+  constexpr int kWidth = 1000;
+  constexpr int kHeight = 41;
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t count = 1, before = 1, value = 7; bytes.size() < std::size_t{kWidth} * kHeight * 3;
+       value += 10) {
+    bytes.insert(bytes.end(), count, static_cast<std::uint8_t>(value));
+    count = std::exchange(before, before + count);
+  }
+  bytes.resize(std::size_t{kWidth} * kHeight * 3);
+  std::shuffle(bytes.begin(), bytes.end(), std::mt19937(5));
+  std::vector<std::uint8_t> rgba;
+  for (std::size_t at = 0; at < bytes.size(); at += 3) rgba.insert(rgba.end(), {bytes[at], bytes[at + 1], bytes[at + 2], 255});
+  ImageGuard uneven{plat::CreateImage(plat::kNewImage, kWidth, kHeight, 24, plat::kWhite)};
+  ASSERT_TRUE(plat::WriteImagePixels(uneven.number, rgba));
+  for (const int rows : {kHeight, 16}) {
+    SCOPED_TRACE(rows);
+    plat::PngPieces pieces(uneven.number, rows);
+    const auto png = CompressOnThreads(pieces, 2);
+    ASSERT_TRUE(png.has_value());
+    const std::vector<std::uint8_t> plain = PlainPngRows(uneven.number);
+    EXPECT_EQ(InflatedRows(*png, plain.size()), plain);
+    ImageGuard decoded{plat::DecodeImage(plat::kNewImage, AsString(*png))};
+    ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+    EXPECT_EQ(plat::ReadImagePixels(decoded.number), rgba);
   }
 }
 
