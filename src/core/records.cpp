@@ -1,5 +1,6 @@
 #include "core/records.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/forename_genders.h"
@@ -50,7 +51,7 @@ RecordList<ParagraphStatusRecord> ParagraphStatusList;
 RecordList<PendingSaveRecord> PendingSaveList;
 constinit LazyArray<ImageRecord, ImageTableSize> ImageTable;  // made on first use
 std::map<std::string, DocumentRecord> DocumentMap;
-std::map<std::string, ParagraphRecord> ParagraphMap;
+ParagraphTable ParagraphMap;
 std::map<std::string, std::int32_t> ReportFormMap;
 std::set<std::string> FailedImageSet;
 
@@ -257,6 +258,128 @@ std::int32_t FormLayoutIdForSeason(const FormRecord& form, std::int32_t season) 
     default:
       return form.profile_id;
   }
+}
+
+// ---------------------------------------------------------------------------
+// ParagraphTable.
+
+std::uint64_t ParagraphTable::StudentKey(std::int32_t reportId, std::int32_t studentId) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(reportId)) << 32) |
+         static_cast<std::uint32_t>(studentId);
+}
+
+void ParagraphTable::Notes::Add(Entry& entry, std::size_t most) {
+  if (everyRecord) return;
+  if (entries.size() < most) {
+    entries.push_back(&entry);
+  } else {
+    Set(true);
+  }
+}
+
+void ParagraphTable::Note(Entry& entry) {
+  // A list of notes longer than the table is worth no more than a walk.
+  const std::size_t most = 2 * size() + 16;
+  toFile_.Add(entry, most);
+  maybeUncached_.Add(entry, most);
+}
+
+// The lists may hold records that are gone: they are dropped unread.
+void ParagraphTable::NoteEveryRecord() {
+  toFile_.Set(true);
+  maybeUncached_.Set(true);
+}
+
+ParagraphRecord& ParagraphTable::operator[](const std::string& key) {
+  Entry& entry = *Map::try_emplace(key).first;
+  Note(entry);
+  return entry.second;
+}
+
+ParagraphRecord& ParagraphTable::at(const std::string& key) {
+  const iterator it = Map::find(key);
+  if (it == Map::end()) return Map::at(key);  // throws std::out_of_range
+  Note(*it);
+  return it->second;
+}
+
+ParagraphTable::iterator ParagraphTable::find(const std::string& key) {
+  const iterator it = Map::find(key);
+  if (it != Map::end()) Note(*it);
+  return it;
+}
+
+ParagraphTable::iterator ParagraphTable::begin() {
+  NoteEveryRecord();
+  return Map::begin();
+}
+
+void ParagraphTable::clear() {
+  Map::clear();
+  byStudent_.clear();
+  filedUnder_.clear();
+  toFile_.Set(false);
+  maybeUncached_.Set(false);
+}
+
+namespace {
+
+bool ParagraphKeyBefore(const ParagraphTable::Entry* a, const ParagraphTable::Entry* b) {
+  return a->first < b->first;
+}
+
+}  // namespace
+
+void ParagraphTable::File(const Entry& entry) {
+  const std::uint64_t student = StudentKey(entry.second.report_id, entry.second.student_id);
+  const auto [filed, added] = filedUnder_.try_emplace(&entry, student);
+  if (!added) {
+    if (filed->second == student) return;
+    Unfile(entry, filed->second);
+    filed->second = student;
+  }
+  std::vector<const Entry*>& list = byStudent_[student];
+  list.insert(std::upper_bound(list.begin(), list.end(), &entry, ParagraphKeyBefore), &entry);
+}
+
+void ParagraphTable::Unfile(const Entry& entry, std::uint64_t student) {
+  const auto slot = byStudent_.find(student);
+  if (slot == byStudent_.end()) return;
+  std::erase(slot->second, &entry);
+  if (slot->second.empty()) byStudent_.erase(slot);
+}
+
+const std::vector<const ParagraphTable::Entry*>& ParagraphTable::OfStudent(std::int32_t reportId,
+                                                                         std::int32_t studentId) {
+  if (toFile_.everyRecord) {
+    byStudent_.clear();
+    filedUnder_.clear();
+    for (const Entry& entry : std::as_const(static_cast<Map&>(*this))) File(entry);
+  } else {
+    for (Entry* entry : toFile_.entries) File(*entry);
+  }
+  toFile_.Set(false);
+  static const std::vector<const Entry*> kNone;
+  const auto slot = byStudent_.find(StudentKey(reportId, studentId));
+  return slot == byStudent_.end() ? kNone : slot->second;
+}
+
+std::vector<ParagraphTable::Entry*> ParagraphTable::MaybeUncached() {
+  std::vector<Entry*> list;
+  if (maybeUncached_.everyRecord) {
+    for (Entry& entry : static_cast<Map&>(*this)) {
+      if (entry.second.cached != 1) list.push_back(&entry);
+    }
+  } else {
+    list = std::move(maybeUncached_.entries);
+    std::sort(list.begin(), list.end(), ParagraphKeyBefore);
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::erase_if(list, [](const Entry* entry) { return entry->second.cached == 1; });
+  }
+  // What is offered now and not written stays for the next call.
+  maybeUncached_.Set(false);
+  maybeUncached_.entries = list;
+  return list;
 }
 
 }  // namespace core

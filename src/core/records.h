@@ -21,6 +21,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/date_text.h"
 #include "core/lazy_array.h"
@@ -445,6 +448,98 @@ struct GradeScaleRecord {
 };
 
 // ---------------------------------------------------------------------------
+// The paragraphs in memory by their id as text (ParagraphMap), with two
+// things kept beside the map so that what concerns one student, or the few
+// paragraphs just changed, is found without walking every paragraph held:
+// each student's paragraphs of each report period, in key order, and the
+// records that may differ from their offline files.
+//
+// A record reached through operator[], at or find of the changeable table is
+// noted: it is filed again, and counted as possibly changed, at the next
+// look-up, so its ids may be changed until then. A walk of the changeable
+// table (its begin()), and any insertion or removal other than operator[],
+// notes every record. Walks that only read go through std::as_const.
+class ParagraphTable : public std::map<std::string, ParagraphRecord> {
+ public:
+  using Map = std::map<std::string, ParagraphRecord>;
+  using Entry = Map::value_type;
+
+  ParagraphTable() = default;
+  ParagraphTable(const ParagraphTable&) = delete;
+  ParagraphTable& operator=(const ParagraphTable&) = delete;
+
+  ParagraphRecord& operator[](const std::string& key);
+  ParagraphRecord& at(const std::string& key);
+  const ParagraphRecord& at(const std::string& key) const { return Map::at(key); }
+  iterator find(const std::string& key);
+  const_iterator find(const std::string& key) const { return Map::find(key); }
+  iterator begin();
+  const_iterator begin() const { return Map::begin(); }
+  void clear();
+  template <class... Args>
+  auto erase(Args&&... args) {
+    NoteEveryRecord();
+    return Map::erase(std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  auto emplace(Args&&... args) {
+    NoteEveryRecord();
+    return Map::emplace(std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  auto try_emplace(Args&&... args) {
+    NoteEveryRecord();
+    return Map::try_emplace(std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  auto insert(Args&&... args) {
+    NoteEveryRecord();
+    return Map::insert(std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  auto extract(Args&&... args) {
+    NoteEveryRecord();
+    return Map::extract(std::forward<Args>(args)...);
+  }
+  void swap(ParagraphTable&) = delete;
+  template <class Source>
+  void merge(Source&&) = delete;
+
+  // A student's paragraphs of a report period, in key order (the order in
+  // which a walk of the table meets them). Valid until the table changes.
+  const std::vector<const Entry*>& OfStudent(std::int32_t reportId, std::int32_t studentId);
+
+  // The records that may not match their offline files (cached 0), in key
+  // order: every record not yet known to be cached, then only those noted
+  // since. A record found cached by the next call drops from the list.
+  std::vector<Entry*> MaybeUncached();
+
+ private:
+  static std::uint64_t StudentKey(std::int32_t reportId, std::int32_t studentId);
+  void Note(Entry& entry);
+  void NoteEveryRecord();
+  void File(const Entry& entry);
+  void Unfile(const Entry& entry, std::uint64_t student);
+
+  // The records noted since some point, or every record once the list
+  // would cost no less than a walk of the table.
+  struct Notes {
+    std::vector<Entry*> entries;
+    bool everyRecord = true;
+    void Add(Entry& entry, std::size_t most);
+    void Set(bool every) {
+      entries.clear();
+      everyRecord = every;
+    }
+  };
+
+  std::unordered_map<std::uint64_t, std::vector<const Entry*>> byStudent_;
+  std::unordered_map<const Entry*, std::uint64_t> filedUnder_;
+  Notes toFile_;         // since the last look-up
+  Notes maybeUncached_;  // since the last MaybeUncached
+};
+
+// ---------------------------------------------------------------------------
 // Containers. Every list has a current element (RecordList). The two large
 // arrays get their storage on first use (LazyArray), not before main.
 
@@ -467,7 +562,7 @@ extern RecordList<ParagraphStatusRecord> ParagraphStatusList;
 extern RecordList<PendingSaveRecord> PendingSaveList;
 extern LazyArray<ImageRecord, ImageTableSize> ImageTable;
 extern std::map<std::string, DocumentRecord> DocumentMap;    // key: DocumentKey
-extern std::map<std::string, ParagraphRecord> ParagraphMap;  // key: the paragraph's "id" as text
+extern ParagraphTable ParagraphMap;                          // key: the paragraph's "id" as text
 extern std::map<std::string, std::int32_t> ReportFormMap;    // key: form id in decimal
 extern std::set<std::string> FailedImageSet;                 // image ids in decimal
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/ids.h"
@@ -144,7 +145,7 @@ CurrentPeriodParagraphs::CurrentPeriodParagraphs() {
       pending_.try_emplace(StatusKey(p.student, p.subject),
                            PeriodParagraphValues{p.state, p.words, p.assessment, p.assesstext});
   }
-  for (const auto& [id, p] : ParagraphMap) {
+  for (const auto& [id, p] : std::as_const(ParagraphMap)) {
     if (p.report_id == CurrentReportId)
       loaded_.try_emplace(StatusKey(p.student_id, p.subject_id),
                           PeriodParagraphValues{p.state_id, p.words, p.assessment_id, p.assesstext});

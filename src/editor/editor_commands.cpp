@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "core/date_text.h"
@@ -268,7 +269,7 @@ void DownloadedCopyCommand() {
   WriterBox* box = RestorableBox();
   if (box == nullptr) return;
   const core::ParagraphRecord* found = nullptr;
-  for (const auto& [key, paragraph] : core::ParagraphMap)
+  for (const auto& [key, paragraph] : std::as_const(core::ParagraphMap))
     if (paragraph.subject_id == box->subject && paragraph.report_id == core::CurrentReportId &&
         paragraph.student_id == core::CurrentStudentId && paragraph.document_id == core::CurrentDocumentId) {
       found = &paragraph;

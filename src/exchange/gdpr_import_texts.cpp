@@ -4,6 +4,7 @@
 #include <chrono>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/checksum.h"
 #include "core/record_lookups.h"
@@ -34,7 +35,7 @@ bool SameDocumentValues(const core::DocumentRecord& a, const core::DocumentRecor
 
 const core::ParagraphRecord* AccountText(std::int32_t report, std::int32_t student, std::int32_t subject,
                                          std::string* key) {
-  for (const auto& [id, p] : core::ParagraphMap)
+  for (const auto& [id, p] : std::as_const(core::ParagraphMap))
     if (p.report_id == report && p.student_id == student && p.subject_id == subject) {
       *key = id;
       return &p;

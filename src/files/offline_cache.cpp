@@ -73,7 +73,9 @@ std::int32_t SaveOfflineParagraphCache(std::int32_t status_bar) {
   std::int32_t progress = 0;
   int failed = 0;
   std::string last_error;
-  for (auto& [key, paragraph] : ParagraphMap) {
+  // Only the records that may have changed since the last save are visited.
+  for (ParagraphTable::Entry* entry : ParagraphMap.MaybeUncached()) {
+    auto& [key, paragraph] = *entry;
     if (paragraph.cached == 1) continue;
     auto id = ParagraphFileId(key);
     if (!id) continue;

@@ -48,11 +48,11 @@ core::ParagraphRecord* FindParagraph(std::int32_t id) {
 // The paragraph of a student's subject in a report period, by its place.
 core::ParagraphRecord* FindParagraphOf(std::int32_t report, std::int32_t student, std::int32_t subject,
                                        std::int32_t* id) {
-  for (auto& [key, record] : core::ParagraphMap) {
-    if (record.report_id == report && record.student_id == student && record.subject_id == subject) {
-      if (id != nullptr) *id = core::ReadWholeNumber(key);
-      return &record;
-    }
+  for (const core::ParagraphTable::Entry* entry : core::ParagraphMap.OfStudent(report, student)) {
+    if (entry->second.subject_id != subject) continue;
+    if (id != nullptr) *id = core::ReadWholeNumber(entry->first);
+    // Found again by key: the caller may change it.
+    return &core::ParagraphMap.find(entry->first)->second;
   }
   return nullptr;
 }

@@ -113,7 +113,7 @@ core::PendingSaveRecord* OpenPendingSave(std::int32_t studentId, std::int32_t su
 core::PendingSaveRecord& NewPendingSave(const core::StudentRecord& student, std::int32_t subjectId) {
   core::PendingSaveRecord& entry = core::PendingSaveList.Add();
   if (student.documentId == 0) return entry;
-  for (const auto& [key, paragraph] : core::ParagraphMap) {
+  for (const auto& [key, paragraph] : std::as_const(core::ParagraphMap)) {
     if (paragraph.report_id != core::CurrentReportId || paragraph.student_id != student.id ||
         paragraph.subject_id != subjectId)
       continue;

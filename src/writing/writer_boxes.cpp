@@ -156,16 +156,16 @@ const core::PendingSaveRecord* FindPending(std::int32_t studentId, std::int32_t 
 }
 
 // The student's paragraphs of the current report by subject: for each
-// subject the first that a walk of ParagraphMap meets. One walk serves every
-// box of a build, however many paragraphs of other students are held.
-using ParagraphEntry = decltype(core::ParagraphMap)::value_type;
+// subject the first that a walk of ParagraphMap meets (the first in key
+// order), looked up in the table's filing of the student's paragraphs, so
+// that the paragraphs of other students held cost nothing.
+using ParagraphEntry = core::ParagraphTable::Entry;
 using StudentParagraphs = std::unordered_map<std::int32_t, const ParagraphEntry*>;
 
 StudentParagraphs ParagraphsOfStudent(std::int32_t studentId) {
   StudentParagraphs found;
-  for (const ParagraphEntry& entry : core::ParagraphMap) {
-    const core::ParagraphRecord& p = entry.second;
-    if (p.report_id == core::CurrentReportId && p.student_id == studentId) found.try_emplace(p.subject_id, &entry);
+  for (const ParagraphEntry* entry : core::ParagraphMap.OfStudent(core::CurrentReportId, studentId)) {
+    found.try_emplace(entry->second.subject_id, entry);
   }
   return found;
 }

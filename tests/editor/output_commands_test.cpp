@@ -34,6 +34,7 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "editor/report_editor.h"
+#include "editor/report_editor_events.h"
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "kit/window_banner.h"
@@ -851,6 +852,59 @@ TEST_F(RtfRunTest, ThreeStudentsAsDocumentsPerStudentAndAsOneReadBackAsTheirRepo
   EXPECT_EQ(messages.texts[1].rfind("Unable to save the RTF file(s)!\x1b" "0 file(s) written, 1 could not be written.", 0),
             0u)
       << messages.texts[1];
+}
+
+// Isla (3) has no texts: the one the teacher types for her and saves just
+// before a run becomes a new paragraph (kept in memory as the server's
+// copy, not as a change waiting to be sent), and it is in her document
+// alone; each pupil's document holds what opening that pupil shows.
+TEST_F(RtfRunTest, EachPupilsDocumentHoldsTheirOwnTextsWithTheOneJustSaved) {
+  Start();
+  Choose(3);
+  DrawReport();
+  const writing::WriterBox* title = nullptr;
+  for (const writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type == writing::BoxTitle) title = &box;
+    if (box.type == writing::BoxReportText) {
+      ASSERT_EQ(box.paragraph_id, 0);
+      if (box.locked == 0 && title != nullptr) break;
+    }
+  }
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+  RunWaitingEvents();
+  ASSERT_NE(ActiveWriterBox(), nullptr);
+  const std::int32_t subject = ActiveWriterBox()->subject;
+  ASSERT_TRUE(plat::test::TypeText(ActiveWriterBox()->canvas, " Zanzibarwise"));
+  RunWaitingEvents();
+  server_.ClearRequests();
+  plat::PostMenuEvent(kMainWindow, kMenuSave, 0, 0);  // the toolbar's Save
+  RunWaitingEvents();
+  ASSERT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+  EXPECT_TRUE(core::PendingSaveList.empty());
+
+  std::map<std::int32_t, std::vector<std::string>> expected;
+  for (const std::int32_t id : {1, 2, 4, 3}) expected[id] = ReportWords(id);
+  // Isla's boxes, opened last: the text is the paragraph the server stored.
+  for (const writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type == writing::BoxReportText && box.subject == subject) EXPECT_NE(box.paragraph_id, 0);
+  }
+  Choose(1);
+  for (const std::int32_t id : {2, 3, 4}) Select(id);
+  plat::test::AnswerNextPath(folder_.string());
+  UserScript perPupil;
+  Answer(perPupil, {{"Single Word document?", core::ids::kMessageNoButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(perPupil.Finished());
+  ASSERT_EQ(OutputStudentList.size(), 4u);
+  ASSERT_EQ(LastRtfFiles.size(), 4u);
+  for (std::size_t i = 0; i < LastRtfFiles.size(); ++i) {
+    const std::int32_t pupil = OutputStudentList[i];
+    const std::vector<std::string> words = RtfWordsOf(LastRtfFiles[i]);
+    EXPECT_EQ(words, expected[pupil]) << LastRtfFiles[i];
+    EXPECT_EQ(std::count(words.begin(), words.end(), "Zanzibarwise"), pupil == 3 ? 1 : 0) << LastRtfFiles[i];
+  }
 }
 
 // The school's own letter with "[forename]", the subject keys and a

@@ -266,6 +266,39 @@ TEST_F(WriterBoxes, EachBoxTakesItsOwnStudentsParagraphOfThePeriod) {
   EXPECT_EQ(texts, (std::vector<std::pair<std::string, std::int32_t>>{{"Mine, first", 300}, {"Mine, reading", 5}}));
 }
 
+// Between two builds texts come, go to another student or period, or take
+// another subject: each build takes the paragraphs as they are then.
+TEST_F(WriterBoxes, EachBuildTakesTheParagraphsAsTheyAreThen) {
+  UseLayout("0,1,3:6,1,3,0,0,,0,0:6,1,4,0,0,,0,0");
+  const auto texts = [] {
+    BuildWriterBoxes();
+    std::vector<std::string> shown;
+    for (const WriterBox& box : WriterBoxList) {
+      if (box.type == BoxReportText) shown.push_back(box.text);
+    }
+    return shown;
+  };
+  const auto add = [](const std::string& key, std::int32_t subject, const std::string& body) {
+    core::ParagraphRecord& p = core::ParagraphMap[key];
+    p.report_id = kReport;
+    p.student_id = kStudent;
+    p.subject_id = subject;
+    p.body = body;
+  };
+  using Texts = std::vector<std::string>;
+  add("10", 3, "English");
+  EXPECT_EQ(texts(), (Texts{"English", ""}));
+  add("11", 4, "Reading");
+  EXPECT_EQ(texts(), (Texts{"English", "Reading"}));
+  core::ParagraphMap.find("10")->second.student_id = kStudent + 1;
+  core::ParagraphMap.at("11").subject_id = 3;
+  EXPECT_EQ(texts(), (Texts{"Reading", ""}));
+  core::ParagraphMap["11"].report_id = kReport + 1;
+  EXPECT_EQ(texts(), (Texts{"", ""}));
+  for (auto& [key, paragraph] : core::ParagraphMap) paragraph.student_id = kStudent;
+  EXPECT_EQ(texts(), (Texts{"English", ""}));
+}
+
 TEST_F(WriterBoxes, StudentValuesArePublished) {
   UseLayout("0,1,3");
   AddUser(11, "Ann", 1);
