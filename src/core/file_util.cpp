@@ -8,10 +8,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "core/checksum.h"
 
@@ -191,22 +197,45 @@ std::optional<fs::path> WriteTemporary(const fs::path& path, std::string_view da
   return t.path;
 }
 
-bool WriteThroughWriter(const fs::path& path, const FileWriter& write, NewFileMode mode) {
+// The new contents of `path` that `write` makes, in a temporary file beside
+// it; nullopt (nothing left behind) when they could not be made.
+std::optional<fs::path> MakeThroughWriter(const fs::path& path, const FileWriter& write, NewFileMode mode) {
   const Temporary t = CreateTemporaryBeside(path, mode);
-  if (t.fd < 0) return false;
+  if (t.fd < 0) return std::nullopt;
   ::close(t.fd);
   if (!write(t.path)) {
     SetError(path, "Cannot write", 0);
     ::unlink(t.path.c_str());
-    return false;
+    return std::nullopt;
   }
-  // What the writer wrote goes to disk before the rename puts it in place.
-  const int fd = ::open(t.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  return t.path;
+}
+
+// What a writer wrote goes to disk before a rename puts it in place.
+void FlushWritten(const fs::path& temporary) {
+  const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
-  return ReplaceWithTemporary(t.path, path);
+}
+
+// Renames the temporary over `path` (removing it when that fails), without
+// flushing the folder's entry.
+bool RenameTemporary(const fs::path& temporary, const fs::path& path) {
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    SetError(path, "Cannot replace", errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool WriteThroughWriter(const fs::path& path, const FileWriter& write, NewFileMode mode) {
+  const std::optional<fs::path> temporary = MakeThroughWriter(path, write, mode);
+  if (!temporary) return false;
+  FlushWritten(*temporary);
+  return ReplaceWithTemporary(*temporary, path);
 }
 
 }  // namespace
@@ -217,11 +246,7 @@ std::optional<fs::path> WriteTemporaryBeside(const fs::path& path, std::string_v
 }
 
 bool ReplaceWithTemporary(const fs::path& temporary, const fs::path& path) {
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    SetError(path, "Cannot replace", errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
+  if (!RenameTemporary(temporary, path)) return false;
   SyncFolder(path.parent_path());
   return true;
 }
@@ -245,6 +270,96 @@ bool WriteUserFile(const fs::path& path, std::string_view data) {
 
 bool WriteUserFile(const fs::path& path, const FileWriter& write) {
   return WriteThroughWriter(path, write, std::nullopt);
+}
+
+struct UserFilesInOrder::State {
+  struct Handed {
+    fs::path temporary;
+    fs::path path;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Handed> waiting;
+  bool placing = false;  // the thread has taken one from `waiting`
+  bool stop = false;
+  Outcome outcome;
+  std::set<fs::path> folders;
+  std::thread thread;
+  bool threadRefused = false;
+
+  // Flushes and renames one file; the outcome noted (under the lock).
+  void Place(const Handed& file, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    FlushWritten(file.temporary);
+    const bool placed = RenameTemporary(file.temporary, file.path);
+    const std::string error = placed ? std::string() : LastFileError();
+    lock.lock();
+    if (placed) {
+      outcome.placed.push_back(file.path);
+      folders.insert(file.path.parent_path());
+    } else {
+      ++outcome.failed;
+      outcome.lastError = error;
+    }
+  }
+
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || !waiting.empty(); });
+      if (waiting.empty()) return;
+      const Handed file = std::move(waiting.front());
+      waiting.pop_front();
+      placing = true;
+      Place(file, lock);
+      placing = false;
+      changed.notify_all();
+    }
+  }
+};
+
+UserFilesInOrder::UserFilesInOrder() : state_(std::make_unique<State>()) {}
+
+UserFilesInOrder::~UserFilesInOrder() {
+  Finish();
+  {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop = true;
+  }
+  state_->changed.notify_all();
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+bool UserFilesInOrder::Write(const fs::path& path, const FileWriter& write) {
+  const std::optional<fs::path> temporary = MakeThroughWriter(path, write, std::nullopt);
+  if (!temporary) return false;
+  State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (!s.thread.joinable() && !s.threadRefused) {
+    try {
+      s.thread = std::thread([&s] { s.Serve(); });
+    } catch (const std::system_error&) {
+      s.threadRefused = true;
+    }
+  }
+  if (s.threadRefused) {
+    // Without a thread of its own the file is put in place here.
+    s.Place(State::Handed{*temporary, path}, lock);
+    return true;
+  }
+  s.changed.wait(lock, [&] { return s.waiting.size() < kUserFilesWaiting; });
+  s.waiting.push_back(State::Handed{*temporary, path});
+  s.changed.notify_all();
+  return true;
+}
+
+UserFilesInOrder::Outcome UserFilesInOrder::Finish() {
+  State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.changed.wait(lock, [&] { return s.waiting.empty() && !s.placing; });
+  for (const fs::path& folder : s.folders) SyncFolder(folder);
+  s.folders.clear();
+  return std::exchange(s.outcome, Outcome{});
 }
 
 const std::string& LastFileError() { return last_file_error; }

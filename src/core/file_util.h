@@ -16,9 +16,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -52,6 +54,42 @@ bool WriteFileAtomically(const std::filesystem::path& path, const FileWriter& wr
 // not called when the new file cannot be made beside `path`.
 bool WriteUserFile(const std::filesystem::path& path, std::string_view data);
 bool WriteUserFile(const std::filesystem::path& path, const FileWriter& write);
+
+// WriteUserFile for a run of many files in the user's folders (one export
+// file per pupil): each file's new contents are written through `write` on
+// the caller's thread, then flushed to disk and renamed over their path on a
+// thread of its own, in the order the files came, while the caller goes on
+// to the next file. A file is thus never seen half-written under its name,
+// and the caller does not wait for the disk. The folders' entries are
+// flushed once, by Finish. At most kUserFilesWaiting files wait for their
+// flush at a time (Write waits for room beyond that).
+class UserFilesInOrder {
+ public:
+  static constexpr std::size_t kUserFilesWaiting = 16;
+
+  UserFilesInOrder();
+  ~UserFilesInOrder();  // Finish()
+  UserFilesInOrder(const UserFilesInOrder&) = delete;
+  UserFilesInOrder& operator=(const UserFilesInOrder&) = delete;
+
+  // Makes the new contents of `path` beside it and hands them over to be put
+  // in place. False (LastFileError() set, nothing left behind) when they
+  // could not be made; `write` is not called when the new file cannot be made.
+  bool Write(const std::filesystem::path& path, const FileWriter& write);
+
+  struct Outcome {
+    std::vector<std::filesystem::path> placed;  // in the order written
+    std::size_t failed = 0;                     // written, but not put in place
+    std::string lastError;                      // why the last of those failed
+  };
+  // Waits until every file handed over is in place or has failed; what
+  // became of the files handed over since the last call.
+  Outcome Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The two halves of WriteFileAtomically, for callers that must do something
 // between writing the new contents and putting them in place (the rotation of

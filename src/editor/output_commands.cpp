@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,14 +184,18 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 // Writes the open PDF document with the pages of the current students;
 // false when it could not be saved. The preview's file stays in the
 // program's data folder, the teacher's alone; a file in a folder the
-// teacher chose is made as any new file of hers is.
-bool SavePdf(const std::string& file, bool inDataFolder) {
+// teacher chose is made as any new file of hers is. Given `inOrder` (a run
+// of one file per student), the file is only handed over to it: it is in
+// place, and in LastPdfFiles, once the run has waited for it.
+bool SavePdf(const std::string& file, bool inDataFolder, core::UserFilesInOrder* inOrder = nullptr) {
   bool written = false;
   const core::FileWriter write = [&written](const std::filesystem::path& newFile) {
     written = true;
     return pdf::PdfSaveEntry(newFile.string());
   };
-  const bool saved = inDataFolder ? core::WriteFileAtomically(file, write) : core::WriteUserFile(file, write);
+  const bool saved = inOrder != nullptr ? inOrder->Write(file, write)
+                     : inDataFolder     ? core::WriteFileAtomically(file, write)
+                                        : core::WriteUserFile(file, write);
   // A document that never reached the writer is closed all the same.
   if (!written) pdf::PdfSaveEntry("");
   if (!saved) {
@@ -198,7 +203,7 @@ bool SavePdf(const std::string& file, bool inDataFolder) {
     LastPdfFailure = pdfError.empty() ? core::LastFileError() : pdfError;
     return false;
   }
-  LastPdfFiles.push_back(file);
+  if (inOrder == nullptr) LastPdfFiles.push_back(file);
   return true;
 }
 
@@ -316,9 +321,12 @@ void ShowPrintingProgress(std::string_view text, std::int32_t total, bool tall) 
     plat::SetWindowTopMost(kPrintingWindow, true);
   }
   plat::ActivateWindow(kPrintingWindow);
-  // The events waiting (Cancel, the window's painting) are taken; a fixed
-  // wait per student would add up over a year group.
-  core::TakeWaitingEvents();
+  // The events waiting (Cancel, the window's painting) are taken when the
+  // window shows, then as often as the run takes them: a fixed wait per
+  // student would add up over a year group, and so would painting the
+  // window for every student.
+  if (ProgressStep == 1) core::TakeWaitingEvents();
+  else layouts::PumpOutputEventsWhenDue();
 }
 
 void CancelPrinting() {
@@ -517,6 +525,11 @@ void PdfCommand(bool preview, bool allListed) {
       if (!SavePdf(file, preview)) ++unsaved;
     } else {
       layouts::PdfFileNames names;
+      // The teacher's files are flushed to disk and put in place beside the
+      // run, in the list's order; the preview's file is written at once.
+      std::optional<core::UserFilesInOrder> inOrder;
+      if (!preview) inOrder.emplace();
+      std::map<std::string, bool> incomplete;  // a file handed over: a picture left out
       const auto write = [&](PdfStudentAhead& student) {
         if (!pdf::PdfCreateEntry("", "", "")) {
           ++unsaved;
@@ -525,8 +538,11 @@ void PdfCommand(bool preview, bool allListed) {
         student.failures += student.pages->Write("", kPrintingProgress);
         student.pages.reset();
         const std::string name = preview ? std::string("preview") : names.Take(student.name, student.studentId);
-        if (!SavePdf(InFolder(preview ? folder : LastPdfFolder, name + ".pdf"), preview)) {
+        const std::string file = InFolder(preview ? folder : LastPdfFolder, name + ".pdf");
+        if (!SavePdf(file, preview, inOrder ? &*inOrder : nullptr)) {
           ++unsaved;
+        } else if (inOrder) {
+          incomplete[file] = student.failures > 0;
         } else if (student.failures > 0) {
           ++failed;
         } else {
@@ -535,6 +551,16 @@ void PdfCommand(bool preview, bool allListed) {
         layouts::PumpOutputEventsWhenDue();
       };
       drawAll(write);
+      if (inOrder) {
+        core::UserFilesInOrder::Outcome placed = inOrder->Finish();
+        for (const std::filesystem::path& file : placed.placed) {
+          LastPdfFiles.push_back(file.string());
+          if (incomplete[file.string()]) ++failed;
+          else ++done;
+        }
+        unsaved += static_cast<std::int32_t>(placed.failed);
+        if (placed.failed > 0) LastPdfFailure = placed.lastError;
+      }
     }
   }
   if (unsaved > 0) {

@@ -102,14 +102,18 @@ double EditorScale(std::int32_t setting, int scrollAreaWidth) {
 
 std::int32_t LayoutReportEditor(std::int32_t force) {
   if (!plat::IsGadget(kEditorSide)) return 0;
-  const int width = plat::GadgetWidth(kEditorSide);
-  const int height = plat::GadgetHeight(kEditorSide);
-  plat::ResizeGadget(kEditorToolbar, 0, 0, width, kToolbarHeight);
-  PaintEditorToolbar(-1, false);
-  PlaceGroupBars(width, height);
-  const int top = core::GroupWritingMode != 0 ? 2 * kToolbarHeight : kToolbarHeight;
-  const int areaHeight = core::GroupWritingMode != 0 ? height - kToolbarHeight - top : height - kToolbarHeight;
-  plat::ResizeGadget(kEditorArea, 0, top, width, areaHeight);
+  // While a run holds the canvases back the editor is not shown changing:
+  // its bars and area keep their places until the run's end lays it out.
+  if (!EditorCanvasesHeldBack) {
+    const int width = plat::GadgetWidth(kEditorSide);
+    const int height = plat::GadgetHeight(kEditorSide);
+    plat::ResizeGadget(kEditorToolbar, 0, 0, width, kToolbarHeight);
+    PaintEditorToolbar(-1, false);
+    PlaceGroupBars(width, height);
+    const int top = core::GroupWritingMode != 0 ? 2 * kToolbarHeight : kToolbarHeight;
+    const int areaHeight = core::GroupWritingMode != 0 ? height - kToolbarHeight - top : height - kToolbarHeight;
+    plat::ResizeGadget(kEditorArea, 0, top, width, areaHeight);
+  }
 
   const int areaWidth = plat::GadgetWidth(kEditorArea);
   const int areaShown = plat::GadgetHeight(kEditorArea);
@@ -186,7 +190,7 @@ std::int32_t LayoutReportEditor(std::int32_t force) {
       box.drawn = 0;
     }
   }
-  if (RoundToInt(y) != StripHeight) {
+  if (RoundToInt(y) != StripHeight && !EditorCanvasesHeldBack) {
     core::SetGadgetAttributesIfChanged(kEditorArea, pageWidth + 2 * kEditorStripMargin,
                                        RoundToInt(y) + kEditorStripMargin);
     StripHeight = RoundToInt(y);

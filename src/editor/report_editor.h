@@ -33,7 +33,8 @@ double EditorScale(std::int32_t setting, int scrollAreaWidth);
 std::int32_t LayoutReportEditor(std::int32_t force);
 
 // While set, the layout gives no new canvas to a box that has none (its
-// place, size and page are laid out all the same): an output run opens
+// place, size and page are laid out all the same) and leaves the toolbar,
+// the group bars and the scroll area as they are: an output run opens
 // student after student without showing them, and the last one's boxes
 // get their canvases at the layout that ends the run.
 inline bool EditorCanvasesHeldBack = false;

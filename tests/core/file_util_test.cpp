@@ -121,6 +121,60 @@ TEST(FileUtil, AFailedWriterLeavesTheOldFile) {
   EXPECT_NE(core::LastFileError().find("report.pdf"), std::string::npos);
 }
 
+// A run of files (more than may wait at once) is put in place in the order
+// it was written, each under its name only whole, with the user's mask: a
+// writer that fails is told at once and leaves nothing; a file that cannot
+// take its name (a folder stands there) is counted at the end, the others
+// all placed. What is handed over and not waited for is placed all the same.
+TEST(FileUtil, AFileRunIsPutInPlaceInItsOrder) {
+  TempFolder folder;
+  const UmaskScope mask(022);
+  const auto name = [&](std::size_t i) { return folder / ("pupil " + std::to_string(100 + i) + ".pdf"); };
+  constexpr std::size_t kFiles = 2 * core::UserFilesInOrder::kUserFilesWaiting + 3;
+  constexpr std::size_t kWriterFails = 5;
+  constexpr std::size_t kNameTaken = 9;
+  constexpr std::size_t kReplaced = 12;
+  fs::create_directory(name(kNameTaken));
+  WriteBytes(name(kNameTaken) / "inside", "kept");
+  WriteBytes(name(kReplaced), "old");
+  ::chmod(name(kReplaced).c_str(), 0600);
+
+  std::vector<fs::path> expected;
+  {
+    core::UserFilesInOrder files;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      const bool written = files.Write(name(i), [&](const fs::path& newFile) {
+        WriteBytes(newFile, "report " + std::to_string(i));
+        return i != kWriterFails;
+      });
+      EXPECT_EQ(written, i != kWriterFails) << i;
+      if (!written) EXPECT_NE(core::LastFileError().find(name(i).filename().string()), std::string::npos);
+      if (written && i != kNameTaken) expected.push_back(name(i));
+    }
+    const core::UserFilesInOrder::Outcome outcome = files.Finish();
+    EXPECT_EQ(outcome.placed, expected);
+    EXPECT_EQ(outcome.failed, 1u);
+    EXPECT_NE(outcome.lastError.find(name(kNameTaken).filename().string()), std::string::npos) << outcome.lastError;
+    const core::UserFilesInOrder::Outcome again = files.Finish();
+    EXPECT_TRUE(again.placed.empty());
+    EXPECT_EQ(again.failed, 0u);
+
+    // Handed over, never waited for.
+    ASSERT_TRUE(files.Write(name(kWriterFails), [](const fs::path& newFile) {
+      WriteBytes(newFile, "late");
+      return true;
+    }));
+  }
+  EXPECT_EQ(ReadBytes(name(kWriterFails)), "late");
+  for (const fs::path& file : expected) {
+    const std::size_t i = static_cast<std::size_t>(std::stoi(file.stem().string().substr(6))) - 100;
+    EXPECT_EQ(ReadBytes(file), "report " + std::to_string(i));
+    EXPECT_EQ(FileModeOf(file), 0644u) << file;
+  }
+  EXPECT_EQ(ReadBytes(name(kNameTaken) / "inside"), "kept");
+  EXPECT_EQ(FileCount(folder.path()), kFiles);  // no temporary file left
+}
+
 TEST(FileUtil, PrivateFoldersAreTheirOwnersAlone) {
   TempFolder folder;
   const fs::path deep = folder / "a" / "b" / "c";

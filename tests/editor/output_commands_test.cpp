@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -473,10 +474,46 @@ TEST_F(OutputRunTest, BoxesAlikeAreStoredOnceInEachPdfFile) {
   EXPECT_LT(all.objects.size(), objects);
 }
 
+// One file per student where one name is taken by a folder: the others are
+// written whole in the list's order, the teacher is told of the one that
+// could not be, and nothing is left beside them.
+TEST_F(OutputRunTest, AStudentsFileThatCannotTakeItsNameIsToldAndTheOthersAreWritten) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  layouts::PageSelectionText = "0";
+  const std::string base = core::KeepAllowedCharacters(core::ReportNameById(core::CurrentReportId));
+  const fs::path taken = folder_ / (base + " (2).pdf");
+  fs::create_directory(taken);
+  { std::ofstream(taken / "kept.txt") << "kept"; }
+  plat::test::AnswerNextPath(folder_.string());
+  plat::test::AnswerNextInput("[report]");
+  mainwindow_test::Messages messages;
+  messages.Answer(core::ids::kMessageNoButton);   // "Single PDF?"
+  messages.Answer(core::ids::kMessageYesButton);  // "Change PDF filename?"
+  messages.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+
+  ASSERT_EQ(LastPdfFiles.size(), 2u);
+  EXPECT_EQ(fs::path(LastPdfFiles[0]).filename().string(), base + ".pdf");
+  EXPECT_EQ(fs::path(LastPdfFiles[1]).filename().string(), base + " (3).pdf");
+  for (const std::string& file : LastPdfFiles) EXPECT_TRUE(PdfChecks(file)) << file;
+  ASSERT_EQ(messages.texts.size(), 3u);
+  EXPECT_EQ(messages.texts[2].rfind("Unable to save the PDF file!\x1b" "1 PDF file(s) could not be written. ", 0), 0u)
+      << messages.texts[2];
+  EXPECT_NE(messages.texts[2].find(taken.filename().string()), std::string::npos) << messages.texts[2];
+  EXPECT_TRUE(fs::is_regular_file(taken / "kept.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);  // no temporary file left
+}
+
 // A run opens the students without showing them in the editor; when it ends
-// the editor shows the student chosen before it with a canvas for every
-// box, also when that student was the last one written (and so is not
-// opened again), and no gadget list is left open behind the run.
+// the editor shows the student chosen before it with a canvas for every box
+// in an area that holds them, also when that student was the last one
+// written (and so is not opened again), and no gadget list is left open
+// behind the run.
 TEST_F(OutputRunTest, TheEditorShowsTheChosenStudentAgainAfterAPdfRun) {
   Start();
   const std::size_t listsOpen = plat::OpenGadgetListCount();
@@ -497,6 +534,10 @@ TEST_F(OutputRunTest, TheEditorShowsTheChosenStudentAgainAfterAPdfRun) {
     ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
     RunWaitingEvents();
     EXPECT_TRUE(user.Finished());
+    const writing::WriterBox& lastBox = writing::WriterBoxList[writing::WriterBoxList.size() - 1];
+    EXPECT_NEAR(plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kInnerHeight),
+                lastBox.canvas_y + lastBox.canvas_height + kEditorStripMargin, 1)
+        << chosen;
     EXPECT_EQ(LastPdfFiles.size(), std::size_t(core::StudentArrayCount));
     EXPECT_EQ(core::CurrentStudentId, chosen);
     EXPECT_EQ(writing::LastLoadedStudentId, chosen);
