@@ -77,6 +77,7 @@
 #include "core/temp_folder.h"
 #include "editor/output_commands.h"
 #include "files/connection_settings.h"
+#include "files/offline_cache.h"
 #include "kit/message_window.h"
 #include "kit/window_banner.h"
 #include "layouts/page_output.h"
@@ -252,6 +253,8 @@ class SignedInProgram {
   }
 
   ~SignedInProgram() {
+    // The offline copies still on their way are written before the data folder goes, as at the program's end.
+    core::FinishOfflineCopies();
     plat::test::CancelRunLater();
     for (int w : plat::WindowNumbers()) plat::FreeWindow(w);
     plat::test::TakeAllEvents();

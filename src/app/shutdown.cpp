@@ -118,6 +118,7 @@ void RememberPendingSavesAtStart() {
 void ShutDown() {
   if (ExitWithoutSaving != 0) {
     KeepOnlyEarlierPendingSaves();
+    core::FinishOfflineCopies();
   } else {
     if (core::GroupWritingMode != 0 && Services().leaveGroupWritingMode) Services().leaveGroupWritingMode();
     SendFavourites();
@@ -125,6 +126,7 @@ void ShutDown() {
     StoreLastChoices();
     if (Services().saveParagraphsToServer) Services().saveParagraphsToServer(false);
     core::SaveOfflineParagraphCache();
+    core::FinishOfflineCopies();
     if (Services().writeUndoJournal) Services().writeUndoJournal();
     if (Services().writeRedoJournal) Services().writeRedoJournal();
     if (const std::int32_t n = core::StorePendingSaves(); n != 0)

@@ -34,6 +34,7 @@
 #include "app/self_update.h"
 #include "app/startup.h"
 #include "app/startup_resources.h"
+#include "core/data_folder_writes.h"
 #include "core/file_util.h"
 #include "core/ids.h"
 #include "core/record_lookups.h"
@@ -275,6 +276,7 @@ void WireProgram() {
   core::ShowStatusBarProgress = [](std::int32_t statusBar, std::int32_t value) {
     server::SetStatusBarProgress(statusBar, value);
   };
+  core::FinishDataFolderWrites = core::FinishOfflineCopies;
 
   // --- Main window and event loop -------------------------------------------------
   StartupHooks::runMainWindow = RunMainWindow;
@@ -632,6 +634,7 @@ std::vector<HookState> ProgramHooks() {
   }
   add("src/core/file_util.h", "core::SetFileFailureHandler", core::FileFailureHandlerSet());
   add("src/files/offline_cache.h", "core::ShowStatusBarProgress", bool(core::ShowStatusBarProgress));
+  add("src/core/data_folder_writes.h", "core::FinishDataFolderWrites", bool(core::FinishDataFolderWrites));
 
   {
     constexpr std::string_view h = "src/app/startup.h";

@@ -1,4 +1,5 @@
 #include "core/data_folders.h"
+#include "core/data_folder_writes.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,6 +82,7 @@ bool WriteProbeFile(const fs::path& file) {
 }  // namespace
 
 void SetServerDataFolder(const fs::path& folder) {
+  if (FinishDataFolderWrites) FinishDataFolderWrites();
   DataFolder = folder;
   ServerDataFolder = folder;
   PackagesFolder = folder / "packages";
@@ -101,6 +103,7 @@ bool FolderMadeFor(const fs::path& folder, const FolderOwner& owner) {
 }
 
 bool SetUpAccountFolders(std::string_view account_code, std::string_view folder_name) {
+  if (FinishDataFolderWrites) FinishDataFolderWrites();
   SetAccountKey(account_code);  // before any account file is read
   const std::string safeName = SafeFolderName(folder_name);
   AccountFolder = safeName.empty() ? fs::path() : DataFolder / safeName;

@@ -15,6 +15,7 @@
 #include "core/unicode_text.h"
 #include "editor/report_editor_events.h"
 #include "editor/save_commands.h"
+#include "files/offline_cache.h"
 #include "files/recovery_file.h"
 #include "files/support_backup.h"
 #include "kit/message_window.h"
@@ -64,6 +65,7 @@ void ClearCacheCommand() {
     core::ShowWarningMessage("Cache not setup!");
     return;
   }
+  core::FinishOfflineCopies();  // no copy still on its way comes back into the folder
   RemoveAll(core::OfflineDataFolder);
   core::CreateOfflineDataFolders();
   core::ShowProgressStep("Downloading latest documents list", 1);
@@ -122,6 +124,7 @@ void SupportBackupCommand() {
     fs::remove(file, ec);
   }
   std::string why;
+  core::FinishOfflineCopies();
   if (!core::WriteSupportBackup(core::ServerDataFolder, core::AccountFolder, file, &why) && !fs::exists(file, ec)) {
     core::ShowErrorMessage("Unable to create backup!\r\r" + LastSupportBackupFile);
     return;
@@ -143,6 +146,7 @@ std::string WithFileExtension(std::string_view answer, std::string_view extensio
 }
 
 void ClearLocalData() {
+  core::FinishOfflineCopies();  // no copy still on its way comes back into the folder
   RemoveAll(core::OfflineDataFolder);
   std::error_code ec;
   const fs::path school = core::DataFolder;

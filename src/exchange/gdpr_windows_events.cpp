@@ -15,6 +15,7 @@
 #include "exchange/gdpr_file.h"
 #include "exchange/gdpr_windows.h"
 #include "exchange/ids.h"
+#include "files/offline_cache.h"
 #include "kit/help_links.h"
 #include "kit/loop_handlers.h"
 #include "kit/message_window.h"
@@ -277,6 +278,7 @@ class GdprExportRun {
     const bool added = archive_.AddFile(server::DocumentsCopyPath(reportId), DocumentsEntryName(reportId));
     MarkGdprLogLine(added);
     if (!added) return;
+    core::FinishOfflineCopies();
     for (const GdprSourceFile& paragraph : ParagraphFilesOfPeriod(core::OfflineDataFolder / std::to_string(reportId))) {
       AddGdprLogLine("Compressing Paragraph ID#: " + std::to_string(paragraph.id));
       MarkGdprLogLine(archive_.AddFile(paragraph.path, paragraph.entry));

@@ -1,10 +1,17 @@
 #include "files/offline_cache.h"
 
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -67,37 +74,175 @@ bool WriteParagraphFile(const fs::path& path, const ParagraphRecord& p) {
   return WriteFileAtomically(path, bytes);
 }
 
+// One file for the writer: everything it needs, copied on the window thread.
+struct OfflineCopyJob {
+  std::string key;       // the paragraph's map key
+  fs::path file;         // full path, fixed when handed over
+  ParagraphRecord paragraph;
+};
+
+// Makes the student's folder when its report period's folder is there (that
+// one comes with the report periods) and writes the file. Gives why it is not
+// written, nothing when it is.
+std::optional<std::string> WriteOfflineCopy(const OfflineCopyJob& job) {
+  try {
+    const fs::path folder = job.file.parent_path();
+    std::error_code ec;
+    if (fs::is_directory(folder.parent_path(), ec)) CreatePrivateFolder(folder);
+    if (WriteParagraphFile(job.file, job.paragraph)) return std::nullopt;
+    return LastFileError();
+  } catch (const std::exception& e) {
+    return "Cannot write \"" + job.file.string() + "\": " + e.what();
+  }
+}
+
+struct FailedOfflineCopies {
+  std::vector<std::string> keys;
+  std::string lastError;
+};
+
+// The writer of the offline copies: one thread, started with the first job,
+// taking the jobs in the order they came. At the program's end it writes what
+// it still holds before its thread ends. Without a thread (the system refused
+// one) a job is written at once by the thread that hands it over.
+class OfflineCopyWriter {
+ public:
+  OfflineCopyWriter() = default;
+  OfflineCopyWriter(const OfflineCopyWriter&) = delete;
+  OfflineCopyWriter& operator=(const OfflineCopyWriter&) = delete;
+  ~OfflineCopyWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+      held_ = false;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Hand(OfflineCopyJob job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (StartThread()) {
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+        return;
+      }
+    }
+    Write(job);
+  }
+
+  // Returns once every job handed over is done; lifts a test's hold.
+  void Finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_ = false;
+    wake_.notify_all();
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
+
+  void Hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+  }
+
+  FailedOfflineCopies TakeFailures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(failed_, {});
+  }
+
+ private:
+  // With mutex_ held. False when there is no thread to hand jobs to.
+  bool StartThread() {
+    if (thread_.joinable()) return true;
+    if (threadRefused_) return false;
+    try {
+      thread_ = std::thread([this] { Run(); });
+      return true;
+    } catch (const std::system_error&) {
+      threadRefused_ = true;
+      return false;
+    }
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return ending_ || (!held_ && !jobs_.empty()); });
+      if (jobs_.empty()) return;
+      OfflineCopyJob job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      Write(job);
+      lock.lock();
+      busy_ = false;
+      if (jobs_.empty()) idle_.notify_all();
+    }
+  }
+
+  void Write(const OfflineCopyJob& job) {
+    std::optional<std::string> error = WriteOfflineCopy(job);
+    if (!error) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_.keys.push_back(job.key);
+    failed_.lastError = std::move(*error);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a job or the end for the thread
+  std::condition_variable idle_;  // the thread has nothing left
+  std::deque<OfflineCopyJob> jobs_;
+  bool busy_ = false;
+  bool held_ = false;
+  bool ending_ = false;
+  bool threadRefused_ = false;
+  FailedOfflineCopies failed_;
+  std::thread thread_;
+};
+
+OfflineCopyWriter& OfflineWriter() {
+  static OfflineCopyWriter writer;
+  return writer;
+}
+
+// Marks the paragraphs whose files failed since the last call uncached, so
+// that they are handed over again, and tells the user once.
+void ReportFailedOfflineCopies() {
+  FailedOfflineCopies failed = OfflineWriter().TakeFailures();
+  if (failed.keys.empty()) return;
+  for (const std::string& key : failed.keys) {
+    if (const auto paragraph = ParagraphMap.find(key); paragraph != ParagraphMap.end()) paragraph->second.cached = 0;
+  }
+  ReportFileFailure(std::to_string(failed.keys.size()) + " report text(s) could not be saved for offline work. " +
+                    failed.lastError);
+}
+
 }  // namespace
 
 std::int32_t SaveOfflineParagraphCache(std::int32_t status_bar) {
+  ReportFailedOfflineCopies();
   std::int32_t progress = 0;
-  int failed = 0;
-  std::string last_error;
   // Only the records that may have changed since the last save are visited.
   for (ParagraphTable::Entry* entry : ParagraphMap.MaybeUncached()) {
     auto& [key, paragraph] = *entry;
     if (paragraph.cached == 1) continue;
     auto id = ParagraphFileId(key);
     if (!id) continue;
-    const fs::path folder = OfflineDataFolder / std::to_string(paragraph.report_id) /
-                            std::to_string(paragraph.student_id);
-    // The report period's folder comes with the report periods; only the student's is made here.
-    std::error_code ec;
-    if (fs::is_directory(folder.parent_path(), ec)) CreatePrivateFolder(folder);
-    if (WriteParagraphFile(folder / (std::to_string(*id) + ".txt"), paragraph)) {
-      paragraph.cached = 1;
-    } else {
-      ++failed;
-      last_error = LastFileError();
-    }
+    fs::path file = OfflineDataFolder / std::to_string(paragraph.report_id) / std::to_string(paragraph.student_id) /
+                    (std::to_string(*id) + ".txt");
+    paragraph.cached = 1;
+    OfflineWriter().Hand(OfflineCopyJob{key, std::move(file), paragraph});
     if (--progress < 0) progress = 99;
     if (status_bar != 0 && ShowStatusBarProgress) ShowStatusBarProgress(status_bar, progress);
   }
-  if (failed > 0) {
-    ReportFileFailure(std::to_string(failed) +
-                      " report text(s) could not be saved for offline work. " + last_error);
-  }
   return progress;
 }
+
+void FinishOfflineCopies() {
+  OfflineWriter().Finish();
+  ReportFailedOfflineCopies();
+}
+
+void HoldOfflineCopiesForTesting() { OfflineWriter().Hold(); }
 
 }  // namespace core

@@ -220,6 +220,7 @@ ParagraphReplyRead ReadParagraphReply(std::string_view replyText, bool stampDocu
 }
 
 std::int32_t ReadOfflineParagraphFiles(std::int32_t reportId) {
+  core::FinishOfflineCopies();
   std::error_code ec;
   const fs::path folder = core::OfflineDataFolder / std::to_string(reportId);
   if (reportId <= 0 || !fs::is_directory(folder, ec)) return 0;

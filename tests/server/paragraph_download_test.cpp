@@ -16,6 +16,7 @@
 #include "core/prefs_file.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "files/offline_cache.h"
 #include "server/list_fixture.h"
 #include "server/documents_ahead.h"
 #include "server/list_hooks.h"
@@ -76,7 +77,8 @@ TEST_F(ParagraphDownload, AStudentsDocumentAndParagraphsAreRead) {
   EXPECT_NE(english.body.find("in English."), std::string::npos) << english.body;
   EXPECT_NE(english.original.find("in [subject]."), std::string::npos);
   EXPECT_EQ(english.checksum, core::TextChecksum(english.original));
-  EXPECT_EQ(english.cached, 1);  // written to its offline file
+  EXPECT_EQ(english.cached, 1);  // handed to the writer of the offline files
+  core::FinishOfflineCopies();
   EXPECT_TRUE(fs::exists(OfflineFile(kAmelia, 1)));
   EXPECT_EQ(core::ParagraphMap.at("8").original.find("[?"), std::string::npos);
 
@@ -113,6 +115,9 @@ TEST_F(ParagraphDownload, ARefusalIsAnError) {
 
 TEST_F(ParagraphDownload, WithoutTheServerTheOfflineFilesAreRead) {
   LogInAs(kTutor, kTutorPassword);
+  // The files are still on their way (a slow disk) when they are needed:
+  // the reading waits for them.
+  core::HoldOfflineCopiesForTesting();
   DownloadAmelia();
   const std::map<std::string, core::ParagraphRecord> downloaded = core::ParagraphMap;
   core::ParagraphMap.clear();

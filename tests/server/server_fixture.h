@@ -22,6 +22,7 @@
 #include "core/temp_folder.h"
 #include "core/unicode_text.h"
 #include "files/connection_settings.h"
+#include "files/offline_cache.h"
 #include "server/login.h"
 #include "server/remembered_accounts.h"
 #include "server/request.h"
@@ -67,6 +68,8 @@ class ServerClientTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The offline copies still on their way are written before the test's data folder goes.
+    core::FinishOfflineCopies();
     server::UiHooks() = server::ServerUiHooks{};
     server::LoginStepsInForce() = server::LoginSteps{};
     server_.Stop();
