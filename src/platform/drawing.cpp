@@ -147,9 +147,11 @@ void DrawingSession::UseVectorText(double scale) {
   painter->setPen(QPen(vector.source, 0));
   text_pen = vector.source;
   text_scale = scale;
+  // The painter's whole transform, as the raster engine judges glyph sizes.
+  const QTransform& device = painter->deviceTransform();
   text_queued = painter->paintEngine() != nullptr && painter->paintEngine()->type() == QPaintEngine::Raster &&
-                painter->deviceTransform().isIdentity() && transform.isAffine();
-  if (text_queued) text_determinant = std::abs(transform.determinant());
+                device.isAffine();
+  text_determinant = text_queued ? std::abs(device.determinant()) : 0;
   applied = Applied::kText;
 }
 
