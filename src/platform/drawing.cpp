@@ -1,9 +1,13 @@
 // Opening and closing drawings, and the raster drawing operations.
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLinearGradient>
 #include <QPaintDevice>
+#include <QPaintEngine>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -56,13 +60,19 @@ void CanvasPixelsChanged(int gadget, bool gone) {
 
 DrawingSession* CurrentDrawing() { return current_drawing.get(); }
 
+void PaintQueuedText() {
+  if (current_drawing) current_drawing->PaintQueuedGlyphs();
+}
+
 QImage* DrawingSession::Pixels() {
+  PaintQueuedGlyphs();
   if (image) return &image->image;
   if (target.kind == DrawTarget::Kind::kCanvas) return &canvas_view;
   return nullptr;
 }
 
 void DrawingSession::UseRaster() {
+  PaintQueuedGlyphs();
   if (applied == Applied::kRaster) return;
   painter->setWorldTransform(QTransform());
   if (limited) {
@@ -79,6 +89,7 @@ void DrawingSession::UseRaster() {
 }
 
 void DrawingSession::UseVector() {
+  PaintQueuedGlyphs();
   if (applied == Applied::kVector) return;
   if (applied == Applied::kText) {
     // Only the transform differs.
@@ -103,20 +114,82 @@ void DrawingSession::UseVector() {
   applied = Applied::kVector;
 }
 
+namespace {
+
+// The largest glyphs, in device pixels of em height, that the raster engine
+// blends from its glyph cache (Qt's own limit and the variable that sets
+// it); larger ones it fills as paths.
+double CachedGlyphLimit() {
+  static const double limit = [] {
+    const char* value = std::getenv("QT_MAX_CACHED_GLYPH_SIZE");
+    const int set = value != nullptr ? std::atoi(value) : 0;
+    return set > 0 ? double(set) : 64.0;
+  }();
+  return limit;
+}
+
+constexpr std::size_t kMaxQueuedGlyphs = 4096;
+
+}  // namespace
+
 void DrawingSession::UseVectorText(double scale) {
   if (applied == Applied::kText && text_scale == scale) {
     if (text_pen != vector.source) {
+      PaintQueuedGlyphs();
       painter->setPen(QPen(vector.source, 0));
       text_pen = vector.source;
     }
     return;
   }
   UseVector();
-  painter->setWorldTransform(QTransform(vector.transform).scale(scale, scale));
+  const QTransform transform = QTransform(vector.transform).scale(scale, scale);
+  painter->setWorldTransform(transform);
   painter->setPen(QPen(vector.source, 0));
   text_pen = vector.source;
   text_scale = scale;
+  // The painter's whole transform, as the raster engine judges glyph sizes.
+  const QTransform& device = painter->deviceTransform();
+  text_queued = painter->paintEngine() != nullptr && painter->paintEngine()->type() == QPaintEngine::Raster &&
+                device.isAffine();
+  text_determinant = text_queued ? std::abs(device.determinant()) : 0;
   applied = Applied::kText;
+}
+
+void DrawingSession::PaintGlyphs(const QPointF& origin, const QGlyphRun& run) {
+  const QRawFont font = run.rawFont();
+  // Glyphs filled as paths would blend where they overlap another word's;
+  // decorations are drawn per run.
+  const double em = font.pixelSize();
+  const double limit = CachedGlyphLimit() * 0.9;
+  const bool queue = text_queued && !run.underline() && !run.overline() && !run.strikeOut() &&
+                     em * em * text_determinant < limit * limit;
+  if (!queue) {
+    PaintQueuedGlyphs();
+    painter->drawGlyphRun(origin, run);
+    return;
+  }
+  if (!queued_glyphs.empty() && (queued_font != font || queued_glyphs.size() >= kMaxQueuedGlyphs)) {
+    PaintQueuedGlyphs();
+  }
+  if (queued_glyphs.empty()) queued_font = font;
+  const QList<quint32> glyphs = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  const qsizetype count = std::min(glyphs.size(), positions.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    queued_glyphs.push_back(glyphs[i]);
+    // As the painter places a run's glyph: its origin plus its position.
+    queued_positions.push_back(origin + positions[i]);
+  }
+}
+
+void DrawingSession::PaintQueuedGlyphs() {
+  if (queued_glyphs.empty()) return;
+  QGlyphRun run;
+  run.setRawFont(queued_font);
+  run.setRawData(queued_glyphs.data(), queued_positions.data(), static_cast<int>(queued_glyphs.size()));
+  painter->drawGlyphRun(QPointF(0, 0), run);
+  queued_glyphs.clear();
+  queued_positions.clear();
 }
 
 void DrawingSession::PaintImage(int number, double x, double y, double width, double height,
@@ -195,6 +268,7 @@ bool StartDrawing(DrawTarget target) {
 void StopDrawing() {
   std::unique_ptr<DrawingSession> session = std::move(detail::current_drawing);
   if (!session) return;
+  session->PaintQueuedGlyphs();
   if (session->own_painter) {
     session->own_painter->end();
   } else {

@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRegion>
 #include <QTransform>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +68,18 @@ struct DrawingSession {
   enum class Applied { kNone, kRaster, kVector, kText } applied = Applied::kNone;
   double text_scale = 1;
   QBrush text_pen;
+  // With kText: whether words may wait to be painted together (PaintGlyphs).
+  bool text_queued = false;
+  double text_determinant = 0;  // of the kText transform, when text_queued
+
+  // The glyphs of words drawn one after another in one font under the kText
+  // settings, not painted yet: they are painted as one glyph run before the
+  // painter is used for anything else, its settings change or the pixels
+  // are read. Only where the raster engine blends each glyph in turn from
+  // its glyph cache, so the pixels are those of painting word by word.
+  QRawFont queued_font;
+  std::vector<std::uint32_t> queued_glyphs;
+  std::vector<QPointF> queued_positions;
 
   // The picture behind an image or canvas target (nullptr for a printer).
   QImage* Pixels();
@@ -75,6 +89,11 @@ struct DrawingSession {
   void UseVector();
   // Prepares it for vector text at a scale from the reference size.
   void UseVectorText(double scale);
+  // Paints a glyph run of vector text at origin under the kText settings,
+  // or queues its glyphs behind those of the words before it.
+  void PaintGlyphs(const QPointF& origin, const QGlyphRun& run);
+  // Paints the queued glyphs, if any.
+  void PaintQueuedGlyphs();
   // Draws an image object at (x, y) scaled to width x height (negative: its
   // own size), blended by its alpha and opacity (0 to 255).
   void PaintImage(int number, double x, double y, double width, double height, int opacity);
@@ -82,6 +101,9 @@ struct DrawingSession {
 
 // This thread's open drawing, or nullptr.
 DrawingSession* CurrentDrawing();
+// Paints the vector text this thread's drawing holds back, if any, so that
+// its pixels can be read.
+void PaintQueuedText();
 
 // Printer pages: the print job's painter and page size (printing.cpp).
 QPainter* PrintJobPainter();

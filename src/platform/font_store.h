@@ -3,10 +3,18 @@
 #include <QFont>
 #include <QPaintDevice>
 
+#include <cstdint>
+
 namespace plat::detail {
 
 // The font loaded into a slot at its point size; false for an empty slot.
 bool SlotFont(int slot, QFont& font);
+// The same, with the count of slot changes (SlotFontChanges) the font was
+// read at; set also for an empty slot.
+bool SlotFont(int slot, QFont& font, std::uint64_t& changes);
+// How many times a slot has been loaded or freed so far: a font read from a
+// slot stays the slot's font while this count stays the same.
+std::uint64_t SlotFontChanges();
 
 // A copy of font whose em height is `pixels` units on a device of `dpi`
 // dots per inch. Fractional sizes are kept. Hinting is off when `unhinted`,

@@ -36,6 +36,9 @@ struct FontRecord {
 struct FontTable {
   std::shared_mutex mutex;
   std::unordered_map<int, FontRecord> by_slot;
+  // Counts the changes of by_slot (loads and frees), so that a font taken
+  // from a slot can be kept until the slot changes.
+  std::atomic<std::uint64_t> changes{0};
 };
 
 FontTable& Fonts() {
@@ -175,13 +178,21 @@ void WaitForFontList() {
 }
 
 bool SlotFont(int slot, QFont& font) {
+  std::uint64_t changes = 0;
+  return SlotFont(slot, font, changes);
+}
+
+bool SlotFont(int slot, QFont& font, std::uint64_t& changes) {
   auto& table = Fonts();
   std::shared_lock lock(table.mutex);
+  changes = table.changes.load(std::memory_order_acquire);
   auto it = table.by_slot.find(slot);
   if (it == table.by_slot.end()) return false;
   font = it->second.font;
   return true;
 }
+
+std::uint64_t SlotFontChanges() { return Fonts().changes.load(std::memory_order_acquire); }
 
 QFont FontAtPixels(const QFont& font, double pixels, double dpi, bool unhinted) {
   QFont sized = font;
@@ -248,6 +259,7 @@ FontLoadResult LoadFont(int slot, const std::string& face, double points, unsign
   auto& table = Fonts();
   std::unique_lock lock(table.mutex);
   table.by_slot[slot] = std::move(record);
+  table.changes.fetch_add(1, std::memory_order_release);
   result.loaded = true;
   return result;
 }
@@ -255,7 +267,7 @@ FontLoadResult LoadFont(int slot, const std::string& face, double points, unsign
 void FreeFont(int slot) {
   auto& table = Fonts();
   std::unique_lock lock(table.mutex);
-  table.by_slot.erase(slot);
+  if (table.by_slot.erase(slot) != 0) table.changes.fetch_add(1, std::memory_order_release);
 }
 
 bool IsFont(int slot) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/drawing_session.h"
 #include "platform/image.h"
 #include "platform/qt_bridge.h"
 
@@ -85,6 +86,8 @@ void DropPending(ImageTable& table, int image) {
 }  // namespace
 
 ImageRef FindImage(int image) {
+  // What this thread's drawing holds back belongs in the pixels read.
+  PaintQueuedText();
   auto& table = Table();
   if (ImageRef found = FindStoredImage(table, image)) return found;
   if (table.pending_count.load() == 0) return nullptr;
@@ -238,6 +241,7 @@ int GrabImage(int source, int target, int x, int y, int width, int height) {
 }
 
 int GrabCanvasImage(int gadget, int target, int x, int y, int width, int height) {
+  detail::PaintQueuedText();
   QImage* backing = detail::CanvasBackingImage(gadget);
   if (backing == nullptr || backing->isNull()) return kNoImage;
   return GrabFrom(*backing, 24, target, x, y, width, height);

@@ -15,7 +15,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/drawing_session.h"
@@ -72,7 +76,10 @@ void AddUserShape(DrawingSession& s, const QPainterPath& shape) {
 
 void EndPath(DrawingSession& s) {
   const QPointF cursor = s.path.currentPosition();
-  s.path = QPainterPath();
+  // Emptied in place: a piece of text ends a path, and its memory serves
+  // the next.
+  s.path.clear();
+  s.path.setFillRule(Qt::OddEvenFill);
   s.path.moveTo(cursor);
 }
 
@@ -303,7 +310,15 @@ double PathCursorY() {
 // ---- Painting ------------------------------------------------------------------
 
 void VectorSourceColour(Colour colour) {
-  if (DrawingSession* s = CurrentDrawing()) s->vector.source = QBrush(VectorColour(colour));
+  DrawingSession* s = CurrentDrawing();
+  if (s == nullptr) return;
+  const QColor wanted = VectorColour(colour);
+  // Each piece of text sets its colour: the brush is kept while it holds it.
+  if (s->vector.source.style() == Qt::SolidPattern && s->vector.source.color() == wanted &&
+      s->vector.source.transform().isIdentity()) {
+    return;
+  }
+  s->vector.source = QBrush(wanted);
 }
 
 void VectorSourceGradient(const LinearGradient& gradient) {
@@ -402,7 +417,13 @@ struct TextCache {
     static std::atomic<std::uint64_t> last{0};
     return ++last;
   }
-  std::unordered_map<QString, Word> words;
+  // By the word's UTF-8 text, as it is asked for: a word found costs no
+  // conversion.
+  struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, Word, WordHash, std::equal_to<>> words;
   // The font's line height and ascent at the reference size (negative until
   // first asked for).
   double height = -1;
@@ -418,24 +439,45 @@ using detail::TextCache;
 // The em height at which vector text is laid out before it is scaled.
 constexpr double kReferenceEm = 256;
 
+// A slot's vector font as this thread last made it: the slot's font at the
+// reference size for one resolution, and its cache, kept while the slot
+// stays as it was (SlotFontChanges), so that choosing a font again costs a
+// look-up rather than a new font and its key.
+struct SlotVectorFont {
+  std::uint64_t changes = 0;
+  bool loaded = false;  // false: the slot was empty
+  QFont font;
+  std::shared_ptr<TextCache> cache;
+};
+
 // This thread's caches by font and resolution. Kept past the drawing that
 // made them; at most kMaxFonts fonts, beyond which the table starts afresh
 // (a drawing keeps the cache of its own font alive meanwhile).
 struct TextCaches {
   static constexpr std::size_t kMaxFonts = 64;
   std::unordered_map<QString, std::shared_ptr<TextCache>> by_font;
+  // By slot, device resolution and the drawing's dpi.
+  std::map<std::tuple<int, int, double>, SlotVectorFont> by_slot;
   ~TextCaches() {
     // Glyphs hold font engines that must not outlive the application: at
     // the program's end the last thread's caches are left to the system.
     if (QCoreApplication::instance() == nullptr) {
       for (auto& entry : by_font) new std::shared_ptr<TextCache>(std::move(entry.second));
+      for (auto& entry : by_slot) new SlotVectorFont(std::move(entry.second));
     }
   }
 };
 
-std::shared_ptr<TextCache> CacheFor(const QFont& font, const QPaintDevice* device) {
+TextCaches& ThreadTextCaches() {
   thread_local TextCaches caches;
-  const QString key = font.key() + QLatin1Char('@') + QString::number(device ? device->logicalDpiY() : 96);
+  return caches;
+}
+
+int DeviceDpi(const QPaintDevice* device) { return device ? device->logicalDpiY() : 96; }
+
+std::shared_ptr<TextCache> CacheFor(const QFont& font, const QPaintDevice* device) {
+  TextCaches& caches = ThreadTextCaches();
+  const QString key = font.key() + QLatin1Char('@') + QString::number(DeviceDpi(device));
   auto it = caches.by_font.find(key);
   if (it != caches.by_font.end()) return it->second;
   if (caches.by_font.size() >= TextCaches::kMaxFonts) caches.by_font.clear();
@@ -444,8 +486,31 @@ std::shared_ptr<TextCache> CacheFor(const QFont& font, const QPaintDevice* devic
   return cache;
 }
 
-struct ScaledFont {
+// The vector font of a slot on this drawing; nullptr for an empty slot.
+const SlotVectorFont* VectorFontOfSlot(int slot, const DrawingSession& s) {
+  TextCaches& caches = ThreadTextCaches();
+  const auto key = std::make_tuple(slot, DeviceDpi(s.device), s.dpi);
+  auto it = caches.by_slot.find(key);
+  if (it != caches.by_slot.end() && it->second.changes == detail::SlotFontChanges()) {
+    return it->second.loaded ? &it->second : nullptr;
+  }
+  SlotVectorFont made;
   QFont font;
+  made.loaded = detail::SlotFont(slot, font, made.changes);
+  if (made.loaded) {
+    made.font = detail::FontAtPixels(font, kReferenceEm, s.dpi, true);
+    made.cache = CacheFor(made.font, s.device);
+  }
+  if (it == caches.by_slot.end()) {
+    if (caches.by_slot.size() >= TextCaches::kMaxFonts) caches.by_slot.clear();
+    it = caches.by_slot.emplace(key, SlotVectorFont()).first;
+  }
+  it->second = std::move(made);
+  return it->second.loaded ? &it->second : nullptr;
+}
+
+struct ScaledFont {
+  const QFont* font;
   double scale;
   TextCache* cache;
 };
@@ -458,33 +523,33 @@ ScaledFont VectorFontOf(DrawingSession& s) {
     s.vector.text_cache.reset();
   }
   if (!s.vector.text_cache) s.vector.text_cache = CacheFor(s.vector.font, s.device);
-  return {s.vector.font, s.vector.font_scale, s.vector.text_cache.get()};
+  return {&s.vector.font, s.vector.font_scale, s.vector.text_cache.get()};
 }
 
 // The font's own metrics, measured once.
 void MeasureFont(const ScaledFont& f, const QPaintDevice* device) {
   if (f.cache->height >= 0) return;
-  const QFontMetricsF metrics(f.font, device);
+  const QFontMetricsF metrics(*f.font, device);
   f.cache->height = metrics.height();
   f.cache->ascent = metrics.ascent();
 }
 
-TextCache::Word& CachedWord(const ScaledFont& f, const QPaintDevice* device, const QString& text) {
+TextCache::Word& CachedWord(const ScaledFont& f, const QPaintDevice* device, std::string_view text) {
   auto& words = f.cache->words;
   auto it = words.find(text);
   if (it != words.end()) return it->second;
   if (words.size() >= TextCache::kMaxWords) words.clear();
   TextCache::Word word;
-  word.advance = QFontMetricsF(f.font, device).horizontalAdvance(text);
-  return words.emplace(text, std::move(word)).first->second;
+  word.advance = QFontMetricsF(*f.font, device).horizontalAdvance(ToQString(text));
+  return words.emplace(std::string(text), std::move(word)).first->second;
 }
 
 // The word's glyphs, shaped on first use; their baseline is put at the
 // font's own ascent, where drawing a string would put it.
-const QList<QGlyphRun>& ShapedRuns(const ScaledFont& f, QPaintDevice* device, const QString& text,
+const QList<QGlyphRun>& ShapedRuns(const ScaledFont& f, QPaintDevice* device, std::string_view text,
                                    TextCache::Word& word) {
   if (word.shaped) return word.runs;
-  QTextLayout layout(text, f.font, device);
+  QTextLayout layout(ToQString(text), *f.font, device);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
@@ -513,12 +578,11 @@ const QList<QGlyphRun>& ShapedRuns(const ScaledFont& f, QPaintDevice* device, co
 void VectorFont(int slot, double size) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return;
-  QFont font;
-  if (!detail::SlotFont(slot, font)) return;
-  font = detail::FontAtPixels(font, kReferenceEm, s->dpi, true);
-  if (!s->vector.has_font || font != s->vector.font) {
-    s->vector.font = font;
-    s->vector.text_cache.reset();
+  const SlotVectorFont* slotFont = VectorFontOfSlot(slot, *s);
+  if (slotFont == nullptr) return;
+  if (!s->vector.has_font || s->vector.text_cache != slotFont->cache) {
+    s->vector.font = slotFont->font;
+    s->vector.text_cache = slotFont->cache;
   }
   s->vector.font_scale = std::max(size, 0.0) / kReferenceEm;
   s->vector.has_font = true;
@@ -528,7 +592,7 @@ double VectorTextWidth(std::string_view text) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
   const ScaledFont f = VectorFontOf(*s);
-  return CachedWord(f, s->device, ToQString(text)).advance * f.scale;
+  return CachedWord(f, s->device, text).advance * f.scale;
 }
 
 VectorTextFontId CurrentVectorTextFont() {
@@ -550,16 +614,16 @@ double VectorTextHeight(std::string_view) {
 void DrawVectorText(std::string_view text) {
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return;
-  const QString q = ToQString(text);
   const ScaledFont f = VectorFontOf(*s);
-  TextCache::Word& word = CachedWord(f, s->device, q);
+  TextCache::Word& word = CachedWord(f, s->device, text);
   const QPointF at = PathCursor(*s);
   if (f.scale > 0) {
     // The transform stays scaled for the next word of the same size, so a
-    // run of words sets it, and the pen, once.
+    // run of words sets it, and the pen, once, and their glyphs are painted
+    // together.
     s->UseVectorText(f.scale);
     const QPointF origin(at.x() / f.scale, at.y() / f.scale);
-    for (const QGlyphRun& run : ShapedRuns(f, s->device, q, word)) s->painter->drawGlyphRun(origin, run);
+    for (const QGlyphRun& run : ShapedRuns(f, s->device, text, word)) s->PaintGlyphs(origin, run);
   }
   MovePathCursor(at.x() + word.advance * f.scale, at.y());
 }
@@ -578,7 +642,7 @@ double LayOutParagraph(QTextLayout& layout, const ScaledFont& f, std::string_vie
   q.replace(QLatin1Char('\r'), QChar::LineSeparator);
   q.replace(QLatin1Char('\n'), QChar::LineSeparator);
   layout.setText(q);
-  layout.setFont(f.font);
+  layout.setFont(*f.font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   option.setAlignment(align == TextAlign::kCenter  ? Qt::AlignHCenter
@@ -608,7 +672,7 @@ double VectorParagraphHeight(std::string_view text, double width, double height)
   DrawingSession* s = CurrentDrawing();
   if (s == nullptr) return 0;
   const ScaledFont f = VectorFontOf(*s);
-  QTextLayout layout(QString(), f.font, s->device);
+  QTextLayout layout(QString(), *f.font, s->device);
   int fitting = 0;
   return LayOutParagraph(layout, f, text, width, height, TextAlign::kLeft, fitting);
 }
@@ -617,7 +681,7 @@ void DrawVectorParagraph(std::string_view text, double width, double height, Tex
   DrawingSession* s = Vector();
   if (s == nullptr) return;
   const ScaledFont f = VectorFontOf(*s);
-  QTextLayout layout(QString(), f.font, s->device);
+  QTextLayout layout(QString(), *f.font, s->device);
   int fitting = 0;
   LayOutParagraph(layout, f, text, width, height, align, fitting);
   if (fitting == 0) return;

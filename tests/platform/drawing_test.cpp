@@ -451,6 +451,96 @@ TEST_F(Drawing, RememberedWordsDrawTheSamePixels) {
   EXPECT_TRUE(std::equal(first.begin(), first.begin() + half, again.begin()));
 }
 
+// Words drawn one after another are painted together; the pixels must be
+// those of painting each word by itself (reading a pixel paints what is
+// held back, so a read after each word gives that drawing).
+TEST_F(Drawing, WordsPaintedTogetherGiveThePixelsOfWordByWord) {
+  constexpr int kBold = 63, kItalic = 64, kUnderlined = 65, kBoldItalic = 66;
+  ASSERT_TRUE(plat::LoadFont(kBold, "Arial", 10, plat::kFontHighQuality | plat::kFontBold).loaded);
+  ASSERT_TRUE(plat::LoadFont(kItalic, "Times New Roman", 10, plat::kFontHighQuality | plat::kFontItalic).loaded);
+  ASSERT_TRUE(plat::LoadFont(kUnderlined, "Arial", 10, plat::kFontHighQuality | plat::kFontUnderline).loaded);
+  ASSERT_TRUE(
+      plat::LoadFont(kBoldItalic, "Times New Roman", 10, plat::kFontHighQuality | plat::kFontBold | plat::kFontItalic)
+          .loaded);
+  struct Word {
+    int slot;
+    double size;
+    Colour colour;
+    const char* text;
+  };
+  const Colour black = RGBA(0, 0, 0, 255), red = RGBA(200, 20, 20, 255), blue = RGBA(20, 40, 210, 255);
+  const std::vector<Word> words = {
+      {kSans, 13.3, black, "The"},      {kSans, 13.3, black, " quick,"},   {kBold, 13.3, black, " brown"},
+      {kSans, 13.3, red, " fox"},       {kItalic, 13.3, red, " jumps"},    {kItalic, 13.3, red, " over"},
+      {kSerif, 13.3, blue, " the"},     {kUnderlined, 13.3, blue, " lazy"}, {kUnderlined, 13.3, blue, " dog."},
+      {kBoldItalic, 13.3, black, " Wf"}, {kBoldItalic, 13.3, black, "fly"}, {kSans, 9.7, black, " small"},
+      {kSans, 9.7, black, " print"},    {kSerif, 90, black, " Big"},       {kSerif, 90, black, "ger"},
+      {kSans, 13.3, black, " \u00e9t\u00e9 na\u00efve"},
+  };
+  struct Case {
+    const char* name;
+    double scale;  // of the coordinates
+    double width;  // of the line
+  };
+  const Case cases[] = {{"at its size", 1, 390}, {"scaled", 0.731, 520}, {"enlarged", 1.9, 205}};
+  for (const Case& test : cases) {
+    const auto draw = [&](bool wordByWord) {
+      Canvas c(400, 320);
+      plat::ScaleCoordinates(test.scale, test.scale);
+      double x = 3.25;
+      double y = 2.5;
+      for (const Word& word : words) {
+        plat::VectorFont(word.slot, word.size);
+        const double width = plat::VectorTextWidth(word.text);
+        if (x + width > test.width) {  // wrapped, as a box wraps its lines
+          x = 3.25;
+          y += plat::VectorTextHeight("|");
+        }
+        plat::VectorSourceColour(word.colour);
+        plat::MovePathCursor(x, y);
+        plat::DrawVectorText(word.text);
+        x = plat::PathCursorX();
+        if (wordByWord) (void)plat::Point(0, 0);
+      }
+      c.Finish();
+      return plat::ReadImagePixels(c.image());
+    };
+    const std::vector<std::uint8_t> together = draw(false);
+    const std::vector<std::uint8_t> alone = draw(true);
+    ASSERT_EQ(together.size(), alone.size()) << test.name;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < together.size(); ++i) differing += together[i] != alone[i];
+    EXPECT_EQ(differing, 0u) << test.name;
+    EXPECT_NE(std::count(together.begin(), together.end(), 255), static_cast<long>(together.size())) << test.name;
+  }
+}
+
+// What is held back is painted before anything that could cover it or read
+// it: a box filled over words hides them, and a picture read while the
+// drawing is open shows the words.
+TEST_F(Drawing, HeldBackWordsComeBeforeWhatFollows) {
+  Canvas c(200, 60);
+  plat::VectorFont(kSans, 30);
+  plat::VectorSourceColour(RGBA(0, 0, 0, 255));
+  plat::MovePathCursor(5, 5);
+  plat::DrawVectorText("Hidden");
+  plat::AddPathBox(0, 0, 100, 60);
+  plat::VectorSourceColour(RGBA(0, 200, 0, 255));
+  plat::FillPath();
+  plat::VectorSourceColour(RGBA(0, 0, 0, 255));
+  plat::MovePathCursor(110, 5);
+  plat::DrawVectorText("Seen");
+  bool inkBeforeTheEnd = false;
+  for (int x = 110; x < 200 && !inkBeforeTheEnd; ++x) {
+    for (int y = 0; y < 60 && !inkBeforeTheEnd; ++y) inkBeforeTheEnd = plat::Red(c.At(x, y)) < 100;
+  }
+  EXPECT_TRUE(inkBeforeTheEnd);
+  c.Finish();
+  for (int x = 0; x < 100; ++x) {
+    for (int y = 0; y < 60; ++y) ASSERT_EQ(c.At(x, y), RGBA(0, 200, 0, 255)) << x << "," << y;
+  }
+}
+
 TEST_F(Drawing, FractionalVectorFontSizes) {
   Canvas c(10, 10);
   const std::string text = "The quick brown fox jumps over the lazy dog";
