@@ -321,12 +321,10 @@ void ShowPrintingProgress(std::string_view text, std::int32_t total, bool tall) 
     plat::SetWindowTopMost(kPrintingWindow, true);
   }
   plat::ActivateWindow(kPrintingWindow);
-  // The events waiting (Cancel, the window's painting) are taken when the
-  // window shows, then as often as the run takes them: a fixed wait per
-  // student would add up over a year group, and so would painting the
-  // window for every student.
-  if (ProgressStep == 1) core::TakeWaitingEvents();
-  else layouts::PumpOutputEventsWhenDue();
+  // The events waiting (Cancel, the window's painting) are taken for every
+  // student, so that Cancel acts before the next one; a fixed wait per
+  // student would add up over a year group.
+  core::TakeWaitingEvents();
 }
 
 void CancelPrinting() {
