@@ -263,13 +263,11 @@ void KeepLastLogin(const nlohmann::json& reply, std::string_view login, std::str
 
 // The kept answer of the last log-in when the login and password are those
 // of the last user; none otherwise, or when it cannot be read.
-enum class CacheCheck { kOtherUser, kUnreadable, kLoaded };
+enum class CacheCheck { kOtherUser, kOtherPassword, kUnreadable, kLoaded };
 CacheCheck LoadLastLogin(std::string_view login, std::string_view password, nlohmann::json& reply) {
   const core::PrefsFile local = core::PrefsFile::Load(LocalSyncFilePath);
-  if (local.Text(kLastGroup, "Username") != ComputeLastLoginCheck(login) ||
-      !OfflinePasswordMatches(local.Text(kLastGroup, "Password"), password)) {
-    return CacheCheck::kOtherUser;
-  }
+  if (local.Text(kLastGroup, "Username") != ComputeLastLoginCheck(login)) return CacheCheck::kOtherUser;
+  if (!OfflinePasswordMatches(local.Text(kLastGroup, "Password"), password)) return CacheCheck::kOtherPassword;
   const auto text = core::ReadWholeFile(LastLoginCacheFile());
   if (!text) return CacheCheck::kUnreadable;
   reply = core::ParseJsonText(*text);
@@ -288,6 +286,18 @@ void OpenServerStatusPage() {
   } else {
     core::OpenWithSystemShell(page, fallback);
   }
+}
+
+// Why no offline log-in was offered when the server could not serve, said
+// after what the connection said.
+constexpr std::string_view kOnlyTheLastTeacherText =
+    "Offline work is only possible for the teacher who last signed in on this computer.";
+constexpr std::string_view kOnlyTheLastPasswordText =
+    "Offline work is only possible with the password of the last sign-in on this computer.";
+
+void AddOfflineRule(std::string_view rule) {
+  if (!LastServerError.empty()) LastServerError += "\r\r";
+  LastServerError += rule;
 }
 
 bool HasKeptLastLogin() {
@@ -434,12 +444,19 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
     }
   }
 
-  // The offline log-in: only when the server could not be reached.
+  // The offline log-in: only when the server could not be reached. In
+  // offline mode the failed log-in lists the conditions itself.
   bool fromCache = false;
-  if (!serverAnswered && HasKeptLastLogin()) {
+  if (!serverAnswered && !HasKeptLastLogin()) {
+    if (!offline) AddOfflineRule(kOnlyTheLastTeacherText);
+  } else if (!serverAnswered) {
     nlohmann::json cached;
     switch (LoadLastLogin(login, password, cached)) {
       case CacheCheck::kOtherUser:
+        if (!offline) AddOfflineRule(kOnlyTheLastTeacherText);
+        break;
+      case CacheCheck::kOtherPassword:
+        if (!offline) AddOfflineRule(kOnlyTheLastPasswordText);
         break;
       case CacheCheck::kUnreadable:
         return 0;

@@ -3,6 +3,9 @@
 // (online, offline as the last user, refused), the fatal failures of the
 // start-up.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #include "server/login.h"
 #include "server/remembered_accounts.h"
 #include "server/server_globals.h"
+#include "message_answers.h"
 #include "startup_fixture.h"
 #include "support/lock_holder.h"
 #include "writing/spelling.h"
@@ -210,6 +214,80 @@ TEST_F(SignInTest, RefusesAWrongPasswordThenSignsInOfflineAsTheLastUser) {
   EXPECT_FALSE(MessageShown());
   ASSERT_FALSE(server_->Requests().empty());
   for (const auto& request : server_->Requests()) EXPECT_EQ(request.command, "validate");
+}
+
+// A loopback port bound without listening, for a report server that cannot
+// be reached: a connection to it is refused at once, and no other process
+// can take the port while the test holds it.
+class HeldPort {
+ public:
+  HeldPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  ~HeldPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// With the report server out of reach, a teacher other than the one who
+// signed in last on this computer is offered no offline work, and the
+// refusal says why after what the connection said.
+TEST_F(SignInTest, WithTheServerOutOfReachAnotherTeacherIsToldWhoMayWorkOffline) {
+  PointAtLocalServer("veltrano");
+  ASSERT_EQ(mainwindow::StartUp(Options("veltrano", {"-licence", "brookfield", "-username", "tbrennan", "-password",
+                                                      "history-is-now"})),
+            StartUpEnd::kSignedIn);
+  Clean();
+
+  HeldPort held;
+  ASSERT_GT(held.port(), 0);
+  WriteBytes(DataFolder("veltrano") / "proxy.txt",
+             "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:" + std::to_string(held.port()) +
+                 "\r\nCaFile = " + server_->CaFile().string() + "\r\n");
+  WriteBytes(DataFolder("veltrano") / "licenses.txt",
+             "\xEF\xBB\xBF\r\n[brookfield]\r\nLastUsed = 2099/01/01 00:00:00\r\n"
+             "tbrennan = 2099/01/01 00:00:00|Tom Brennan\r\nhwright = 1970/01/01 00:00:00|Helen Wright\r\n");
+  server_->ClearRequests();
+  mainwindow_test::Messages messages;
+  UserScript script;
+  SelectUserAndLogIn(script, "hwright", "Bl\xC3\xA5" "b\xC3\xA6r-7A");
+  script.Then([&messages] { return LoginWindowIdle() && !messages.texts.empty(); },
+              [] { plat::test::CloseWindowBox(ids::kTeacherLoginWindow); });
+  script.Start();
+  messages.Start();
+  EXPECT_EQ(mainwindow::StartUp(Options("veltrano", {"-licence", "brookfield"})), StartUpEnd::kQuit);
+  plat::test::CancelRunLater();
+  EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_EQ(core::OfflineMode.load(), 0);
+  EXPECT_TRUE(server_->Requests().empty());
+
+  // The refusal, with no offer to work offline before it (the update check
+  // of the window's closing says its own word after it).
+  ASSERT_FALSE(messages.texts.empty());
+  for (const std::string& text : messages.texts)
+    EXPECT_EQ(text.find("Unable to validate online"), std::string::npos) << text;
+  const std::string& text = messages.texts[0];
+  EXPECT_TRUE(text.starts_with("Unable to log in (attempt 1/5).")) << text;
+  const std::string kRule = "Offline work is only possible for the teacher who last signed in on this computer.";
+  const std::size_t connection = text.find("Unable to connect to '127.0.0.1'");
+  ASSERT_NE(connection, std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\r\r" + kRule)) << text;
+  EXPECT_LT(connection, text.size() - kRule.size());
 }
 
 TEST_F(SignInTest, TheFifthFailedLogInEndsTheProgram) {

@@ -204,6 +204,42 @@ TEST_F(LoginTest, WithTheServerStoppedTheLastUserLogsInOffline) {
   EXPECT_TRUE(ui_.errors[0].starts_with(std::string(kFailedStart) + "\r\rOffline mode will only work if:"));
 }
 
+// With the server out of reach, a log-in that cannot fall back on the kept
+// one says why after what the connection said: only the teacher who signed
+// in last may work offline, and only with that sign-in's password.
+TEST_F(LoginTest, WithTheServerStoppedTheRefusalSaysWhoMayWorkOffline) {
+  const std::string kLastTeacher = "Offline work is only possible for the teacher who last signed in on this computer.";
+  const std::string kLastPassword = "Offline work is only possible with the password of the last sign-in on this computer.";
+  StopServer();
+  // Nobody has signed in on this computer yet.
+  EXPECT_EQ(LogIn(kTutor, kTutorPassword), LoginOutcome::kRefused);
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_TRUE(ui_.errors[0].ends_with("\r\r" + kLastTeacher)) << ui_.errors[0];
+
+  ASSERT_TRUE(StartServer()) << server_.LastError();
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  StopServer();
+  struct Case {
+    const char* login;
+    std::string password;
+    std::string rule;
+  };
+  for (const Case& c : {Case{kTutor, kTutorPassword, kLastTeacher}, Case{kDeputy, "not-the-password", kLastPassword}}) {
+    SCOPED_TRACE(c.login);
+    ui_.errors.clear();
+    EXPECT_EQ(LogIn(c.login, c.password), LoginOutcome::kRefused);
+    EXPECT_TRUE(ui_.questions.empty());
+    EXPECT_EQ(core::OfflineMode.load(), 0);
+    ASSERT_EQ(ui_.errors.size(), 1u);
+    const std::string& error = ui_.errors[0];
+    // The connection's own words first, then the rule.
+    const std::size_t connection = error.find("Request failed.");
+    ASSERT_NE(connection, std::string::npos) << error;
+    EXPECT_TRUE(error.ends_with("\r\r" + c.rule)) << error;
+    EXPECT_LT(connection, error.size() - c.rule.size());
+  }
+}
+
 TEST_F(LoginTest, OnlyAServerThatCannotServeOffersTheOfflineLogIn) {
   ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
   core::Connection.ConnectionMode = server::kConnectionDirect;
