@@ -53,17 +53,31 @@ void OpenHelpTopic(std::string_view topic) {
   OpenUrlWithFallback(std::string(base) + path);
 }
 
+namespace {
+
+// The address to open: the fallback when there is one and the address does
+// not answer.
+std::string_view ChosenTarget(std::string_view address, std::string_view fallback) {
+  return !fallback.empty() && IsUrlReachable(address) == -1 ? fallback : address;
+}
+
+}  // namespace
+
 bool OpenWithSystemShell(std::string_view address, std::string_view fallback) {
   if (address.empty()) return false;
-  if (!fallback.empty() && IsUrlReachable(address) == -1) address = fallback;
-  return g_opener(address);
+  return g_opener(ChosenTarget(address, fallback));
 }
 
 void OpenUrlWithFallback(std::string_view address, std::string_view fallback) {
   if (address.empty()) return;
-  if (!OpenWithSystemShell(address, fallback)) {
-    ShowWarningMessage("Unable to perform action.  Please check your system.");
-  }
+  const std::string target(ChosenTarget(address, fallback));
+  if (g_opener(target)) return;
+  // Without a browser (or a program for the file) the user still needs to
+  // know what to open: the address is given in full.
+  std::error_code error;
+  const bool local = std::filesystem::exists(std::filesystem::path(target), error);
+  ShowWarningMessage(std::string("Unable to perform action.  Please check your system.\r\r") +
+                     (local ? "The file or folder to open is:\r\r" : "The address to open is:\r\r") + target);
 }
 
 }  // namespace core

@@ -35,7 +35,8 @@ void OpenHelpTopic(std::string_view topic);
 
 // Opens an address, a store link, a folder or a document with the system
 // shell; with a fallback, the fallback when the address does not answer.
-// A shell failure shows "Unable to perform action.  Please check your system.".
+// A shell failure shows "Unable to perform action.  Please check your system."
+// followed by the address (or the file's path) that could not be opened.
 void OpenUrlWithFallback(std::string_view address, std::string_view fallback = {});
 // The same without the message: false when there was nothing to open or
 // the shell could not open it, for callers that say what happened

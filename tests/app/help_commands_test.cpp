@@ -159,4 +159,49 @@ TEST_F(HelpCommandsTest, TheReferralSchemeOpensTheReferralWindowAndCtrlLTheLegal
   EXPECT_TRUE(messages_.Saw("Legal notice")) << ::testing::PrintToString(messages_.texts);
 }
 
+// Without a browser (the offscreen display opens no address, as a desktop
+// without one), each link says which address it could not open, for the
+// teacher to open it herself: Help's instructions, the review page and the
+// referral window's Help.
+class LinksWithoutABrowserTest : public mainwindow_test::SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    // No network here: every page counts as answering.
+    core::SetUrlReachabilityProbe([](std::string_view) { return 1; });
+  }
+  void TearDown() override {
+    plat::test::CancelRunLater();
+    core::SetUrlReachabilityProbe({});
+    SignedInTest::TearDown();
+  }
+  mainwindow_test::Messages messages_;
+};
+
+TEST_F(LinksWithoutABrowserTest, EachLinkNamesTheAddressItCouldNotOpen) {
+  Start();
+  messages_.Start();
+  const std::string kFailure = "Unable to perform action.  Please check your system.\r\rThe address to open is:\r\r";
+  const auto shown = [this](std::size_t before) {
+    for (int i = 0; i < 100 && messages_.texts.size() == before; ++i) plat::test::Pump(20);
+    return messages_.texts.size() > before ? messages_.texts.back() : std::string("(no message)");
+  };
+  std::size_t before = messages_.texts.size();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kHelpMenu, ids::kMenuInstructions, ids::kMainWindow));
+  DispatchWaitingEvents();
+  EXPECT_EQ(shown(before), kFailure + "https://help.veltrano.com");
+
+  before = messages_.texts.size();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kHelpMenu, ids::kMenuReview, ids::kMainWindow));
+  DispatchWaitingEvents();
+  EXPECT_EQ(shown(before), kFailure + "https://www.trustpilot.com/review/veltrano.net");
+
+  ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kHelpMenu, ids::kMenuReferral, ids::kMainWindow));
+  DispatchWaitingEvents();
+  ASSERT_TRUE(mainwindow_test::user::Shown(server::kReferralWindow));
+  before = messages_.texts.size();
+  mainwindow_test::user::Click(server::kReferralHelpButton);
+  EXPECT_EQ(shown(before), kFailure + "https://help.veltrano.com");
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "kit/help_links.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -93,14 +96,37 @@ TEST_F(HelpLinksTest, FallbackOnlyWhenTheAddressDoesNotAnswer) {
   EXPECT_EQ(opened, std::vector<std::string>{"/home/teacher/Documents/report.pdf"});
 }
 
-TEST_F(HelpLinksTest, ShellFailureIsReported) {
+// A shell failure names what could not be opened, for the user to open it
+// another way: the address tried (the fallback when the first one did not
+// answer), or the file's path.
+TEST_F(HelpLinksTest, ShellFailureIsReportedWithWhatCouldNotBeOpened) {
   shellWorks = false;
-  plat::test::AnswerNextMessage(plat::kAnswerOk);
-  OpenUrlWithFallback("https://help.veltrano.com");
-  const auto log = plat::test::RequesterLog();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].title, "Veltrano");
-  EXPECT_EQ(log[0].text, "Unable to perform action.  Please check your system.");
+  const std::string kFailure = "Unable to perform action.  Please check your system.\r\r";
+  const std::string file = (std::filesystem::path(::testing::TempDir()) / "help_links_test.pdf").string();
+  { std::ofstream(file) << "%PDF-1.4"; }
+  answers["https://status.example/"] = 1;
+  struct Case {
+    std::string address, fallback, shown;
+  };
+  const Case cases[] = {
+      {"https://help.veltrano.com", "", kFailure + "The address to open is:\r\rhttps://help.veltrano.com"},
+      {"https://gone.example/", "https://status.example/", kFailure + "The address to open is:\r\rhttps://status.example/"},
+      {"https://status.example/", "https://other.example/", kFailure + "The address to open is:\r\rhttps://status.example/"},
+      {file, "", kFailure + "The file or folder to open is:\r\r" + file},
+  };
+  for (const Case& c : cases) {
+    plat::test::ClearRequesterLog();
+    plat::test::AnswerNextMessage(plat::kAnswerOk);
+    OpenUrlWithFallback(c.address, c.fallback);
+    const auto log = plat::test::RequesterLog();
+    ASSERT_EQ(log.size(), 1u) << c.address;
+    EXPECT_EQ(log[0].title, "Veltrano");
+    // Before the message window exists, the system's box shows it, with its own line breaks.
+    std::string shown = c.shown;
+    std::replace(shown.begin(), shown.end(), '\r', '\n');
+    EXPECT_EQ(log[0].text, shown);
+  }
+  std::filesystem::remove(file);
 }
 
 TEST_F(KitTest, WithoutAProbeEveryAddressOpensAsItIs) {
