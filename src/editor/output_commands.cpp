@@ -181,6 +181,17 @@ std::string InFolder(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
 }
 
+// Where the folder requester for the teacher's own files starts: the folder
+// chosen last, else her documents folder (the home folder without one),
+// never the program's own data folder.
+std::string RequesterStartFolder(const std::string& last) {
+  if (!last.empty()) return last;
+  const std::string documents = plat::UserFolder(plat::UserFolderKind::kDocuments);
+  std::error_code error;
+  if (!documents.empty() && std::filesystem::is_directory(documents, error)) return documents;
+  return plat::UserFolder(plat::UserFolderKind::kHome);
+}
+
 // Writes the open PDF document with the pages of the current students;
 // false when it could not be saved. The preview's file stays in the
 // program's data folder, the teacher's alone; a file in a folder the
@@ -210,7 +221,7 @@ bool SavePdf(const std::string& file, bool inDataFolder, core::UserFilesInOrder*
 // The destination folder of the rich-text commands; empty when none was
 // chosen or the choice was refused.
 std::string AskRtfFolder() {
-  const std::string folder = plat::PathRequester("Destination folder", LastRtfFolder);
+  const std::string folder = plat::PathRequester("Destination folder", RequesterStartFolder(LastRtfFolder));
   if (folder.empty()) return folder;
   if (folder == "\\" || folder == "/") {
     core::ShowWarningMessage(kInvalidLocation);
@@ -441,7 +452,7 @@ void PdfCommand(bool preview, bool allListed) {
   if (preview) {
     folder = core::AccountFolder.string();
   } else {
-    folder = plat::PathRequester("", LastPdfFolder);
+    folder = plat::PathRequester("", RequesterStartFolder(LastPdfFolder));
     if (folder.empty()) return;
     if (!combined) {
       const std::int32_t answer = core::AskYesNoCancel(

@@ -14,11 +14,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -583,6 +585,62 @@ TEST_F(OutputRunTest, AFileNoReaderOpensIsNamedToTheTeacher) {
   EXPECT_EQ(fs::status(preview).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_EQ(messages.texts.size(), 3u);
   EXPECT_EQ(messages.texts[2], "No PDF reader could be opened.\x1bThe PDF file was saved as:\r\r" + preview.string());
+}
+
+// The folder requester of the PDF files starts in the teacher's documents
+// folder (as her XDG settings name it), never in the program's own data
+// folder; once she has chosen a folder, it starts there. The rich-text
+// commands' requester starts alike.
+TEST_F(OutputRunTest, TheFolderRequesterStartsInTheDocumentsFolderThenInTheFolderChosenLast) {
+  const fs::path documents = data_.path() / "home" / "Papers";
+  fs::create_directories(documents);
+  const fs::path config = data_.path() / "config";
+  fs::create_directories(config);
+  std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+  // The teacher's XDG settings, for this test only.
+  struct ConfigHome {
+    explicit ConfigHome(const fs::path& folder) {
+      if (const char* before = std::getenv("XDG_CONFIG_HOME")) kept = before;
+      ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~ConfigHome() {
+      if (kept) ::setenv("XDG_CONFIG_HOME", kept->c_str(), 1);
+      else ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::optional<std::string> kept;
+  } configHome(config);
+  LastPdfFolder.clear();
+  LastPdfFiles.clear();
+  LastRtfFolder.clear();
+  Start();
+  Choose(1);
+  const auto startedIn = [] {
+    const auto log = plat::test::RequesterLog();
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+      if (it->kind == "path") return it->text;
+    return std::string("(no folder requester)");
+  };
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));  // cancelled
+  RunWaitingEvents();
+  EXPECT_EQ(startedIn(), documents.string());
+  EXPECT_TRUE(LastPdfFiles.empty());
+
+  plat::test::AnswerNextPath(folder_.string());
+  UserScript rename;
+  Answer(rename, {{"Change PDF filename?", core::ids::kMessageNoButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(rename.Finished());
+  ASSERT_EQ(LastPdfFiles.size(), 1u);
+  EXPECT_EQ(fs::path(LastPdfFiles[0]).parent_path(), folder_);
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));  // cancelled
+  RunWaitingEvents();
+  EXPECT_EQ(startedIn(), folder_.string());
+
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordSelected, kMainWindow));  // cancelled
+  RunWaitingEvents();
+  EXPECT_EQ(startedIn(), documents.string());
+  plat::test::CancelRunLater();
 }
 
 TEST_F(OutputRunTest, OptionsAreSwitchedKeptAndTheirMarksFollow) {
