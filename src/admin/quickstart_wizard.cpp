@@ -109,7 +109,9 @@ void BuildQuickstartWindow(int owner) {
   plat::OptionGadget(kQuickstartArchive, 98, top + 313, 90, 25, "Archive");
   plat::OptionGadget(kQuickstartArchiveAndRemove, 192, top + 313, 278, 25, "");
   plat::SetGadgetState(kQuickstartFrontPageYes, 1);
-  plat::SetGadgetState(kQuickstartArchiveAndRemove, 1);
+  // Removing every current student is chosen only on purpose: an Ok on the
+  // form as it opens keeps them.
+  plat::SetGadgetState(kQuickstartArchive, 1);
 }
 
 std::int32_t ChosenData(int combo) {

@@ -129,7 +129,8 @@ TEST_F(QuickstartWizardRun, OpensFilledForTheAdministratorWithNothingToArchive) 
   EXPECT_EQ(plat::GetGadgetState(kQuickstartTeacherYes), 0);
   EXPECT_TRUE(plat::IsGadgetDisabled(kQuickstartArchive));
   EXPECT_TRUE(plat::IsGadgetDisabled(kQuickstartArchiveAndRemove));
-  EXPECT_EQ(plat::GetGadgetState(kQuickstartArchiveAndRemove), 1);
+  EXPECT_EQ(plat::GetGadgetState(kQuickstartArchive), 1);
+  EXPECT_EQ(plat::GetGadgetState(kQuickstartArchiveAndRemove), 0);
   // No form to take a layout from: the first predefined layout, after the
   // school's own (data = id) layouts.
   const int chosen = plat::GetGadgetState(kQuickstartLayoutCombo);
@@ -277,6 +278,7 @@ TEST_F(NewSetOfReportsRun, AsksBeforeArchivingAndMarksTheStudentsInactive) {
   EXPECT_TRUE(server_.RequestsFor("uploadreport").empty());
 
   Retype(kQuickstartReportField, "Spring term " + ThisYear());
+  Click(kQuickstartArchiveAndRemove);
   messages_.Answer(core::ids::kMessageNoButton);
   Click(kQuickstartOkButton);
   plat::test::Pump(100);
@@ -302,6 +304,23 @@ TEST_F(NewSetOfReportsRun, AsksBeforeArchivingAndMarksTheStudentsInactive) {
   EXPECT_EQ(WizardMember(forms[0], "profile2"), std::to_string(form.profile2_id));
 }
 
+// The wizard opens with "Archive" chosen: an Ok on the form as it opens
+// starts the new reports and keeps every current pupil.
+TEST_F(NewSetOfReportsRun, AnOkOnTheFormAsItOpensKeepsThePupils) {
+  Menu(mainwindow::ids::kMenuQuickstartWizard);
+  ASSERT_TRUE(WizardShown());
+  EXPECT_EQ(plat::GetGadgetState(kQuickstartArchive), 1);
+  EXPECT_EQ(plat::GetGadgetState(kQuickstartArchiveAndRemove), 0);
+  const std::size_t pupils = core::StudentList.size();
+  ASSERT_GT(pupils, 0u);
+  messages_.Answer(core::ids::kMessageYesButton);
+  Click(kQuickstartOkButton);
+  EXPECT_FALSE(WizardShown());
+  EXPECT_TRUE(messages_.Saw("Are you sure you want to archive the current reports and start a new set of reports?"));
+  EXPECT_EQ(server_.RequestsFor("uploadreport").size(), 1u);
+  EXPECT_TRUE(server_.RequestsFor("markinactive").empty());
+  EXPECT_EQ(core::StudentList.size(), pupils);
+}
 
 // A teacher who is not the administrator, on the sample school.
 class QuickstartWizardForTeacher : public QuickstartWizardRun {
