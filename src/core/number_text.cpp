@@ -59,6 +59,8 @@ std::string FormatOneDecimal(double value, bool clamp) {
   return text;
 }
 
+std::string AttendanceCountText(std::int64_t count) { return count < 0 ? "?" : std::to_string(count); }
+
 std::string ToRomanNumerals(std::int32_t n) {
   if (n <= 0) return {};
   static constexpr std::array<std::array<const char*, 10>, 4> kDigits = {{

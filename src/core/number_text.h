@@ -18,6 +18,10 @@ std::string FormatByteSize(double size);
 // negative result gives "0".
 std::string FormatOneDecimal(double value, bool clamp = false);
 
+// A count of sessions as the lists show it: a count below 0 cannot be (the
+// figures it comes from disagree with each other) and shows as "?".
+std::string AttendanceCountText(std::int64_t count);
+
 // n in Roman numerals up to 3999 (only the lowest four decimal digits count;
 // a thousands digit above 3 writes nothing); empty for 0 and below.
 std::string ToRomanNumerals(std::int32_t n);

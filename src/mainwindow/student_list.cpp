@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/date_text.h"
+#include "core/number_text.h"
 #include "core/records.h"
 #include "core/selection_services.h"
 #include "core/student_array.h"
@@ -56,10 +57,10 @@ std::string PronounLetter(std::int32_t gender) {
 }
 
 // The figure of attendance column k (5 to 9) of a student.
-std::int32_t AttendanceFigure(const core::StudentRecord& s, int k) {
+std::int64_t AttendanceFigure(const core::StudentRecord& s, int k) {
   switch (k) {
     case 5: return s.attended;
-    case 6: return s.total - s.attended - s.unauthorised;
+    case 6: return std::int64_t{s.total} - s.attended - s.unauthorised;
     case 7: return s.unauthorised;
     case 8: return s.late;
     default: return s.total;
@@ -73,7 +74,7 @@ std::string RowText(const core::StudentRecord& s) {
   } else {
     row += core::FormatDateByMask(core::DisplayDateMask, s.dob) + "|" + std::to_string(core::AgeInYears(s.dob)) + "|";
   }
-  for (int k = 5; k <= 9; ++k) row += std::to_string(AttendanceFigure(s, k)) + "|";
+  for (int k = 5; k <= 9; ++k) row += core::AttendanceCountText(AttendanceFigure(s, k)) + "|";
   return row;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/date_text.h"
 #include "core/ids.h"
+#include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
@@ -73,8 +74,9 @@ std::string DocumentsListRow(const core::DocumentRecord& document) {
   const std::int64_t authorised = static_cast<std::int64_t>(document.total) - document.unauthorised - document.attended;
   std::string row = core::StudentNameById(document.student_id);
   for (const std::string& cell :
-       {std::to_string(document.attended), std::to_string(document.late), std::to_string(document.unauthorised),
-        std::to_string(authorised), std::to_string(document.total), core::FormNameById(document.form_id),
+       {core::AttendanceCountText(document.attended), core::AttendanceCountText(document.late),
+        core::AttendanceCountText(document.unauthorised), core::AttendanceCountText(authorised),
+        core::AttendanceCountText(document.total), core::FormNameById(document.form_id),
         core::ReportNameById(document.report_id), core::LayoutNameById(document.profile_id),
         core::UsernameById(document.user_id), core::RelativeTimeOfDateText(document.created_on),
         core::UsernameById(document.last_id), core::RelativeTimeOfDateText(document.updated_on)})
@@ -113,6 +115,10 @@ void OpenDocumentsWindow(int owner) {
                                       {kDocumentsEditButton, "Edit", 0},
                                       {kDocumentsDeleteButton, "Delete", 0}}};
   if (!core::OpenToolWindow(look, owner, DocumentsWindowOwner, AddDocumentsList)) return;
+  // Documents are neither edited nor deleted here: the two buttons stay
+  // greyed, so that nothing offers a click that does nothing.
+  plat::DisableGadget(kDocumentsEditButton, true);
+  plat::DisableGadget(kDocumentsDeleteButton, true);
   FillDocumentsList();
   core::PaintWindowBanner(kDocumentsWindow);
   plat::HideWindow(kDocumentsWindow, false);

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Authorised is total less unauthorised less attended (late not taken off),
-// negative when the counts say so; ids no list holds show as missing.
+// Authorised is total less unauthorised less attended (late not taken off);
+// a count that cannot be (below 0) shows as "?"; ids no list holds show as
+// missing.
 TEST(DocumentsList, RowsShowTheCountsAndAuthorisedAbsences) {
   struct Case {
     std::int32_t attended, late, unauthorised, total;
@@ -18,7 +19,9 @@ TEST(DocumentsList, RowsShowTheCountsAndAuthorisedAbsences) {
   };
   const Case cases[] = {
       {15, 3, 2, 20, "15\n3\n2\n3\n20"},
-      {18, 0, 4, 20, "18\n0\n4\n-2\n20"},
+      {18, 0, 4, 20, "18\n0\n4\n?\n20"},
+      {371, 0, 3, 372, "371\n0\n3\n?\n372"},
+      {-1, -3, 2, -5, "?\n?\n2\n?\n?"},
       {0, 0, 0, 0, "0\n0\n0\n0\n0"},
   };
   for (const Case& c : cases) {

@@ -46,6 +46,8 @@ using roster::ids::kAssessmentImportButton;
 using roster::ids::kAttendanceImportButton;
 using roster::ids::kAttendanceWindow;
 using roster::ids::kDocumentsAttendanceButton;
+using roster::ids::kDocumentsDeleteButton;
+using roster::ids::kDocumentsEditButton;
 using roster::ids::kDocumentsList;
 using roster::ids::kDocumentsRefreshButton;
 using roster::ids::kDocumentsWindow;
@@ -154,6 +156,33 @@ TEST_F(DocumentsAndAttendance, MenuListsThePeriodsDocumentsWithMissingReferences
   RunWaitingEvents();
   EXPECT_TRUE(messages_.Saw("Cache cleared and reset."));
   EXPECT_EQ(Cell(kOliverDocument, 1), "77");
+}
+
+// Edit and Delete have nothing to do here: they are greyed from the first
+// opening on. Counts that contradict each other leave an authorised count
+// below 0, which cannot be: it shows as "?".
+TEST_F(DocumentsAndAttendance, EditAndDeleteAreGreyedAndACountThatCannotBeShowsAsAQuestionMark) {
+  Menu(kMenuDocuments);
+  ASSERT_TRUE(plat::IsWindow(kDocumentsWindow));
+  EXPECT_TRUE(plat::IsGadgetDisabled(kDocumentsEditButton));
+  EXPECT_TRUE(plat::IsGadgetDisabled(kDocumentsDeleteButton));
+  EXPECT_FALSE(plat::IsGadgetDisabled(kDocumentsRefreshButton));
+  EXPECT_FALSE(plat::IsGadgetDisabled(kDocumentsAttendanceButton));
+
+  ASSERT_TRUE(server_.EditRecord("documents", kAmeliaDocument,
+                                 {{"attended", 371}, {"late", 0}, {"unauthorised", 3}, {"total", 372}}));
+  Click(kDocumentsRefreshButton);
+  EXPECT_EQ(Cell(kAmeliaDocument, 1), "371");
+  EXPECT_EQ(Cell(kAmeliaDocument, 3), "3");
+  EXPECT_EQ(Cell(kAmeliaDocument, 4), "?");
+  EXPECT_EQ(Cell(kAmeliaDocument, 5), "372");
+
+  // Closed and opened again, the two stay greyed.
+  plat::test::CloseWindowBox(kDocumentsWindow);
+  RunWaitingEvents();
+  Menu(kMenuDocuments);
+  EXPECT_TRUE(plat::IsGadgetDisabled(kDocumentsEditButton));
+  EXPECT_TRUE(plat::IsGadgetDisabled(kDocumentsDeleteButton));
 }
 
 TEST_F(DocumentsAndAttendance, AttendanceImportSendsEachMatchedDocumentOnce) {
