@@ -115,8 +115,8 @@ void Load(SnapshotList& list, const std::filesystem::path& path, std::string_vie
   const bool tooLong = size > JournalBytesRead;
   const std::optional<std::string> bytes = tooLong ? ReadJournalEnds(path, size) : core::ReadWholeFile(path);
   if (!bytes) {
-    core::ReportFileFailure("The " + std::string(what) + " history in \"" + path.string() +
-                            "\" could not be read.\r\r" + core::LastFileError());
+    core::ReportFileFailure("The " + std::string(what) + " history in \"" + path.string() + "\" could not be read." +
+                            (tooLong ? std::string() : "\r\r" + core::LastFileError()));
     return;
   }
   std::size_t damaged = 0;
