@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   const exchange::LegacyReportsFile file = exchange::ReadLegacyReports(in);
   // Every record takes at least its four size bytes.
-  if (file.students.size() * 4 > size) __builtin_trap();
+  if (file.students.size() * 4 > size || file.students.size() > exchange::LegacyReadLimits{}.students) __builtin_trap();
   static exchange::PastReportGrid grid;
   for (std::size_t i = 0; i < file.students.size() && i < 4; ++i) {
     const exchange::LegacyStudentRecord& student = file.students[i];

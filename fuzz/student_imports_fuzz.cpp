@@ -1,10 +1,12 @@
 // libFuzzer target for the student wizard's file readers: any bytes as a
 // school's CSV export and as a Common Transfer File. Neither may crash or
 // throw; a file refused as a whole gives no rows and no closing message, and
-// every row has a forename and wizard cells of the known kinds.
+// every row has a forename and wizard cells of the known kinds; a CSV row
+// holds no zero byte.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/forename_genders.h"
@@ -43,7 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool filled = FillImportLists();
   (void)filled;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  CheckStudentImport(roster::ReadStudentCsvFile(bytes));
+  const roster::StudentFileImport csv = roster::ReadStudentCsvFile(bytes);
+  CheckStudentImport(csv);
+  if (csv.rows.empty() && csv.warningTitle.empty() && csv.doneTitle.empty()) __builtin_trap();
+  for (const roster::ImportedStudentRow& row : csv.rows) {
+    for (const std::string* cell : {&row.upn, &row.forename, &row.knownAs, &row.surname, &row.email}) {
+      if (cell->find('\0') != std::string::npos) __builtin_trap();
+    }
+  }
   CheckStudentImport(roster::ReadCommonTransferFile(bytes));
   return 0;
 }

@@ -157,10 +157,18 @@ Temporary CreateTemporaryBeside(const fs::path& path, NewFileMode mode) {
   }
   const fs::path folder = path.parent_path();
   for (int attempt = 0; attempt < 100 && t.fd < 0; ++attempt) {
-    std::ostringstream name;
-    name << '.' << path.filename().string() << kTemporaryMark << ::getpid() << '-'
-         << temporary_counter.fetch_add(1);
-    t.path = folder / name.str();
+    std::ostringstream mark;
+    mark << kTemporaryMark << ::getpid() << '-' << temporary_counter.fetch_add(1);
+    // The file's own name may take all a name's bytes: the temporary one
+    // then holds as much of it as leaves room for its mark.
+    std::string own = path.filename().string();
+    const std::size_t room = kMaxFileNameBytes - 1 - mark.str().size();
+    if (own.size() > room) {
+      std::size_t cut = room;
+      while (cut > 0 && (static_cast<unsigned char>(own[cut]) & 0xC0) == 0x80) --cut;
+      own.resize(cut);
+    }
+    t.path = folder / ("." + own + mark.str());
     // A private file is created private and its final permissions set before
     // any data is written; a user's file gets what the system gives it.
     t.fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -51,10 +51,17 @@ std::string FormatByteSize(double size) {
 }
 
 std::string FormatOneDecimal(double value, bool clamp) {
-  double rounded = std::round(value * 10) / 10;
-  if (rounded == 0) rounded = 0;  // no "-0"
-  std::string text = FixedDecimals(rounded, 1);
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  std::string text;
+  if (std::fabs(value) >= 1e15) {
+    // Whole already to the last digit a double keeps; value * 10 could
+    // overflow to infinity.
+    text = FixedDecimals(value, 0);
+  } else {
+    double rounded = std::round(value * 10) / 10;
+    if (rounded == 0) rounded = 0;  // no "-0"
+    text = FixedDecimals(rounded, 1);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  }
   if (clamp && !text.empty() && text.front() == '-') text = "0";
   return text;
 }

@@ -14,7 +14,8 @@ std::string FormatThousands(std::int32_t n);
 // with up to 3 decimals, MB, GB and TB with up to 2, trailing zeros removed.
 std::string FormatByteSize(double size);
 
-// value rounded to one decimal place, without a trailing ".0"; with clamp a
+// value rounded to one decimal place, without a trailing ".0"; from 1e15 on
+// (where a double holds no tenths) the whole number in digits. With clamp a
 // negative result gives "0".
 std::string FormatOneDecimal(double value, bool clamp = false);
 

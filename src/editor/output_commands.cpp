@@ -257,8 +257,8 @@ class RtfFileRun {
       OutputRun::Progress(i);
       const std::string name = names.Take(core::CurrentStudentUpn + " - " + CurrentStudentName() + " - " +
                                               core::ReportNameById(core::CurrentReportId),
-                                          core::CurrentStudentId);
-      Write(InFolder(LastRtfFolder, name + ".rtf"), make());
+                                          core::CurrentStudentId, ".rtf");
+      Write(InFolder(LastRtfFolder, name), make());
       layouts::PumpOutputEventsWhenDue();
     }
   }
@@ -546,8 +546,9 @@ void PdfCommand(bool preview, bool allListed) {
         }
         student.failures += student.pages->Write("", kPrintingProgress);
         student.pages.reset();
-        const std::string name = preview ? std::string("preview") : names.Take(student.name, student.studentId);
-        const std::string file = InFolder(preview ? folder : LastPdfFolder, name + ".pdf");
+        const std::string name =
+            preview ? std::string("preview.pdf") : names.Take(student.name, student.studentId, ".pdf");
+        const std::string file = InFolder(preview ? folder : LastPdfFolder, name);
         if (!SavePdf(file, preview, inOrder ? &*inOrder : nullptr)) {
           ++unsaved;
         } else if (inOrder) {

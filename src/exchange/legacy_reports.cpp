@@ -120,7 +120,7 @@ void AddFormName(std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-LegacyReportsFile ReadLegacyReports(std::istream& in) {
+LegacyReportsFile ReadLegacyReports(std::istream& in, const LegacyReadLimits& limits) {
   LegacyReportsFile file;
   char mark[3];
   if (!in.read(mark, 3) || mark[0] != 'e' || mark[1] != 'r' || (mark[2] != '0' && mark[2] != '1')) {
@@ -139,12 +139,15 @@ LegacyReportsFile ReadLegacyReports(std::istream& in) {
     return file;
   }
   std::string buffer;
+  std::uint64_t recordBytes = 0;
   for (std::int32_t number = 1; number <= count; ++number) {
     std::int32_t size = 0;
-    if (!ReadInt32(in, size) || size < 1 || size > kLargestStudent) {
+    if (file.students.size() >= limits.students || !ReadInt32(in, size) || size < 1 || size > kLargestStudent ||
+        recordBytes + static_cast<std::uint64_t>(size) > limits.recordBytes) {
       file.error = LegacyReadError::kStudentSize;
       break;
     }
+    recordBytes += static_cast<std::uint64_t>(size);
     try {
       buffer.assign(static_cast<std::size_t>(size), '\0');
     } catch (const std::bad_alloc&) {

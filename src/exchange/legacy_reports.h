@@ -5,6 +5,7 @@
 // cells, with the selection and its copy as placeholders. Files are only
 // read, never written; every read is bounds-checked.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -44,8 +45,19 @@ struct LegacyReportsFile {
   LegacyReadError error = LegacyReadError::kNone;
 };
 
+// What one file may hold, sized to the largest real school (5,000 pupils)
+// with room to spare: a file is one year's reports, so its records are at
+// most four times that school's pupils, and their bytes at most 256 MiB
+// (50 KiB of texts for each of 5,000 pupils). The records past either bound
+// are not read: the file is refused as too big (kStudentSize) after the
+// records within them.
+struct LegacyReadLimits {
+  std::size_t students = 20000;
+  std::uint64_t recordBytes = std::uint64_t{256} << 20;
+};
+
 // Reads a past-reports file from the stream.
-LegacyReportsFile ReadLegacyReports(std::istream& in);
+LegacyReportsFile ReadLegacyReports(std::istream& in, const LegacyReadLimits& limits = {});
 // Reads the file at path; one that cannot be opened gives kCannotOpen.
 LegacyReportsFile ReadLegacyReportsFile(const std::filesystem::path& path);
 

@@ -1,5 +1,6 @@
 #include "layouts/pdf_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -176,14 +177,34 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
   return pages.Write(bookmark, progressGadget);
 }
 
-std::string PdfFileNames::Take(std::string_view expandedTemplate, std::int32_t studentId) {
-  std::string base = core::KeepAllowedCharacters(expandedTemplate);
-  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+namespace {
+
+// The text cut to at most `bytes` bytes at a character's start, without
+// blanks or full stops at its end.
+std::string PdfFileNameCut(std::string_view text, std::size_t bytes) {
+  if (text.size() > bytes) {
+    std::size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string PdfFileNames::Take(std::string_view expandedTemplate, std::int32_t studentId,
+                               std::string_view extension) {
+  std::string base = PdfFileNameCut(core::KeepAllowedCharacters(expandedTemplate), std::string::npos);
   if (base.empty()) base = std::to_string(studentId);
-  std::string name = base;
-  for (int n = 2; taken_.count(core::ToLowerText(name)) != 0; ++n) name = base + " (" + std::to_string(n) + ")";
+  const std::size_t room = kLongestFileName - std::min(extension.size(), kLongestFileName / 2);
+  std::string name = PdfFileNameCut(base, room);
+  for (int n = 2; taken_.count(core::ToLowerText(name)) != 0; ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    name = PdfFileNameCut(base, room - suffix.size()) + suffix;
+  }
   taken_.insert(core::ToLowerText(name));
-  return name;
+  return name + std::string(extension);
 }
 
 }  // namespace layouts

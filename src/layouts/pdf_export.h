@@ -4,6 +4,7 @@
 // boxes' output images placed one under the other; and the names of the
 // files of a run that writes one file per student.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -85,10 +86,16 @@ class PdfPagesAhead {
 // The names of the per-student files of one run: the name a template gave
 // for a student, with only the characters a file name keeps; the student id
 // when nothing is left; and " (2)", " (3)" ... when another student of the
-// run already has that name (compared without regard to case).
+// run already has that name (compared without regard to case). The name
+// with its extension (".pdf", ".rtf") is at most kLongestFileName bytes:
+// a longer one is cut at a character's start, before its suffix, so that
+// the suffix still keeps two students apart.
+inline constexpr std::size_t kLongestFileName = 255;
+
 class PdfFileNames {
  public:
-  std::string Take(std::string_view expandedTemplate, std::int32_t studentId);
+  // The name with the extension appended.
+  std::string Take(std::string_view expandedTemplate, std::int32_t studentId, std::string_view extension);
 
  private:
   std::set<std::string> taken_;

@@ -52,8 +52,9 @@ struct AttendanceImportRun {
 void ReportAttendanceImport(const AttendanceImportRun& run) {
   std::string counts = "Updated " + std::to_string(run.updated) + " [student]s.";
   if (run.refused > 0)
-    counts += "\r\rRefused " + std::to_string(run.refused) + " negative value" + (run.refused == 1 ? "" : "s") +
-              " (the stored value" + (run.refused == 1 ? " stays" : "s stay") + ").";
+    counts += "\r\rRefused " + std::to_string(run.refused) + " value" + (run.refused == 1 ? "" : "s") +
+              " that " + (run.refused == 1 ? "is" : "are") + " negative or too large (the stored value" +
+              (run.refused == 1 ? " stays" : "s stay") + ").";
   if (run.failures.empty() && !run.cancelled) {
     core::ShowClickOkMessage("Attendance CSV import:\x1b" "Completed!\r\r" + counts);
     return;
@@ -114,11 +115,16 @@ AttendanceCount ReadAttendanceCount(std::string_view cell) {
   if (i < cell.size() && (cell[i] == '-' || cell[i] == '+')) negative = cell[i++] == '-';
   AttendanceCount count;
   std::int64_t value = 0;
+  bool tooLarge = false;
   for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i) {
     count.number = true;
-    value = std::min<std::int64_t>(value * 10 + (cell[i] - '0'), INT32_MAX);
+    value = value * 10 + (cell[i] - '0');
+    if (value > INT32_MAX) {
+      tooLarge = true;
+      value = 0;  // the digits left are only counted past
+    }
   }
-  if (count.number && negative && value > 0) {
+  if (count.number && ((negative && value > 0) || tooLarge)) {
     count.number = false;
     count.refused = true;
     return count;

@@ -58,13 +58,14 @@ inline constexpr std::string_view kTotalHeaders =
 // One count of a record as the file gives it.
 struct AttendanceCount {
   bool number = false;   // a count to store
-  bool refused = false;  // a negative count: the stored one stays
+  bool refused = false;  // a negative count, or one above 2147483647: the stored one stays
   std::int32_t value = 0;
 };
 // A cell read as a whole number: leading blanks and tabs skipped, an optional
 // sign, the digits up to the first other character ("12.5" is 12). A cell
 // without digits ("", "n/a") gives no number, so the stored count stays; a
-// negative number is refused.
+// negative number, and one that does not fit a count (above 2147483647), is
+// refused.
 AttendanceCount ReadAttendanceCount(std::string_view cell);
 
 // One usable record of the file: a UPN (trimmed, upper case) and its counts.

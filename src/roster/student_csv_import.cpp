@@ -2,10 +2,12 @@
 // its columns found by their header names.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/code_page.h"
 #include "core/records.h"
+#include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "roster/csv_table.h"
@@ -137,10 +139,6 @@ std::string MatchCsvForm(std::string_view formText, std::string_view tidiedYear)
   return std::string(kNoImportValue);
 }
 
-std::string CsvName(const CsvTable& table, int record, std::string_view names) {
-  return core::CapitaliseName(table.FieldByHeader(record, names), true);
-}
-
 // Forename and surname from a whole name: "Surname, Forename" or "Forename
 // Surname ..." (the first word is the forename).
 void SplitCsvFullName(std::string_view name, std::string& forename, std::string& surname) {
@@ -156,18 +154,132 @@ void SplitCsvFullName(std::string_view name, std::string& forename, std::string&
   surname = core::CapitaliseName(TrimCsvValue(name.substr(blank + 1)), true);
 }
 
+// A value longer than any name, code or date is cut, as the Common Transfer
+// File reader cuts its values (at a character's first byte).
+constexpr std::size_t kCsvMaxValueBytes = 4096;
+
+std::string CappedCsvValue(std::string value) {
+  if (value.size() <= kCsvMaxValueBytes) return value;
+  std::size_t cut = kCsvMaxValueBytes;
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  value.resize(cut);
+  return value;
+}
+
+std::string CsvValue(const CsvTable& table, int record, std::string_view names) {
+  return CappedCsvValue(table.FieldByHeader(record, names));
+}
+
+std::string CsvName(const CsvTable& table, int record, std::string_view names) {
+  return core::CapitaliseName(CsvValue(table, record, names), true);
+}
+
+// How the bytes of a file became its text.
+enum class CsvEncoding { kUtf8, kUtf16, kWindows1252, kNotUnderstood };
+
+struct DecodedCsv {
+  std::string text;
+  CsvEncoding encoding = CsvEncoding::kWindows1252;
+  bool zeroBytes = false;  // bytes without a mark that hold zero bytes
+};
+
+void AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned first = static_cast<unsigned char>(bytes[i]);
+    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8));
+  }
+  out += core::FromUtf16(units);
+}
+
+bool HasNonAscii(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+DecodedCsv DecodeCsvBytes(std::string_view bytes) {
+  DecodedCsv decoded;
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    decoded.text = core::SanitiseUtf8(bytes.substr(3));
+    decoded.encoding = CsvEncoding::kUtf8;
+  } else if (bytes.starts_with(std::string_view("\xFF\xFE\x00\x00", 4)) ||
+             bytes.starts_with(std::string_view("\x00\x00\xFE\xFF", 4))) {
+    // UTF-32, which no spreadsheet saves a CSV file in, is not read.
+    decoded.encoding = CsvEncoding::kNotUnderstood;
+  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    AppendUtf16(decoded.text, bytes.substr(2), bytes.front() == '\xFE');
+    decoded.encoding = CsvEncoding::kUtf16;
+  } else if (HasNonAscii(bytes) && core::IsValidUtf8(bytes)) {
+    // What spreadsheets save as "CSV UTF-8" when they leave the mark out:
+    // text of the ANSI code page is seldom valid UTF-8 once it holds a
+    // letter outside ASCII.
+    decoded.text = std::string(bytes);
+    decoded.encoding = CsvEncoding::kUtf8;
+  } else {
+    decoded.text = core::FromWindows1252(bytes);
+    decoded.zeroBytes = bytes.find('\0') != std::string_view::npos;
+  }
+  return decoded;
+}
+
+bool NamesAColumn(const CsvTable& table, std::initializer_list<std::string_view> roles) {
+  return std::any_of(roles.begin(), roles.end(), [&](std::string_view names) { return table.ColumnOf(names) != 0; });
+}
+
+// A file that gives no rows, and why.
+StudentFileImport RefusedCsv(const std::string& why) {
+  StudentFileImport refused;
+  refused.warningTitle = "CSV import:";
+  refused.warningBody = core::ApplyTerminology("No [student]s were imported: " + why);
+  return refused;
+}
+
+// The header line as a message quotes it: its first characters.
+std::string QuotedHeader(std::string_view prepared) {
+  std::string_view header = prepared.substr(0, prepared.find('\r'));
+  constexpr std::size_t kShown = 120;
+  if (header.size() <= kShown) return std::string(header);
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(header[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(header.substr(0, cut)) + "...";
+}
+
 StudentFileImport ReadCsvRows(std::string_view bytes) {
-  StudentFileImport result;
-  const std::string prepared = ParseStudentTable(DecodeStudentCsvText(bytes));
-  if (prepared.empty()) return result;
+  const DecodedCsv decoded = DecodeCsvBytes(bytes);
+  const std::string prepared = ParseStudentTable(decoded.text);
+  if (decoded.encoding == CsvEncoding::kNotUnderstood || (prepared.empty() && decoded.zeroBytes)) {
+    return RefusedCsv(
+        "the file's text encoding is not understood.\r\rSave the file from the spreadsheet as \"CSV UTF-8\" or "
+        "\"CSV (comma delimited)\" and import it again.");
+  }
+  if (prepared.empty()) {
+    return RefusedCsv(
+        "the file has no header line.\r\rThe first line of the table should name its columns, such as UPN, "
+        "Forename, Surname, DOB, Gender and [Form].");
+  }
   const CsvTable table(prepared);
+  if (!NamesAColumn(table, {kCsvLegalForename, kCsvForename, kCsvFullName})) {
+    return RefusedCsv(
+        "the header line names no column that holds a forename or a name (such as Forename, Legal Forename, "
+        "First Name or Name).\r\rThe header line read:\r" +
+        QuotedHeader(prepared));
+  }
+  StudentFileImport result;
   int added = 0;
   int missing = 0;
+  int refused = 0;
   for (int record = 1; record <= table.RecordCount(); ++record) {
-    if (table.FieldByHeader(record, "*").empty()) continue;
+    const std::string whole = table.FieldByHeader(record, "*");
+    if (whole.empty()) continue;
+    // No name or code holds a zero byte: the line is damaged, or no text.
+    if (whole.find('\0') != std::string::npos) {
+      ++refused;
+      continue;
+    }
     ImportedStudentRow row;
-    row.email = table.FieldByHeader(record, kCsvEmail);
-    row.upn = core::ToUpperText(TrimCsvValue(table.FieldByHeader(record, kCsvUpn)));
+    row.email = CsvValue(table, record, kCsvEmail);
+    row.upn = core::ToUpperText(TrimCsvValue(CsvValue(table, record, kCsvUpn)));
     row.forename = CsvName(table, record, kCsvLegalForename);
     if (!row.forename.empty()) {
       row.knownAs = CsvName(table, record, kCsvKnownAsWithLegal);
@@ -176,14 +288,14 @@ StudentFileImport ReadCsvRows(std::string_view bytes) {
       row.knownAs = CsvName(table, record, kCsvKnownAs);
     }
     row.surname = CsvName(table, record, kCsvSurname);
-    const std::string gender = table.FieldByHeader(record, kCsvGender);
-    const std::string dobText = table.FieldByHeader(record, kCsvDob);
+    const std::string gender = CsvValue(table, record, kCsvGender);
+    const std::string dobText = CsvValue(table, record, kCsvDob);
     if (row.forename.empty() && row.surname.empty()) {
-      SplitCsvFullName(table.FieldByHeader(record, kCsvFullName), row.forename, row.surname);
+      SplitCsvFullName(CsvValue(table, record, kCsvFullName), row.forename, row.surname);
     }
     if (row.knownAs.empty()) row.knownAs = row.forename;
-    std::string formText = table.FieldByHeader(record, kCsvForm);
-    std::string yearText = table.FieldByHeader(record, kCsvYear);
+    std::string formText = CsvValue(table, record, kCsvForm);
+    std::string yearText = CsvValue(table, record, kCsvYear);
     if (formText.empty()) {
       formText = std::move(yearText);
       yearText.clear();
@@ -197,39 +309,18 @@ StudentFileImport ReadCsvRows(std::string_view bytes) {
     result.rows.push_back(std::move(row));
   }
   result.doneTitle = "CSV import:";
-  result.doneBody = ImportClosingBody(added, missing);
-  return result;
-}
-
-void AppendUtf16LittleEndian(std::string& out, std::string_view bytes) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  std::string more;
+  if (refused > 0) {
+    more = "\r\rRefused " + std::to_string(refused) + " line" + (refused == 1 ? "" : "s") +
+           " holding a zero byte, which no name or code holds (a damaged file, or not a text file).";
   }
-  out += core::FromUtf16(units);
+  result.doneBody = ImportClosingBody(added, missing, more);
+  return result;
 }
 
 }  // namespace
 
-std::string DecodeStudentCsvText(std::string_view bytes) {
-  std::string text;
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    text = core::SanitiseUtf8(bytes.substr(3));
-  } else if (bytes.starts_with("\xFF\xFE")) {
-    AppendUtf16LittleEndian(text, bytes.substr(2));
-  } else {
-    // The other marks (UTF-16 big-endian, UTF-32 big-endian) are skipped.
-    if (bytes.starts_with(std::string_view("\x00\x00\xFE\xFF", 4))) {
-      bytes.remove_prefix(4);
-    } else if (bytes.starts_with("\xFE\xFF")) {
-      bytes.remove_prefix(2);
-    }
-    text = core::FromWindows1252(bytes);
-  }
-  return text;
-}
+std::string DecodeStudentCsvText(std::string_view bytes) { return DecodeCsvBytes(bytes).text; }
 
 StudentFileImport ReadStudentCsvFile(std::string_view bytes) {
   try {

@@ -37,12 +37,21 @@ struct StudentFileImport {
 // messages come with the school's words put in ("[student]" as pupil or
 // student), ready to show. The readers look the forms up in core::FormList
 // and guess pronouns from core::ForenameGenderMap; they never throw.
+//
+// A CSV file that can give no row is refused with a warning that says why:
+// its text encoding is not understood, it has no header line, or its header
+// names no column a forename is read from. A line holding a zero byte is
+// refused and counted in the closing message; a value is cut after 4096
+// bytes, as a Common Transfer File's values are.
 StudentFileImport ReadStudentCsvFile(std::string_view bytes);
 StudentFileImport ReadCommonTransferFile(std::string_view bytes);
 
 // The text of a student CSV file as UTF-8, by its byte-order mark: EF BB BF
-// UTF-8, FF FE UTF-16 little-endian; without one (any other mark is skipped)
-// Windows-1252, the ANSI code page of the schools' systems.
+// UTF-8, FF FE UTF-16 little-endian, FE FF UTF-16 big-endian (a UTF-32 mark
+// gives no text). Without one, bytes that are valid UTF-8 and hold a
+// character outside ASCII are UTF-8 (a spreadsheet's "CSV UTF-8" without
+// its mark); others are Windows-1252, the ANSI code page of the schools'
+// systems.
 std::string DecodeStudentCsvText(std::string_view bytes);
 
 // The pronouns of an imported row, one of the wizard combo's items: by the

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <limits>
+#include <span>
 
 #include "core/data_folders.h"
 #include "core/date_text.h"
@@ -80,8 +82,28 @@ bool HasSnapshotOf(SnapshotList& list, std::int32_t student, std::int32_t subjec
   return NewestOf(list, student, subject) != list.entries.end();
 }
 
-// A journal larger than this is not read: far more than a full list takes.
-constexpr std::uintmax_t kLargestJournal = 64u << 20;
+// The bytes read of a journal longer than JournalBytesRead: the part before
+// its first group (the count of its snapshots) and its last JournalBytesRead
+// bytes from the first group that begins in them, which hold its newest
+// snapshots (a list is written oldest first). nullopt when it cannot be read.
+std::optional<std::string> ReadJournalEnds(const std::filesystem::path& path, std::uintmax_t size) {
+  std::ifstream in(path, std::ios::binary);
+  constexpr std::size_t kHead = 4096;
+  std::string head(kHead, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(kHead));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  const std::size_t firstGroup = head.find("\n[");
+  if (firstGroup == std::string::npos) head = "\xEF\xBB\xBF\r\n";
+  else head.resize(firstGroup + 1);
+  std::string tail(JournalBytesRead, '\0');
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(size - JournalBytesRead));
+  in.read(tail.data(), static_cast<std::streamsize>(JournalBytesRead));
+  if (!in && in.gcount() != static_cast<std::streamsize>(JournalBytesRead)) return std::nullopt;
+  const std::size_t group = tail.find("\n[");
+  if (group == std::string::npos) return head;
+  return head + tail.substr(group + 1);
+}
 
 void Load(SnapshotList& list, const std::filesystem::path& path, std::string_view what) {
   std::error_code error;
@@ -90,11 +112,20 @@ void Load(SnapshotList& list, const std::filesystem::path& path, std::string_vie
   if (error || size == 0) return;
   list.entries.clear();
   list.sorted = false;
-  if (size > kLargestJournal) return;
-  const std::optional<std::string> bytes = core::ReadWholeFile(path);
-  if (!bytes) return;
+  const bool tooLong = size > JournalBytesRead;
+  const std::optional<std::string> bytes = tooLong ? ReadJournalEnds(path, size) : core::ReadWholeFile(path);
+  if (!bytes) {
+    core::ReportFileFailure("The " + std::string(what) + " history in \"" + path.string() + "\" could not be read." +
+                            (tooLong ? std::string() : "\r\r" + core::LastFileError()));
+    return;
+  }
   std::size_t damaged = 0;
   list.entries = ReadJournalText(*bytes, &damaged);
+  if (tooLong) {
+    core::ReportFileFailure("The " + std::string(what) + " history in \"" + path.string() + "\" is larger than " +
+                            std::to_string(JournalBytesRead >> 20) +
+                            " MB, more than its steps can take: only its newest steps were read.");
+  }
   if (damaged > 0) {
     core::ReportFileFailure(std::to_string(damaged) + " step(s) of the " + std::string(what) + " history in \"" +
                             path.string() + "\" were damaged and could not be read.");
@@ -136,6 +167,27 @@ std::optional<TextSnapshot> ReadSnapshot(const core::PrefsGroup& group) {
   s.text = std::move(*text);
   s.sortKey = SnapshotSortKey(s.time, s.elapsed);
   return s;
+}
+
+// The count of snapshots a journal was written with ("snapshots", before the
+// first group); none in a journal of an earlier version, or one cut inside
+// that line.
+std::optional<std::size_t> WrittenSnapshots(const core::PrefsFile& file) {
+  const std::optional<std::string> value = file.Value("", "snapshots");
+  if (!value || value->empty() || value->size() > 18 ||
+      value->find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(std::stoull(*value));
+}
+
+// A group's number as the writer gave it; none for another name.
+std::optional<std::size_t> GroupNumber(const core::PrefsGroup& group) {
+  const std::string& name = group.Name();
+  if (name.empty() || name.size() > 18 || name.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(std::stoull(name));
 }
 
 bool Write(const SnapshotList& list, const std::filesystem::path& path, std::string_view what) {
@@ -185,6 +237,7 @@ std::optional<TextSnapshot> TakeRedoSnapshot(std::int32_t student, std::int32_t 
 
 std::string JournalText(const SnapshotList& list) {
   std::string out = "\xEF\xBB\xBF\r\n";
+  out += "snapshots = " + std::to_string(list.entries.size()) + "\r\n";
   std::size_t number = 0;
   for (const TextSnapshot& s : list.entries) {
     if (number != 0) out += "\r\n";
@@ -212,8 +265,17 @@ std::deque<TextSnapshot> ReadJournalText(std::string_view bytes, std::size_t* da
     trimmed = true;
   };
   const core::PrefsFile file = core::PrefsFile::Parse(bytes);
-  for (const core::PrefsGroup& group : file.NamedGroups()) {
-    if (std::optional<TextSnapshot> s = ReadSnapshot(group)) {
+  const std::span<const core::PrefsGroup> groups = file.NamedGroups();
+  const std::optional<std::size_t> written = WrittenSnapshots(file);
+  // A journal that tells its count was cut where its text stops before a
+  // line end: the line cut short is the last group's, when it is a key's.
+  const std::size_t lastLine = bytes.rfind('\n');
+  const bool lastKeyCut = written && !bytes.empty() && bytes.back() != '\n' &&
+                          bytes.find('=', lastLine == std::string_view::npos ? 0 : lastLine) != std::string_view::npos;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    std::optional<TextSnapshot> s;
+    if (!(lastKeyCut && i + 1 == groups.size())) s = ReadSnapshot(groups[i]);
+    if (s) {
       snapshots.push_back(std::move(*s));
       if (snapshots.size() >= 2 * JournalSnapshotLimit) keepNewest();
     } else {
@@ -221,6 +283,14 @@ std::deque<TextSnapshot> ReadJournalText(std::string_view bytes, std::size_t* da
     }
   }
   if (trimmed || snapshots.size() > JournalSnapshotLimit) keepNewest();
+  // The groups are numbered from 1: those after the last one read were cut
+  // off whole.
+  if (written) {
+    const std::size_t last = groups.empty() ? 0 : GroupNumber(groups.back()).value_or(groups.size());
+    if (last < *written) left += *written - last;
+  } else if (!file.Entries("").empty()) {
+    ++left;  // cut inside the count: at least one step is lost
+  }
   if (damaged != nullptr) *damaged = left;
   return snapshots;
 }

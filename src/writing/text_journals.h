@@ -4,16 +4,21 @@
 // carried between runs in the journals "undo.txt" and "redo.txt" of the
 // account folder.
 //
-// A journal is a preference file with one group per snapshot ("1", "2", ...)
-// holding the keys time, elapsed, report, student, subject, text (the plain
-// EncodedServerValue form) and cursor, in that order. Readers take every
-// group whatever its name, in file order; a missing number other than the
-// cursor reads as 0. A group without its text or its cursor (the last key
-// written: the file was cut inside that group), with a text that does not
-// decode, or with a number that is none or does not fit its field is
-// damaged: it is left out, and the loaders report how many were. Journals
-// are written atomically, so a failed write leaves the previous journal
-// whole.
+// A journal is a preference file that tells, before its first group, how
+// many snapshots it holds ("snapshots = n"), then has one group per snapshot
+// ("1", "2", ... n) holding the keys time, elapsed, report, student, subject,
+// text (the plain EncodedServerValue form) and cursor, in that order.
+// Readers take every group whatever its name, in file order; a missing
+// number other than the cursor reads as 0. A group without its text or its
+// cursor (the last key written: the file was cut inside that group), with a
+// text that does not decode, or with a number that is none or does not fit
+// its field is damaged: it is left out, and the loaders report how many
+// were. The count tells a journal cut between two groups from a whole one:
+// the groups after the last one found (by its number), and a last group
+// whose last line was cut before its line end, are damaged too. A journal of
+// an earlier version, without the count, is read as it was written.
+// Journals are written atomically, so a failed write leaves the previous
+// journal whole.
 //
 // Window thread only.
 
@@ -77,6 +82,12 @@ std::optional<TextSnapshot> TakeRedoSnapshot(std::int32_t student, std::int32_t 
 // `damaged`, when given, receives the number of damaged groups left out.
 std::string JournalText(const SnapshotList& list);
 std::deque<TextSnapshot> ReadJournalText(std::string_view bytes, std::size_t* damaged = nullptr);
+
+// The most bytes of a journal read: far more than a full list takes (2,001
+// snapshots of 8 KiB). Of a longer journal only its part before the first
+// group and its last JournalBytesRead bytes are read, which hold its newest
+// snapshots, and the loader says so.
+inline constexpr std::size_t JournalBytesRead = std::size_t{16} << 20;
 
 std::filesystem::path UndoJournalPath();  // AccountFolder + "undo.txt"
 std::filesystem::path RedoJournalPath();  // AccountFolder + "redo.txt"

@@ -1,4 +1,5 @@
 #include "core/file_util.h"
+#include "core/unicode_text.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -257,6 +258,29 @@ TEST(FileUtil, TemporaryNamesAreRecognised) {
   EXPECT_FALSE(core::IsTemporaryFileName("78.000"));
   core::DiscardTemporary(*temporary);
   EXPECT_EQ(FileCount(folder.path()), 0u);
+}
+
+// A name that takes all 255 bytes a file system gives a name is written too:
+// its temporary file holds what is left room for of it.
+TEST(FileUtil, FilesWithTheLongestNamesAreWritten) {
+  TempFolder folder;
+  const fs::path plain = folder / (std::string(251, 'n') + ".pdf");
+  std::string accented;
+  while (accented.size() + 2 <= 251) accented += "\xC3\xA9";  // 125 "é"s and room for one byte
+  const fs::path letters = folder / (accented + "x.rtf");
+  for (const fs::path& file : {plain, letters}) {
+    ASSERT_EQ(file.filename().string().size(), 255u);
+    EXPECT_TRUE(core::WriteUserFile(file, "report")) << core::LastFileError();
+    EXPECT_EQ(ReadBytes(file), "report");
+    EXPECT_TRUE(core::WriteFileAtomically(file, "again")) << core::LastFileError();
+    EXPECT_EQ(ReadBytes(file), "again");
+    const auto temporary = core::WriteTemporaryBeside(file, "data");
+    ASSERT_TRUE(temporary);
+    EXPECT_TRUE(core::IsTemporaryFileName(temporary->filename().string()));
+    EXPECT_TRUE(core::IsValidUtf8(temporary->filename().string()));
+    core::DiscardTemporary(*temporary);
+  }
+  EXPECT_EQ(FileCount(folder.path()), 2u);
 }
 
 TEST(FileUtil, FailureReportGoesToTheHandler) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -33,6 +35,18 @@ TEST(NumberText, FormatOneDecimal) {
   EXPECT_EQ(core::FormatOneDecimal(-1.5), "-1.5");
   EXPECT_EQ(core::FormatOneDecimal(-1.5, true), "0");
   EXPECT_EQ(core::FormatOneDecimal(-0.04), "0");
+  EXPECT_EQ(core::FormatOneDecimal(123456789012.34), "123456789012.3");
+  EXPECT_EQ(core::FormatOneDecimal(1.5e15), "1500000000000000");
+  EXPECT_EQ(core::FormatOneDecimal(-2e15), "-2000000000000000");
+  EXPECT_EQ(core::FormatOneDecimal(-1e308, true), "0");
+  // Numbers too large for a tenth to be kept are written whole, in digits.
+  for (double large : {1e308, std::numeric_limits<double>::max(), -1e300}) {
+    const std::string text = core::FormatOneDecimal(large);
+    const std::string digits = text.substr(text.front() == '-' ? 1 : 0);
+    EXPECT_EQ(digits.size(), static_cast<std::size_t>(std::log10(std::fabs(large))) + 1) << text;
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << text;
+    EXPECT_EQ(text.front() == '-', large < 0) << text;
+  }
 }
 
 TEST(NumberText, ToRomanNumerals) {

@@ -479,6 +479,31 @@ TEST_F(OutputRunTest, BoxesAlikeAreStoredOnceInEachPdfFile) {
 // One file per student where one name is taken by a folder: the others are
 // written whole in the list's order, the teacher is told of the one that
 // could not be, and nothing is left beside them.
+// A name longer than a file system takes is cut to 255 bytes with ".pdf";
+// students whose names differ only past the cut keep their suffixes.
+TEST_F(OutputRunTest, PdfFilesPerStudentWithNamesTooLongForAFileAreCutAndWritten) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  layouts::PageSelectionText = "0";
+  const std::string start = std::string(270, 'x');
+  plat::test::AnswerNextPath(folder_.string());
+  plat::test::AnswerNextInput(start + " [forename]");
+  UserScript perStudent;
+  Answer(perStudent, {{"Single PDF?", core::ids::kMessageNoButton},
+                      {"Change PDF filename?", core::ids::kMessageYesButton}});
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+  RunWaitingEvents();
+  EXPECT_TRUE(perStudent.Finished());
+  ASSERT_EQ(LastPdfFiles.size(), 3u);
+  EXPECT_EQ(fs::path(LastPdfFiles[0]).filename().string(), start.substr(0, 251) + ".pdf");
+  EXPECT_EQ(fs::path(LastPdfFiles[1]).filename().string(), start.substr(0, 247) + " (2).pdf");
+  EXPECT_EQ(fs::path(LastPdfFiles[2]).filename().string(), start.substr(0, 247) + " (3).pdf");
+  for (const std::string& file : LastPdfFiles) EXPECT_TRUE(PdfChecks(file)) << file;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+}
+
 TEST_F(OutputRunTest, AStudentsFileThatCannotTakeItsNameIsToldAndTheOthersAreWritten) {
   Start();
   Choose(1);

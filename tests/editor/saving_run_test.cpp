@@ -243,9 +243,9 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
   }
 };
 
-// An undo history cut inside its newest step by a crash: the start-up says
-// so, and Undo gives back only whole steps, never the shortened text.
-TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps) {
+// An undo history of two steps of Amelia's English, the newest cut off by a
+// crash inside it or just before it.
+void WriteCutUndoHistory(bool beforeTheNewest) {
   constexpr std::int32_t kCurrentPeriod = 2;  // the sample school's current report
   writing::SnapshotList earlier;
   for (const char* text : {"A whole earlier step.", "The newest step, cut short by the crash."}) {
@@ -258,9 +258,15 @@ TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps)
     earlier.entries.push_back(step);
   }
   std::string journal = writing::JournalText(earlier);
-  journal.resize(journal.rfind("text = ") + 20);
+  journal.resize(beforeTheNewest ? journal.find("\r\n[2]") + 2 : journal.rfind("text = ") + 20);
   std::ofstream(writing::UndoJournalPath(), std::ios::binary) << journal;
+}
 
+// An undo history cut inside its newest step by a crash, or between its
+// steps: the start-up says so, and Undo gives back only whole steps, never
+// the shortened text.
+TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps) {
+  WriteCutUndoHistory(false);
   // The start-up reads the history before the message window is built: the
   // system's message box tells it.
   Start();
@@ -276,6 +282,21 @@ TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps)
   ASSERT_TRUE(undone);
   EXPECT_EQ(undone->text, "A whole earlier step.");
   EXPECT_FALSE(writing::TakeUndoSnapshot(kAmelia, kEnglish, undone->text, 0));
+}
+
+TEST_F(SavingRunTest, AnUndoHistoryCutBetweenItsStepsIsReportedAtTheStart) {
+  WriteCutUndoHistory(true);
+  Start();
+  std::vector<std::string> shown;
+  for (const plat::test::RequesterRecord& r : plat::test::RequesterLog())
+    if (r.kind == "message") shown.push_back(r.text);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "1 step(s) of the undo history in \"" + writing::UndoJournalPath().string() +
+                          "\" were damaged and could not be read.");
+  Choose(kAmelia);
+  const auto undone = writing::TakeUndoSnapshot(kAmelia, kEnglish, BoxOf(kEnglish)->text, 0);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->text, "A whole earlier step.");
 }
 
 TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce) {

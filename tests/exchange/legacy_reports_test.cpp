@@ -75,6 +75,50 @@ TEST(LegacyReports, RefusedFilesNameTheirError) {
   EXPECT_EQ(exchange::ReadLegacyReportsFile("/no/such/file.rp").error, LegacyReadError::kCannotOpen);
 }
 
+// A file holds at most the records of a year of the largest school: the
+// records past the bound, in number or in bytes, are not read, and the file
+// is named too big.
+TEST(LegacyReports, RecordsPastTheBoundsAreNotRead) {
+  // Records of one byte each: 20,001 of them make a 100 KB file.
+  const auto tinyRecords = [](int count) {
+    std::string file = "er0";
+    exchange_test::PutInt32(file, count);
+    exchange_test::PutInt32(file, 1);
+    file += 'h';
+    for (int i = 0; i < count; ++i) {
+      exchange_test::PutInt32(file, 1);
+      file += '\0';
+    }
+    return file;
+  };
+  const exchange::LegacyReportsFile tooMany = ReadBytes(tinyRecords(20001));
+  EXPECT_EQ(tooMany.students.size(), 20000u);
+  EXPECT_EQ(tooMany.error, LegacyReadError::kStudentSize);
+  const exchange::LegacyReportsFile most = ReadBytes(tinyRecords(20000));
+  EXPECT_EQ(most.students.size(), 20000u);
+  EXPECT_EQ(most.error, LegacyReadError::kNone);
+
+  // The three students' records in bytes: a bound between the second and
+  // the third keeps two.
+  const std::string good = MadeReportsFile(kClass);
+  std::uint64_t firstTwo = 0;
+  for (int i = 0; i < 2; ++i) firstTwo += exchange_test::MadeRecord(kClass[static_cast<std::size_t>(i)]).size();
+  struct Case {
+    std::uint64_t bytes;
+    std::size_t students;
+    LegacyReadError error;
+  };
+  for (const Case& c : {Case{firstTwo, 2, LegacyReadError::kStudentSize},
+                        Case{firstTwo + exchange_test::MadeRecord(kClass[2]).size(), 3, LegacyReadError::kNone}}) {
+    std::istringstream in(good);
+    exchange::LegacyReadLimits limits;
+    limits.recordBytes = c.bytes;
+    const exchange::LegacyReportsFile file = exchange::ReadLegacyReports(in, limits);
+    EXPECT_EQ(file.students.size(), c.students) << c.bytes;
+    EXPECT_EQ(file.error, c.error) << c.bytes;
+  }
+}
+
 TEST(LegacyReports, FilesAreFoundByExtensionInTheFolderAndItsTwoSubFolders) {
   const std::filesystem::path root = std::filesystem::path(testing::TempDir()) / "legacy_find";
   std::filesystem::remove_all(root);

@@ -94,12 +94,31 @@ TEST(OutputEvents, TakenAtMostOnceAnInterval) {
 
 TEST(PdfFileNamesOfARun, SuffixForAClashAndTheIdForAnEmptyName) {
   PdfFileNames names;
-  EXPECT_EQ(names.Take("A123 - Ann Lee - Summer 2024", 5), "A123 - Ann Lee - Summer 2024");
-  EXPECT_EQ(names.Take("A123 - Ann Lee - Summer 2024", 6), "A123 - Ann Lee - Summer 2024 (2)");
-  EXPECT_EQ(names.Take("a123 - ann lee - summer 2024", 7), "a123 - ann lee - summer 2024 (3)");
-  EXPECT_EQ(names.Take("../../etc/passwd", 8), "etcpasswd");
-  EXPECT_EQ(names.Take("\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1", 9), "9");
-  EXPECT_EQ(names.Take("!!!", 10), "10");
+  EXPECT_EQ(names.Take("A123 - Ann Lee - Summer 2024", 5, ".pdf"), "A123 - Ann Lee - Summer 2024.pdf");
+  EXPECT_EQ(names.Take("A123 - Ann Lee - Summer 2024", 6, ".pdf"), "A123 - Ann Lee - Summer 2024 (2).pdf");
+  EXPECT_EQ(names.Take("a123 - ann lee - summer 2024", 7, ".pdf"), "a123 - ann lee - summer 2024 (3).pdf");
+  EXPECT_EQ(names.Take("../../etc/passwd", 8, ".pdf"), "etcpasswd.pdf");
+  EXPECT_EQ(names.Take("\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1", 9, ".pdf"), "9.pdf");
+  EXPECT_EQ(names.Take("!!!", 10, ".rtf"), "10.rtf");
+}
+
+// Names longer than a file system takes are cut to 255 bytes with their
+// extension, before the suffix that keeps two students apart.
+TEST(PdfFileNamesOfARun, LongNamesAreCutKeepingTheirSuffix) {
+  PdfFileNames names;
+  const std::string upn = "A123 - ";
+  const std::string longName = upn + std::string(140, 'x') + " " + std::string(140, 'y');  // 288 bytes
+  const std::string first = names.Take(longName + " - Summer", 1, ".pdf");
+  EXPECT_EQ(first, longName.substr(0, 251) + ".pdf");
+  // A second student whose name differs only past the cut.
+  const std::string second = names.Take(longName + " - Autumn", 2, ".pdf");
+  EXPECT_EQ(second, longName.substr(0, 247) + " (2).pdf");
+  EXPECT_EQ(second.size(), 255u);
+  // A cut that would end in a blank drops it.
+  const std::string blank = names.Take(std::string(250, 'b') + " c", 3, ".rtf");
+  EXPECT_EQ(blank, std::string(250, 'b') + ".rtf");
+  for (int id = 4; id < 15; ++id) EXPECT_LE(names.Take(longName, id, ".pdf").size(), 255u);
+  EXPECT_EQ(names.Take(longName, 15, ".pdf"), longName.substr(0, 246) + " (14).pdf");
 }
 
 class Output : public ::testing::Test {

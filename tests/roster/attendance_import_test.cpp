@@ -37,7 +37,10 @@ TEST(AttendanceImport, CellsAreWholeNumbersAndCellsWithoutOneLeaveTheValue) {
   const Case cases[] = {
       {"12", "12"},   {"12.5", "12"}, {"7.5", "7"},  {" \t 9", "9"}, {"+4", "4"},  {"0", "0"},
       {"-0", "0"},    {"n/a", "-"},   {"", "-"},     {"abc12", "-"}, {"-", "-"},  {"-3", "!"},
-      {"99999999999", "2147483647"},  {"15 sessions", "15"},
+      {"15 sessions", "15"},
+      // A count that does not fit is refused, not stored as the largest.
+      {"2147483647", "2147483647"}, {"2147483648", "!"}, {"99999999999", "!"},
+      {"99999999999999999999999999", "!"}, {"-2147483648", "!"}, {"00000000002147483647", "2147483647"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShownAttendance(ReadAttendanceCount(c.cell)), c.shown) << c.cell;
 }

@@ -99,7 +99,10 @@ TEST_F(StudentImports, CsvFilesGiveWizardRowsAndTheSummary) {
       {"bom_utf8.csv", {"A1|Zoë|Zoë|Brontë|- - -|- - -|- - -|"}, "Completed!\r\rAdded 1 pupil."},
       {"bom_utf16le.csv", {"A1|Zoë|Zoë|Brontë|- - -|- - -|- - -|"}, "Completed!\r\rAdded 1 pupil."},
       {"ansi.csv", {"A1|Zoë|Zoë|Brontë|- - -|- - -|- - -|"}, "Completed!\r\rAdded 1 pupil."},
-      {"bom_other_skipped.csv", {"A1|Zoë|Zoë|Brontë|- - -|- - -|- - -|"}, "Completed!\r\rAdded 1 pupil."},
+      {"bom_utf16be.csv", {"A1|Sinéad|Sinéad|Brontë|- - -|- - -|- - -|"}, "Completed!\r\rAdded 1 pupil."},
+      // Without a mark: valid UTF-8 with letters outside ASCII is UTF-8
+      // (ansi.csv above is not valid UTF-8).
+      {"utf8_without_bom.csv", {"A1|Sinéad|Sinéad|Brontë|- - -|- - -|- - -|"}, "Completed!\r\rAdded 1 pupil."},
       // Quoted fields: a comma and a doubled quote inside quotes.
       {"quoted_fields.csv", {"Q1|Ann|Annie, Jo|O\"brien|- - -|- - -|- - -|"}, "Completed!\r\rAdded 1 pupil."},
       // The dates schools write; a day that does not exist and a date with a
@@ -140,14 +143,52 @@ TEST_F(StudentImports, CsvFilesGiveWizardRowsAndTheSummary) {
   }
 }
 
-TEST_F(StudentImports, CsvWithoutHeaderOrContentEndsWithoutMessage) {
-  for (const std::string& bytes : {ImportFixture("no_header.csv"), std::string(), std::string("\xEF\xBB\xBF"),
-                                   std::string("\xFF\xFE\x41")}) {
-    const StudentFileImport import = ReadStudentCsvFile(bytes);
-    EXPECT_TRUE(import.rows.empty());
-    EXPECT_EQ(import.doneTitle, "");
-    EXPECT_EQ(import.warningTitle, "");
+// A file that gives no row says why, as a warning.
+TEST_F(StudentImports, CsvThatCanGiveNoRowSaysWhy) {
+  const std::string notUnderstood = "No pupils were imported: the file's text encoding is not understood.";
+  const std::string noHeader = "No pupils were imported: the file has no header line.";
+  const struct {
+    std::string bytes;
+    std::string why;
+  } cases[] = {
+      {ImportFixture("no_header.csv"), noHeader},
+      {std::string(), noHeader},
+      {"\xEF\xBB\xBF", noHeader},
+      {"\xFF\xFE\x41", noHeader},
+      {"\xFE\xFF\x00\x41", noHeader},
+      // UTF-16 without its mark, UTF-32 with one.
+      {ImportFixture("utf16le_without_bom.csv"), notUnderstood},
+      {std::string("\xFF\xFE\x00\x00U\x00\x00\x00", 8), notUnderstood},
+      {std::string("\x00\x00\xFE\xFF\x00\x00\x00U", 8), notUnderstood},
+      // A header without a column of names: the rows could hold no forename.
+      {ImportFixture("no_name_column.csv"),
+       "No pupils were imported: the header line names no column that holds a forename or a name (such as "
+       "Forename, Legal Forename, First Name or Name).\r\rThe header line read:\rUPN,Form,DOB"},
+  };
+  for (const auto& c : cases) {
+    const StudentFileImport import = ReadStudentCsvFile(c.bytes);
+    EXPECT_TRUE(import.rows.empty()) << c.why;
+    EXPECT_EQ(import.doneTitle, "") << c.why;
+    EXPECT_EQ(import.warningTitle, "CSV import:") << c.why;
+    EXPECT_TRUE(import.warningBody.starts_with(c.why)) << import.warningBody;
   }
+}
+
+// A line holding a zero byte is refused and counted; the others are read.
+// A value is cut after 4096 bytes, at the start of a character.
+TEST_F(StudentImports, CsvLinesWithAZeroByteAreRefusedAndValuesCut) {
+  const StudentFileImport zero = ReadStudentCsvFile(ImportFixture("zero_byte.csv"));
+  EXPECT_EQ(RowTexts(zero), std::vector<std::string>{"A2|Bob|Bob|Ray|- - -|- - -|- - -|"});
+  EXPECT_EQ(zero.doneBody,
+            "Completed!\r\rAdded 1 pupil.\r\rRefused 1 line holding a zero byte, which no name or code holds (a "
+            "damaged file, or not a text file).");
+
+  // 4095 "a" then "é" (two bytes) would end at byte 4097: the "é" goes.
+  const std::string longSurname = std::string(4095, 'a') + "\xC3\xA9" + std::string(100000, 'b');
+  const StudentFileImport cut = ReadStudentCsvFile("UPN,Forename,Surname\r\nA1,Ann," + longSurname + "\r\n");
+  ASSERT_EQ(cut.rows.size(), 1u);
+  EXPECT_EQ(cut.rows[0].surname.size(), 4095u);
+  EXPECT_TRUE(cut.rows[0].surname == "A" + std::string(4094, 'a'));
 }
 
 TEST_F(StudentImports, CtfFilesGiveWizardRowsAndTheSummary) {

@@ -183,12 +183,16 @@ TEST_F(TextJournals, DamagedGroupsAreLeftOutAndCounted) {
 }
 
 // Wherever a journal is cut, every snapshot read is one that was written,
-// with its whole text, and the cut one is counted.
-TEST_F(TextJournals, ACutJournalNeverGivesAShortenedText) {
+// with its whole text, and every other one is counted as damaged: also when
+// the cut falls between two groups, which leaves whole groups only.
+TEST_F(TextJournals, ACutJournalNeverGivesAShortenedTextAndCountsWhatItLost) {
   PushUndoSnapshot(1, 10, "The first text of the term.", 4, false);
   PushUndoSnapshot(1, 10, "", 0, false);
   PushUndoSnapshot(2, 11, "Ünïcode: a longer text that spans several Base64 blocks.", 9, false);
   const std::string journal = JournalText(UndoList);
+  const std::size_t countEnd = journal.find("snapshots = 3") + 13;
+  ASSERT_LT(countEnd, journal.find('['));
+  std::size_t groupBoundaries = 0;
   for (std::size_t length = 0; length <= journal.size(); ++length) {
     std::size_t damaged = 0;
     const auto read = ReadJournalText(std::string_view(journal).substr(0, length), &damaged);
@@ -197,14 +201,34 @@ TEST_F(TextJournals, ACutJournalNeverGivesAShortenedText) {
       EXPECT_EQ(read[i].text, UndoList.entries[i].text) << length;
       EXPECT_EQ(read[i].student, UndoList.entries[i].student) << length;
     }
-    // A group begun and not read is counted.
-    const std::string_view prefix = std::string_view(journal).substr(0, length);
-    const auto begun = static_cast<std::size_t>(std::count(prefix.begin(), prefix.end(), '['));
-    const std::size_t open = prefix.rfind('[');
-    const std::size_t close = prefix.rfind(']');
-    const bool nameCut = open != std::string_view::npos && (close == std::string_view::npos || close < open);
-    EXPECT_EQ(read.size() + damaged, begun - (nameCut ? 1 : 0)) << length;
+    if (length == journal.size()) {
+      EXPECT_EQ(read.size(), 3u);
+      EXPECT_EQ(damaged, 0u);
+    } else if (length >= countEnd) {
+      EXPECT_EQ(read.size() + damaged, 3u) << length;
+      EXPECT_GT(damaged, 0u) << length;
+    } else {
+      EXPECT_TRUE(read.empty()) << length;
+    }
+    groupBoundaries += journal.compare(length, 3, "\r\n[") == 0 ? 1 : 0;
   }
+  EXPECT_EQ(groupBoundaries, 3u);  // before each group
+}
+
+// A journal written before the count was kept is read as it was written.
+TEST_F(TextJournals, AJournalWithoutItsCountIsReadWhole) {
+  PushUndoSnapshot(1, 10, "One", 1, false);
+  PushUndoSnapshot(1, 10, "Two", 2, false);
+  std::string journal = JournalText(UndoList);
+  const std::size_t count = journal.find("snapshots = 2\r\n");
+  ASSERT_NE(count, std::string::npos);
+  journal.erase(count, 15);
+  ASSERT_EQ(journal.compare(0, 8, "\xEF\xBB\xBF\r\n[1]"), 0);
+  std::size_t damaged = 99;
+  const auto read = ReadJournalText(journal, &damaged);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(damaged, 0u);
+  EXPECT_EQ(read[1].text, "Two");
 }
 
 TEST_F(TextJournals, AJournalGivesAtMostItsLimitOfSnapshotsTheNewest) {
@@ -225,24 +249,57 @@ TEST_F(TextJournals, AJournalGivesAtMostItsLimitOfSnapshotsTheNewest) {
   EXPECT_EQ(read.back().text, "Text " + std::to_string(3 * JournalSnapshotLimit - 1));
 }
 
+// Cut inside its last group or after its first whole one, a journal loads
+// what it holds whole and reports what it lost.
 TEST_F(TextJournals, LoadingACutJournalReportsItsDamagedSteps) {
   PushRedoSnapshot(1, 10, "Whole", 0);
   PushRedoSnapshot(1, 10, "Cut short", 0);
   ASSERT_TRUE(WriteRedoJournal());
-  std::string bytes = *core::ReadWholeFile(RedoJournalPath());
-  bytes.resize(bytes.rfind("cursor"));
-  std::ofstream(RedoJournalPath(), std::ios::binary | std::ios::trunc) << bytes;
+  const std::string bytes = *core::ReadWholeFile(RedoJournalPath());
+  for (const std::size_t cut : {bytes.rfind("cursor"), bytes.find("\r\n[2]") + 2}) {
+    std::ofstream(RedoJournalPath(), std::ios::binary | std::ios::trunc) << bytes.substr(0, cut);
+    std::vector<std::string> reported;
+    core::SetFileFailureHandler([&](const std::string& message) { reported.push_back(message); });
+    RedoList = {};
+    LoadRedoJournal();
+    core::SetFileFailureHandler(nullptr);
+    ASSERT_EQ(RedoList.entries.size(), 1u) << cut;
+    EXPECT_EQ(RedoList.entries[0].text, "Whole");
+    ASSERT_EQ(reported.size(), 1u) << cut;
+    EXPECT_EQ(reported[0], "1 step(s) of the redo history in \"" + RedoJournalPath().string() +
+                               "\" were damaged and could not be read.");
+  }
+}
 
+// Of a journal longer than is read, its newest snapshots are loaded, and the
+// loader says that the older ones were left.
+TEST_F(TextJournals, OfAJournalTooLongOnlyTheNewestStepsAreRead) {
+  SnapshotList many;
+  const std::string filler(8500, 'x');
+  for (int i = 0; i < 2100; ++i) {
+    TextSnapshot s;
+    s.time = 1000 + i;
+    s.student = 1;
+    s.subject = 10;
+    s.text = std::to_string(i) + filler;
+    many.entries.push_back(s);
+  }
+  const std::string journal = JournalText(many);
+  ASSERT_GT(journal.size(), JournalBytesRead);
+  ASSERT_TRUE(core::WriteFileAtomically(UndoJournalPath(), journal));
   std::vector<std::string> reported;
   core::SetFileFailureHandler([&](const std::string& message) { reported.push_back(message); });
-  RedoList = {};
-  LoadRedoJournal();
+  LoadUndoJournal();
   core::SetFileFailureHandler(nullptr);
-  ASSERT_EQ(RedoList.entries.size(), 1u);
-  EXPECT_EQ(RedoList.entries[0].text, "Whole");
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0], "1 step(s) of the redo history in \"" + RedoJournalPath().string() +
-                             "\" were damaged and could not be read.");
+  ASSERT_FALSE(UndoList.entries.empty());
+  EXPECT_LT(UndoList.entries.size(), 2100u);
+  std::sort(UndoList.entries.begin(), UndoList.entries.end(),
+            [](const TextSnapshot& a, const TextSnapshot& b) { return a.time < b.time; });
+  EXPECT_EQ(UndoList.entries.back().text, "2099" + filler);
+  EXPECT_EQ(UndoList.entries.front().time, 1000 + 2100 - static_cast<std::int64_t>(UndoList.entries.size()));
+  ASSERT_EQ(reported.size(), 1u) << ::testing::PrintToString(reported);
+  EXPECT_EQ(reported[0], "The undo history in \"" + UndoJournalPath().string() +
+                             "\" is larger than 16 MB, more than its steps can take: only its newest steps were read.");
 }
 
 TEST_F(TextJournals, TheJournalsCarryFullListsAcrossARestart) {

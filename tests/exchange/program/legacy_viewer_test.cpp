@@ -117,4 +117,29 @@ TEST_F(LegacyViewerTest, APupilsOldTextIsSelectedOnTheGridAndCopiedForTheChosenP
   EXPECT_TRUE(messages_.Saw("Unable to read encrypted files.")) << ::testing::PrintToString(messages_.texts);
 }
 
+// A file that holds more records than a year of the largest school (here
+// 20,001 records of one byte, 100 KB) is read to the bound and named too big.
+TEST_F(LegacyViewerTest, AFileWithMoreRecordsThanASchoolHasIsNamedTooBig) {
+  std::string many = "er0";
+  exchange_test::PutInt32(many, 20001);
+  exchange_test::PutInt32(many, 1);
+  many += 'h';
+  for (int i = 0; i < 20001; ++i) {
+    exchange_test::PutInt32(many, 1);
+    many += '\0';
+  }
+  std::ofstream(folder_ / "2020.rp", std::ios::binary) << many;
+  Start();
+  messages_.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kBackupMenu, mainwindow::ids::kMenuLegacyPastReports,
+                                         mainwindow::ids::kMainWindow));
+  DispatchWaitingEvents();
+  ASSERT_TRUE(Shown(kLegacyPastReportsWindow));
+  EXPECT_EQ(plat::test::GadgetItems(kLegacyFileCombo), (std::vector<std::string>{"2019", "2020", "2018"}));
+  EXPECT_FALSE(messages_.Saw("too big to read"));
+  Choose(kLegacyFileCombo, 1);
+  EXPECT_TRUE(messages_.Saw("Student data missing or too big to read.")) << ::testing::PrintToString(messages_.texts);
+  EXPECT_EQ(exchange::LegacyStudentList.students.size(), 20000u);
+}
+
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(DocumentsAndAttendance, AttendanceImportSendsEachMatchedDocumentOnce) {
                                "Attendance for the year\r\n"
                                "UPN,Name,Present AEA,Attended,Late,Unauthorised,Possible\r\n"
                                " k823100000037 ,Amelia Hartley,150.5,1,n/a,-2,160\r\n"
-                               "K823100000074,\"Nwosu, Oliver\",140,2,4,,\r\n"
+                               "K823100000074,\"Nwosu, Oliver\",140,2,4,,2147483648\r\n"
                                "NOBODY,Nobody,1,1,1,1,1\r\n"
                                ",,,,,,\r\n");
   ImportThrough(kDocumentsAttendanceButton, file);
@@ -204,7 +204,8 @@ TEST_F(DocumentsAndAttendance, AttendanceImportSendsEachMatchedDocumentOnce) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].body.value("doc", ""), std::to_string(kAmeliaDocument));
   EXPECT_EQ(sent[1].body.value("doc", ""), std::to_string(kOliverDocument));
-  // Present AEA is read for attended; "n/a" and the refused negative leave the stored counts.
+  // Present AEA is read for attended; "n/a", the refused negative and the
+  // refused count too large for the document leave the stored counts.
   EXPECT_EQ(Stored(kAmeliaDocument, "attended"), 150);
   EXPECT_EQ(Stored(kAmeliaDocument, "late"), ameliaLate);
   EXPECT_EQ(Stored(kAmeliaDocument, "unauthorised"), ameliaUnauthorised);
@@ -215,7 +216,7 @@ TEST_F(DocumentsAndAttendance, AttendanceImportSendsEachMatchedDocumentOnce) {
   EXPECT_EQ(Stored(kOliverDocument, "total"), oliverTotal);
   EXPECT_TRUE(messages_.Saw("Completed!"));
   EXPECT_TRUE(messages_.Saw(core::ApplyTerminology("Updated 2 [student]s.")));
-  EXPECT_TRUE(messages_.Saw("Refused 1 negative value"));
+  EXPECT_TRUE(messages_.Saw("Refused 2 values that are negative or too large (the stored values stay)."));
   // The list shows the downloaded figures.
   EXPECT_EQ(Cell(kAmeliaDocument, 1), "150");
   EXPECT_EQ(Cell(kAmeliaDocument, 5), "160");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -407,6 +408,46 @@ TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
   EXPECT_EQ(Cell(0, 0), "A1");
   EXPECT_EQ(Cell(0, 1), "Ann");
   EXPECT_EQ(Cell(0, 3), "Lee");
+}
+
+}  // namespace
+
+namespace {
+
+// CSV files as schools' spreadsheets save them: UTF-8 without a byte-order
+// mark and UTF-16 big-endian give their pupils, whose names reach the server
+// unchanged at Ok; a file without a header line says why it gave nobody.
+TEST_F(StudentWizardRun, CsvFilesAsSpreadsheetsSaveThemGiveTheirPupils) {
+  OpenFromTheMenu();
+  const auto utf8 = WriteFile("utf8.csv", "UPN,Forename,Surname,Form,Gender\r\nN201,Sin\xC3\xA9" "ad,O'Brien,7A,F\r\n");
+  std::string utf16("\xFE\xFF", 2);
+  for (char c : std::string("UPN,Forename,Surname,Form,Gender\r\nN202,Zo\xEB,Bront\xEB,7B,F\r\n")) {
+    utf16 += '\0';
+    utf16 += c;  // every character here is below U+0100
+  }
+  const auto utf16be = WriteFile("utf16be.csv", utf16);
+  const auto headless = WriteFile("headless.csv", "N203,Ann,Lee,7A\r\nN204,Bob,Ray,7B\r\n");
+  for (const auto& file : {utf8, utf16be, headless}) {
+    messages_.Answer(kWizardYes);
+    plat::test::AnswerNextOpenFile(file.string());
+    Click(kStudentWizardCsvButton);
+  }
+  EXPECT_EQ(MessagesWith("Completed!\r\rAdded 1 pupil."), 2);
+  EXPECT_TRUE(messages_.Saw("No pupils were imported: the file has no header line."));
+  ASSERT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Cell(0, 1), "Sin\xC3\xA9" "ad");
+  EXPECT_EQ(Cell(1, 1), "Zo\xC3\xAB");
+
+  Click(kStudentWizardOkButton);
+  const auto sent = Uploads();
+  ASSERT_EQ(sent.size(), 2u);
+  std::vector<std::string> names;
+  for (const auto& request : sent)
+    names.push_back(WizardMember(request, "upn") + " " + core::DecodeServerValue(WizardMember(request, "forename")) +
+                    " " + core::DecodeServerValue(WizardMember(request, "surname")));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"N201 Sin\xC3\xA9" "ad O'Brien", "N202 Zo\xC3\xAB Bront\xC3\xAB"}));
+  EXPECT_FALSE(Shown(kStudentWizardWindow));
 }
 
 }  // namespace
