@@ -650,15 +650,24 @@ void PrintRatio(const std::string& name, double goal) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   plat::Application application(argc, argv);
+  // --rounds=N; for a look at one case: --threads=N (that count only),
+  // --kind=PerPupil or --kind=Combined, --no-reference.
   int rounds = 3;
+  int onlyThreads = 0;
+  std::string onlyKind;
+  bool withReference = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     if (arg.starts_with("--rounds=")) rounds = std::max(1, std::atoi(argv[i] + 9));
+    if (arg.starts_with("--threads=")) onlyThreads = std::max(1, std::atoi(argv[i] + 10));
+    if (arg.starts_with("--kind=")) onlyKind = std::string(arg.substr(7));
+    if (arg == "--no-reference") withReference = false;
   }
   const int all = AvailableCores();
   const int defaults = DefaultThreads();
   // 1, 2, every processor and the program's default, each once.
   std::vector<int> counts = {1, 2, all, defaults};
+  if (onlyThreads > 0) counts = {onlyThreads};
   std::sort(counts.begin(), counts.end());
   counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   Program() = std::make_unique<SignedInProgram>();
@@ -667,7 +676,11 @@ int main(int argc, char** argv) {
     std::printf("the program could not be set up: %s\n", program.failure().c_str());
     return 1;
   }
-  Reference().Prepare(program.server(), all);
+  if (withReference) {
+    Reference().Prepare(program.server(), all);
+  } else {
+    Reference().failure = "the reference is left out (--no-reference)";
+  }
   const bool reference = Reference().failure.empty();
   if (!reference) std::printf("%s\n", Reference().failure.c_str());
   std::printf("cores available: %d; the program's default threads: %d; load average at the start: %s\n", all,
@@ -683,6 +696,7 @@ int main(int argc, char** argv) {
     std::printf("round %d\n", round);
     for (const bool combined : {false, true}) {
       const char* kind = combined ? "Combined" : "PerPupil";
+      if (!onlyKind.empty() && onlyKind != kind) continue;
       for (const int threads : counts) {
         // Ours, then LibreOffice at once, so that both meet the same load.
         const OursRun ours = ExportOnce(program, combined, threads, true, round == 1);
@@ -730,6 +744,7 @@ int main(int argc, char** argv) {
   std::printf("\nmedians of %d rounds (load average at the end: %s)\n", rounds, LoadAverage().c_str());
   for (const bool combined : {false, true}) {
     const char* kind = combined ? "Combined" : "PerPupil";
+    if (!onlyKind.empty() && onlyKind != kind) continue;
     for (const int threads : counts) {
       const std::vector<double>& times = Figures[key(kind, threads)];
       std::printf("TIME %s %s: %.3f s\n", kind, name(threads).c_str(), Median(times));
