@@ -7,13 +7,19 @@
 // served by the local report server over TLS on loopback and the program is
 // signed in to it as the school's administrator, so every pupil's report is
 // downloaded ('downloaddocument') during the run as it is when a teacher
-// exports. Two runs: one PDF file per pupil, and one combined file with a
-// bookmark per pupil; each on 1, 2 and all drawing threads (the threads the
-// program's settings give the output: threaded drawing on, RenderThreads n;
-// "all" is every processor this process may run on, so `taskset -c 2,3`
-// makes it 2). The time runs from the menu choice to the end of the command.
-// The server runs in this process: the CPU column counts its work too; the
-// real times are compared.
+// exports. Before every timed export of ours the reports' download stamps
+// are cleared, so that each one downloads every pupil's report again as a
+// teacher's first export of the session does; the server's log shows the
+// requests it answered, and a run that did not download every report is
+// not counted. Two runs: one PDF file per pupil, and one combined file with
+// a bookmark per pupil; each on 1, 2 and all drawing threads and on the
+// program's default (the threads the program's settings give the output:
+// threaded drawing on, RenderThreads n; "all" is every processor this
+// process may run on, so `taskset -c 2,3` makes it 2; the default is what
+// a new teacher's settings give on this computer). At the default the same
+// export runs once more from memory, right after the downloaded one: what
+// the downloads cost. The time runs from the menu choice to the end of the
+// command. The server runs in this process; the real times are compared.
 //
 // The reference, in the same run: LibreOffice (Debian's soffice) converting
 // the same number of two-page documents to PDF: for each pupil a flat ODF
@@ -35,16 +41,17 @@
 // Without soffice the reference is skipped with a message and the program's
 // own figures still print.
 //
-// RATIO lines (bench/ratio.h) give time over time, the median of the rounds
-// (three unless --benchmark_repetitions says otherwise):
-// ours / LibreOffice per pupil and combined per thread count (goals: at most
-// 0.20 per pupil and 0.50 combined on 2 cores), and the thread sweep of our
-// own export, all / 1 and 2 / 1 threads (more threads never slower: at most
-// 1.00; on 6 or more cores all / 1 at most 0.40). Counters: the pupils
-// exported, pages in all the files written, and LibreOffice's pages per
-// document. Everything is written under one temporary folder, removed at
-// the end with the local server's data folder.
-#include <benchmark/benchmark.h>
+// Rounds (three unless --rounds=N says otherwise): in each, every run of
+// ours is followed at once by LibreOffice's run of the same kind, so that
+// both meet the same load on a shared machine; each line shows the two
+// times, their ratio and the load average. At the end RATIO lines give the
+// medians of the rounds' ratios against their goals: ours / LibreOffice
+// (at most 0.20 per pupil and 0.50 combined on 2 cores), downloaded / from
+// memory (at most 1.15), each thread count against the next smaller one
+// (more threads never slower: at most 1.00), one thread against all (on 6
+// or more cores at least 2.5) and the default against the fastest (within
+// 5 %). Everything is written under one temporary folder, removed at the
+// end with the local server's data folder.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -52,6 +59,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,9 +96,9 @@
 #include "platform/application.h"
 #include "platform/event.h"
 #include "platform/menu.h"
+#include "platform/system.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
-#include "ratio.h"
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/login.h"
@@ -268,6 +276,7 @@ class SignedInProgram {
 
   const std::string& failure() const { return failure_; }
   const reportserver::ReportServer& server() const { return server_; }
+  void ClearServerLog() { server_.ClearRequests(); }
 
   static void RunWaitingEvents() {
     for (const plat::Event& e : plat::test::TakeAllEvents()) mainwindow::DispatchEvent(e);
@@ -330,36 +339,65 @@ void UseThreads(int threads) {
   core::Settings.RenderThreadCount = threads;
 }
 
-void BM_ProgramExport(benchmark::State& state, bool combined, int threads) {
-  SignedInProgram& program = *Program();
-  if (!program.failure().empty()) {
-    state.SkipWithError(program.failure().c_str());
-    return;
-  }
+// The thread count a new teacher's settings give the output on this
+// computer (the start-up's defaults).
+int DefaultThreads() {
+  const core::PersonalSettings kept = core::Settings;
+  core::AssignSettingDefaults(plat::ProcessorCount());
+  const int threads = core::Settings.RenderThreadCount;
+  core::Settings = kept;
+  return threads;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One timed export of ours: its real time, or a negative time (with the
+// reason printed) when it wrote the wrong files or did not download every
+// report it was meant to.
+struct OursRun {
+  double seconds = -1;
+  std::size_t downloads = 0;  // 'downloaddocument' requests the server answered during the run
+  std::size_t requests = 0;   // every request it answered
+  int pages = 0;
+};
+
+// `download`: every report comes from the server, as on a teacher's first
+// export of the session (the download stamps cleared); otherwise from
+// memory, as fetched by the run before.
+OursRun ExportOnce(SignedInProgram& program, bool combined, int threads, bool download, bool countPages) {
   UseThreads(threads);
-  std::vector<std::string> files;
-  fs::path folder;
-  for (auto _ : state) {
-    state.PauseTiming();
-    folder = EmptyFolder(combined ? "ours-combined" : "ours-per-pupil");
-    state.ResumeTiming();
-    files = SignedInProgram::ExportAllListed(combined, folder);
+  const fs::path folder = EmptyFolder(combined ? "ours-combined" : "ours-per-pupil");
+  if (download) {
+    for (auto& [key, document] : core::DocumentMap) document.downloadStamp = 0;
   }
+  program.ClearServerLog();
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::string> files = SignedInProgram::ExportAllListed(combined, folder);
+  OursRun run;
+  const double seconds = SecondsSince(start);
+  run.requests = program.server().Requests().size();
+  run.downloads = program.server().RequestsFor("downloaddocument").size();
   const std::size_t expected = combined ? 1 : kPupils;
   if (files.size() != expected) {
-    const std::string why = std::to_string(files.size()) + " files written, " + std::to_string(expected) + " expected";
-    state.SkipWithError(why.c_str());
-    return;
+    std::printf("  ! %zu files written, %zu expected\n", files.size(), expected);
+    return run;
   }
-  int pages = 0;
-  if (combined) {
-    pages = PdfPages(files.front());
-  } else {
-    for (const std::string& file : files) pages += PdfPages(file);
+  // Each pupil once, and the pupil shown again at the end.
+  if (download && run.downloads < static_cast<std::size_t>(kPupils)) {
+    std::printf("  ! only %zu of %d reports downloaded\n", run.downloads, kPupils);
+    return run;
   }
-  state.counters["pupils"] = kPupils;
-  state.counters["pages"] = pages;
-  state.counters["threads"] = threads;
+  if (countPages) {
+    if (combined) {
+      run.pages = PdfPages(files.front());
+    } else {
+      for (const std::string& file : files) run.pages += PdfPages(file);
+    }
+  }
+  run.seconds = seconds;
+  return run;
 }
 
 // ---------------------------------------------------------------------------
@@ -537,69 +575,33 @@ LibreOffice& Reference() {
   return reference;
 }
 
-// Times the soffice calls that `make` gives for a fresh output folder (its
-// lists side by side); the folder, or empty (the benchmark skipped) when the
-// reference cannot run or a call failed.
-fs::path TimeLibreOffice(benchmark::State& state, const std::string& name,
-                         const std::function<SofficeCalls(const fs::path&)>& make) {
+// LibreOffice's per-pupil conversion on `processes` processes, or the
+// combined document on one: its real time, negative when a call failed or
+// files are missing.
+double LibreOfficeOnce(bool combined, int processes) {
   const LibreOffice& lo = Reference();
-  if (!lo.failure.empty()) {
-    state.SkipWithError(lo.failure.c_str());
-    return {};
-  }
-  fs::path outdir;
-  bool converted = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    outdir = EmptyFolder(name);
-    const SofficeCalls calls = make(outdir);
-    state.ResumeTiming();
-    converted = RunSideBySide(calls) && converted;
-  }
-  if (!converted) {
-    state.SkipWithError("a soffice call failed");
-    return {};
-  }
-  return outdir;
-}
-
-void BM_LibreOfficePerPupil(benchmark::State& state, int processes) {
-  const LibreOffice& lo = Reference();
-  const fs::path outdir = TimeLibreOffice(state, "lo-per-pupil", [&lo, processes](const fs::path& out) {
-    SofficeCalls calls;
+  const fs::path out = EmptyFolder(combined ? "lo-combined" : "lo-per-pupil");
+  SofficeCalls calls;
+  if (combined) {
+    calls.push_back({LibreOffice::Convert(0, out, {lo.combined})});
+  } else {
     for (int p = 0; p < processes; ++p) {
       std::vector<fs::path> share;
       for (std::size_t i = static_cast<std::size_t>(p); i < lo.perPupil.size(); i += static_cast<std::size_t>(processes))
         share.push_back(lo.perPupil[i]);
       calls.push_back(LibreOffice::ConvertInCalls(p, out, share));
     }
-    return calls;
-  });
-  if (outdir.empty()) return;
-  const std::size_t written = FilesIn(outdir, ".pdf").size();
-  if (written != lo.perPupil.size()) {
-    const std::string why = "soffice wrote " + std::to_string(written) + " of " + std::to_string(lo.perPupil.size()) + " files";
-    state.SkipWithError(why.c_str());
-    return;
   }
-  state.counters["documents"] = static_cast<double>(written);
-  state.counters["pages_per_document"] = lo.pagesPerDocument;
-  state.counters["processes"] = processes;
-}
-
-void BM_LibreOfficeCombined(benchmark::State& state) {
-  const LibreOffice& lo = Reference();
-  const fs::path outdir = TimeLibreOffice(state, "lo-combined", [&lo](const fs::path& out) {
-    return SofficeCalls{{LibreOffice::Convert(0, out, {lo.combined})}};
-  });
-  if (outdir.empty()) return;
-  const fs::path file = outdir / "year-group.pdf";
-  if (!fs::exists(file)) {
-    state.SkipWithError("soffice did not write the combined file");
-    return;
+  const auto start = std::chrono::steady_clock::now();
+  const bool converted = RunSideBySide(calls);
+  const double seconds = SecondsSince(start);
+  const std::size_t written = FilesIn(out, ".pdf").size();
+  const std::size_t expected = combined ? 1 : lo.perPupil.size();
+  if (!converted || written != expected) {
+    std::printf("  ! soffice wrote %zu of %zu files\n", written, expected);
+    return -1;
   }
-  state.counters["documents"] = kPupils;
-  state.counters["pages"] = PdfPages(file);
+  return seconds;
 }
 
 std::string LoadAverage() {
@@ -609,9 +611,38 @@ std::string LoadAverage() {
   return line;
 }
 
-std::string ThreadsName(int threads, int all) {
-  if (threads == all && threads > 2) return "all_threads";
-  return std::to_string(threads) + (threads == 1 ? "_thread" : "_threads");
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The figures of every round, by name.
+std::map<std::string, std::vector<double>> Figures;
+
+void Note(const std::string& name, double value) {
+  if (value > 0) Figures[name].push_back(value);
+}
+
+// Prints the median of a ratio's rounds and each round's, against its goal
+// (goal <= 0: none).
+void PrintRatio(const std::string& name, double goal) {
+  const auto found = Figures.find(name);
+  if (found == Figures.end()) return;
+  std::string each;
+  for (const double r : found->second) {
+    char text[16];
+    std::snprintf(text, sizeof text, " %.2f", r);
+    each += text;
+  }
+  const double median = Median(found->second);
+  if (goal > 0) {
+    std::printf("RATIO %s = %.2f (rounds:%s) goal at most %.2f: %s\n", name.c_str(), median, each.c_str(), goal,
+                median <= goal ? "met" : "NOT met");
+  } else {
+    std::printf("RATIO %s = %.2f (rounds:%s)\n", name.c_str(), median, each.c_str());
+  }
 }
 
 }  // namespace
@@ -619,54 +650,120 @@ std::string ThreadsName(int threads, int all) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   plat::Application application(argc, argv);
+  // --rounds=N; for a look at one case: --threads=N (that count only),
+  // --kind=PerPupil or --kind=Combined, --no-reference.
+  int rounds = 3;
+  int onlyThreads = 0;
+  std::string onlyKind;
+  bool withReference = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    if (arg.starts_with("--rounds=")) rounds = std::max(1, std::atoi(argv[i] + 9));
+    if (arg.starts_with("--threads=")) onlyThreads = std::max(1, std::atoi(argv[i] + 10));
+    if (arg.starts_with("--kind=")) onlyKind = std::string(arg.substr(7));
+    if (arg == "--no-reference") withReference = false;
+  }
   const int all = AvailableCores();
-  std::vector<int> counts = {1, 2, all};
-  if (all <= 2) counts.resize(static_cast<std::size_t>(all));  // "all" is one of 1 and 2 here
+  const int defaults = DefaultThreads();
+  // 1, 2, every processor and the program's default, each once.
+  std::vector<int> counts = {1, 2, all, defaults};
+  if (onlyThreads > 0) counts = {onlyThreads};
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   Program() = std::make_unique<SignedInProgram>();
-  if (Program()->failure().empty()) {
-    Reference().Prepare(Program()->server(), counts.back());
+  SignedInProgram& program = *Program();
+  if (!program.failure().empty()) {
+    std::printf("the program could not be set up: %s\n", program.failure().c_str());
+    return 1;
+  }
+  if (withReference) {
+    Reference().Prepare(program.server(), all);
   } else {
-    Reference().failure = "no documents to convert: " + Program()->failure();
+    Reference().failure = "the reference is left out (--no-reference)";
+  }
+  const bool reference = Reference().failure.empty();
+  if (!reference) std::printf("%s\n", Reference().failure.c_str());
+  std::printf("cores available: %d; the program's default threads: %d; load average at the start: %s\n", all,
+              defaults, LoadAverage().c_str());
+  std::printf("every timed export of ours downloads each pupil's report (stamps cleared; the server's count shown)\n");
+  std::fflush(stdout);
+
+  const auto name = [&](int threads) {
+    return std::to_string(threads) + (threads == 1 ? " thread" : " threads") + (threads == defaults ? " (default)" : "");
+  };
+  const auto key = [&](const char* kind, int threads) { return std::string(kind) + "_" + std::to_string(threads); };
+  for (int round = 1; round <= rounds; ++round) {
+    std::printf("round %d\n", round);
+    for (const bool combined : {false, true}) {
+      const char* kind = combined ? "Combined" : "PerPupil";
+      if (!onlyKind.empty() && onlyKind != kind) continue;
+      for (const int threads : counts) {
+        // Ours, then LibreOffice at once, so that both meet the same load.
+        const OursRun ours = ExportOnce(program, combined, threads, true, round == 1);
+        const int processes = combined ? 1 : std::min(threads, all);
+        const double lo = reference ? LibreOfficeOnce(combined, processes) : -1;
+        std::printf("  %-8s %-20s ours %7.3f s (%zu downloads, %zu requests%s)", kind, name(threads).c_str(),
+                    ours.seconds, ours.downloads, ours.requests,
+                    round == 1 ? (", " + std::to_string(ours.pages) + " pages").c_str() : "");
+        if (lo > 0) {
+          std::printf("  LibreOffice %d process%s %7.3f s  ratio %.2f", processes, processes == 1 ? "" : "es", lo,
+                      ours.seconds / lo);
+        }
+        std::printf("  load %s\n", LoadAverage().c_str());
+        std::fflush(stdout);
+        Note(key(kind, threads), ours.seconds);
+        if (ours.seconds > 0 && lo > 0) Note(std::string(kind) + " " + name(threads) + " / LibreOffice", ours.seconds / lo);
+        if (threads == defaults) {
+          // The same export again from memory: what downloading costs.
+          const OursRun memory = ExportOnce(program, combined, threads, false, false);
+          std::printf("  %-8s %-20s from memory %7.3f s (%zu downloads)  downloaded / from memory %.2f  load %s\n",
+                      kind, name(threads).c_str(), memory.seconds, memory.downloads, ours.seconds / memory.seconds,
+                      LoadAverage().c_str());
+          if (ours.seconds > 0 && memory.seconds > 0)
+            Note(std::string(kind) + " downloaded / from memory", ours.seconds / memory.seconds);
+        }
+      }
+      // The thread sweep of the round.
+      const auto time = [&](int threads) {
+        const auto found = Figures.find(key(kind, threads));
+        return found == Figures.end() || found->second.size() < static_cast<std::size_t>(round) ? -1.0
+                                                                                                 : found->second.back();
+      };
+      double fastest = -1;
+      for (const int threads : counts)
+        if (time(threads) > 0 && (fastest < 0 || time(threads) < fastest)) fastest = time(threads);
+      for (std::size_t i = 1; i < counts.size(); ++i) {
+        if (time(counts[i]) > 0 && time(counts[i - 1]) > 0)
+          Note(std::string(kind) + " " + name(counts[i]) + " / " + name(counts[i - 1]), time(counts[i]) / time(counts[i - 1]));
+      }
+      if (all > 2 && time(all) > 0 && time(1) > 0) Note(std::string(kind) + " 1 thread / " + name(all), time(1) / time(all));
+      if (time(defaults) > 0 && fastest > 0) Note(std::string(kind) + " default / fastest", time(defaults) / fastest);
+    }
   }
 
-  std::vector<bench::RatioPair> pairs;
-  const auto add = [](const std::string& name, std::function<void(benchmark::State&)> run) {
-    benchmark::RegisterBenchmark(name.c_str(), std::move(run))
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->UseRealTime();
-  };
-  for (const int threads : counts) {
-    const std::string suffix = ThreadsName(threads, all);
-    add("PerPupil_" + suffix, [threads](benchmark::State& s) { BM_ProgramExport(s, false, threads); });
-    add("Combined_" + suffix, [threads](benchmark::State& s) { BM_ProgramExport(s, true, threads); });
-    add("LibreOfficePerPupil_" + std::to_string(threads) + (threads == 1 ? "_process" : "_processes"),
-        [threads](benchmark::State& s) { BM_LibreOfficePerPupil(s, threads); });
-    pairs.push_back({"PerPupil_" + suffix,
-                     "LibreOfficePerPupil_" + std::to_string(threads) + (threads == 1 ? "_process" : "_processes")});
-    pairs.push_back({"Combined_" + suffix, "LibreOfficeCombined"});
+  std::printf("\nmedians of %d rounds (load average at the end: %s)\n", rounds, LoadAverage().c_str());
+  for (const bool combined : {false, true}) {
+    const char* kind = combined ? "Combined" : "PerPupil";
+    if (!onlyKind.empty() && onlyKind != kind) continue;
+    for (const int threads : counts) {
+      const std::vector<double>& times = Figures[key(kind, threads)];
+      std::printf("TIME %s %s: %.3f s\n", kind, name(threads).c_str(), Median(times));
+    }
+    for (const int threads : counts) {
+      // The goals are set on 2 cores: per pupil 0.20, combined 0.50.
+      PrintRatio(std::string(kind) + " " + name(threads) + " / LibreOffice",
+                 all == 2 && threads == 2 ? (combined ? 0.50 : 0.20) : 0);
+    }
+    PrintRatio(std::string(kind) + " downloaded / from memory", 1.15);
+    for (std::size_t i = 1; i < counts.size(); ++i)
+      PrintRatio(std::string(kind) + " " + name(counts[i]) + " / " + name(counts[i - 1]), 1.00);
+    // On 6 or more cores every thread at least 2.5 times as fast as one.
+    if (all > 2) PrintRatio(std::string(kind) + " 1 thread / " + name(all), 0);
+    if (all >= 6) std::printf("  (goal: 1 thread / %d threads at least 2.50)\n", all);
+    PrintRatio(std::string(kind) + " default / fastest", 1.05);
   }
-  add("LibreOfficeCombined", BM_LibreOfficeCombined);
-  // The thread sweep: more threads against one.
-  for (const int threads : counts) {
-    if (threads == 1) continue;
-    for (const char* kind : {"PerPupil_", "Combined_"})
-      pairs.push_back({kind + ThreadsName(threads, all), kind + ThreadsName(1, all)});
-  }
-  std::printf("cores available: %d; load average at the start: %s\n", all, LoadAverage().c_str());
-  std::fflush(stdout);
-  // Three rounds unless told otherwise: one round exports 1800 reports.
-  std::vector<char*> arguments(argv, argv + argc);
-  static char rounds[] = "--benchmark_repetitions=3";
-  if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
-        return std::string_view(a).starts_with("--benchmark_repetitions");
-      }))
-    arguments.push_back(rounds);
-  arguments.push_back(nullptr);
-  const int result = bench::RunWithRatios(static_cast<int>(arguments.size()) - 1, arguments.data(), pairs);
-  std::printf("load average at the end: %s\n", LoadAverage().c_str());
   Program().reset();
   std::error_code ignored;
   fs::remove_all(RunFolder(), ignored);
-  return result;
+  return 0;
 }

@@ -10,29 +10,18 @@
 // between rounds, so that the report comes from the server as it does the
 // first time a teacher opens it), the pupils taken in turn.
 //
-// The reference does the same work with plain tools, in the same run: the
-// very requests the program sent for that pupil (their bodies taken from
-// the server's log of the round) sent by a bare HTTPS client (libcurl, one
-// kept connection, the certificate verified against the test authority)
-// to the same server, then the texts of every box the program drew laid
-// out and drawn with QTextLayout into images of the boxes' canvas sizes, on
-// one thread. It leaves out what the program needs and a bare client does
-// not (reading the replies into the school's lists, building the report's
-// boxes, the frames and grids drawn beside the text, the list redrawn), so
-// a ratio near 1 means the program adds next to nothing to the wire and the
-// text drawing.
+// Each round's time is printed with the machine's load average beside it,
+// and at the end the median of the rounds against the goal.
 //
 // Goal: under 150 ms from the click to the last box drawn.
 #include <benchmark/benchmark.h>
 
-#include <QFont>
-#include <QString>
-
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,19 +35,14 @@
 #include "core/records.h"
 #include "core/selection_services.h"
 #include "core/temp_folder.h"
-#include "curl_reference.h"
 #include "files/connection_settings.h"
-#include "layouts/fonts.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "platform/application.h"
 #include "platform/event.h"
-#include "platform/font.h"
 #include "platform/gadget.h"
 #include "platform/system.h"
 #include "platform/test_driver.h"
-#include "qt_text_reference.h"
-#include "ratio.h"
 #include "server/list_downloads.h"
 #include "server/login.h"
 #include "server/remembered_accounts.h"
@@ -77,6 +61,7 @@ constexpr const char* kTutorPassword = "Bl\xC3\xA5" "b\xC3\xA6r-7A";
 constexpr const char* kAccount = "brookfield";
 
 using Clock = std::chrono::steady_clock;
+constexpr double kGoalMs = 150;
 
 // The sample school's server, its form tutor signed in and the main window
 // standing, as after the start-up.
@@ -193,41 +178,25 @@ Program& TheProgram() {
   return program;
 }
 
-// What the reference does for one pupil: the requests and the texts drawn.
-struct SameWork {
-  std::vector<std::pair<std::string, std::string>> requests;  // command, body
-  struct Text {
-    std::string text;
-    int width = 0;
-    int height = 0;
-  };
-  std::vector<Text> texts;
-  double scale = 0.5;
-};
-
-SameWork WorkOfTheRound(const Program& program) {
-  SameWork work;
-  for (const reportserver::LoggedRequest& request : program.server.Requests())
-    work.requests.emplace_back(request.command, request.raw_body);
-  for (const writing::WriterBox& box : writing::WriterBoxList) {
-    if (box.canvas == 0 || box.text.empty()) continue;
-    if (box.type == writing::BoxReportText) work.scale = box.scale;
-    work.texts.push_back({box.text, plat::GadgetWidth(box.canvas), plat::GadgetHeight(box.canvas)});
-  }
-  return work;
+// The load average of the last minute, as /proc/loadavg gives it.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string first;
+  in >> first;
+  return first;
 }
 
-void DoTheSameWork(bench::BareHttpsClient& client, const SameWork& work) {
-  for (const auto& [command, body] : work.requests) benchmark::DoNotOptimize(client.Post(command, body).size());
-  QFont font(QString::fromStdString(plat::FamilyForFace("Arial")));
-  font.setPixelSize(
-      std::max(1, static_cast<int>(std::lround(layouts::ScaledFontSize(layouts::kReportFontSlot, 0) * work.scale))));
-  for (const SameWork::Text& text : work.texts)
-    bench::DrawWithQtTextLayout(text.text, font, std::max(text.width - 8, 1), std::max(text.width, 1), 4);
+// Every round's time from the click to the last box drawn, in milliseconds.
+std::vector<double> RoundTimes;
+
+// The requests the program sent and the text boxes it drew in a round.
+int RequestsOfTheRound(const Program& program) { return static_cast<int>(program.server.Requests().size()); }
+int TextBoxesShown() {
+  return static_cast<int>(std::count_if(writing::WriterBoxList.begin(), writing::WriterBoxList.end(),
+                                        [](const writing::WriterBox& b) { return b.canvas != 0 && !b.text.empty(); }));
 }
 
-// One round: a click on the next pupil, the program against its reference.
-SameWork LastWork;
+// One round: a click on the next pupil.
 
 void BM_ChoosePupilUntilDrawn(benchmark::State& state) {
   Program& program = TheProgram();
@@ -240,17 +209,17 @@ void BM_ChoosePupilUntilDrawn(benchmark::State& state) {
   for (auto _ : state) {
     const int row = program.NextRow();
     const Clock::time_point start = Clock::now();
-    std::fprintf(stderr, "TMARK %lld click\n", (long long)std::chrono::duration_cast<std::chrono::microseconds>(start.time_since_epoch()).count());
     const bool drawn = program.ChooseRow(row);
-    std::fprintf(stderr, "TMARK %lld drawn\n", (long long)std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count());
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
     if (!drawn) {
       state.SkipWithError("the report was not drawn within 30 s");
       return;
     }
-    LastWork = WorkOfTheRound(program);
-    requests += static_cast<double>(LastWork.requests.size());
-    boxes += static_cast<double>(LastWork.texts.size());
+    RoundTimes.push_back(seconds * 1000.0);
+    std::printf("round %zu: %.1f ms (load average %s)\n", RoundTimes.size(), seconds * 1000.0, LoadAverage().c_str());
+    requests += RequestsOfTheRound(program);
+    boxes += TextBoxesShown();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["requests"] = requests / n;
@@ -258,37 +227,21 @@ void BM_ChoosePupilUntilDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_ChoosePupilUntilDrawn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-void BM_ChoosePupilReference(benchmark::State& state) {
-  Program& program = TheProgram();
-  if (!program.ready) {
-    state.SkipWithError(("the program could not be started: " + program.why).c_str());
-    return;
-  }
-  if (LastWork.requests.empty()) {
-    // The program's round has not run yet: one unmeasured choice shows the work.
-    if (!program.ChooseRow(program.NextRow())) {
-      state.SkipWithError("the report was not drawn within 30 s");
-      return;
-    }
-    LastWork = WorkOfTheRound(program);
-  }
-  // One client for the whole run: its connection is made once and kept.
-  static bench::BareHttpsClient client(program.server.BaseUrl(), program.server.CaFile().string());
-  if (client.Connections() == 0) DoTheSameWork(client, LastWork);
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    DoTheSameWork(client, LastWork);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  state.counters["connections"] = static_cast<double>(client.Connections());
-  state.counters["requests"] = static_cast<double>(LastWork.requests.size());
-}
-BENCHMARK(BM_ChoosePupilReference)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   plat::Application application(argc, argv);
-  return bench::RunWithRatios(argc, argv, {{"BM_ChoosePupilUntilDrawn", "BM_ChoosePupilReference"}});
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (RoundTimes.empty()) return 0;
+  std::vector<double> sorted = RoundTimes;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t n = sorted.size();
+  const double median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  std::printf("GOAL click to last box drawn: median %.1f ms of %zu rounds, worst %.1f ms (goal at most %.0f ms): %s\n",
+              median, n, sorted.back(), kGoalMs, median <= kGoalMs ? "met" : "NOT met");
+  return 0;
 }

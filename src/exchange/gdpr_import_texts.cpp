@@ -2,8 +2,6 @@
 // and the report texts.
 
 #include <chrono>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "core/checksum.h"
@@ -194,13 +192,9 @@ void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveReco
   block.Command = "saveparagraph";
   block.Body = server::RequestBodyText(
       server::CredentialBody(c_.user, c_.password, server::SaveParagraphMembers(entry)));
-  block.Settings = server::TransportSettingsInForce();
-  block.Done.store(0);
+  server::TakeSettingsForRequest(block);
   server::RequestAbortFlag.store(0);
-  std::thread thread;
-  try {
-    thread = std::thread(server::RunSaveParagraphThread, std::ref(block));
-  } catch (const std::system_error&) {
+  if (!server::StartRequest(block, server::kParagraphChannel)) {
     Line(line);
     Mark(false);
     Line("    " + std::string(server::kThreadFailedText));
@@ -217,7 +211,7 @@ void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveReco
       server::RequestAbortFlag.store(1);
     }
   }
-  thread.join();
+  server::AwaitRequest(block);
   if (gaveUp) {
     Mark(false);
     Line(cancelled_ ? "  Cancelled: the text may or may not have been saved." : "  No reply in time: not sent again.");

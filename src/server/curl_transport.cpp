@@ -2,10 +2,22 @@
 // and "IE Windows Setting", which follows the system's proxy settings (the
 // environment's http_proxy, https_proxy, all_proxy and no_proxy). Neither
 // takes a proxy to a loopback host.
+//
+// Each thread that sends requests (a request worker) keeps one libcurl
+// handle, and with it the connections the handle made, for as long as the
+// requests it sends go under the same proxy and trust; the certificate
+// authorities of the CA file are read once, and again only when the file
+// changes.
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +31,9 @@ namespace {
 constexpr long kProxyConnectTimeoutSeconds = 30;
 constexpr int kPauseBeforeTransferMs = 20;
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+// A body that may not be sent twice goes over a kept connection only when
+// it served a request this recently (servers close connections left idle).
+constexpr long kKeptConnectionTrustedSeconds = 3;
 
 struct Transfer {
   std::string body;
@@ -69,7 +84,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 
 // The system's certificate authorities and those of the CA file, as one
 // PEM text (libcurl takes one source only).
-bool TrustedAuthorities(const std::string& caFile, std::string& pem) {
+bool ReadTrustedAuthorities(const std::string& caFile, std::string& pem) {
   if (!ReadWholeFile(caFile, pem) || pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return false;
   const CurlApi* api = Curl();
   const curl_version_info_data* info = api != nullptr ? api->curl_version_info(CURLVERSION_NOW) : nullptr;
@@ -79,6 +94,100 @@ bool TrustedAuthorities(const std::string& caFile, std::string& pem) {
   }
   return true;
 }
+
+// What tells a CA file changed: its identity, size and modification time.
+struct FileFacts {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileFacts&) const = default;
+};
+
+bool FactsOf(const std::string& path, FileFacts& facts) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  facts.device = info.st_dev;
+  facts.inode = info.st_ino;
+  facts.size = info.st_size;
+  facts.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+// The authorities of each CA file as last read; read again when the file
+// changed. Null when the file cannot be read or holds no certificate.
+std::shared_ptr<const std::string> TrustedAuthorities(const std::string& caFile) {
+  struct Read {
+    FileFacts facts;
+    std::shared_ptr<const std::string> pem;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Read> read;
+  FileFacts facts;
+  if (!FactsOf(caFile, facts)) return nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = read.find(caFile);
+    if (found != read.end() && found->second.facts == facts) return found->second.pem;
+  }
+  auto pem = std::make_shared<std::string>();
+  if (!ReadTrustedAuthorities(caFile, *pem)) return nullptr;
+  const std::lock_guard<std::mutex> lock(mutex);
+  read[caFile] = Read{facts, pem};
+  return pem;
+}
+
+// The libcurl handle this thread keeps, with the connections it holds, and
+// what it was used under; a request under another proxy or trust gets a
+// new handle, so that no connection serves a request of another trust.
+struct KeptHandle {
+  CurlHandle handle{nullptr, CurlHandleDeleter{nullptr}};
+  std::string key;
+  // The authorities the handle was last given: libcurl reads them in place.
+  std::shared_ptr<const std::string> authorities;
+};
+thread_local KeptHandle ThreadHandle;
+
+CURL* HandleFor(const CurlApi& api, const std::string& key) {
+  KeptHandle& kept = ThreadHandle;
+  if (kept.handle && kept.key == key) {
+    api.curl_easy_reset(kept.handle.get());
+    return kept.handle.get();
+  }
+  kept.handle.reset();
+  kept.handle = CurlHandle(api.curl_easy_init(), CurlHandleDeleter{&api});
+  kept.key = kept.handle ? key : std::string();
+  return kept.handle.get();
+}
+
+// What keeps two requests' connections apart.
+std::string ConnectionKey(const TransportSettings& s, bool systemSettings, const std::string* authorities) {
+  std::string key = systemSettings ? "system\n" : "settings\n";
+  if (!systemSettings && s.UsesProxy()) {
+    key += std::to_string(s.ProxyType) + '\n' + s.ProxyHost + '\n' + std::to_string(s.ProxyPort) + '\n' +
+           std::to_string(s.ProxyTunnel) + '\n' + s.ProxyUser + '\n' + s.ProxyPassword + '\n';
+  }
+  if (authorities != nullptr) key += std::to_string(std::hash<std::string>{}(*authorities)) + ':' + s.CaFile;
+  return key;
+}
+
+// A body handed to libcurl that cannot be read again: libcurl sends a
+// request again by itself when a kept connection turns out closed, and
+// such a body makes that fail instead.
+struct OnceOnlyBody {
+  const std::string* bytes = nullptr;
+  std::size_t sent = 0;
+};
+
+size_t ReadBodyOnce(char* buffer, size_t size, size_t count, void* user) {
+  auto* body = static_cast<OnceOnlyBody*>(user);
+  const std::size_t n = std::min(size * count, body->bytes->size() - body->sent);
+  std::copy_n(body->bytes->data() + body->sent, n, buffer);
+  body->sent += n;
+  return n;
+}
+
+int RefuseToRewind(void*, curl_off_t, int) { return CURL_SEEKFUNC_CANTSEEK; }
 
 // A loopback host is always reached directly: no proxy, neither the
 // settings' nor the environment's, sees what goes to this computer's own
@@ -104,13 +213,23 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
     result.notSent = true;
     return result;
   }
-  CurlHandle handle(api->curl_easy_init(), CurlHandleDeleter{api});
-  if (!handle) {
+  std::shared_ptr<const std::string> authorities;
+  if (!s.CaFile.empty()) {
+    authorities = TrustedAuthorities(s.CaFile);
+    if (!authorities) {
+      result.error = "The certificate authority file '" + s.CaFile + "' cannot be read.";
+      result.notSent = true;
+      result.fixedModeEnds = true;
+      return result;
+    }
+  }
+  CURL* const h = HandleFor(*api, ConnectionKey(s, systemSettings, authorities.get()));
+  ThreadHandle.authorities = authorities;
+  if (h == nullptr) {
     result.error = kCannotStartCurl;
     result.notSent = true;
     return result;
   }
-  CURL* h = handle.get();
   const UrlParts& parts = attempt.parts;
   const bool post = !attempt.body.empty();
   std::string host = parts.host.find(':') != std::string::npos ? "[" + parts.host + "]" : parts.host;
@@ -158,18 +277,13 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
   // Certificates are always checked, the host name too.
   api->curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   api->curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  std::string authorities;
-  if (!s.CaFile.empty()) {
-    if (!TrustedAuthorities(s.CaFile, authorities)) {
-      result.error = "The certificate authority file '" + s.CaFile + "' cannot be read.";
-      result.notSent = true;
-      result.fixedModeEnds = true;
-      return result;
-    }
-    curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_NOCOPY};
+  if (authorities) {
+    curl_blob blob{const_cast<char*>(authorities->data()), authorities->size(), CURL_BLOB_NOCOPY};
     api->curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
     api->curl_easy_setopt(h, CURLOPT_PROXY_CAINFO_BLOB, &blob);
   }
+  // Small requests and replies go out at once.
+  api->curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
   if (s.CompressionEnabled == 1) api->curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
 
   if (!systemSettings) {
@@ -192,7 +306,15 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
     }
   }
   KeepLoopbackDirect(*api, h, parts);
-  if (post) {
+  OnceOnlyBody once{&attempt.body, 0};
+  if (post && !attempt.mayRepeat) {
+    api->curl_easy_setopt(h, CURLOPT_POST, 1L);
+    api->curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(attempt.body.size()));
+    api->curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadBodyOnce);
+    api->curl_easy_setopt(h, CURLOPT_READDATA, &once);
+    api->curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, RefuseToRewind);
+    api->curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, kKeptConnectionTrustedSeconds);
+  } else if (post) {
     api->curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(attempt.body.size()));
     api->curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, attempt.body.c_str());
   } else {
@@ -242,7 +364,10 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
 }
 
 bool TrustedCertificateAuthorities(const std::string& caFile, std::string& pem) {
-  return TrustedAuthorities(caFile, pem);
+  const std::shared_ptr<const std::string> authorities = TrustedAuthorities(caFile);
+  if (!authorities) return false;
+  pem = *authorities;
+  return true;
 }
 
 }  // namespace server::detail

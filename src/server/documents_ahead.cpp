@@ -31,17 +31,18 @@ AheadState& Ahead() {
 }  // namespace
 
 DocumentFetchedAhead::DocumentFetchedAhead() = default;
-DocumentFetchedAhead::DocumentFetchedAhead(DocumentFetchedAhead&&) noexcept = default;
+DocumentFetchedAhead::DocumentFetchedAhead(DocumentFetchedAhead&& other) noexcept
+    : block(std::move(other.block)), started(std::exchange(other.started, false)) {}
 DocumentFetchedAhead& DocumentFetchedAhead::operator=(DocumentFetchedAhead&& other) noexcept {
   if (this != &other) {
-    if (thread.joinable()) thread.join();
+    if (started && block) AwaitRequest(*block);
     block = std::move(other.block);
-    thread = std::move(other.thread);
+    started = std::exchange(other.started, false);
   }
   return *this;
 }
 DocumentFetchedAhead::~DocumentFetchedAhead() {
-  if (thread.joinable()) thread.join();
+  if (started && block) AwaitRequest(*block);
 }
 
 std::string DocumentRequestBody(std::string_view user, std::string_view password, const DocumentRequest& request) {
@@ -81,7 +82,8 @@ bool FetchDocumentAhead(std::string_view user, std::string_view password, const 
   held.fetched.block->Command = "downloaddocument";
   held.fetched.block->Body = body;
   held.body = std::move(body);
-  if (!StartRequestAhead(*held.fetched.block, held.fetched.thread)) return false;
+  if (!StartRequestAhead(*held.fetched.block)) return false;
+  held.fetched.started = true;
   state.held.push_back(std::move(held));
   return true;
 }

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "server/transport.h"
 
@@ -52,11 +51,11 @@ class DocumentsAheadRun {
 // in its turn).
 bool FetchDocumentAhead(std::string_view user, std::string_view password, const DocumentRequest& request);
 
-// A request fetched ahead, taken out of the run: its block and the thread
-// that fills it (joined once the block is done).
+// A request fetched ahead, taken out of the run: its block, filled by a
+// request worker (waited for before the block goes).
 struct DocumentFetchedAhead {
   std::unique_ptr<ServerRequestBlock> block;
-  std::thread thread;
+  bool started = false;  // the block was handed to a request worker
   DocumentFetchedAhead();
   DocumentFetchedAhead(DocumentFetchedAhead&&) noexcept;
   DocumentFetchedAhead& operator=(DocumentFetchedAhead&&) noexcept;

@@ -43,12 +43,12 @@ bool UseFetchedAhead(DocumentFetchedAhead& ahead, int statusBar) {
   if (ahead.block->Done.load() == 0) {
     RequestAbortFlag.store(0);
     EnableWaitCancel();
-    WaitForRequestThread(*ahead.block, ahead.thread, [statusBar](int value) {
+    WaitForRequest(*ahead.block, [statusBar](int value) {
       if (statusBar != 0) SetStatusBarProgress(statusBar, value);
     });
     cancelled = RequestAbortFlag.load() != 0;
-  } else if (ahead.thread.joinable()) {
-    ahead.thread.join();
+  } else {
+    AwaitRequest(*ahead.block);
   }
   const ServerRequestBlock& block = *ahead.block;
   const bool answered = block.Error.empty() && !block.Reply.empty() && block.Reply != "*";

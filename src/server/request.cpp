@@ -1,8 +1,12 @@
 #include "server/request.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -127,10 +131,89 @@ void ShowDeferredWaitStep() {
   ShowProgressStep(DeferredWaitStep, 1, DeferredWaitStepTall);
 }
 
-void RunRequestThread(ServerRequestBlock& block, int channel) {
+// A request's work, and then its end (Done set), which wakes its caller.
+void PerformRequest(ServerRequestBlock& block, int channel) {
   block.Error.clear();
   block.Reply = PerformHttpRequest(block.Command, block.Body, block, channel);
+}
+
+void RunRequestThread(ServerRequestBlock& block, int channel) {
+  PerformRequest(block, channel);
   MarkRequestDone(block);
+}
+
+// The request workers of this process: threads that wait for requests and
+// run them one after another, made when a request finds none free, up to
+// kMostRequestWorkers (a request that finds none free then waits for one).
+// A worker counts as free again before its request's caller is told, so
+// that requests one after another go to the same worker. The workers live
+// as long as the process; a child made by fork has none of its parent's
+// threads and makes workers of its own.
+class RequestWorkers {
+ public:
+  struct Task {
+    std::function<void()> work;
+    std::function<void()> end;  // after the worker is free again
+  };
+
+  bool Submit(Task task) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+    if (idle_ < tasks_.size() && made_ < kMostRequestWorkers) {
+      try {
+        std::thread([this] { Serve(); }).detach();
+        ++made_;
+        ++idle_;  // (it takes a task as soon as it runs)
+        WorkersMade.fetch_add(1);
+      } catch (const std::system_error&) {
+        if (made_ == 0) {
+          tasks_.pop_back();
+          return false;
+        }
+      }
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+  static inline std::atomic<std::size_t> WorkersMade{0};
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !tasks_.empty(); });
+      --idle_;
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task.work();
+      lock.lock();
+      ++idle_;
+      lock.unlock();
+      task.end();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> tasks_;
+  std::size_t idle_ = 0;  // workers made and not running a task
+  std::size_t made_ = 0;
+};
+
+RequestWorkers& Workers() {
+  static std::mutex guard;
+  static pid_t owner = 0;
+  static RequestWorkers* workers = nullptr;
+  const std::lock_guard<std::mutex> lock(guard);
+  if (workers == nullptr || owner != ::getpid()) {
+    // (A forked child's copy of its parent's workers has no threads; it is left as it is.)
+    workers = new RequestWorkers;
+    owner = ::getpid();
+  }
+  return *workers;
 }
 
 }  // namespace
@@ -184,27 +267,37 @@ bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
   });
 }
 
-bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress) {
-  if (RefuseWhileOffline(block)) return true;
+bool StartRequest(ServerRequestBlock& block, int channel) {
+  block.Done.store(0);
+  ServerRequestBlock* const target = &block;
+  const int used = channel == kParagraphChannel ? kParagraphChannel : kGeneralChannel;
+  return Workers().Submit({[target, used] { PerformRequest(*target, used); }, [target] { MarkRequestDone(*target); }});
+}
+
+void AwaitRequest(const ServerRequestBlock& block) {
+  std::unique_lock<std::mutex> lock(RequestDoneLock);
+  RequestDoneSignal.wait(lock, [&block] { return block.Done.load() != 0; });
+}
+
+std::size_t RequestWorkersMade() { return RequestWorkers::WorkersMade.load(); }
+
+void TakeSettingsForRequest(ServerRequestBlock& block) {
   block.Settings = TransportSettingsInForce();
   std::int32_t notRead = kServerChoiceNotRead;
   ServerChoice.compare_exchange_strong(notRead, core::Connection.ServerChoice);
-  block.Done.store(0);
+}
+
+bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress) {
+  if (RefuseWhileOffline(block)) return true;
+  TakeSettingsForRequest(block);
   RequestAbortFlag.store(0);
   EnableWaitCancel();
-
-  std::thread thread;
-  try {
-    thread = std::thread(channel == kParagraphChannel ? RunSaveParagraphThread : RunServerRequestThread,
-                         std::ref(block));
-  } catch (const std::system_error&) {
-    return false;
-  }
-  WaitForRequestThread(block, thread, progress);
+  if (!StartRequest(block, channel)) return false;
+  WaitForRequest(block, progress);
   return true;
 }
 
-void WaitForRequestThread(ServerRequestBlock& block, std::thread& thread, const std::function<void(int)>& progress) {
+void WaitForRequest(ServerRequestBlock& block, const std::function<void(int)>& progress) {
   if (!AwaitRequestDone(block, kFirstWaitMs)) ShowDeferredWaitStep();
   int counter = 0;
   do {
@@ -219,21 +312,14 @@ void WaitForRequestThread(ServerRequestBlock& block, std::thread& thread, const 
       PumpRequestEvents(kWaitStepMs);
     }
   } while (block.Done.load() == 0);
-  if (thread.joinable()) thread.join();
+  // The worker's last step (the signal) is over once the lock is had.
+  AwaitRequest(block);
 }
 
-bool StartRequestAhead(ServerRequestBlock& block, std::thread& thread) {
+bool StartRequestAhead(ServerRequestBlock& block) {
   if (WorkingOffline()) return false;
-  block.Settings = TransportSettingsInForce();
-  std::int32_t notRead = kServerChoiceNotRead;
-  ServerChoice.compare_exchange_strong(notRead, core::Connection.ServerChoice);
-  block.Done.store(0);
-  try {
-    thread = std::thread(RunServerRequestThread, std::ref(block));
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  TakeSettingsForRequest(block);
+  return StartRequest(block, kGeneralChannel);
 }
 
 void PumpRequestEvents(int milliseconds) { WaitWhileProcessingEvents(milliseconds); }

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "server/server_globals.h"
 #include "server/transport.h"
@@ -65,38 +65,63 @@ RequestMembers CredentialBody(std::string_view username, std::string_view passwo
 // The JSON text of a body; text that is not UTF-8 is sent with U+FFFD in its place.
 std::string RequestBodyText(const RequestMembers& body);
 
-// --- Threads and waiting ---------------------------------------------------------
+// --- Request workers and waiting --------------------------------------------------
+// Requests run on a small pool of request workers kept for the whole
+// session (at most kMostRequestWorkers threads, made as the requests side
+// by side need them), not on a thread made for each request: the
+// transports keep their connections per worker, so that a request to a
+// server reached a moment ago costs no new connection.
+inline constexpr std::size_t kMostRequestWorkers = 8;
+
 // The thread procedures of the two channels: empty Error, perform the
 // request, store the reply, set Done.
 void RunServerRequestThread(ServerRequestBlock& block);
 void RunSaveParagraphThread(ServerRequestBlock& block);
 
-// Starts the channel's thread on a block whose Command and Body (and
-// BinaryReply) are filled, and waits: up to 250 ms for the thread, then in
+// Hands the block (Done cleared) to a request worker, which runs the
+// channel's thread procedure on it; returns at once. False when no worker
+// can be had (no thread could be made and none exists): the block is then
+// untouched. The block must stay until its Done is 1.
+bool StartRequest(ServerRequestBlock& block, int channel);
+
+// Waits, without taking window events, until the block's request is done.
+void AwaitRequest(const ServerRequestBlock& block);
+
+// The request workers made since the program started.
+std::size_t RequestWorkersMade();
+
+// Takes the connection settings into a block, the working server choice
+// read first from the stored settings, as every request does before it
+// starts.
+void TakeSettingsForRequest(ServerRequestBlock& block);
+
+// Starts the channel's request on a block whose Command and Body (and
+// BinaryReply) are filled, and waits: up to 250 ms for the answer, then in
 // steps of 31 ms of PumpRequestEvents, moving the progress bar of the given
 // status bar (0: none), until Done; a request done within the first wait
 // has one step that only takes the events already waiting
-// (TakeRequestEvents), without waiting for more. Before the thread starts,
+// (TakeRequestEvents), without waiting for more. Before the request starts,
 // the abort flag is cleared, the wait window's Cancel button enabled and the
-// connection settings taken into the block. False when no thread could be started (the
-// block is then untouched but for its settings). While working offline
-// (WorkingOffline) no thread starts and no connection is tried: the block
-// is finished at once with kWorkingOfflineText as its transport failure.
+// connection settings taken into the block. False when no request worker
+// could be had (the block is then untouched but for its settings). While
+// working offline (WorkingOffline) nothing starts and no connection is
+// tried: the block is finished at once with kWorkingOfflineText as its
+// transport failure.
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar);
 // The same with a progress of its own: called with the loop counter modulo
 // 100 at each step of the wait.
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress);
 
-// The wait of RunRequestAndWait on a block whose thread runs (each step
-// calls progress with the loop counter modulo 100); joins the thread.
-void WaitForRequestThread(ServerRequestBlock& block, std::thread& thread, const std::function<void(int)>& progress);
+// The wait of RunRequestAndWait on a block whose request runs (each step
+// calls progress with the loop counter modulo 100), until it is done.
+void WaitForRequest(ServerRequestBlock& block, const std::function<void(int)>& progress);
 
-// Starts a general-channel request thread on a filled block and returns at
-// once, for a reply asked for before the window needs it: the connection
-// settings are taken into the block, but neither the abort flag nor the wait
-// window's Cancel is touched. False (nothing started) while working offline
-// or when no thread can be made.
-bool StartRequestAhead(ServerRequestBlock& block, std::thread& thread);
+// Starts a general-channel request on a filled block and returns at once,
+// for a reply asked for before the window needs it: the connection
+// settings are taken into the block, but neither the abort flag nor the
+// wait window's Cancel is touched. False (nothing started) while working
+// offline or when no request worker can be had.
+bool StartRequestAhead(ServerRequestBlock& block);
 
 // One step of every wait loop: window events for that long
 // (WaitWhileProcessingEvents: only the wait windows' Cancel buttons act; the

@@ -3,10 +3,15 @@
 // may not be sent twice only while the connection is fresh), a
 // connection is never shared by requests of another trust, a connection the
 // server closed costs a request that may be sent again nothing and never
-// sends one that may not twice, and abort, the idle limit, requests side by
-// side, the client's end and a forked child still behave.
+// sends one that may not twice, the connections send without Nagle's
+// delay, and abort, the idle limit, requests side by side, the client's end
+// and a forked child still behave.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/http_client.h"
 #include "server/server_fixture.h"
@@ -96,6 +102,36 @@ TEST_F(KeptConnectionTest, ARequestThatMayNotBeSentTwiceTakesAFreshConnectionAft
   std::this_thread::sleep_for(std::chrono::milliseconds(3300));
   ExpectAnswered(plat::PerformHttp(Request()));
   EXPECT_EQ(server_.ConnectionsUsed(), 2u);
+}
+
+// The TCP_NODELAY option of every socket of this process connected to the
+// port.
+std::vector<int> NoDelayOfConnectionsTo(int port) {
+  std::vector<int> options;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != port) {
+      continue;
+    }
+    int noDelay = -1;
+    size = sizeof noDelay;
+    ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size);
+    options.push_back(noDelay);
+  }
+  return options;
+}
+
+TEST_F(KeptConnectionTest, KeptConnectionsSendWithoutDelay) {
+  // A body larger than a segment, whose last piece would wait for the
+  // server's delayed acknowledgement.
+  plat::HttpRequest large = Request("uploadform", "{\"text\":\"" + std::string(200000, 'x') + "\"}");
+  for (int i = 0; i < 2; ++i) ExpectAnswered(plat::PerformHttp(large));
+  const std::vector<int> options = NoDelayOfConnectionsTo(server_.Port());
+  ASSERT_EQ(options.size(), 1u);
+  EXPECT_EQ(options.front(), 1);
 }
 
 TEST_F(KeptConnectionTest, AConnectionIsNeverSharedByAnotherTrust) {

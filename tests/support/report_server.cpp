@@ -20,6 +20,9 @@ namespace reportserver {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+constexpr std::size_t kRequestsPerConnection = 1000;
+constexpr time_t kIdleSecondsPerConnection = 60;
+constexpr std::size_t kServerWorkers = 64;
 constexpr const char* kJsonType = "application/json; charset=UTF-8";
 
 // Sets a reply body with a fixed length. The replies go out uncompressed
@@ -278,6 +281,13 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   // request. The accepted connections take the option from the listening
   // socket.
   s.http->set_tcp_nodelay(true);
+  // Connections are kept open as a production server keeps them (the
+  // library's defaults close one after 5 requests or 5 s idle): up to 1000
+  // requests each, 60 s idle. Each open connection holds a worker, so
+  // there are workers enough for every client of a test side by side.
+  s.http->set_keep_alive_max_count(kRequestsPerConnection);
+  s.http->set_keep_alive_timeout(kIdleSecondsPerConnection);
+  s.http->new_task_queue = [] { return new httplib::ThreadPool(kServerWorkers); };
   s.http->Post(R"(/live/([a-z0-9]+))",
                [&s](const httplib::Request& request, httplib::Response& response) { s.Handle(request, response); });
   s.http->Get(R"(/downloads/([A-Za-z0-9_./-]+))", [&s](const httplib::Request& request, httplib::Response& response) {

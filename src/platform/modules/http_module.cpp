@@ -9,7 +9,8 @@
 // apart by what they were made under: one network access manager (one pool
 // of connections) for each proxy and each set of certificate authorities,
 // since a manager hands a request any open connection to the same host,
-// whatever trust the request asks for.
+// whatever trust the request asks for. The certificates of a CA file are
+// read once, and again only when the file changes.
 #include "platform/http_module.h"
 
 #include <QCoreApplication>
@@ -26,12 +27,20 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -40,6 +49,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -104,6 +114,40 @@ QNetworkProxy MakeProxy(const HttpProxy& proxy) {
   return result;
 }
 
+// Qt leaves Nagle's algorithm on for its connections: the last small
+// segment of a request whose body fills more than one would wait for the
+// server's delayed acknowledgement of the one before (tens of
+// milliseconds). Qt gives no hold of its sockets, so once a request made a
+// new connection, the process's TCP connections to that port that still
+// have the algorithm on have it turned off; the later requests on the
+// connection go out at once.
+void SendWithoutDelay(int peerPort) {
+  if (peerPort <= 0) return;
+  DIR* folder = ::opendir("/proc/self/fd");
+  if (folder == nullptr) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd <= 2 || fd == ::dirfd(folder)) continue;
+    int protocol = 0;
+    socklen_t size = sizeof protocol;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) != 0 || protocol != IPPROTO_TCP) continue;
+    sockaddr_storage peer{};
+    size = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
+    int port = -1;
+    if (peer.ss_family == AF_INET) port = ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
+    if (peer.ss_family == AF_INET6) port = ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
+    if (port != peerPort) continue;
+    int noDelay = 0;
+    size = sizeof noDelay;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size) == 0 && noDelay == 0) {
+      noDelay = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    }
+  }
+  ::closedir(folder);
+}
+
 // A request body that can be read once only: Qt sends a request again on a
 // closed connection only when it can rewind the body, so a body that
 // refuses to rewind is never sent twice.
@@ -151,6 +195,7 @@ struct Job {
   bool allowResend = true;
   std::string key;  // the set of kept connections it may use
   QNetworkProxy proxy;
+  int peerPort = 0;  // the port its connections go to: the server's, or the proxy's
 
   std::atomic<qint64> received{0};
   std::atomic<qint64> total{-1};
@@ -164,6 +209,7 @@ struct Job {
   QNetworkReply* reply = nullptr;
   bool sent = false;
   bool resent = false;
+  bool connected = false;  // a new connection was made for it
   StopReason stop = StopReason::kNone;
 
   // True once done; waits at most `milliseconds`.
@@ -362,6 +408,7 @@ class NetworkThread {
     job.sent = false;
     Job* const raw = &job;
     QObject::connect(reply, &QNetworkReply::requestSent, contextHere_, [raw] { raw->sent = true; });
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, contextHere_, [raw] { raw->connected = true; });
     QObject::connect(reply, &QNetworkReply::downloadProgress, contextHere_, [raw](qint64 bytes, qint64 expected) {
       raw->received.store(bytes);
       raw->total.store(expected);
@@ -373,6 +420,7 @@ class NetworkThread {
 
   void Finished(Job* raw, QNetworkReply* reply) {
     if (raw->reply != reply) return;  // told already
+    if (std::exchange(raw->connected, false)) SendWithoutDelay(raw->peerPort);
     const auto found = std::find_if(inFlight_.begin(), inFlight_.end(),
                                     [raw](const std::shared_ptr<Job>& j) { return j.get() == raw; });
     if (found == inFlight_.end()) return;
@@ -472,6 +520,41 @@ std::string ConnectionKey(const HttpProxy& proxy, const QList<QSslCertificate>& 
   return key;
 }
 
+// What tells a CA file changed: its identity, size and modification time.
+struct FileFacts {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileFacts&) const = default;
+};
+
+// The certificates of a CA file as last read, read again when the file
+// changed; empty when it cannot be read or holds none.
+QList<QSslCertificate> AuthoritiesOf(const std::string& caFile) {
+  struct Read {
+    FileFacts facts;
+    QList<QSslCertificate> certificates;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Read> read;
+  struct stat info {};
+  if (::stat(caFile.c_str(), &info) != 0) return {};
+  const FileFacts facts{info.st_dev, info.st_ino, info.st_size,
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = read.find(caFile);
+    if (found != read.end() && found->second.facts == facts) return found->second.certificates;
+  }
+  QList<QSslCertificate> certificates = QSslCertificate::fromPath(QString::fromStdString(caFile), QSsl::Pem,
+                                                                  QSslCertificate::PatternSyntax::FixedString);
+  if (certificates.isEmpty()) return {};
+  const std::lock_guard<std::mutex> lock(mutex);
+  read[caFile] = Read{facts, certificates};
+  return certificates;
+}
+
 HttpResponse Perform(const HttpRequest& request) {
   if (QCoreApplication::instance() == nullptr) {
     return NotSent(HttpOutcome::kCannotStart, "The HTTP client needs a running application.");
@@ -489,8 +572,7 @@ HttpResponse Perform(const HttpRequest& request) {
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   QList<QSslCertificate> authorities;
   if (!request.caFile.empty()) {
-    authorities = QSslCertificate::fromPath(QString::fromStdString(request.caFile), QSsl::Pem,
-                                            QSslCertificate::PatternSyntax::FixedString);
+    authorities = AuthoritiesOf(request.caFile);
     if (authorities.isEmpty()) {
       return NotSent(HttpOutcome::kCannotStart, "The certificate authority file cannot be read.");
     }
@@ -501,6 +583,9 @@ HttpResponse Perform(const HttpRequest& request) {
   auto job = std::make_shared<Job>();
   job->key = ConnectionKey(proxy, authorities);
   job->proxy = MakeProxy(proxy);
+  job->peerPort = proxy.type != HttpProxyType::kNone && !proxy.host.empty()
+                      ? proxy.port
+                      : url.port(url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
   job->method = QByteArray::fromStdString(request.method.empty() ? "GET" : request.method);
   job->body = QByteArray::fromStdString(request.body);
   job->allowResend = request.allowResend;
