@@ -446,7 +446,8 @@ TEST_F(SignInTest, ADataFolderThatCannotBeMadeEndsTheStart) {
   EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
   const auto log = plat::test::RequesterLog();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].title, "veltrano");
+  // Titled with the brand; the folder keeps the executable's name.
+  EXPECT_EQ(log[0].title, "Veltrano");
   EXPECT_EQ(log[0].text, "Cannot create cache folder:\r" + (root_ / "a-file" / "veltrano").string());
 }
 
