@@ -467,6 +467,9 @@ NAMES
   xdotool mousemove $((DX + 49)) $((DY + ${FIELDS_Y:-508})) click 1
   xdotool type --delay 50 "K823100002004"
   sleep 2
+  save_screen
+fi
+
 if [[ "$SCENE" == gdprexport ]]; then
   # The Backups button of the main toolbar, then GDPR Data Export, the first
   # item of its menu; Yes to the question whether to download all data.

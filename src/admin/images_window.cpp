@@ -283,6 +283,7 @@ void OpenImageEditWindow(const std::string& username, const std::string& passwor
     }
   }
   core::PaintWindowBanner(kImageEditWindow);
+  core::FitCutTexts(kImageEditWindow);
   plat::HideWindow(kImageEditWindow, false);
   plat::ActivateWindow(kImageEditWindow);
 }

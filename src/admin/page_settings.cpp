@@ -296,6 +296,7 @@ void OpenFontsAndColoursWindow(int owner) {
   FontsOwner = owner;
   for (int k = 0; k < kFontEntryCount; ++k) plat::SetGadgetText(kFontPreviewFirst + k, kFontSampleText);
   FillFontsAndColoursWindow();
+  core::FitCutTexts(kFontsAndColoursWindow);
   ShowForOwner(kFontsAndColoursWindow, owner);
 }
 
@@ -307,6 +308,8 @@ bool LoadFontEntry(int entry, std::string_view spec) {
   if (plat::IsGadget(preview)) {
     plat::SetGadgetColour(preview, plat::ColourKind::kBack, kWhite);
     plat::SetGadgetFont(preview, e.slot);
+    // The sample shows its whole text: a font too large for the box is shown smaller.
+    plat::ShrinkGadgetTextToFit(preview);
     plat::SetGadgetColour(preview, plat::ColourKind::kFront, core::FontSpecColour(spec));
   }
   return true;

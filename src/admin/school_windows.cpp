@@ -136,6 +136,7 @@ void OpenSchoolDetailsWindow(std::string_view user, std::string_view password, i
   plat::SetGadgetState(kSchoolFormWordCombo, details.class_);
   plat::SetGadgetData(kSchoolLogoButton, details.image);
   FillSchoolDetailsFields(user, password);
+  core::FitCutTexts(kSchoolDetailsWindow);
   plat::HideWindow(kSchoolDetailsWindow, false);
   plat::ActivateWindow(kSchoolDetailsWindow);
 }

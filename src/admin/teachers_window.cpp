@@ -253,6 +253,7 @@ void OpenTeacherEditor(const std::string& username, const std::string& password,
     fillForms(0);
   }
   core::PaintWindowBanner(kTeacherEditWindow);
+  core::FitCutTexts(kTeacherEditWindow);
   for (int field : {kTeacherPasswordField, kTeacherVerifyField}) {
     plat::SetGadgetText(field, "");
     plat::DisableGadget(field, administrator);

@@ -3,6 +3,7 @@
 #include "core/program_values.h"
 #include "core/unicode_text.h"
 #include "mainwindow/ids.h"
+#include "platform/window.h"
 
 namespace mainwindow {
 
@@ -63,6 +64,7 @@ ProgramMode ModeForTitle(std::string_view title) {
 void SetProgramTitle(std::string_view title) {
   core::ProgramTitle = std::string(title);
   core::MainWindowTitle = core::ProgramTitle;
+  plat::SetProgramName(core::ProgramTitle);
 }
 
 const BrandDetails& MainBrandDetails() { return kMainBrand; }

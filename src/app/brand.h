@@ -32,8 +32,9 @@ std::string ProgramTitleFromPath(std::string_view path);
 // "cv", "vt", "corvinel", "veltrano", "update".
 ProgramMode ModeForTitle(std::string_view title);
 
-// Makes the title the program's title and the main window's title (the one
-// a window gets back when it is enabled again).
+// Makes the title the program's title, the main window's title (the one
+// a window gets back when it is enabled again) and the program's name on
+// the desktop (shown on a window without a title of its own).
 void SetProgramTitle(std::string_view title);
 
 // Fixed texts and places of one brand.

@@ -408,7 +408,10 @@ void InstallRuntimeErrorHandler(const std::string& programFile, const std::vecto
   gRestartArgv.clear();
   for (std::string& a : gRestartArguments) gRestartArgv.push_back(a.data());
   gRestartArgv.push_back(nullptr);
-  gProgramTitle = ProgramTitleFromPath(gRestartArguments[0]);
+  // The message names the brand started, as every window does.
+  gProgramTitle = std::string(ModeForTitle(ProgramTitleFromPath(gRestartArguments[0])) == ProgramMode::kSecondBrand
+                                  ? SecondBrandDetails().name
+                                  : MainBrandDetails().name);
   gWindowThread = pthread_self();
   gHandling = false;
   gWindowThreadParked = false;

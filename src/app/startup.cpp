@@ -69,7 +69,7 @@ bool ChooseDataFolder(const StartUpOptions& options) {
   InstallKind = place.kind;
   fs::path base = place.base;
   if (InstallKind == InstallKinds::kOrdinary || InstallKind == InstallKinds::kCdrom)
-    base = ChooseDataFolderBase(core::ProgramTitle, system);
+    base = ChooseDataFolderBase(core::DataFolderName, system);
 
   const CommandLineValues values = ReadCommandLine(options.parameters, system);
   if (values.base) base = *values.base;
@@ -79,10 +79,10 @@ bool ChooseDataFolder(const StartUpOptions& options) {
   if (!values.errorTitle.empty())
     core::ShowErrorMessage(values.errorTitle + std::string(1, core::kMessageTitleSeparator) + values.errorParameter);
 
-  const std::optional<fs::path> folder = CompleteDataFolder(base, core::ProgramTitle);
+  const std::optional<fs::path> folder = CompleteDataFolder(base, core::DataFolderName);
   if (!folder) {
     ShowSystemMessage(core::ProgramTitle,
-                      std::string(kCannotCreateCacheFolder) + (fs::absolute(base) / core::ProgramTitle).string());
+                      std::string(kCannotCreateCacheFolder) + (fs::absolute(base) / core::DataFolderName).string());
     return false;
   }
   std::error_code ec;
@@ -154,9 +154,12 @@ StartUpEnd StartUp(const StartUpOptions& options) {
   // The title and the brand from the name the program was started under.
   ProgramFilePath = options.programPath;
   ProgramFolder = ProgramFilePath.parent_path();
-  SetProgramTitle(ProgramTitleFromPath(ProgramFilePath.string()));
-  const ProgramMode mode = ModeForTitle(core::ProgramTitle);
+  // Windows and texts name the brand; the data sub-folder keeps the file's
+  // own name, under which the stored data has always been.
+  core::DataFolderName = ProgramTitleFromPath(ProgramFilePath.string());
+  const ProgramMode mode = ModeForTitle(core::DataFolderName);
   ApplyBrand(mode);
+  SetProgramTitle(mode == ProgramMode::kSelfUpdate ? core::DataFolderName : ActiveBrandDetails().name);
   if (mode == ProgramMode::kSelfUpdate) {
     const SelfUpdateResult update =
         RunSelfUpdate(fs::path(plat::ProgramFilePath()), options.parameters, DefaultSelfUpdateServices());

@@ -10,9 +10,13 @@
 
 namespace core {
 
-// The executable's name without folder, extension, spaces and a final
-// "x64": the title of windows and system message boxes.
+// The brand's name ("Veltrano", "Corvinel"): the title of windows and
+// system message boxes, and the program's name in texts.
 inline std::string ProgramTitle = "Veltrano";
+// The executable's name without folder, extension, spaces and a final
+// "x64" ("veltrano"): the name of the data sub-folder, kept as it always was
+// so that the stored data is found.
+inline std::string DataFolderName = "veltrano";
 // The running version's text (the packed "Version" entry), as sent to the
 // report server.
 inline std::string ProgramVersion;

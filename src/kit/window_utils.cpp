@@ -45,6 +45,10 @@ void SetWindowDisabled(int window, bool disabled) {
   }
 }
 
+void FitCutTexts(int window) {
+  for (int gadget : plat::GadgetsWithCutText(window)) plat::ShrinkGadgetTextToFit(gadget);
+}
+
 void CloseDialogWindow(int window) {
   const int owner = plat::GetWindowData(window);
   plat::HideWindow(window, true);

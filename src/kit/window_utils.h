@@ -29,6 +29,10 @@ void SetWindowOwner(int window, int owner);
 // tutorial player windows (52, 53).
 void SetWindowDisabled(int window, bool disabled);
 
+// The labels and captions of a window's fixed layout that do not show
+// their whole text at their font each take a smaller size of it.
+void FitCutTexts(int window);
+
 // Hides a dialog, clears its window data and enables the owner it named.
 void CloseDialogWindow(int window);
 

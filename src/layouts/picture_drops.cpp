@@ -101,6 +101,12 @@ bool DispatchFileDrop(int gadget, std::string_view files) {
     const auto action = DropActions().find(target.dropKind);
     if (action == DropActions().end() || !action->second) return false;
     if (!MayDrop(target.right)) return true;
+    if (target.dropKind == kDropStudentList && core::CurrentStudentId == 0) {
+      // Nothing is sent: the picture would be nobody's portrait.
+      core::ShowWarningMessage("Please choose a [student] first: a picture dropped on the report becomes the "
+                               "portrait of the [student] whose report is shown.");
+      return true;
+    }
     const std::function<void(std::int32_t)> act = action->second;
     const ImageDropResult result =
         HandleImageFileDrop(core::LoginUsername, core::LoginPassword, files, target.imageKind);

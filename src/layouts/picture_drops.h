@@ -52,7 +52,9 @@ void SetFileDropHandler(int gadget, std::function<void(const std::vector<std::st
 std::vector<std::string> DroppedPaths(std::string_view files);
 
 // Files dropped on a gadget: the gadget's own handler, else the upload of a
-// picture target with its action. False when the gadget takes no file drops.
+// picture target with its action. A drop without the target's right, or on
+// the report with no current student, is refused with a warning before
+// anything is sent. False when the gadget takes no file drops.
 bool DispatchFileDrop(int gadget, std::string_view files);
 
 struct ImageDropResult {

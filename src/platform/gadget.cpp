@@ -1,10 +1,14 @@
 // Operations on any gadget: lists, geometry, text, state, data, attributes,
 // focus, tooltips, colours, fonts. Setters never raise events.
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +24,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include "platform/qt_bridge.h"
@@ -549,6 +554,79 @@ void SetGadgetFont(int gadget, int fontSlot) {
 }
 
 void SetDefaultGadgetFont(int fontSlot) { Ui().defaultFontSlot = fontSlot; }
+
+namespace {
+
+// The height and width a text needs laid out at `width`, broken only between
+// words (a word wider than that stands out on its own line).
+QSize WrappedTextSize(const QFont& font, const QString& text, int width) {
+  const QFontMetrics metrics(font);
+  return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap, text).size();
+}
+
+bool TextFitsIn(const QFont& font, const QString& text, const QRect& box, bool wrap) {
+  if (text.isEmpty()) return true;
+  if (!wrap) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest <= box.width() && metrics.lineSpacing() * (text.count(QLatin1Char('\n')) + 1) <= box.height();
+  }
+  const QSize needed = WrappedTextSize(font, text, box.width());
+  return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
+}  // namespace
+
+bool GadgetTextFits(int gadget) {
+  const GadgetRecord* g = FindGadget(gadget);
+  if (g == nullptr || g->widget.isNull()) return true;
+  QWidget* w = g->widget.data();
+  switch (g->kind) {
+    case GadgetKind::kText: {
+      const auto* label = static_cast<QLabel*>(w);
+      const int margin = label->margin();
+      return TextFitsIn(label->font(), label->text(), label->contentsRect().adjusted(margin, margin, -margin, -margin),
+                        label->wordWrap());
+    }
+    case GadgetKind::kButton:
+    case GadgetKind::kCheckBox:
+    case GadgetKind::kOption: {
+      const auto* button = static_cast<QAbstractButton*>(w);
+      return button->text().isEmpty() || button->sizeHint().width() <= button->width();
+    }
+    case GadgetKind::kEditor: {
+      const auto* editor = static_cast<QPlainTextEdit*>(w);
+      const int margin = static_cast<int>(std::ceil(editor->document()->documentMargin()));
+      return TextFitsIn(editor->font(), editor->toPlainText(),
+                        editor->contentsRect().adjusted(margin, margin, -margin, -margin),
+                        editor->lineWrapMode() != QPlainTextEdit::NoWrap);
+    }
+    default:
+      return true;
+  }
+}
+
+std::vector<int> GadgetsWithCutText(int window) {
+  std::vector<int> cut;
+  for (const auto& [number, g] : Ui().gadgets)
+    if (g.window == window && g.kind != GadgetKind::kEditor && !g.widget.isNull() && !g.widget->isHidden() &&
+        !GadgetTextFits(number))
+      cut.push_back(number);
+  return cut;
+}
+
+bool ShrinkGadgetTextToFit(int gadget) {
+  QWidget* w = GadgetWidgetOf(gadget);
+  if (w == nullptr) return true;
+  constexpr double kSmallest = 6.0;
+  QFont font = w->font();
+  while (!GadgetTextFits(gadget) && font.pointSizeF() > kSmallest) {
+    font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.5));
+    w->setFont(font);
+  }
+  return GadgetTextFits(gadget);
+}
 
 void SetGadgetImage(int gadget, int image) {
   GadgetRecord* g = FindGadget(gadget);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui_types.h"
 
@@ -172,6 +173,19 @@ int GadgetHeight(int gadget);
 // The size the gadget needs for its content (button captions).
 int GadgetRequiredWidth(int gadget);
 int GadgetRequiredHeight(int gadget);
+// Whether the gadget's text shows whole in its box at its font: a text
+// gadget's words, broken only between words, within its width and height;
+// a button's, check box's or option's caption on one line; a text field's
+// lines without scrolling. Gadgets without a text of their own (and no
+// gadget) fit.
+bool GadgetTextFits(int gadget);
+// The labels and captions (text gadgets, buttons, check boxes, options) of
+// a window, not hidden, whose text does not show whole; ascending. Text
+// fields, whose text is the user's to scroll through, are left out.
+std::vector<int> GadgetsWithCutText(int window);
+// Makes the gadget's font smaller, half a point at a time down to 6
+// points, until its text shows whole; true when it does.
+bool ShrinkGadgetTextToFit(int gadget);
 // Position of the gadget's top-left corner on the screen.
 int GadgetScreenX(int gadget);
 int GadgetScreenY(int gadget);

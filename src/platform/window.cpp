@@ -274,6 +274,15 @@ std::string GetWindowTitle(int window) {
   return w != nullptr ? U(w->windowTitle()) : std::string();
 }
 
+void SetProgramName(std::string_view name) { QCoreApplication::setApplicationName(Q(name)); }
+
+std::string ShownWindowTitle(int window) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr) return std::string();
+  // The toolkit's own rule for a window without a title.
+  return U(w->windowTitle().isEmpty() ? QCoreApplication::applicationName() : w->windowTitle());
+}
+
 void SetWindowOwner(int window, int owner) {
   WindowRecord* w = FindWindow(window);
   if (w == nullptr || owner == window) return;

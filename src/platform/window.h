@@ -52,6 +52,14 @@ void DisableWindow(int window, bool disable);
 bool IsWindowDisabled(int window);
 void SetWindowTitle(int window, std::string_view title);
 std::string GetWindowTitle(int window);
+// The program's name as the desktop knows it: the title shown on a window
+// whose own title is empty (the desktop never shows a bare title bar), and
+// the name the desktop groups the program's windows under. Until it is set,
+// the name of the executable file.
+void SetProgramName(std::string_view name);
+// The title the desktop shows on the window: its own, or the program's name
+// when it has none. Empty for no window.
+std::string ShownWindowTitle(int window);
 
 // Owner: owned windows stay above their owner. kNoOwner detaches.
 void SetWindowOwner(int window, int owner);

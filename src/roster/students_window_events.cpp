@@ -35,6 +35,10 @@
 #include "server/list_downloads.h"
 #include "server/list_hooks.h"
 #include "server/uploads.h"
+#include "writing/editor_hooks.h"
+#include "writing/placeholders.h"
+#include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
 
 namespace roster {
 
@@ -326,6 +330,30 @@ void TakePortrait(std::int32_t imageId) {
   ShowPortraitChoice(plat::GetGadgetState(kStudentPronounCombo));
 }
 
+// A picture dropped on the report: it becomes the portrait of the student
+// whose report is shown, on the server and in the lists, and the report
+// shows it.
+void GiveCurrentStudentPortrait(std::int32_t imageId) {
+  const std::int32_t studentId = core::CurrentStudentId;
+  if (studentId == 0) return;
+  if (server::UploadStudentImage(core::LoginUsername, core::LoginPassword, studentId, imageId,
+                                 kStudentsStatusBar) == 0) {
+    core::ShowErrorWithDetail("Unable to update [student].");
+    return;
+  }
+  for (core::StudentRecord& student : core::StudentList)
+    if (student.id == studentId) student.image_id = imageId;
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i) {
+    core::StudentRecord& entry = core::StudentArray[static_cast<std::size_t>(i)];
+    if (entry.id == studentId) entry.image_id = imageId;
+  }
+  const writing::ReportEditorHooks& editor = writing::EditorHooks();
+  if (editor.fetchImageById)
+    writing::StudentPortraitImage = editor.fetchImageById(core::LoginUsername, core::LoginPassword, imageId);
+  if (editor.layoutReportEditor) editor.layoutReportEditor(1);
+  writing::ClearDrawnFlagOfType(writing::BoxCustomSurface);
+}
+
 }  // namespace
 
 void OpenStudentEditorFor(std::int32_t studentId, int owner) {
@@ -379,6 +407,7 @@ void ConnectStudentsWindows() {
     core::CloseDialogWindow(kStudentEditWindow);
   });
   layouts::SetPictureDropAction(layouts::kDropPortrait, TakePortrait);
+  layouts::SetPictureDropAction(layouts::kDropStudentList, GiveCurrentStudentPortrait);
 }
 
 }  // namespace roster

@@ -662,6 +662,35 @@ TEST_F(ProgramTest, TheStatementPanelShowsTheSubjectsBankAndSearchesEveryBank) {
 // The spellchecker through the program's composition: opened from its menu
 // command, "Check all listed" opens each pupil's report in list order and
 // walks its misspelt words until the closing message.
+// Started as `veltrano`, the program names its brand: the dialogs' title and
+// the main window's while a dialog holds it; the data stays in the folder
+// named after the file.
+TEST_F(ProgramTest, DialogsAndTheMainWindowBehindThemAreTitledWithTheBrandsName) {
+  std::string dialog;
+  std::string behind;
+  bool blocked = false;
+  std::string after;
+  UserScript script;
+  script.Then(MainWindowIdle, [] { plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSpellchecker); })
+      .Then([] { return plat::IsWindow(ids::kSpellcheckerWindow) && !plat::IsWindowHidden(ids::kSpellcheckerWindow); },
+            [&] {
+              dialog = plat::GetWindowTitle(ids::kSpellcheckerWindow);
+              blocked = plat::IsWindowDisabled(ids::kMainWindow);
+              behind = plat::ShownWindowTitle(ids::kMainWindow);
+              plat::test::CloseWindowBox(ids::kSpellcheckerWindow);
+            })
+      .Then(MainWindowIdle, [&] {
+        after = plat::ShownWindowTitle(ids::kMainWindow);
+        plat::test::CloseWindowBox(ids::kMainWindow);
+      });
+  RunScript(script);
+  EXPECT_EQ(dialog, "Veltrano");
+  EXPECT_TRUE(blocked);
+  EXPECT_EQ(behind, "Veltrano");
+  EXPECT_EQ(after.substr(0, 11), "Veltrano - ");
+  EXPECT_TRUE(fs::exists(AccountFolder()));
+}
+
 TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
   constexpr int kSpellWord = 843;
   constexpr int kSpellSkip = 855;

@@ -52,6 +52,10 @@ constexpr const char* kFirstParagraph = "This is very unusual, if this occurs ag
 constexpr const char* kLastParagraphs =
     "Yes writes the texts that have not been sent yet to this computer and starts veltrano again.\r\r"
     "Do you want to try recover from this error?";
+// The installed handler names the brand started ("/opt/veltrano": Veltrano).
+constexpr const char* kLastParagraphsOfTheBrand =
+    "Yes writes the texts that have not been sent yet to this computer and starts Veltrano again.\r\r"
+    "Do you want to try recover from this error?";
 
 #if defined(__x86_64__)
 TEST(RuntimeErrorTest, ListsTheInstructionsAtTheFault) {
@@ -197,7 +201,7 @@ TEST(RuntimeErrorHandlerTest, BeforeTheDisassemblerIsLoadedTheReportHasNoListing
   });
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 42);
-  EXPECT_EQ(run.report, std::string("Error: Invalid memory access\n") + kFirstParagraph + kLastParagraphs +
+  EXPECT_EQ(run.report, std::string("Error: Invalid memory access\n") + kFirstParagraph + kLastParagraphsOfTheBrand +
                             "\nsaved\nrestart\n");
 }
 

@@ -26,9 +26,12 @@
 #include "files/connection_settings.h"
 #include "kit/message_text.h"
 #include "kit/message_window.h"
+#include "kit/window_utils.h"
 #include "mainwindow/startup_state.h"
 #include "packres/pack_writer.h"
+#include "platform/test_driver.h"
 #include "platform/ui_types.h"
+#include "platform/window.h"
 #include "server/login.h"
 #include "server/remembered_accounts.h"
 #include "server/server_globals.h"
@@ -96,15 +99,22 @@ TEST_F(SignInTest, SearchesTheAccountAndSignsInAsVeltrano) {
       DataFolder("veltrano") / "brookfield" / "dokafor" / (".istack.txt.tmp-" + std::to_string(ended) + "-3");
   fs::create_directories(leftover.parent_path());
   WriteBytes(leftover, "unsent texts of a write that never finished");
+  std::string loginTitle;
   UserScript script;
-  script.Then(LoginWindowIdle, [] { plat::test::TypeText(ids::kAccountCombo, "brook-field"); })
+  script.Then(LoginWindowIdle, [&loginTitle] {
+          loginTitle = plat::GetWindowTitle(ids::kTeacherLoginWindow);
+          plat::test::TypeText(ids::kAccountCombo, "brook-field");
+        })
       .Then(LoginWindowIdle, [] { plat::test::ClickGadget(ids::kAccountSearchButton); });
   SelectUserAndLogIn(script, "dokafor", "O'Kafor maths 7");
   script.Start();
 
   ASSERT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kSignedIn);
   EXPECT_TRUE(script.Finished());
-  EXPECT_EQ(core::ProgramTitle, "veltrano");
+  // Windows name the brand; the data stays in the folder named after the file.
+  EXPECT_EQ(core::ProgramTitle, "Veltrano");
+  EXPECT_EQ(loginTitle.substr(0, 9), "Veltrano ");
+  EXPECT_EQ(plat::GetWindowTitle(core::ids::kInternetAccessWindow), "Veltrano");
   EXPECT_EQ(core::MainBrandActive, 1);
   EXPECT_EQ(core::AccountCode, "brookfield");
   EXPECT_EQ(core::LoginUsername, "dokafor");
@@ -127,7 +137,12 @@ TEST_F(SignInTest, CorvinelSignsInFromTheCommandLine) {
   const StartUpEnd end = mainwindow::StartUp(
       Options("corvinel", {"-licence", "brookfield", "-username", "hwright", "-password", "Blåbær-7A"}));
   ASSERT_EQ(end, StartUpEnd::kSignedIn);
-  EXPECT_EQ(core::ProgramTitle, "corvinel");
+  EXPECT_EQ(core::ProgramTitle, "Corvinel");
+  EXPECT_EQ(plat::GetWindowTitle(core::ids::kInternetAccessWindow), "Corvinel");
+  // A window without a title of its own (one whose dialog is open) shows the brand's name.
+  core::SetWindowDisabled(core::ids::kInternetAccessWindow, true);
+  EXPECT_EQ(plat::ShownWindowTitle(core::ids::kInternetAccessWindow), "Corvinel");
+  core::SetWindowDisabled(core::ids::kInternetAccessWindow, false);
   EXPECT_EQ(core::SecondBrandActive, 1);
   EXPECT_EQ(core::MainBrandActive, 0);
   EXPECT_EQ(core::AccountCode, "BROOKFIELD");
@@ -509,7 +524,8 @@ TEST_F(SignInTest, ADataFolderThatCannotBeMadeEndsTheStart) {
   EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kEnded);
   const auto log = plat::test::RequesterLog();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].title, "veltrano");
+  // Titled with the brand; the folder keeps the executable's name.
+  EXPECT_EQ(log[0].title, "Veltrano");
   EXPECT_EQ(log[0].text, "Cannot create cache folder:\r" + (root_ / "a-file" / "veltrano").string());
 }
 

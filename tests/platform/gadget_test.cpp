@@ -403,3 +403,39 @@ TEST_F(GadgetTest, EditorsTakeTypedLinesAndReportChanges) {
   EXPECT_EQ(changes, 12);  // one per typed character
   for (auto t : GadgetTypes(events, readOnly)) EXPECT_NE(t, GadgetEventType::kChange);
 }
+
+// Whether a text shows whole in its box, and a smaller size of the font for
+// one that does not: a word wider than a label stands out of it, words that
+// wrap need the height of their lines, a caption needs its one line.
+TEST_F(GadgetTest, TextsThatDoNotShowWholeAreFoundAndShrunkToFit) {
+  constexpr int kBoldSlot = 140;
+  ASSERT_TRUE(LoadFont(kBoldSlot, "Arial", 11, kFontBold).loaded);
+  SetDefaultGadgetFont(kBoldSlot);
+  const int wide = TextGadget(150, 4, 4, 90, 25, "Assessment:", GadgetFlag::kRight);
+  const int tall = TextGadget(151, 4, 40, 90, 54, "School Name:", GadgetFlag::kRight);
+  const int low = TextGadget(152, 4, 100, 90, 25, "Past Access:", GadgetFlag::kRight);
+  const int fits = TextGadget(153, 4, 130, 90, 25, "Head:", GadgetFlag::kRight);
+  const int box = CheckBoxGadget(154, 100, 4, 70, 25, "Pages 1+");
+  const int field = EditorGadget(155, 100, 40, 200, 30, GadgetFlag::kWordWrap);
+  SetGadgetText(field, "The quick brown fox jumps over the lazy dog.");
+  const int hidden = TextGadget(156, 4, 160, 20, 25, "Hidden label");
+  HideGadget(hidden, true);
+  SetDefaultGadgetFont(-1);
+
+  EXPECT_FALSE(GadgetTextFits(wide));
+  EXPECT_TRUE(GadgetTextFits(tall));  // two lines in a box two lines high
+  EXPECT_FALSE(GadgetTextFits(low));  // two lines in a box one line high
+  EXPECT_TRUE(GadgetTextFits(fits));
+  EXPECT_FALSE(GadgetTextFits(box));
+  EXPECT_FALSE(GadgetTextFits(field));
+  // Text fields are the user's to scroll; hidden gadgets show nothing.
+  EXPECT_EQ(GadgetsWithCutText(kGadgetWin), (std::vector<int>{wide, low, box}));
+
+  for (int gadget : {wide, low, box, field}) {
+    EXPECT_TRUE(ShrinkGadgetTextToFit(gadget)) << gadget;
+    EXPECT_TRUE(GadgetTextFits(gadget)) << gadget;
+  }
+  EXPECT_TRUE(GadgetsWithCutText(kGadgetWin).empty());
+  EXPECT_TRUE(ShrinkGadgetTextToFit(fits));
+  EXPECT_TRUE(GadgetTextFits(999));  // no gadget
+}

@@ -39,6 +39,7 @@
 #include "roster/ids.h"
 #include "roster/students_window.h"
 #include "support/seed_school_ids.h"
+#include "writing/placeholders.h"
 
 namespace {
 
@@ -74,6 +75,17 @@ std::string StudentMemberSent(const reportserver::LoggedRequest& request, const 
   if (!request.body.contains(key)) return "<absent>";
   const auto& value = request.body[key];
   return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// A small portrait picture saved as a PNG file, to be dropped.
+void WritePortraitFile(const std::filesystem::path& file) {
+  const int picture = plat::CreateImage(plat::kNewImage, 115, 141, 24, plat::RGB(200, 210, 220));
+  if (plat::StartDrawing(plat::ImageOutput(picture))) {
+    plat::Box(30, 30, 50, 60, plat::RGB(90, 60, 40));
+    plat::StopDrawing();
+  }
+  ASSERT_TRUE(plat::SaveImage(picture, file.string(), plat::ImageFormat::kPng));
+  plat::FreeImage(picture);
 }
 
 const core::StudentRecord* RosterStudentByUpn(std::string_view upn) {
@@ -316,13 +328,7 @@ TEST_F(StudentsRun, EditSendsTheChangesWithAPortraitPickedOrDropped) {
   ASSERT_TRUE(Shown(kStudentEditWindow));
   EXPECT_EQ(plat::GetGadgetItemData(kStudentYearCombo, plat::GetGadgetState(kStudentYearCombo)), 0);
   const std::filesystem::path file = data_.path() / "ollie.png";
-  const int picture = plat::CreateImage(plat::kNewImage, 115, 141, 24, plat::RGB(200, 210, 220));
-  if (plat::StartDrawing(plat::ImageOutput(picture))) {
-    plat::Box(30, 30, 50, 60, plat::RGB(90, 60, 40));
-    plat::StopDrawing();
-  }
-  ASSERT_TRUE(plat::SaveImage(picture, file.string(), plat::ImageFormat::kPng));
-  plat::FreeImage(picture);
+  WritePortraitFile(file);
   ASSERT_TRUE(plat::test::DropFiles(kPortraitBox, {file.string()}));
   RunWaitingEvents();
   const auto uploads = Sent("uploadimage");
@@ -542,6 +548,79 @@ TEST_F(StudentsRun, WithoutAVisibleReportPeriodTheEditorIsNotOpened) {
   EXPECT_EQ(RosterStudentById(seed::kOliver), nullptr);
 }
 
+TEST_F(StudentsRun, APictureDroppedOnTheReportBecomesTheShownPupilsPortrait) {
+  const std::int32_t shown = core::CurrentStudentId;
+  ASSERT_NE(shown, 0);
+  const int portraitBefore = writing::StudentPortraitImage;
+  const std::filesystem::path file = data_.path() / "new-portrait.png";
+  WritePortraitFile(file);
+  ASSERT_TRUE(plat::test::DropFiles(mainwindow::ids::kEditorSide, {file.string()}));
+  RunWaitingEvents();
+
+  const auto uploads = Sent("uploadimage");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].body.value("imagetype", ""), "3");
+  const int index = layouts::FindImageIndexByName("new-portrait.png");
+  ASSERT_GE(index, 0);
+  const std::int32_t dropped = core::ImageTable[static_cast<std::size_t>(index)].id;
+  const auto sent = Sent("uploadstudent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(StudentMemberSent(sent[0], "old"), std::to_string(shown));
+  EXPECT_EQ(StudentMemberSent(sent[0], "image"), std::to_string(dropped));
+  EXPECT_EQ(core::CurrentStudentId, shown);
+  ASSERT_NE(RosterStudentById(shown), nullptr);
+  EXPECT_EQ(RosterStudentById(shown)->image_id, dropped);
+  bool listed = false;
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i) {
+    const core::StudentRecord& entry = core::StudentArray[static_cast<std::size_t>(i)];
+    if (entry.id == shown) listed = entry.image_id == dropped;
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_NE(writing::StudentPortraitImage, 0);
+  EXPECT_NE(writing::StudentPortraitImage, portraitBefore);
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(StudentsRun, APictureDroppedOnTheReportWithNoPupilShownSendsNothing) {
+  // The administrator's "- - -": the pupils without a form, of whom the school has none.
+  int none = -1;
+  for (int i = 0; i < plat::CountGadgetItems(mainwindow::ids::kFormCombo); ++i)
+    if (plat::GetGadgetItemText(mainwindow::ids::kFormCombo, i) == "- - -") none = i;
+  ASSERT_GE(none, 0);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kFormCombo, none));
+  RunWaitingEvents();
+  ASSERT_EQ(core::CurrentStudentId, 0);
+
+  const std::filesystem::path file = data_.path() / "nobody.png";
+  WritePortraitFile(file);
+  ASSERT_TRUE(plat::test::DropFiles(mainwindow::ids::kEditorSide, {file.string()}));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw(Worded("Please choose a [student] first")));
+  EXPECT_TRUE(Sent("uploadimage").empty());
+  EXPECT_TRUE(Sent("uploadstudent").empty());
+  EXPECT_LT(layouts::FindImageIndexByName("nobody.png"), 0);
+}
+
+// Signed in as a teacher with no rights over pupils.
+class StudentsRunWithoutRights : public StudentsRun {
+ protected:
+  StudentsRunWithoutRights() {
+    login_ = server_test::kBrennan;
+    password_ = server_test::kBrennanPassword;
+  }
+};
+
+TEST_F(StudentsRunWithoutRights, APictureDroppedOnTheReportIsRefused) {
+  ASSERT_NE(core::CurrentStudentId, 0);
+  const std::filesystem::path file = data_.path() / "refused.png";
+  WritePortraitFile(file);
+  ASSERT_TRUE(plat::test::DropFiles(mainwindow::ids::kEditorSide, {file.string()}));
+  RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw(Worded("Only the Administrator or a teacher who may edit [students] can add their pictures.")));
+  EXPECT_TRUE(Sent("uploadimage").empty());
+  EXPECT_TRUE(Sent("uploadstudent").empty());
+}
+
 // Signed in as the form tutor, who may edit students but not delete them.
 class StudentsRunAsTutor : public StudentsRun {
  protected:
@@ -576,6 +655,21 @@ TEST_F(StudentsRunAsTutor, DeleteAndMarkInactiveNeedTheRightAndTheServerRefusesT
   EXPECT_TRUE(plat::IsGadgetDisabled(kPortraitButton));
   EXPECT_NE(plat::GetGadgetItemText(kStudentFormCombo, 0), "- - -");
   Click(kStudentCancelButton);
+}
+
+TEST_F(StudentsRunAsTutor, APictureDroppedOnTheReportIsTakenWithTheRightToEditPupils) {
+  const std::int32_t shown = core::CurrentStudentId;
+  ASSERT_NE(shown, 0);
+  const std::filesystem::path file = data_.path() / "tutor-portrait.png";
+  WritePortraitFile(file);
+  ASSERT_TRUE(plat::test::DropFiles(mainwindow::ids::kEditorSide, {file.string()}));
+  RunWaitingEvents();
+  ASSERT_EQ(Sent("uploadimage").size(), 1u);
+  const auto sent = Sent("uploadstudent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(StudentMemberSent(sent[0], "old"), std::to_string(shown));
+  EXPECT_EQ(RosterStudentById(shown)->image_id, std::stoi(StudentMemberSent(sent[0], "image")));
+  EXPECT_TRUE(messages_.texts.empty());
 }
 
 }  // namespace
