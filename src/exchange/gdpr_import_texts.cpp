@@ -20,6 +20,7 @@
 #include "server/server_globals.h"
 #include "server/transport.h"
 #include "server/uploads.h"
+#include "writing/placeholders.h"
 
 namespace exchange {
 
@@ -168,9 +169,12 @@ void GdprImportRun::ImportTexts() {
                                     "/" + std::to_string(n) + ")";
     std::string key;
     if (const core::ParagraphRecord* found = AccountText(entry.report, entry.student, entry.subject, &key)) {
+      // The file's text lost its review marks when it was read: the account's
+      // text with its marks is the same text, and is left as it is.
+      const bool sameText = found->original == p.body ? found->checksum == checksum
+                                                      : writing::StripReviewMarkers(found->original) == p.body;
       if (found->state_id == p.state && found->assessment_id == p.assessment && found->assesstext == p.assesstext &&
-          found->words == p.words && found->original == p.body && found->ograde == p.grade &&
-          found->checksum == checksum)
+          found->words == p.words && found->ograde == p.grade && sameText)
         continue;
       entry.id = core::ReadWholeNumber(key);
       entry.checksum = found->checksum;
