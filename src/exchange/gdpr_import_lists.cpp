@@ -47,6 +47,14 @@ const core::SubjectRecord* OwnSubjectFirst(Match match) {
   return FirstOf(core::SubjectList, match);
 }
 
+// The account's own subject of the name and bank the file writes, before
+// the import's rules rename it ("Art & Design" stays the school's own).
+const core::SubjectRecord* OwnSubjectAsWritten(const ImportSubject& file) {
+  return FirstOf(core::SubjectList, [&](const core::SubjectRecord& a) {
+    return a.id > 0 && Key(a.name) == Key(file.asWritten.name) && Key(a.bank) == Key(file.asWritten.bank);
+  });
+}
+
 const core::ImageRecord* FindImage(std::string_view name, std::int32_t crc) {
   for (std::size_t i = 0; i < core::ImageTableSize; ++i) {
     const core::ImageRecord& image = core::ImageTable[i];
@@ -109,6 +117,7 @@ void GdprImportRun::ImportSubjects() {
   if (read == ListRead::kRead) {
     std::vector<ImportSubject> subjects = ReadImportSubjects(document);
     for (ImportSubject& s : subjects) {
+      if (OwnSubjectAsWritten(s) != nullptr) continue;
       core::SubjectRecord& file = s.record;
       const core::SubjectRecord* found = OwnSubjectFirst([&](const core::SubjectRecord& a) {
         return WithoutBangs(a.name) == Key(file.name) && (Key(file.bank).empty() || Key(a.bank) == Key(file.bank));
@@ -122,9 +131,11 @@ void GdprImportRun::ImportSubjects() {
     }
     server::DownloadSubjects(c_.account, c_.user, c_.password, 0, 1);
     for (const ImportSubject& s : subjects) {
-      const core::SubjectRecord* found = OwnSubjectFirst([&](const core::SubjectRecord& a) {
-        return Key(a.name) == Key(s.record.name) && Key(a.bank) == Key(s.record.bank);
-      });
+      const core::SubjectRecord* found = OwnSubjectAsWritten(s);
+      if (found == nullptr)
+        found = OwnSubjectFirst([&](const core::SubjectRecord& a) {
+          return Key(a.name) == Key(s.record.name) && Key(a.bank) == Key(s.record.bank);
+        });
       if (found != nullptr) maps_.subjects.Set(s.record.id, found->id);
     }
     Mark(true);
@@ -175,9 +186,12 @@ void GdprImportRun::ImportLayouts() {
   std::vector<core::LayoutRecord> layouts = ReadImportLayouts(document);
   for (core::LayoutRecord& layout : layouts) {
     std::vector<std::string> unmapped;
-    layout.sectionlist = RewriteSectionList(layout.sectionlist, layout.advanced, maps_.subjects, &unmapped);
     const core::LayoutRecord* found =
         FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); });
+    // A subject that did not come over keeps the account's layout's own there.
+    const bool sameKind = found != nullptr && (found->advanced == 0) == (layout.advanced == 0);
+    layout.sectionlist = RewriteSectionList(layout.sectionlist, layout.advanced, maps_.subjects, &unmapped,
+                                            sameKind ? std::string_view(found->sectionlist) : std::string_view());
     SendRecord(found, layout,
                found != nullptr && found->sectionlist == layout.sectionlist &&
                    found->orientation == layout.orientation && found->advanced == layout.advanced,
