@@ -224,7 +224,7 @@ TEST_F(GdprExportRun, ACancelledSaveLeavesTheNinetyDaysUnused) {
   });
   ExportFromTheMenu();
   EXPECT_EQ(Sent("allowbackup").size(), 1u);
-  EXPECT_TRUE(Sent("updatedetails").empty());
+  ASSERT_TRUE(Sent("updatedetails").empty());
   EXPECT_EQ(server::GdprBackupDate, 0);
   EXPECT_TRUE(FilesIn(exportFolder_).empty());
 
