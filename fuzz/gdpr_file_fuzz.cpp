@@ -1,7 +1,8 @@
 // libFuzzer target for the GDPR data file's reader: any bytes as a ".gdpr"
 // file, read whole into memory with bounded sizes, and every entry through
 // the import's readers (the JSON lists with the import key, the image
-// replies, the report text files, the layouts' section lists rewritten).
+// replies, the report text files, the layouts' section lists rewritten),
+// and the whole file judged as the import judges it before sending.
 // Every input must be refused or read without a crash, an exception or a
 // hang.
 
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "core/server_value.h"
+#include "exchange/gdpr_file_check.h"
 #include "exchange/gdpr_import_records.h"
 #include "exchange/gdpr_reader.h"
 
@@ -18,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   core::SetImportKey("brookfield");
   const std::optional<exchange::GdprArchive> archive = exchange::GdprArchive::OpenMemory(bytes);
   if (!archive) return 0;
+  const exchange::GdprFileCheck check = exchange::CheckGdprFile(*archive);
+  // Damage is always a refusal.
+  if (!archive->Damage().empty() && !check.Refused()) __builtin_trap();
   exchange::ImportIdMap subjects;
   subjects.Set(1, 501);
   for (const exchange::GdprEntry& entry : archive->Entries()) {

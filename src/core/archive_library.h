@@ -20,7 +20,8 @@ namespace core {
 
 // The reading side: archives are read into memory, never extracted to disk.
 #define VELTRANO_ARCHIVE_READ_FUNCTIONS(X)                                                               \
-  X(archive_read_new) X(archive_read_support_format_zip) X(archive_read_open_filename)                  \
+  X(archive_read_new) X(archive_read_support_format_zip_seekable)                                      \
+  X(archive_read_support_format_zip_streamable) X(archive_read_open_filename)                           \
   X(archive_read_open_memory) X(archive_read_next_header) X(archive_read_data) X(archive_read_data_skip) \
   X(archive_read_free) X(archive_entry_pathname) X(archive_error_string)
 

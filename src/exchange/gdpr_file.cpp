@@ -28,20 +28,21 @@ bool IsSecretKey(std::string_view key) {
   return std::find(kSecretDetailKeys.begin(), kSecretDetailKeys.end(), lower) != kSecretDetailKeys.end();
 }
 
-// The settings text without its secret lines; lines end at CR (an LF after
-// the CR belongs to the line end).
+// The settings text without its secret lines, each taken out with its line
+// end; every other byte stays. A line ends at CR, LF or CR LF: the program
+// writes CR, but a text edited or imported elsewhere may hold LF alone.
 std::string SettingsWithoutSecrets(std::string_view text) {
   std::string kept;
   while (!text.empty()) {
-    const std::size_t cr = text.find('\r');
-    std::size_t end = cr == std::string_view::npos ? text.size() : cr + 1;
-    if (end < text.size() && cr != std::string_view::npos && text[end] == '\n') ++end;
-    const std::string_view line = text.substr(0, end);
-    std::string_view body = line.substr(0, std::min(line.size(), cr == std::string_view::npos ? line.size() : cr));
-    while (!body.empty() && body.front() == '\n') body.remove_prefix(1);
+    const std::size_t brk = text.find_first_of("\r\n");
+    const std::string_view body = text.substr(0, brk);
+    std::size_t end = text.size();
+    if (brk != std::string_view::npos) {
+      end = brk + 1;
+      if (text[brk] == '\r' && end < text.size() && text[end] == '\n') ++end;
+    }
     const std::size_t equals = body.find('=');
-    const bool secret = equals != std::string_view::npos && IsSecretKey(body.substr(0, equals));
-    if (!secret) kept += line;
+    if (equals == std::string_view::npos || !IsSecretKey(body.substr(0, equals))) kept += text.substr(0, end);
     text.remove_prefix(end);
   }
   return kept;

@@ -2,6 +2,8 @@
 // teachers, report periods, school details and students.
 
 #include <set>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "core/builtin_tables.h"
@@ -35,6 +37,24 @@ const Record* FirstOf(const core::RecordList<Record>& list, Match match) {
   return nullptr;
 }
 
+// The first subject that matches: the account's own (id above 0) before a
+// built-in one of that name, which comes first in the list.
+template <class Match>
+const core::SubjectRecord* OwnSubjectFirst(Match match) {
+  if (const core::SubjectRecord* own =
+          FirstOf(core::SubjectList, [&](const core::SubjectRecord& a) { return a.id > 0 && match(a); }))
+    return own;
+  return FirstOf(core::SubjectList, match);
+}
+
+// The account's own subject of the name and bank the file writes, before
+// the import's rules rename it ("Art & Design" stays the school's own).
+const core::SubjectRecord* OwnSubjectAsWritten(const ImportSubject& file) {
+  return FirstOf(core::SubjectList, [&](const core::SubjectRecord& a) {
+    return a.id > 0 && Key(a.name) == Key(file.asWritten.name) && Key(a.bank) == Key(file.asWritten.bank);
+  });
+}
+
 const core::ImageRecord* FindImage(std::string_view name, std::int32_t crc) {
   for (std::size_t i = 0; i < core::ImageTableSize; ++i) {
     const core::ImageRecord& image = core::ImageTable[i];
@@ -50,12 +70,41 @@ bool SameStudent(const core::StudentRecord& file, const core::StudentRecord& acc
   return core::ToLowerText(file.upn) == Key(account.upn);
 }
 
+// Whether an update would leave the account's teacher as it is.
+bool SameTeacher(const core::UserRecord& account, const core::UserRecord& sent) {
+  return account.login == sent.login && account.fullname == sent.fullname && account.form_id == sent.form_id &&
+         account.image_id == sent.image_id && account.access == sent.access && account.subjects == sent.subjects &&
+         account.students == sent.students && account.censor == sent.censor && account.banks == sent.banks &&
+         account.groups == sent.groups && account.spelling == sent.spelling && account.favourites == sent.favourites &&
+         account.email == sent.email;
+}
+
 // The account's teacher for a file teacher: by login, then by full name.
 const core::UserRecord* FindTeacher(const core::UserRecord& file, std::string_view login) {
   if (const core::UserRecord* byLogin =
           FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(login); }))
     return byLogin;
   return FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.fullname) == Key(file.fullname); });
+}
+
+// What the four 'updatedetails' requests of the import carry, from the
+// school details in memory.
+struct DetailsAsSent {
+  std::vector<std::string> members;
+  std::string settings, visible, grades, banks;
+};
+DetailsAsSent CurrentDetailsAsSent() {
+  const core::SchoolDetailsRecord& d = core::SchoolDetails;
+  DetailsAsSent sent;
+  sent.members = {d.name, d.address, d.telephone, d.website, d.email, d.alert,
+                  std::to_string(d.sessions), std::to_string(d.headteacher), std::to_string(d.deputyhead),
+                  std::to_string(d.image), std::to_string(d.report), std::to_string(d.encrypt),
+                  std::to_string(d.encrypt2)};
+  sent.settings = server::SchoolSettingsText();
+  sent.visible = d.vsubjects;
+  sent.grades = server::GradeScalesText();
+  sent.banks = d.banks;
+  return sent;
 }
 
 }  // namespace
@@ -68,8 +117,9 @@ void GdprImportRun::ImportSubjects() {
   if (read == ListRead::kRead) {
     std::vector<ImportSubject> subjects = ReadImportSubjects(document);
     for (ImportSubject& s : subjects) {
+      if (OwnSubjectAsWritten(s) != nullptr) continue;
       core::SubjectRecord& file = s.record;
-      const core::SubjectRecord* found = FirstOf(core::SubjectList, [&](const core::SubjectRecord& a) {
+      const core::SubjectRecord* found = OwnSubjectFirst([&](const core::SubjectRecord& a) {
         return WithoutBangs(a.name) == Key(file.name) && (Key(file.bank).empty() || Key(a.bank) == Key(file.bank));
       });
       if (found != nullptr) {
@@ -81,9 +131,11 @@ void GdprImportRun::ImportSubjects() {
     }
     server::DownloadSubjects(c_.account, c_.user, c_.password, 0, 1);
     for (const ImportSubject& s : subjects) {
-      const core::SubjectRecord* found = FirstOf(core::SubjectList, [&](const core::SubjectRecord& a) {
-        return Key(a.name) == Key(s.record.name) && Key(a.bank) == Key(s.record.bank);
-      });
+      const core::SubjectRecord* found = OwnSubjectAsWritten(s);
+      if (found == nullptr)
+        found = OwnSubjectFirst([&](const core::SubjectRecord& a) {
+          return Key(a.name) == Key(s.record.name) && Key(a.bank) == Key(s.record.bank);
+        });
       if (found != nullptr) maps_.subjects.Set(s.record.id, found->id);
     }
     Mark(true);
@@ -134,9 +186,12 @@ void GdprImportRun::ImportLayouts() {
   std::vector<core::LayoutRecord> layouts = ReadImportLayouts(document);
   for (core::LayoutRecord& layout : layouts) {
     std::vector<std::string> unmapped;
-    layout.sectionlist = RewriteSectionList(layout.sectionlist, layout.advanced, maps_.subjects, &unmapped);
     const core::LayoutRecord* found =
         FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); });
+    // A subject that did not come over keeps the account's layout's own there.
+    const bool sameKind = found != nullptr && (found->advanced == 0) == (layout.advanced == 0);
+    layout.sectionlist = RewriteSectionList(layout.sectionlist, layout.advanced, maps_.subjects, &unmapped,
+                                            sameKind ? std::string_view(found->sectionlist) : std::string_view());
     SendRecord(found, layout,
                found != nullptr && found->sectionlist == layout.sectionlist &&
                    found->orientation == layout.orientation && found->advanced == layout.advanced,
@@ -211,23 +266,19 @@ void GdprImportRun::ImportTeachers() {
     sent.form_id = Mapped(maps_.forms, file.form_id, keep(&core::UserRecord::form_id), "form", file.fullname);
     sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::UserRecord::image_id), "image", file.fullname);
     if (admin) {
-      Line("  Updating admin: " + file.fullname);
       sent.login = c_.account;
       // The importing administrator keeps the account's own address.
       const core::UserRecord* own =
           FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(c_.account); });
       sent.email = own != nullptr ? own->email : std::string();
+      if (own != nullptr && SameTeacher(*own, sent)) continue;
+      Line("  Updating admin: " + file.fullname);
       Outcome(server::UpdateUserFull(c_.user, c_.password, c_.account, "", "", sent, 0));
       continue;
     }
     if (found != nullptr) {
       if (found->email.empty() == false && sent.email.empty()) sent.email = found->email;
-      if (found->login == sent.login && found->fullname == sent.fullname && found->form_id == sent.form_id &&
-          found->image_id == sent.image_id && found->access == sent.access && found->subjects == sent.subjects &&
-          found->students == sent.students && found->censor == sent.censor && found->banks == sent.banks &&
-          found->groups == sent.groups && found->spelling == sent.spelling && found->favourites == sent.favourites &&
-          found->email == sent.email)
-        continue;
+      if (SameTeacher(*found, sent)) continue;
       Line("  Updating: " + file.fullname);
       const bool renamed = Key(found->login) != Key(sent.login);
       Outcome(server::UpdateUserFull(c_.user, c_.password, found->login, renamed ? sent.login : "", "", sent, 0));
@@ -291,6 +342,7 @@ void GdprImportRun::ImportDetails() {
     document = nlohmann::ordered_json::parse(read.dump(), nullptr, false);
   }
   const core::SchoolDetailsRecord before = core::SchoolDetails;
+  const DetailsAsSent account = CurrentDetailsAsSent();
   const std::set<std::string, std::less<>> undecodable = core::SchoolDetailsUndecodable;
   if (!core::ReadSchoolDetails(document, {})) {
     Mark(false);
@@ -309,11 +361,15 @@ void GdprImportRun::ImportDetails() {
   d.headteacher = Mapped(maps_.users, d.headteacher, before.headteacher, "head teacher", "details");
   d.deputyhead = Mapped(maps_.users, d.deputyhead, before.deputyhead, "deputy head", "details");
   d.image = Mapped(maps_.images, d.image, before.image, "logo image", "details");
-  const std::string visible = d.vsubjects;
-  bool ok = server::UpdateSchoolDetails(c_.user, c_.password, 0) == 1;
-  ok = server::UpdateVisibleSubjects(c_.user, c_.password, visible, 0) == 1 && ok;
-  ok = server::UpdateGradeLists(c_.user, c_.password, 0) == 1 && ok;
-  ok = server::UpdateBanksSetting(c_.user, c_.password, 0) == 1 && ok;
+  // Only the parts that differ from the account's go to the server.
+  const DetailsAsSent now = CurrentDetailsAsSent();
+  bool ok = true;
+  if (now.members != account.members || now.settings != account.settings)
+    ok = server::UpdateSchoolDetails(c_.user, c_.password, 0) == 1;
+  if (now.visible != account.visible)
+    ok = server::UpdateVisibleSubjects(c_.user, c_.password, now.visible, 0) == 1 && ok;
+  if (now.grades != account.grades) ok = server::UpdateGradeLists(c_.user, c_.password, 0) == 1 && ok;
+  if (now.banks != account.banks) ok = server::UpdateBanksSetting(c_.user, c_.password, 0) == 1 && ok;
   server::DownloadSchoolDetails(c_.account, c_.user, c_.password, 0, 1);
   Outcome(ok ? 1 : 0);
 }

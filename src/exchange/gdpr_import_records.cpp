@@ -83,6 +83,8 @@ std::vector<core::UserRecord> ReadImportUsers(const Json& root) {
 ImportSubject NormaliseImportSubject(std::string_view nameIn, std::string_view bankIn, std::int32_t id,
                                      std::int32_t deletedId) {
   ImportSubject subject;
+  subject.asWritten.name = std::string(nameIn);
+  core::ReadSubjectBankMember(subject.asWritten, bankIn);
   core::SubjectRecord& r = subject.record;
   r.id = id;
   r.deleted_id = deletedId;
@@ -207,21 +209,32 @@ void SortByKnownName(std::vector<core::StudentRecord>& students) {
 }
 
 std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanced, const ImportIdMap& subjects,
-                               std::vector<std::string>* unmapped) {
-  const auto map = [&](const std::string& field) {
+                               std::vector<std::string>* unmapped, std::string_view keepList) {
+  // The sections of the list, the border digit of a normal list apart.
+  const auto sectionsOf = [advanced](std::string_view list) {
+    if (advanced == 0 && !list.empty()) list.remove_prefix(1);
+    return SplitAt(list, ':');
+  };
+  const std::vector<std::string> keep = keepList.empty() ? std::vector<std::string>{} : sectionsOf(keepList);
+  std::size_t at = 0;  // the section being rebuilt
+  // A subject id through the map; one the map does not know takes the
+  // account's own field at the same place, or 0.
+  const auto map = [&](const std::string& field, std::size_t index) {
     const std::optional<std::int32_t> id = subjects.Find(field);
     if (id) return std::to_string(*id);
+    if (at < keep.size()) {
+      const std::string own = Field(SplitAt(core::TrimBlanks(keep[at]), ','), index);
+      if (!own.empty() && own.find_first_not_of("-0123456789") == std::string::npos) return own;
+    }
     if (unmapped != nullptr && !field.empty() && field != "0") unmapped->push_back(field);
     return std::string("0");
   };
   std::string out;
-  std::string_view rest = sectionList;
   if (advanced == 0) {
-    if (rest.empty()) return {};
-    out += rest.front();
-    rest.remove_prefix(1);
+    if (sectionList.empty()) return {};
+    out += sectionList.front();
   }
-  for (const std::string& raw : SplitAt(rest, ':')) {
+  for (const std::string& raw : sectionsOf(sectionList)) {
     const std::string section(core::TrimBlanks(raw));
     const std::vector<std::string> f = SplitAt(section, ',');
     const auto fields = [&f](std::size_t from, std::size_t to) {
@@ -233,9 +246,9 @@ std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanc
     if (advanced == 0) {
       const std::string code = core::ToUpperText(Field(f, 0));
       const std::string type = code.starts_with("*") ? code.substr(1) : code;
-      if (type == "S") rebuilt = code + "," + map(Field(f, 1)) + fields(2, 8);
-      else if (type == "<" || type == ">") rebuilt = code + "," + map(Field(f, 1)) + fields(2, 2);
-      else if (type == "G") rebuilt = code + "," + map(Field(f, 1)) + fields(2, 4);
+      if (type == "S") rebuilt = code + "," + map(Field(f, 1), 1) + fields(2, 8);
+      else if (type == "<" || type == ">") rebuilt = code + "," + map(Field(f, 1), 1) + fields(2, 2);
+      else if (type == "G") rebuilt = code + "," + map(Field(f, 1), 1) + fields(2, 4);
       else rebuilt = section;
     } else {
       // A section whose first field is not a number has no type: it is
@@ -245,13 +258,14 @@ std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanc
       const bool numbered =
           !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
       const std::int32_t type = numbered ? core::ReadWholeNumber(number) : -1;
-      if (numbered && (type == 0 || type == 5)) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2));
-      else if (numbered && type == 6) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2)) + fields(3, 7);
-      else if (numbered && (type == 9 || type == 10)) rebuilt = f1 + fields(1, 2) + "," + map(Field(f, 3));
-      else if (numbered && type == 12) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2)) + fields(3, 5);
+      if (numbered && (type == 0 || type == 5)) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2), 2);
+      else if (numbered && type == 6) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2), 2) + fields(3, 7);
+      else if (numbered && (type == 9 || type == 10)) rebuilt = f1 + fields(1, 2) + "," + map(Field(f, 3), 3);
+      else if (numbered && type == 12) rebuilt = f1 + fields(1, 1) + "," + map(Field(f, 2), 2) + fields(3, 5);
       else rebuilt = section;
     }
     out += rebuilt + ":";
+    ++at;
   }
   while (!out.empty() && out.back() == ':') out.pop_back();
   return out;

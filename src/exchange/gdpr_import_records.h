@@ -56,6 +56,9 @@ class ImportIdMap {
 // A subject of the file: the record and the title of its bank.
 struct ImportSubject {
   core::SubjectRecord record;  // bank holds the title; language and country filled
+  // The name and bank as the file writes them, before the import's rules:
+  // the exporting school's own subject by the name it gave it.
+  core::SubjectRecord asWritten;
 };
 
 // One report text of the file, ids still the exporting account's (as text).
@@ -95,8 +98,10 @@ ImportSubject NormaliseImportSubject(std::string_view name, std::string_view ban
 // the title, the language and the country joined by ",".
 std::string ImportSubjectBankText(const core::SubjectRecord& subject);
 // A layout's section list with every subject id rewritten through the map;
-// an id the map does not know becomes 0 and is named in unmapped.
+// an id the map does not know takes the field at the same place of
+// keepList (the account's own list of that layout), or else becomes 0 and
+// is named in unmapped.
 std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanced, const ImportIdMap& subjects,
-                               std::vector<std::string>* unmapped = nullptr);
+                               std::vector<std::string>* unmapped = nullptr, std::string_view keepList = {});
 
 }  // namespace exchange

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <utility>
 
-#include "core/checksum.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/terminology.h"
@@ -160,15 +159,17 @@ void GdprImportRun::ImportTexts() {
     entry.text = p.body;
     entry.grade = p.grade;
     entry.scaler = p.scaler;
-    const std::int32_t checksum = core::TextChecksum(p.body);
     const std::string description = core::ReportNameById(entry.report) + " " + core::SubjectNameById(entry.subject) +
                                     " for " + core::StudentNameById(entry.student) + " (" + std::to_string(k + 1) +
                                     "/" + std::to_string(n) + ")";
     std::string key;
     if (const core::ParagraphRecord* found = AccountText(entry.report, entry.student, entry.subject, &key)) {
+      // The file holds the text as a report shows it ("[subject]" filled in,
+      // no review marks): the account's text that reads the same is left as
+      // it is, whatever its checksum.
+      const bool sameText = p.body == found->original || p.body == found->body;
       if (found->state_id == p.state && found->assessment_id == p.assessment && found->assesstext == p.assesstext &&
-          found->words == p.words && found->original == p.body && found->ograde == p.grade &&
-          found->checksum == checksum)
+          found->words == p.words && found->ograde == p.grade && sameText)
         continue;
       entry.id = core::ReadWholeNumber(key);
       entry.checksum = found->checksum;

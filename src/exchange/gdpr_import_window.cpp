@@ -4,12 +4,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "admin/dialog_frame.h"
 #include "core/ids.h"
 #include "core/program_values.h"
 #include "core/server_value.h"
 #include "core/unicode_text.h"
+#include "exchange/gdpr_file_check.h"
 #include "exchange/gdpr_import_run.h"
 #include "exchange/ids.h"
 #include "kit/help_links.h"
@@ -87,15 +90,44 @@ struct ImportLoop {
     }
     const std::optional<std::filesystem::path> path = ChooseImportFile();
     if (!path) return;
-    std::optional<GdprArchive> archive = GdprArchive::OpenFile(*path);
-    if (!archive) return;
+    plat::ClearGadgetItems(kGdprImportLog);
+    const std::string fileName = path->filename().string();
+    std::string why;
+    std::optional<GdprArchive> archive = GdprArchive::OpenFile(*path, &why);
+    if (!archive) {
+      std::error_code ec;
+      Refuse(fileName + (std::filesystem::is_regular_file(*path, ec) ? " is not a GDPR data file." : " cannot be opened."),
+             {why});
+      return;
+    }
     const std::string adminName = core::ToLowerText(core::TrimBlanks(path->stem().string()));
     core::ClearImportKey();
     if (!adminName.empty()) core::SetImportKey(adminName);
+    // The whole file is judged before the first request: an import cannot be undone.
+    const GdprFileCheck check = CheckGdprFile(*archive);
+    if (check.Refused()) {
+      Refuse(fileName + " is damaged and was not imported.", check.refusals);
+      return;
+    }
+    log.Add("Checked " + fileName + ": " + std::to_string(archive->Entries().size()) + " entries.");
+    log.Mark(true);
+    for (const std::string& line : check.unresolved) log.Add(line);
     plat::DisableGadget(kGdprImportLoadButton, true);
-    plat::ClearGadgetItems(kGdprImportLog);
     run = std::make_unique<GdprImportRun>(std::move(*archive), adminName, ImportCredentials{account, user, password},
                                           log);
+  }
+
+  // A file refused before anything was sent: the reasons in the log and the
+  // first in a message; Load stays enabled for another file.
+  void Refuse(const std::string& what, const std::vector<std::string>& reasons) {
+    core::ClearImportKey();
+    log.Add(what);
+    log.Mark(false);
+    for (const std::string& reason : reasons)
+      if (!reason.empty()) log.Add("  " + reason);
+    std::string text = what;
+    if (!reasons.empty() && !reasons.front().empty()) text += "\r\r" + reasons.front();
+    core::ShowWarningMessage(text + "\r\rNothing was sent to the server.");
   }
 
   void Handle(const plat::Event& event) {
@@ -152,7 +184,7 @@ int OpenGdprImportWindow(std::string_view accountCode, std::string_view username
   if (!admin::RaiseBannerWindow(kGdprImportWindow, ImportWindowOwner, parent, BuildImportWindow)) return 0;
   plat::ClearGadgetItems(kGdprImportLog);
   plat::DisableGadget(kGdprImportLoadButton, false);
-  if (!core::ConfirmAction("you want to upload data (no undo, will destroy existing data)")) return 0;
+  if (!core::ConfirmAction("upload data (no undo, will destroy existing data)")) return 0;
   ImportLoop loop{std::string(accountCode), std::string(username), std::string(password), {}, nullptr, true};
   // Cancel also acts while a request waits: the run then ends after it.
   plat::BindGadgetCallback(kGdprImportCancelButton, [&loop](const plat::Event& event) {

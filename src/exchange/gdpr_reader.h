@@ -4,10 +4,18 @@
 // with libarchive (core/archive_library.h). Nothing is ever extracted to
 // disk: an entry's name is only compared, never used as a path.
 //
-// Sizes are bounded: an entry larger than kMaxEntryBytes, or one that would
-// take the archive past kMaxArchiveBytes or kMaxEntries, is kept by its name
-// with no bytes and the state kTooLarge; the size an entry's header claims is
-// never trusted. An entry whose bytes do not unpack is kept as kUnreadable.
+// Sizes are bounded for the largest school the program serves (5,000
+// pupils, 50 report periods; the README gives the reckoning): an entry larger
+// than kMaxEntryBytes is kept by its name with no bytes and the state
+// kTooLarge; the size an entry's header claims is never trusted. The whole
+// file unpacks to at most kMaxArchiveBytes, and to at most kMaxExpansion
+// times its own size (plus kExpansionAllowance): past either bound, or past
+// kMaxEntries entries, reading stops and the archive says so in Damage(). An
+// entry whose bytes do not unpack is kept as kUnreadable.
+//
+// The archive is read by its central directory, so that a file cut short
+// (even between two entries) is told apart from a whole one: such a file is
+// read as far as it goes and Damage() names the last entry reached.
 // No exception leaves a reader.
 
 #include <nlohmann/json.hpp>
@@ -25,6 +33,8 @@ namespace exchange {
 inline constexpr std::size_t kMaxEntryBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxArchiveBytes = std::size_t{1} << 30;
 inline constexpr std::size_t kMaxEntries = 1'000'000;
+inline constexpr std::size_t kMaxExpansion = 50;
+inline constexpr std::size_t kExpansionAllowance = std::size_t{16} << 20;
 
 enum class GdprEntryState { kRead, kTooLarge, kUnreadable };
 
@@ -47,9 +57,14 @@ class GdprArchive {
   // The entry at a 1-based position (FindEntry's answer, not 0).
   const GdprEntry& Entry(int position) const { return entries_[static_cast<std::size_t>(position - 1)]; }
   const std::vector<GdprEntry>& Entries() const { return entries_; }
+  // Why the file was not read whole (cut short, damaged between entries,
+  // past a bound), naming the entry where reading stopped; empty for a
+  // file read to its end.
+  const std::string& Damage() const { return damage_; }
 
  private:
   std::vector<GdprEntry> entries_;
+  std::string damage_;
   friend struct GdprArchiveLoader;
 };
 

@@ -156,8 +156,10 @@ class GdprExportRun {
         return;
       }
       case 12:
-        server::UpdateGdprBackupDate(user_, password_, kNoStatusBar);
-        core::SchoolDetails.gdprbackup = server::GdprBackupDate;
+        // The date of this export reaches the server once its file is
+        // written (Complete): a Save cancelled or failed leaves the 90 days
+        // unused.
+        fullDownload_ = true;
         downloadStep_ = 13;
         return;
       case 13:
@@ -300,6 +302,7 @@ class GdprExportRun {
       core::ShowWarningMessage("Unable to write the GDPR data file.");
       return;
     }
+    if (fullDownload_) RecordExportDate();
     if (failed == 0) {
       core::ShowClickOkMessage("Completed exporting GDPR data.");
     } else {
@@ -310,8 +313,21 @@ class GdprExportRun {
     leave_ = true;
   }
 
+  // The full download's date, sent once its file is written.
+  void RecordExportDate() {
+    fullDownload_ = false;
+    const core::DateValue before = server::GdprBackupDate;
+    if (server::UpdateGdprBackupDate(user_, password_, kNoStatusBar) == 0) {
+      server::GdprBackupDate = before;
+      Logged("Unable to record the date of this export on the server: " + server::LastServerError, false);
+      return;
+    }
+    core::SchoolDetails.gdprbackup = server::GdprBackupDate;
+  }
+
   std::string user_;
   std::string password_;
+  bool fullDownload_ = false;  // a full download's file is still to be written
   int downloadStep_ = -1;
   int archiveStep_ = -1;
   int stepIndex_ = 0;

@@ -100,6 +100,27 @@ TEST(GdprFileNames, SchoolDetailsLeaveTheirSecretsBehind) {
   EXPECT_FALSE(exchange::DetailsWithoutSecrets("{\"name\":"));
 }
 
+TEST(GdprFileNames, SchoolDetailsLeaveTheirSecretsBehindWhateverTheLineEnds) {
+  struct Case {
+    std::string variables, kept;
+  };
+  const Case cases[] = {
+      {"top=10\nopenaikey=c2VjcmV0\nOpenAIOrg = org-7\npupil=1\n", "top=10\npupil=1\n"},
+      {"top=10\r\nopenaikey=c2VjcmV0\r\nopenaiorg=org-7\r\npupil=1", "top=10\r\npupil=1"},
+      {"openaikey=c2VjcmV0\rtop=10\nopenaiorg=org-7", "top=10\n"},
+      {"top=10\n\nopenaikey=c2VjcmV0", "top=10\n\n"},
+      {"openaikey=c2VjcmV0", ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> kept =
+        exchange::DetailsWithoutSecrets(nlohmann::json{{"variables", c.variables}}.dump());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(nlohmann::json::parse(*kept)["variables"], c.kept) << nlohmann::json(c.variables).dump();
+    EXPECT_EQ(kept->find("c2VjcmV0"), std::string::npos);
+    EXPECT_EQ(kept->find("org-7"), std::string::npos);
+  }
+}
+
 TEST(GdprArchive, WrittenUnderItsNameOnlyWhenFinished) {
   core_test::TempFolder folder;
   WriteText(folder / "cache" / "getusers.json", R"({"users":[{"id":"1"}]})");

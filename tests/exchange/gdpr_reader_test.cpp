@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/temp_folder.h"
@@ -48,14 +51,57 @@ TEST_F(GdprReader, JudgesJsonEntriesInOrder) {
 }
 
 TEST_F(GdprReader, AnEntryOverTheLimitIsKeptWithoutItsBytesAndTheNextIsStillRead) {
-  const auto archive = Open({{"getstudents.json", std::string(exchange::kMaxEntryBytes + 1, ' ')},
+  // Pictures that do not pack make a file large enough to unpack that far.
+  std::string pictures(2 << 20, '\0');
+  std::uint32_t seed = 7;
+  for (char& c : pictures) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  const auto archive = Open({{"image1.json", pictures},
+                             {"getstudents.json", std::string(exchange::kMaxEntryBytes + 1, ' ')},
                              {"getforms.json", R"({"forms":[]})"}});
   ASSERT_TRUE(archive);
-  ASSERT_EQ(archive->Entries().size(), 2u);
-  EXPECT_EQ(archive->Entries()[0].state, GdprEntryState::kTooLarge);
-  EXPECT_TRUE(archive->Entries()[0].bytes.empty());
+  EXPECT_EQ(archive->Damage(), "");
+  ASSERT_EQ(archive->Entries().size(), 3u);
+  EXPECT_EQ(archive->Entries()[1].state, GdprEntryState::kTooLarge);
+  EXPECT_TRUE(archive->Entries()[1].bytes.empty());
   EXPECT_EQ(exchange::ReadJsonEntry(*archive, "getstudents.json").state, JsonEntryState::kTooLarge);
   EXPECT_EQ(exchange::ReadJsonEntry(*archive, "getforms.json").state, JsonEntryState::kRead);
+}
+
+TEST_F(GdprReader, AFileThatUnpacksFarBeyondItsSizeStopsAtTheEntryThatPassesTheBound) {
+  // 40 MB of blanks pack into some 40 KB: far more than a school's file of that size unpacks to.
+  const auto archive = Open({{"getforms.json", R"({"forms":[]})"},
+                             {"paragraph1.txt", std::string(std::size_t{40} << 20, ' ')},
+                             {"paragraph2.txt", "Report = 1\r\n"}});
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->Entries().size(), 1u);
+  EXPECT_NE(archive->Damage().find("at the entry 'paragraph1.txt'"), std::string::npos) << archive->Damage();
+}
+
+TEST_F(GdprReader, AFileCutShortIsReadAsFarAsItGoesAndSaysWhere) {
+  const gdpr_test::GdprEntries entries = {{"getusers.json", R"({"users":[{"id":"1","login":"brookfield"}]})"},
+                                          {"getforms.json", R"({"forms":[{"id":"3","name":"7A"}]})"},
+                                          {"paragraph1.txt", "Report = 1\r\nBody = abc\r\n"}};
+  const std::filesystem::path whole = folder_.path() / "whole.gdpr";
+  ASSERT_TRUE(gdpr_test::WriteZip(whole, entries));
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto read = GdprArchive::OpenMemory(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Damage(), "");
+  EXPECT_EQ(read->Entries().size(), 3u);
+  // Cut anywhere, even between two entries, or in the directory at the end.
+  for (std::size_t cut = 1; cut < bytes.size(); cut += 7) {
+    std::string error;
+    const auto archive = GdprArchive::OpenMemory(std::string_view(bytes).substr(0, cut), &error);
+    if (archive) {
+      EXPECT_NE(archive->Damage(), "") << cut;
+    } else {
+      EXPECT_NE(error, "") << cut;
+    }
+  }
 }
 
 TEST_F(GdprReader, AFileThatIsNoArchiveIsRefused) {

@@ -211,6 +211,41 @@ TEST_F(GdprExportRun, CancelWhileWritingLeavesNoFile) {
   EXPECT_FALSE(plat::IsWindowDisabled(mainwindow::ids::kMainWindow));
 }
 
+TEST_F(GdprExportRun, ACancelledSaveLeavesTheNinetyDaysUnused) {
+  server::GdprBackupDate = 0;  // never exported: the full download is offered
+  // The download completes; the administrator cancels the file requester, then the window.
+  messages_.Answer(core::ids::kMessageYesButton);
+  WhileRunning([] {
+    if (!SaveEnabled()) return false;
+    plat::test::AnswerNextSaveFile("");
+    plat::test::ClickGadget(kGdprExportSaveButton);
+    plat::test::ClickGadget(kGdprExportCancelButton);
+    return true;
+  });
+  ExportFromTheMenu();
+  EXPECT_EQ(Sent("allowbackup").size(), 1u);
+  ASSERT_TRUE(Sent("updatedetails").empty());
+  EXPECT_EQ(server::GdprBackupDate, 0);
+  EXPECT_TRUE(FilesIn(exportFolder_).empty());
+
+  // The next export offers the full download again; its date goes once the file is written.
+  messages_.texts.clear();
+  messages_.Answer(core::ids::kMessageYesButton);
+  bool sentBeforeTheFile = true;
+  SaveAs((exportFolder_ / "brookfield").string(), [this, &sentBeforeTheFile] {
+    sentBeforeTheFile = !Sent("updatedetails").empty();
+  });
+  ExportFromTheMenu();
+  EXPECT_FALSE(messages_.Saw("Full backup allowed once every 90 days.")) << AllMessages();
+  EXPECT_TRUE(messages_.Saw("Completed exporting GDPR data.")) << AllMessages();
+  EXPECT_FALSE(sentBeforeTheFile);
+  const auto details = Sent("updatedetails");
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_TRUE(details[0].body.contains("gdprbackup"));
+  EXPECT_GT(server::GdprBackupDate, 0);
+  EXPECT_EQ(FilesIn(exportFolder_), std::vector<std::string>{"brookfield.gdpr"});
+}
+
 }  // namespace
 
 namespace {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,6 +23,7 @@
 #include "core/ids.h"
 #include "core/json_values.h"
 #include "core/server_value.h"
+#include "exchange/changing_requests.h"
 #include "exchange/gdpr_import_run.h"
 #include "exchange/gdpr_zip_writer.h"
 #include "exchange/ids.h"
@@ -150,6 +153,8 @@ class GdprImportRun : public mainwindow_test::SignedInTest {
   void Import(const std::filesystem::path& path, bool confirm = true) {
     messages_.Answer(confirm ? core::ids::kMessageYesButton : core::ids::kMessageNoButton);
     stage_ = 0;
+    idlePolls_ = 0;
+    log_.clear();
     Poll(path);
     ASSERT_TRUE(plat::test::ChooseMenuItem(kAdvancedMenu, mainwindow::ids::kMenuGdprImport, kMainWindow));
     RunWaitingEvents();
@@ -165,20 +170,30 @@ class GdprImportRun : public mainwindow_test::SignedInTest {
         stage_ = 1;
       } else if (stage_ == 1 && plat::IsGadgetDisabled(kGdprImportLoadButton)) {
         stage_ = 2;  // running
+      } else if (stage_ == 1 && ready && (plat::CountGadgetItems(kGdprImportLog) > 0 || ++idlePolls_ > 50)) {
+        // The file was refused at Load (or, with no word of it, not taken):
+        // the window stays open with Load enabled.
+        KeepLog();
+        plat::test::ClickGadget(kGdprImportCancelButton);
+        stage_ = 3;
       } else if (stage_ == 2 && duringRun_ && plat::IsGadgetDisabled(kGdprImportLoadButton)) {
         duringRun_();
       }
       if (stage_ == 2 && !Shown(kGdprImportWindow)) {
         stage_ = 3;  // the run ended and closed the window
       } else if (stage_ == 2 && ready && !plat::IsGadgetDisabled(kGdprImportLoadButton)) {
-        log_ = plat::test::GadgetItems(kGdprImportLog);
-        for (int i = 0; i < plat::CountGadgetItems(kGdprImportLog); ++i)
-          marks_[plat::GetGadgetItemText(kGdprImportLog, i)] = static_cast<int>(plat::GetGadgetItemData(kGdprImportLog, i));
+        KeepLog();
         plat::test::ClickGadget(kGdprImportCancelButton);
         stage_ = 3;
       }
       if (stage_ < 3) Poll(path);
     });
+  }
+  // The window's log and the marks of its lines.
+  void KeepLog() {
+    log_ = plat::test::GadgetItems(kGdprImportLog);
+    for (int i = 0; i < plat::CountGadgetItems(kGdprImportLog); ++i)
+      marks_[plat::GetGadgetItemText(kGdprImportLog, i)] = static_cast<int>(plat::GetGadgetItemData(kGdprImportLog, i));
   }
   bool Logged(std::string_view part) const {
     return std::any_of(log_.begin(), log_.end(), [part](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -202,6 +217,7 @@ class GdprImportRun : public mainwindow_test::SignedInTest {
   reportserver::School seed_;
   mainwindow_test::Messages messages_;
   int stage_ = 0;
+  int idlePolls_ = 0;
   std::vector<std::string> log_;
   std::map<std::string, int> marks_;
   std::function<void()> duringRun_;  // each poll while the import runs
@@ -337,6 +353,7 @@ TEST_F(GdprImportRun, NoToTheQuestionSendsNothingAndARenamedFileStopsAtTheAdmini
   messages_.Answer(core::ids::kMessageNoButton);
   ASSERT_TRUE(plat::test::ChooseMenuItem(kAdvancedMenu, mainwindow::ids::kMenuGdprImport, kMainWindow));
   RunWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("Are you sure you want to upload data (no undo, will destroy existing data)?"));
   EXPECT_FALSE(Shown(kGdprImportWindow));
   EXPECT_TRUE(server_.Requests().empty());
 
@@ -376,6 +393,64 @@ TEST_F(GdprImportRun, CancelDuringAReportTextsWaitEndsTheRunAfterIt) {
   EXPECT_FALSE(Shown(kGdprImportWindow));
   EXPECT_FALSE(messages_.Saw("Completed importing GDPR data"));
   EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+}
+
+TEST_F(GdprImportRun, AFileCutShortAnywhereIsRefusedByNameAndNothingIsSent) {
+  const std::filesystem::path whole = WriteFile("whole.gdpr", SampleSchoolFile(seed_));
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 1000u);
+  server_.ClearRequests();
+  for (int point = 1; point <= 10; ++point) {
+    // The file keeps the administrator's name, as a copy cut short in a transfer does.
+    const std::filesystem::path folder = data_.path() / ("cut" + std::to_string(point));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cut = folder / "brookfield.gdpr";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * static_cast<std::size_t>(point) / 11);
+    Import(cut);
+    EXPECT_TRUE(messages_.Saw("brookfield.gdpr is damaged and was not imported.")) << point;
+    ASSERT_FALSE(log_.empty()) << point;
+    EXPECT_EQ(log_.back(), "brookfield.gdpr is damaged and was not imported.") << point;
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{}) << point;
+    messages_.texts.clear();
+  }
+  EXPECT_TRUE(Records("subjects").empty());
+  EXPECT_TRUE(Records("students").empty());
+}
+
+TEST_F(GdprImportRun, AFileThatIsNoArchiveSaysSoInTheLogAndAMessage) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {{"random", std::string("\x8f\x12\xee\x01zq\x9cnot a zip at all\x00\x7f", 26)},
+                        {"empty", ""}};
+  for (const Case& c : cases) {
+    const std::filesystem::path file = data_.path() / c.name / "brookfield.gdpr";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    Import(file);
+    EXPECT_TRUE(messages_.Saw("brookfield.gdpr is not a GDPR data file.")) << c.name;
+    ASSERT_FALSE(log_.empty()) << c.name;
+    EXPECT_EQ(log_.back(), "brookfield.gdpr is not a GDPR data file.") << c.name;
+    EXPECT_EQ(marks_["brookfield.gdpr is not a GDPR data file."], exchange::kLogCrossed);
+    messages_.texts.clear();
+  }
+  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+}
+
+TEST_F(GdprImportRun, ImportingTheSameFileTwiceSendsNothingTheSecondTime) {
+  const std::filesystem::path file = WriteFile("brookfield.gdpr", SampleSchoolFile(seed_));
+  Import(file);
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  server_.ClearRequests();
+  messages_.texts.clear();
+  Import(file);
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
 }
 
 }  // namespace

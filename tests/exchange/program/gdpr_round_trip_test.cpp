@@ -24,11 +24,13 @@
 #include "core/json_values.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
+#include "exchange/changing_requests.h"
 #include "exchange/gdpr_import_records.h"
 #include "exchange/ids.h"
 #include "kit/window_banner.h"
 #include "mainwindow/ids.h"
 #include "platform/gadget.h"
+#include "platform/gadget_items.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/list_readers.h"
@@ -116,6 +118,11 @@ class GdprRoundTrip : public admin_test::AdminSignedInTest {
         stage = 1;
       } else if (stage == 1 && !loadEnabled) {
         stage = 2;
+      } else if (stage == 1 && idle && plat::CountGadgetItems(exchange::ids::kGdprImportLog) > 0) {
+        // Refused at Load: the window stays open with its log.
+        importLog_ = plat::test::GadgetItems(exchange::ids::kGdprImportLog);
+        plat::test::ClickGadget(exchange::ids::kGdprImportCancelButton);
+        return true;
       } else if (stage == 2 && !Shown(window)) {
         return true;  // the run ended and closed the window
       } else if (stage == 2 && idle) {
@@ -396,6 +403,35 @@ TEST_F(GdprRoundTrip, TheSampleSchoolExportedIntoAnEmptyAccountComesOverWhole) {
   EXPECT_EQ(TripId(secondDetails, "deputyhead"), users.at(TripId(firstDetails, "deputyhead")));
   EXPECT_EQ(TripId(secondDetails, "image"), images.at(TripId(firstDetails, "image")));
   EXPECT_EQ(TripId(secondDetails, "report"), reports.at(TripId(firstDetails, "report")));
+}
+
+// A school restores its own file into its own account: every record it
+// holds is already there, so nothing is sent and nothing changes.
+TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) {
+  const fs::path folder = data_ / "exports";
+  fs::create_directories(folder);
+  Export(folder / "brookfield");
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  messages_.Start();
+  const auto records = [this] {
+    std::map<std::string, std::vector<Json>> all;
+    for (const char* list :
+         {"users", "forms", "profiles", "students", "subjects", "reports", "images", "documents", "paragraphs"})
+      all[list] = server_.Records(list);
+    server_.Mutate([&all](reportserver::School& school) { all["details"] = {school.details}; });
+    return all;
+  };
+  const auto before = records();
+  server_.ClearRequests();
+
+  Import(folder / "brookfield.gdpr");
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+  const auto after = records();
+  for (const auto& [list, kept] : before) {
+    ASSERT_EQ(after.at(list).size(), kept.size()) << list;
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(after.at(list)[i], kept[i]) << list;
+  }
 }
 
 }  // namespace
