@@ -321,8 +321,27 @@ void SaveDetailsCopy(const std::string& text, const std::filesystem::path& path)
   (void)WriteFileAtomically(path, text, perms::owner_read | perms::owner_write);
 }
 
+// A line as the reader takes it (up to a CR) may hold further lines of a
+// text edited elsewhere with LF alone as line ends; the reader never sees
+// their keys, but an "openaikey" one among them still holds the key: it is
+// left out with the LF before it.
+void AppendWithoutKeyPieces(std::string& kept, std::string_view line) {
+  std::size_t lf = line.find('\n');
+  kept.append(line.substr(0, lf));
+  while (lf != std::string_view::npos) {
+    const std::size_t next = line.find('\n', lf + 1);
+    const std::string_view piece = line.substr(lf + 1, next == std::string_view::npos ? next : next - lf - 1);
+    if (piece.find('=') == std::string_view::npos || VariableKey(piece) != "openaikey") {
+      kept += '\n';
+      kept.append(piece);
+    }
+    lf = next;
+  }
+}
+
 // The 'variables' text without its "openaikey" lines (cut at CR, as the
-// reader cuts them), each with its line end; every other byte stays.
+// reader cuts them, and at LF within them), each with its line end; every
+// other byte stays.
 std::string WithoutAiKeyLines(std::string_view text) {
   std::string kept;
   kept.reserve(text.size());
@@ -337,12 +356,12 @@ std::string WithoutAiKeyLines(std::string_view text) {
     }
     const bool isKey = line.find('=') != std::string_view::npos && VariableKey(line) == "openaikey";
     if (cr == std::string_view::npos) {
-      if (!isKey) kept.append(line);
+      if (!isKey) AppendWithoutKeyPieces(kept, line);
       break;
     }
     pos = cr + 1;
     if (!isKey) {
-      kept.append(line);
+      AppendWithoutKeyPieces(kept, line);
       kept += '\r';
     } else if (pos < text.size() && text[pos] == '\n') {
       ++pos;

@@ -340,6 +340,7 @@ TEST_F(SchoolDetailsReaderTest, TheCopyLeavesTheAiKeyOutUnlessItIsKept) {
   struct Case {
     std::string variables;
     std::string copied;
+    bool read = true;  // the reader takes the key for the run
   };
   const Case cases[] = {
       {"top=5\ropenaikey=" + key + "\rleft=7", "top=5\rleft=7"},
@@ -348,6 +349,9 @@ TEST_F(SchoolDetailsReaderTest, TheCopyLeavesTheAiKeyOutUnlessItIsKept) {
       // The reader takes "open\naikey" for the key as well.
       {"top=5\r\nopen\naikey=" + key + "\r\nopenaikey=" + key, "top=5\r\n"},
       {"top=5\ropenaikeys=x\ropenaikey\r", "top=5\ropenaikeys=x\ropenaikey\r"},
+      // A text with LF alone as line ends keeps no key either.
+      {"top=5\nopenaikey=" + key + "\nleft=7", "top=5\nleft=7", false},
+      {"top=5\r\nx=1\n OpenAIKey=" + key + "\r\nleft=7\n", "top=5\r\nx=1\r\nleft=7\n", false},
   };
   for (const Case& c : cases) {
     const ordered_json reply{{"status", "ok"}, {"variables", c.variables}, {"name", Enc("Hill")}};
@@ -356,7 +360,7 @@ TEST_F(SchoolDetailsReaderTest, TheCopyLeavesTheAiKeyOutUnlessItIsKept) {
     expected["variables"] = c.copied;
     EXPECT_EQ(ReadFile(cache), expected.dump(2)) << c.variables;
     // The run keeps the key; the copy reads like the reply without it.
-    const bool keyed = c.variables.find(key) != std::string::npos;
+    const bool keyed = c.read && c.variables.find(key) != std::string::npos;
     EXPECT_EQ(SchoolDetails.openaikey, keyed ? Enc("sk-secret") : "") << c.variables;
     ReadSchoolDetails(ordered_json::parse(ReadFile(cache)), cache);
     EXPECT_EQ(SchoolDetails.openaikey, "") << c.variables;
