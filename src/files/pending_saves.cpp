@@ -109,6 +109,11 @@ std::optional<PendingSaveRecord> ReadEntry(const PrefsGroup& group) {
   e.status = group.Number("status");
   e.updated = group.Text("updated");
   e.invalid = group.Number("invalid");
+  if (const std::optional<std::string> sent = group.Value("sent")) {
+    std::optional<std::string> decoded = TryDecodeServerValue(*sent);
+    if (!decoded) return std::nullopt;
+    e.sent = std::move(decoded);
+  }
   return e;
 }
 
@@ -133,6 +138,7 @@ void WriteEntry(PrefsFile& file, const std::string& group, const PendingSaveReco
   file.SetNumber(group, "status", e.status);
   file.SetText(group, "updated", e.updated);
   file.SetNumber(group, "invalid", e.invalid);
+  if (e.sent) file.SetText(group, "sent", EncodeServerValue(*e.sent));
 }
 
 // The stack file at `path` as read; none when there is no file.

@@ -10,7 +10,8 @@
 // the first; groups "1", "2", ... hold one entry each, with the keys id, user,
 // report, student, subject, state, assessment, assesstext, words, text,
 // grade, original, ograde, scaler, oscaler, checksum, date, status, updated,
-// invalid (texts in the plain EncodedServerValue form, "updated" as it is).
+// invalid, and "sent" only for an entry with a send whose answer never came
+// (texts in the plain EncodedServerValue form, "updated" as it is).
 // Before the first group stands "version = 2", and the file's last line is
 // "end = N C": N the number of groups, C the CRC-32 of every byte before that
 // line in eight lower-case hexadecimal digits, so that a cut or damaged

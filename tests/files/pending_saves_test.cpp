@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "core/checksum.h"
 #include "core/data_folders.h"
@@ -84,6 +86,40 @@ TEST_F(PendingSavesTest, StoresTheExactStackAndReadsItBack) {
   EXPECT_EQ(a.document, 0);
   EXPECT_EQ(a.retry, 0);
   EXPECT_EQ(core::PendingSaveList[1].text, "£5 \"quoted\" = fine");
+}
+
+// The text of a send whose answer never came is kept, after the keys of
+// earlier stacks, only for the entries that have one: an empty text sent is
+// told from none, and a stack without the key reads as none.
+TEST_F(PendingSavesTest, TheTextOfASendWithoutAnAnswerIsKeptWhereThereIsOne) {
+  const struct {
+    std::optional<std::string> sent;
+    const char* line;  // the line after "invalid", "" for none
+  } cases[] = {{std::nullopt, ""}, {"", "sent = \r\n"}, {"Sent once.", "sent = U2VudCBvbmNlLg\r\n"}};
+  for (const auto& c : cases) {
+    core::PendingSaveRecord entry = Entry(3456, "He works well.");
+    entry.sent = c.sent;
+    core::PendingSaveList.Add(entry);
+  }
+  EXPECT_EQ(core::StorePendingSaves(), 3);
+  const std::string bytes = ReadBytes(Stack());
+  for (int group = 1; group <= 3; ++group) {
+    const std::size_t at = bytes.find("invalid = 0\r\n", bytes.find("[" + std::to_string(group) + "]"));
+    ASSERT_NE(at, std::string::npos);
+    // Then the empty line before the next group, or the end line.
+    const std::string after = bytes.substr(at + 13, std::strlen(cases[group - 1].line) + 2);
+    EXPECT_EQ(after, cases[group - 1].line + std::string(group < 3 ? "\r\n" : "en")) << group;
+  }
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(core::PendingSaveList[i].sent, cases[i].sent) << i;
+
+  // A sent text that does not decode leaves its entry out, as any other text does.
+  WriteBytes(Stack(), "[1]\r\nuser = 7\r\ntext = YWJj\r\nsent = %%%\r\n");
+  core::LoadPendingSaves();
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  ASSERT_EQ(reports_.size(), 1u);
 }
 
 TEST_F(PendingSavesTest, FailedEntryIsStoredAsNotSaved) {
