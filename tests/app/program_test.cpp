@@ -38,6 +38,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/toolbars.h"
+#include "platform/font.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/image.h"
@@ -247,6 +248,10 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
 
     server_->AddFault("saveparagraph", reportserver::Fault::Delay(3000));
+    // The font configuration the application began loading on a thread of
+    // its own is loaded first (asking for a face waits for it): the forked
+    // copy has no such thread to wait for.
+    (void)plat::FaceAvailable("Arial");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
