@@ -251,6 +251,7 @@ struct PendingSaveRecord {
   // `original`. None once an answer told what the server holds.
   std::optional<std::string> sent;
   bool sentThisRun = false;     // `sent` is of this run's sends (not kept in the stack)
+  std::int32_t stackGroup = 0;  // its group in the stack on disk, 0 when none (not kept in the stack)
 };
 
 // One teacher of the school ('getusers', member "users").

@@ -166,16 +166,20 @@ void RestoreSent(const SaveRun& run, core::PendingSaveRecord& entry) {
 }
 
 // An entry left the queue (the server confirmed it, or the teacher took the
-// other teacher's text): the stack is written at once, so that a run ended
-// before the save's end does not send it again as a change of the text it
-// replaced. A failure is told once, by the write at the save's end.
-void RecordLeftEntry(SaveRun& run) {
+// other teacher's text): the stack's journal notes it at once, so that a run
+// ended before the save's end does not send it again as a change of the
+// text it replaced; without a journal the stack is written whole. A failure
+// is told once, by the write at the save's end.
+void RecordLeftEntry(SaveRun& run, std::int32_t stackGroup) {
+  if (core::NotePendingSaveLeft(stackGroup)) return;
   if (run.stackWritable) run.stackWritable = core::WritePendingSaves(false);
 }
 
-// A send is about to go: the stack notes its text first, so that a run
-// ended before the answer knows at its next start that the server may hold it.
-void RecordSending(SaveRun& run) {
+// A send is about to go: the stack's journal notes its text first, so that
+// a run ended before the answer knows at its next start that the server may
+// hold it.
+void RecordSending(SaveRun& run, const core::PendingSaveRecord& entry) {
+  if (core::NotePendingSaveSent(entry)) return;
   if (run.stackWritable) run.stackWritable = core::WritePendingSaves(false);
 }
 
@@ -277,7 +281,7 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
   run.sentBeforeThisRun = sending.sentThisRun;
   sending.sent = sending.text;
   sending.sentThisRun = true;
-  RecordSending(run);
+  RecordSending(run, sending);
   if (!RunRequestAndWait(block, kParagraphChannel, kSavingStatusBar)) {
     RestoreSent(run, core::PendingSaveList[index]);  // not sent after all
     return PassEnd::kGoOn;
@@ -301,8 +305,9 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
     case ReplyState::kObject: {
       const SaveParagraphReply read = ReadSaveParagraphReply(reply.document);
       if (read.id != 0) core::PendingSaveList[index].id = read.id;
+      const std::int32_t stackGroup = core::PendingSaveList[index].stackGroup;
       if (read.saved && ApplySavedReply(run, index, read)) {
-        RecordLeftEntry(run);
+        RecordLeftEntry(run, stackGroup);
         core::FillPendingUploadList();
         return PassEnd::kGoOn;  // deleted: the next entry now stands at `index`
       }
