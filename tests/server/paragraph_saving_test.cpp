@@ -296,6 +296,31 @@ TEST_F(ParagraphSaving, AServerThatAlreadyHoldsTheTextIsNoConflict) {
   }
 }
 
+// The server stored a text but its answer was lost (the connection dropped
+// after the server took it); the teacher types on in the same run and saves
+// again: no edit-conflict question names her, and the text with the typing
+// is stored over her own.
+TEST_F(ParagraphSaving, AStoredTextWhoseAnswerWasLostIsNoConflictAfterMoreTyping) {
+  const std::string first = "Stored, but its answer was lost.";
+  ASSERT_TRUE(Queue(kEnglish, first, 1));
+  server_.AddFault("saveparagraph", reportserver::Fault::Drop());
+  ASSERT_TRUE(Save());
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  bool stored = false;
+  server_.Mutate([&](reportserver::School& school) {
+    stored = reportserver::testing::StoreParagraphText(school, 1, first, core::CurrentUserId);
+  });
+  ASSERT_TRUE(stored);
+
+  const std::string typedOn = first + " And more typed since.";
+  ASSERT_TRUE(Queue(kEnglish, typedOn, 1));
+  ASSERT_TRUE(Save());
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(ServerText(1), typedOn);
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  EXPECT_EQ(ui_.warnings.size(), 1u);
+}
+
 // What leaves the queue is on disk at once: a run that ends while the
 // second of two texts is on its way leaves the first recorded as saved (in
 // the journal beside the stack), and the next start sends only the second.
