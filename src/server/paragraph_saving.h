@@ -8,8 +8,9 @@
 // (window 9) which text is kept.
 //
 // Nothing unsent is lost: an entry leaves the queue only when the server
-// confirmed it or the teacher chose the other teacher's text, and the queue
-// is written to the stack as each entry leaves it and after every save.
+// confirmed it or the teacher chose the other teacher's text; the stack's
+// journal notes each entry as it leaves (flushed once per entry), and the
+// stack is written whole after every save.
 // Before a text goes, the stack notes it as sent; until an answer comes the
 // server may hold it, and the first send after a run that ended meanwhile
 // goes as a change of that text. A
