@@ -3,15 +3,23 @@
 // transport the program chooses, the replies applied, the stack written),
 // beside a bare HTTPS client (libcurl, one kept connection, the certificate
 // checked against the test authority) sending the same 300 'saveparagraph'
-// bodies to the same server and keeping only the replies; and 5000
+// bodies to the same server and, with the same durability as ours, appending
+// one line per confirmed text to a file and flushing it to disk; and 5000
 // snapshots pushed into a full undo list, beside a reference that follows
 // the two sorts per push literally. Each RATIO line is ours / reference,
-// round by round in the same run.
+// round by round in the same run. The load average and the processors the
+// run may use are printed first (`taskset -c 2,3` chooses them).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,12 +174,27 @@ void BM_Save300ParagraphsBareCurl(benchmark::State& state) {
   for (int student = 1; student <= kStudents; ++student)
     for (int subject = 1; subject <= kSubjects; ++subject) bodies.push_back(SaveBody(student, subject));
   bench::BareHttpsClient client(session.server.BaseUrl(), session.server.CaFile().string());
+  const std::filesystem::path journal = session.data.path() / "confirmed.txt";
   double saved = 0;
   for (auto _ : state) {
     session.ClearParagraphs();
+    const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      state.SkipWithError("the file of confirmed texts could not be made");
+      return;
+    }
     const auto t0 = std::chrono::steady_clock::now();
-    for (const std::string& body : bodies) benchmark::DoNotOptimize(client.Post("saveparagraph", body).size());
+    int confirmed = 0;
+    for (const std::string& body : bodies) {
+      benchmark::DoNotOptimize(client.Post("saveparagraph", body).size());
+      const std::string line = "left " + std::to_string(++confirmed) + "\r\n";
+      if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::fdatasync(fd) != 0) {
+        state.SkipWithError("the file of confirmed texts could not be written");
+        break;
+      }
+    }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    ::close(fd);
     saved += static_cast<double>(session.server.Records("paragraphs").size());
   }
   state.counters["connections"] = static_cast<double>(client.Connections());
@@ -251,6 +274,12 @@ int main(int argc, char** argv) {
   // platform's HTTP client cannot start and the requests would move on to
   // the fallback transport.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string load;
+  std::getline(std::ifstream("/proc/loadavg"), load);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  std::printf("load average: %s; processors this run may use: %d\n", load.c_str(), processors);
   plat::Application application(argc, argv);
   return bench::RunWithRatios(argc, argv,
                               {{"BM_Save300Paragraphs", "BM_Save300ParagraphsBareCurl"},

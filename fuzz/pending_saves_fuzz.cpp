@@ -1,7 +1,8 @@
-// libFuzzer target for the reader of the unsent texts' stack ("istack.txt",
-// "istack.bak"): any bytes as a stack. The reader must tell a whole stack
-// from a cut or damaged one without a crash, and a stack written from what
-// it read must read back whole with the same entries.
+// libFuzzer target for the readers of the unsent texts' stack ("istack.txt",
+// "istack.bak") and of its journal ("istack.jnl"): any bytes as a stack and
+// as a journal. The readers must tell a whole file from a cut or damaged one
+// without a crash, and a stack written from what it read must read back
+// whole with the same entries.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cut.size() > 5) {
       __builtin_trap();
     }
+  }
+
+  // The journal: read bounded, what it holds is whole lines only.
+  const core::PendingSavesJournal journal = core::ReadPendingSavesJournal(bytes);
+  if (journal.state == core::PendingSavesJournal::State::kWhole && !journal.stackCheck) __builtin_trap();
+  for (const core::PendingSavesJournal::Change& change : journal.changes) {
+    if (change.group <= 0 || (change.left && !change.sent.empty())) __builtin_trap();
   }
   return 0;
 }

@@ -271,6 +271,22 @@ bool WriteFileAtomically(const fs::path& path, const FileWriter& write) {
   return WriteThroughWriter(path, write, kPrivateFileMode);
 }
 
+bool AppendToFile(const fs::path& path, std::string_view data, bool flush) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(path, "Cannot open", errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, data) && (!flush || ::fdatasync(fd) == 0);
+  int error_number = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) SetError(path, "Cannot write", error_number);
+  return ok;
+}
+
 bool WriteUserFile(const fs::path& path, std::string_view data) {
   auto temporary = WriteTemporary(path, data, std::nullopt);
   return temporary && ReplaceWithTemporary(*temporary, path);

@@ -37,6 +37,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data,
                          std::optional<std::filesystem::perms> permissions = std::nullopt);
 
+// Appends `data` to the existing file at `path` (one the helpers above made,
+// so owner-only), and with `flush` waits until it is on disk. For a journal
+// beside a file written whole: a write cut short leaves a cut last line,
+// which its reader must tell apart. False (LastFileError() set) when the file
+// cannot be opened or the write or flush failed.
+bool AppendToFile(const std::filesystem::path& path, std::string_view data, bool flush);
+
 // Makes the new contents of a file at the path it is given (a new, empty file
 // beside the file to replace, already made with the right permissions), for a
 // writer that writes a file itself (the PDF writer). False when it failed; the

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -245,6 +246,12 @@ struct PendingSaveRecord {
   std::int32_t retry = 0;       // 1: sent again in the second pass of a save (not kept in the stack)
   std::int32_t scaler = 0;
   std::int32_t oscaler = 0;     // the scaler as last received from the server
+  // The text of a send of this entry whose answer never came (the run ended
+  // or the connection failed): the server may hold it in place of
+  // `original`. None once an answer told what the server holds.
+  std::optional<std::string> sent;
+  bool sentThisRun = false;     // `sent` is of this run's sends (not kept in the stack)
+  std::int32_t stackGroup = 0;  // its group in the stack on disk, 0 when none (not kept in the stack)
 };
 
 // One teacher of the school ('getusers', member "users").

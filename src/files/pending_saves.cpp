@@ -34,6 +34,24 @@ std::string Hex8(std::uint32_t value) {
   return out;
 }
 
+// Eight lower-case hexadecimal digits.
+std::optional<std::uint32_t> ParseHex8(std::string_view digits) {
+  if (digits.size() != 8) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    std::uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
 // The end line of a stack: where it starts and what it says.
 struct EndLine {
   std::size_t start = 0;
@@ -57,17 +75,9 @@ std::optional<EndLine> FindEndLine(std::string_view bytes) {
     if (c < '0' || c > '9') return std::nullopt;
     end.groups = end.groups * 10 + static_cast<std::size_t>(c - '0');
   }
-  for (char c : line.substr(blank + 1)) {
-    std::uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    end.crc = end.crc * 16 + digit;
-  }
+  const std::optional<std::uint32_t> crc = ParseHex8(line.substr(blank + 1));
+  if (!crc) return std::nullopt;
+  end.crc = *crc;
   return end;
 }
 
@@ -109,6 +119,11 @@ std::optional<PendingSaveRecord> ReadEntry(const PrefsGroup& group) {
   e.status = group.Number("status");
   e.updated = group.Text("updated");
   e.invalid = group.Number("invalid");
+  if (const std::optional<std::string> sent = group.Value("sent")) {
+    std::optional<std::string> decoded = TryDecodeServerValue(*sent);
+    if (!decoded) return std::nullopt;
+    e.sent = std::move(decoded);
+  }
   return e;
 }
 
@@ -133,6 +148,7 @@ void WriteEntry(PrefsFile& file, const std::string& group, const PendingSaveReco
   file.SetNumber(group, "status", e.status);
   file.SetText(group, "updated", e.updated);
   file.SetNumber(group, "invalid", e.invalid);
+  if (e.sent) file.SetText(group, "sent", EncodeServerValue(*e.sent));
 }
 
 // The stack file at `path` as read; none when there is no file.
@@ -148,10 +164,172 @@ bool SameParagraph(const PendingSaveRecord& a, const PendingSaveRecord& b) {
   return a.user == b.user && a.report == b.report && a.student == b.student && a.subject == b.subject;
 }
 
+// --- The journal -------------------------------------------------------------
+
+constexpr std::string_view kJournalStack = "stack ";
+constexpr std::string_view kJournalSent = "sent ";
+constexpr std::string_view kJournalLeft = "left ";
+
+// What this run knows of the stack on disk: when `known`, the list's
+// stackGroup numbers are the groups of the stack at `path`, whose check is
+// `check`, and the journal after it is begun or not yet.
+struct DiskStack {
+  bool known = false;
+  fs::path path;
+  std::uint32_t check = 0;
+  bool journalBegun = false;
+  bool journalBroken = false;  // a note failed: only a whole write may follow
+};
+DiskStack disk;
+
+std::string JournalLine(std::string_view what) {
+  std::string line(what);
+  line.append(" ").append(Hex8(Crc32Of(what))).append("\r\n");
+  return line;
+}
+
+// A group number, 1 to 999999999; 0 when the digits are not one.
+std::int32_t GroupNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+  std::int32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// One line's <what>, when its check holds.
+std::optional<std::string_view> CheckedWhat(std::string_view line) {
+  const std::size_t blank = line.rfind(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::optional<std::uint32_t> crc = ParseHex8(line.substr(blank + 1));
+  const std::string_view what = line.substr(0, blank);
+  if (!crc || Crc32Of(what) != *crc) return std::nullopt;
+  return what;
+}
+
+// A change line's <what>; none when it is not one that can be read.
+// `known` is false for a whole line of a kind this reader does not know.
+std::optional<PendingSavesJournal::Change> ReadChange(std::string_view what, bool& known) {
+  PendingSavesJournal::Change change;
+  known = true;
+  if (what.starts_with(kJournalLeft)) {
+    change.left = true;
+    change.group = GroupNumber(what.substr(kJournalLeft.size()));
+    if (change.group == 0) return std::nullopt;
+    return change;
+  }
+  if (what.starts_with(kJournalSent)) {
+    what.remove_prefix(kJournalSent.size());
+    const std::size_t blank = what.find(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    change.group = GroupNumber(what.substr(0, blank));
+    std::optional<std::string> text = TryDecodeServerValue(std::string(what.substr(blank + 1)));
+    if (change.group == 0 || !text) return std::nullopt;
+    change.sent = std::move(*text);
+    return change;
+  }
+  known = false;
+  return std::nullopt;
+}
+
+void RemoveJournal() {
+  std::error_code ec;
+  fs::remove(AccountFolder / "istack.jnl", ec);
+}
+
+// Adds a line to the journal after the stack on disk (beginning the journal
+// with its first line); false when it cannot.
+bool NoteInJournal(std::string_view what, bool flush) {
+  if (!disk.known || disk.journalBroken || disk.path != AccountFolder / "istack.txt") return false;
+  const fs::path journal = AccountFolder / "istack.jnl";
+  bool noted;
+  if (disk.journalBegun) {
+    noted = AppendToFile(journal, JournalLine(what), flush);
+  } else {
+    noted = WriteFileAtomically(journal, JournalLine(std::string(kJournalStack) + Hex8(disk.check)) + JournalLine(what));
+    disk.journalBegun = noted;
+  }
+  if (!noted) disk.journalBroken = true;
+  return noted;
+}
+
+// The journal file as read, nullopt when there is none.
+std::optional<PendingSavesJournal> ReadJournalAt(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kPendingSavesJournalLimit) return PendingSavesJournal{};
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return PendingSavesJournal{};
+  return ReadPendingSavesJournal(*bytes);
+}
+
+// Applies a journal's changes to the entries of the stack it follows.
+void ApplyJournal(const PendingSavesJournal& journal, std::vector<PendingSaveRecord>& entries) {
+  std::vector<bool> left(entries.size(), false);
+  for (const PendingSavesJournal::Change& change : journal.changes) {
+    // The entries stand in group order; a group without an entry had a
+    // text that did not decode.
+    const auto found = std::lower_bound(entries.begin(), entries.end(), change.group,
+                                        [](const PendingSaveRecord& e, std::int32_t g) { return e.stackGroup < g; });
+    if (found == entries.end() || found->stackGroup != change.group) continue;
+    if (change.left) {
+      left[static_cast<std::size_t>(found - entries.begin())] = true;
+    } else {
+      found->sent = change.sent;
+    }
+  }
+  std::vector<PendingSaveRecord> kept;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!left[i]) kept.push_back(std::move(entries[i]));
+  entries = std::move(kept);
+}
+
 }  // namespace
 
 fs::path PendingSavesPath() { return AccountFolder / "istack.txt"; }
 fs::path PendingSavesBackupPath() { return AccountFolder / "istack.bak"; }
+fs::path PendingSavesJournalPath() { return AccountFolder / "istack.jnl"; }
+
+PendingSavesJournal ReadPendingSavesJournal(std::string_view bytes) {
+  using State = PendingSavesJournal::State;
+  PendingSavesJournal result;
+  if (bytes.size() > kPendingSavesJournalLimit) return result;
+  bool first = true;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    const bool last = end == std::string_view::npos || end + 2 == bytes.size();
+    const std::optional<std::string_view> what =
+        end == std::string_view::npos ? std::nullopt : CheckedWhat(bytes.substr(at, end - at));
+    if (!what) {
+      // A write cut short leaves its line unfinished at the end; anything
+      // else is damage. Without its first line the journal follows no stack.
+      result.state = last && !first ? State::kCut : State::kDamaged;
+      return result;
+    }
+    at = end + 2;
+    if (first) {
+      first = false;
+      const std::optional<std::uint32_t> check =
+          what->starts_with(kJournalStack) ? ParseHex8(what->substr(kJournalStack.size())) : std::nullopt;
+      if (!check) return result;
+      result.stackCheck = *check;
+      continue;
+    }
+    bool known = true;
+    std::optional<PendingSavesJournal::Change> change = ReadChange(*what, known);
+    if (change) {
+      result.changes.push_back(std::move(*change));
+    } else if (known) {
+      return result;  // a whole line that says nothing readable: damaged
+    }
+  }
+  if (!first) result.state = State::kWhole;
+  return result;
+}
 
 PendingSavesFile ReadPendingSavesFile(std::string_view bytes) {
   PendingSavesFile result;
@@ -161,6 +339,7 @@ PendingSavesFile ReadPendingSavesFile(std::string_view bytes) {
   if (const std::optional<EndLine> end = FindEndLine(bytes)) {
     if (Crc32Of(bytes.substr(0, end->start)) != end->crc || end->groups != groups.size()) return result;
     result.state = PendingSavesFile::State::kWhole;
+    result.check = end->crc;
   } else if (!StartsWithGroup(bytes) || (bytes.back() != '\n' && bytes.back() != '\r')) {
     // A stack of this version without its end line, or one of an earlier
     // version whose last line is cut: its last entry may be incomplete.
@@ -169,8 +348,11 @@ PendingSavesFile ReadPendingSavesFile(std::string_view bytes) {
   } else {
     result.state = PendingSavesFile::State::kWhole;
   }
+  std::int32_t number = 0;
   for (const PrefsGroup& group : groups) {
+    ++number;
     if (std::optional<PendingSaveRecord> entry = ReadEntry(group)) {
+      entry->stackGroup = number;
       result.entries.push_back(std::move(*entry));
     } else {
       ++result.undecodable;
@@ -192,12 +374,38 @@ std::string PendingSavesFileText(const std::vector<const PendingSaveRecord*>& en
 
 std::int32_t LoadPendingSaves() {
   using State = PendingSavesFile::State;
+  disk = DiskStack{};
   const std::optional<PendingSavesFile> stack = ReadStackAt(PendingSavesPath());
   std::vector<PendingSaveRecord> entries;
   int undecodable = 0;
+  bool fold = false;  // a journal is to be folded into the stack
   if (stack && stack->state == State::kWhole) {
     entries = stack->entries;
     undecodable = stack->undecodable;
+    const fs::path journalPath = PendingSavesJournalPath();
+    const std::optional<PendingSavesJournal> journal = ReadJournalAt(journalPath);
+    fold = journal.has_value();
+    if (journal && journal->stackCheck && journal->stackCheck == stack->check) {
+      ApplyJournal(*journal, entries);
+      if (journal->state != PendingSavesJournal::State::kWhole) {
+        ReportFileFailure("The record of sent report texts \"" + journalPath.string() + "\" " +
+                          (journal->state == PendingSavesJournal::State::kCut ? "ends with a line cut short"
+                                                                              : "is damaged") +
+                          ". What it held before that was kept; a text it may have recorded as saved is "
+                          "sent again, and the server then finds it already stored.");
+      }
+    } else if (journal && !journal->stackCheck) {
+      ReportFileFailure("The record of sent report texts \"" + journalPath.string() +
+                        "\" is damaged and was not read; a text it may have recorded as saved is sent again, "
+                        "and the server then finds it already stored.");
+    }
+    // Otherwise the journal follows an earlier stack: a write of the stack
+    // ended before it removed the journal, whose changes the stack holds.
+    if (!fold && stack->check) {
+      disk.known = true;
+      disk.path = PendingSavesPath();
+      disk.check = *stack->check;
+    }
   } else {
     std::optional<PendingSavesFile> backup = ReadStackAt(PendingSavesBackupPath());
     if (backup && backup->state != State::kWhole) backup.reset();
@@ -240,6 +448,7 @@ std::int32_t LoadPendingSaves() {
     ReportFileFailure(std::to_string(undecodable) +
                       " unsent report text(s) in the list of unsent texts were damaged and could not be read.");
   }
+  if (fold) (void)WritePendingSaves(true);
   return 0;
 }
 
@@ -250,8 +459,10 @@ bool WritePendingSaves(bool report) {
   std::vector<PendingSaveRecord> failed;  // copies of the entries at 1, stored as 0
   failed.reserve(PendingSaveList.size());  // no reallocation: `stored` points into it
   std::vector<const PendingSaveRecord*> stored;
-  for (const PendingSaveRecord& e : PendingSaveList) {
+  std::vector<PendingSaveRecord*> groups;  // the list's entries of the groups, in order
+  for (PendingSaveRecord& e : PendingSaveList) {
     if (e.user == 0 || e.status >= 2) continue;
+    groups.push_back(&e);
     if (e.status == 1) {
       failed.push_back(e);
       failed.back().status = 0;
@@ -261,6 +472,18 @@ bool WritePendingSaves(bool report) {
     }
   }
   const std::string text = PendingSavesFileText(stored);
+  // The stack on disk now holds the list: its journal is folded in.
+  const auto inPlace = [&] {
+    for (PendingSaveRecord& e : PendingSaveList) e.stackGroup = 0;
+    std::int32_t number = 0;
+    for (PendingSaveRecord* e : groups) e->stackGroup = ++number;
+    RemoveJournal();
+    disk = DiskStack{};
+    disk.known = true;
+    disk.path = stack_path;
+    disk.check = FindEndLine(text)->crc;
+    return true;
+  };
 
   // The previous stack becomes the backup, unless it is damaged: a damaged
   // stack never replaces a good backup. A stack that already holds these
@@ -269,15 +492,27 @@ bool WritePendingSaves(bool report) {
   std::error_code ec;
   if (fs::exists(stack_path, ec)) {
     const std::optional<std::string> bytes = ReadWholeFile(stack_path);
-    if (bytes && *bytes == text) return true;
+    if (bytes && *bytes == text) return inPlace();
     if (bytes && ReadPendingSavesFile(*bytes).state == PendingSavesFile::State::kWhole &&
         !WriteFileAtomically(backup_path, *bytes) && report) {
       ReportFileFailure("The backup of the unsent report texts could not be made. " + LastFileError());
     }
   }
-  if (WriteFileAtomically(stack_path, text)) return true;
+  if (WriteFileAtomically(stack_path, text)) return inPlace();
   if (report) ReportFileFailure("The unsent report texts could not be saved. " + LastFileError());
   return false;
+}
+
+bool NotePendingSaveSent(const PendingSaveRecord& entry) {
+  if (entry.stackGroup <= 0 || !entry.sent) return false;
+  return NoteInJournal(std::string(kJournalSent) + std::to_string(entry.stackGroup) + " " +
+                           EncodeServerValue(*entry.sent),
+                       false);
+}
+
+bool NotePendingSaveLeft(std::int32_t stackGroup) {
+  if (stackGroup <= 0) return false;
+  return NoteInJournal(std::string(kJournalLeft) + std::to_string(stackGroup), true);
 }
 
 std::int32_t StorePendingSaves() {

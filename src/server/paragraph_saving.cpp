@@ -1,5 +1,6 @@
 #include "server/paragraph_saving.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,14 +153,44 @@ struct SaveRun {
   int steps = 0;  // the progress run's length, given with its first step
   bool reloadEditor = false;
   bool stackWritable = true;  // false after the stack could not be written in this save
+  // The entry's `sent` before the send under way: what the server may hold
+  // from an earlier send when this one is refused or stores nothing.
+  std::optional<std::string> sentBefore;
+  bool sentBeforeThisRun = false;
 };
 
+// The send under way stored nothing: the entry's `sent` is what it was.
+void RestoreSent(const SaveRun& run, core::PendingSaveRecord& entry) {
+  entry.sent = run.sentBefore;
+  entry.sentThisRun = run.sentBeforeThisRun;
+}
+
 // An entry left the queue (the server confirmed it, or the teacher took the
-// other teacher's text): the stack is written at once, so that a run ended
-// before the save's end does not send it again as a change of the text it
-// replaced. A failure is told once, by the write at the save's end.
-void RecordLeftEntry(SaveRun& run) {
+// other teacher's text): the stack's journal notes it at once, so that a run
+// ended before the save's end does not send it again as a change of the
+// text it replaced; without a journal the stack is written whole. A failure
+// is told once, by the write at the save's end.
+void RecordLeftEntry(SaveRun& run, std::int32_t stackGroup) {
+  if (core::NotePendingSaveLeft(stackGroup)) return;
   if (run.stackWritable) run.stackWritable = core::WritePendingSaves(false);
+}
+
+// A send is about to go: the stack's journal notes its text first, so that
+// a run ended before the answer knows at its next start that the server may
+// hold it.
+void RecordSending(SaveRun& run, const core::PendingSaveRecord& entry) {
+  if (core::NotePendingSaveSent(entry)) return;
+  if (run.stackWritable) run.stackWritable = core::WritePendingSaves(false);
+}
+
+// True when a text the server holds in place of the entry's is one of the
+// entry's own: the text it now sends, one it sent before without hearing
+// back, or the server's copy it started from. Taking it over loses nothing
+// of another teacher's.
+bool OwnServerText(const core::PendingSaveRecord& entry, const std::optional<std::string>& sentBefore,
+                   const std::string& serverText) {
+  return serverText == entry.text || serverText == entry.original || (entry.sent && *entry.sent == serverText) ||
+         (sentBefore && *sentBefore == serverText);
 }
 
 int AskConflict(const core::PendingSaveRecord& entry, const SaveParagraphReply& reply) {
@@ -177,6 +208,8 @@ bool ApplySavedReply(SaveRun& run, std::size_t index, const SaveParagraphReply& 
   if (!reply.hasServerText) {
     const bool cut = reply.hasLengthCheck && reply.lengthCheck == -1 && !entry.text.empty();
     if (cut || entry.id == 0) {
+      // Nothing was stored: the server holds what it held before.
+      if (cut) RestoreSent(run, entry);
       entry.status = 0;
       entry.retry = 1;
       return false;
@@ -187,21 +220,27 @@ bool ApplySavedReply(SaveRun& run, std::size_t index, const SaveParagraphReply& 
   }
   if (!reply.textDecoded) {
     // The server's text could not be read: nothing is decided on it.
+    RestoreSent(run, entry);
     entry.status = 0;
     return false;
   }
-  if (reply.serverText == entry.text) {
-    // The server already holds this very text: an earlier send of it was
-    // stored but its confirmation never reached the stack (the program
-    // ended in between). Nothing to decide; it goes again in the second
-    // pass against the server's checksum, so that a grade, state or
-    // assessment changed since is stored too.
+  if (OwnServerText(entry, run.sentBefore, reply.serverText)) {
+    // The server holds a text of this entry's own: an earlier send of it
+    // was stored but its confirmation never came (the program ended in
+    // between, or the connection failed), or the server still holds the
+    // copy the change started from. Nothing to decide; it goes again in
+    // the second pass against the server's checksum, so that the text as
+    // typed since and a grade, state or assessment changed since are
+    // stored too.
     entry.original = reply.serverText;
     entry.checksum = reply.serverChecksum;
+    entry.sent.reset();
     entry.status = 0;
     entry.retry = 1;
     return false;
   }
+  // The server holds another teacher's text: none of this entry's sends is there.
+  entry.sent.reset();
   switch (AskConflict(entry, reply)) {
     case kUseYourText:
       entry.original = reply.serverText;
@@ -238,7 +277,15 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
   ServerRequestBlock block;
   block.Command = "saveparagraph";
   block.Body = RequestBodyText(CredentialBody(run.user, run.password, SaveParagraphMembers(sending)));
-  if (!RunRequestAndWait(block, kParagraphChannel, kSavingStatusBar)) return PassEnd::kGoOn;
+  run.sentBefore = sending.sent;
+  run.sentBeforeThisRun = sending.sentThisRun;
+  sending.sent = sending.text;
+  sending.sentThisRun = true;
+  RecordSending(run, sending);
+  if (!RunRequestAndWait(block, kParagraphChannel, kSavingStatusBar)) {
+    RestoreSent(run, core::PendingSaveList[index]);  // not sent after all
+    return PassEnd::kGoOn;
+  }
   core::PendingSaveList[index].status = 1;
   const ServerReply reply = ReadServerReply(block);
   switch (reply.state) {
@@ -258,12 +305,15 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
     case ReplyState::kObject: {
       const SaveParagraphReply read = ReadSaveParagraphReply(reply.document);
       if (read.id != 0) core::PendingSaveList[index].id = read.id;
+      const std::int32_t stackGroup = core::PendingSaveList[index].stackGroup;
       if (read.saved && ApplySavedReply(run, index, read)) {
-        RecordLeftEntry(run);
+        RecordLeftEntry(run, stackGroup);
         core::FillPendingUploadList();
         return PassEnd::kGoOn;  // deleted: the next entry now stands at `index`
       }
       if (!read.saved) {
+        // Refused: nothing was stored.
+        RestoreSent(run, core::PendingSaveList[index]);
         std::string refusal;
         ReplyStatusOk(reply.document, &refusal);
         LastServerError = refusal;
@@ -321,6 +371,8 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
         break;
       }
   }
+  std::optional<std::string> inherited;  // what the server may hold from a replaced entry's send
+  bool inheritedThisRun = false;
   if (entry == nullptr) {
     for (core::PendingSaveRecord& candidate : core::PendingSaveList) {
       if (candidate.invalid != 0 || candidate.report != report || candidate.student != student ||
@@ -328,6 +380,8 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
         continue;
       if (candidate.status != 0) {
         candidate.invalid = 1;
+        inherited = candidate.sent;
+        inheritedThisRun = candidate.sentThisRun;
         continue;
       }
       entry = &candidate;
@@ -341,6 +395,8 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
         change.grade == record->ograde)
       return false;
     entry = &core::PendingSaveList.Add(core::PendingSaveRecord{});
+    entry->sent = std::move(inherited);
+    entry->sentThisRun = inheritedThisRun;
   }
   entry->id = id;
   entry->user = core::CurrentUserId;
@@ -394,11 +450,16 @@ nlohmann::ordered_json SaveParagraphMembers(const core::PendingSaveRecord& entry
   members["document"] = NumberText(entry.document);
   members["subject"] = NumberText(entry.subject);
   members["student"] = NumberText(entry.student);
-  if (entry.id != 0) {
-    members["paragraph"] = NumberText(entry.id);
-    members["oldcheck"] = NumberText(entry.checksum);
+  if (entry.id != 0) members["paragraph"] = NumberText(entry.id);
+  // A send of an earlier run that ended before the answer came was most
+  // likely stored: this one goes as a change of that text, so that it is
+  // stored at once. (A send of this run failed as the transport saw it,
+  // most likely before it was stored.) When the server holds the other
+  // text, it answers with it, and the entry goes again against that.
+  if (entry.sent && !entry.sentThisRun) {
+    members["oldcheck"] = NumberText(core::TextChecksum(*entry.sent));
   } else {
-    members["oldcheck"] = "0";
+    members["oldcheck"] = entry.id != 0 ? NumberText(entry.checksum) : std::string("0");
   }
   return members;
 }
@@ -455,7 +516,9 @@ bool SaveParagraphsToServer(std::string_view user, std::string_view password, bo
 
   if (core::OfflineMode.load() != 0) return true;
 
-  SaveRun run{user, password};
+  SaveRun run;
+  run.user = user;
+  run.password = password;
   for (const core::PendingSaveRecord& entry : core::PendingSaveList)
     if (OwnUnsent(entry)) ++run.steps;
   RunPass(run, false);

@@ -8,10 +8,16 @@
 // (window 9) which text is kept.
 //
 // Nothing unsent is lost: an entry leaves the queue only when the server
-// confirmed it or the teacher chose the other teacher's text, and the queue
-// is written to the stack as each entry leaves it and after every save. A
-// server text equal to the one sent is no conflict: the program that sent
-// it ended before it wrote down the confirmation. A request is never sent a
+// confirmed it or the teacher chose the other teacher's text; the stack's
+// journal notes each entry as it leaves (flushed once per entry), and the
+// stack is written whole after every save.
+// Before a text goes, the stack notes it as sent; until an answer comes the
+// server may hold it, and the first send after a run that ended meanwhile
+// goes as a change of that text. A
+// server text that is one of the entry's own (the text sent, one sent
+// before without an answer, or the copy the change started from) is no
+// conflict: the program that sent it ended, or the connection failed,
+// before the confirmation came. A request is never sent a
 // second time by the transport; an entry whose request failed stays at
 // "Error" for the rest of that save and goes out again at the next one.
 // Only the signed-in teacher's entries are sent; entries of another

@@ -5,6 +5,9 @@
 // refreshed into the main window, a forced update handed over when the
 // log-in ends in a quit, and a run offline that tries no connection.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +38,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/statement_panel.h"
 #include "mainwindow/toolbars.h"
+#include "platform/font.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/image.h"
@@ -110,7 +114,25 @@ writing::WriterBox* FirstEditableTitle() {
   return nullptr;
 }
 
+// The text of the report box that a click on the first editable title
+// made active.
+std::string ActiveText() {
+  return mainwindow::ActiveWriterBox() != nullptr ? mainwindow::ActiveWriterBox()->text : std::string();
+}
+
 void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
+
+// A click on the main toolbar's Save button.
+void ClickSaveButton() {
+  int saveX = -1;
+  for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
+    if (b.name == "Save") saveX = (b.left + b.right) / 2;
+  ASSERT_GT(saveX, 0);
+  const int y = plat::GadgetHeight(ids::kMainToolbar) / 2;
+  for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                      plat::test::MouseAction::kLeftUp})
+    ASSERT_TRUE(plat::test::CanvasMouse(ids::kMainToolbar, action, saveX, y));
+}
 
 // The title of the message shown (the message kind for a message without one).
 std::string MessageCaption() { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; }
@@ -158,6 +180,7 @@ class ProgramTest : public mainwindow_test::StartUpTest {
         .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
     script.Start();
     AnswerShutdownMessages();
+    programRan_ = true;
     const int code = mainwindow::RunProgram(
         Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
     plat::test::CancelRunLater();
@@ -170,6 +193,7 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   void RunScript(UserScript& script) {
     script.Start();
     AnswerShutdownMessages();
+    programRan_ = true;
     mainwindow::RunProgram(
         Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
     plat::test::CancelRunLater();
@@ -205,8 +229,116 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     return change;
   }
 
+  // The first run, in a process of its own, types into the first pupil's
+  // first report text and saves; the server holds its reply back, and the
+  // run is killed meanwhile (the server then stores the text). The restart
+  // types on in the same report and saves; an edit-conflict window would
+  // get `conflictAnswer`.
+  void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer) {
+    // The first run must be forked before this process ran the program:
+    // a forked copy of a run has none of its threads.
+    if (programRan_) GTEST_SKIP() << "needs a process of its own";
+    const std::string kBeforeTheEnd = " She reads aloud with expression.";
+    const std::string kAfterTheRestart = " She writes neatly.";
+    const auto clickFirstEditableTitle = [] {
+      writing::WriterBox* title = FirstEditableTitle();
+      ASSERT_NE(title, nullptr);
+      ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+    };
+    const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
+
+    server_->AddFault("saveparagraph", reportserver::Fault::Delay(3000));
+    // The font configuration the application began loading on a thread of
+    // its own is loaded first (asking for a face waits for it): the forked
+    // copy has no such thread to wait for.
+    (void)plat::FaceAvailable("Arial");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      UserScript script;
+      script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
+          .Then(editing,
+                [&] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kBeforeTheEnd)); })
+          .Then(MainWindowIdle, [] { ClickSaveButton(); });
+      RunScript(script);
+      ::_exit(1);  // the save ended: the run was not killed in time
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (server_->RequestsFor("saveparagraph").empty() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(90))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the first run ended by itself: " << status;
+    const std::vector<reportserver::LoggedRequest> cut = server_->RequestsFor("saveparagraph");
+    ASSERT_EQ(cut.size(), 1u);
+    const std::string report = cut[0].body.value("report", "");
+    const std::string student = cut[0].body.value("student", "");
+    const std::string subject = cut[0].body.value("subject", "");
+    const std::string sentBeforeTheEnd = reportserver::DecodeServerValue(cut[0].body.value("body", "")).value_or("");
+    ASSERT_TRUE(sentBeforeTheEnd.ends_with(kBeforeTheEnd)) << sentBeforeTheEnd;
+    // The server stores the text once its delay is over (a new paragraph
+    // when the pupil had none).
+    const auto storedText = [&] {
+      for (const reportserver::Json& record : server_->Records("paragraphs"))
+        if (std::to_string(record.value("report_id", 0LL)) == report &&
+            std::to_string(record.value("student_id", 0LL)) == student &&
+            std::to_string(record.value("subject_id", 0LL)) == subject)
+          return reportserver::DecodeServerValue(record.value("body", std::string())).value_or("");
+      return std::string();
+    };
+    while (storedText() != sentBeforeTheEnd && std::chrono::steady_clock::now() - start < std::chrono::seconds(100))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(storedText(), sentBeforeTheEnd);
+    ForgetRun();
+    server_->ClearRequests();
+
+    std::string conflictShown;
+    std::function<void()> watchConflicts = [&] {
+      if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
+        conflictShown = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
+                        plat::GetGadgetText(server::kConflictOtherText);
+        plat::test::ClickGadget(conflictAnswer);
+      }
+      plat::test::RunLater(50, watchConflicts);
+    };
+    plat::test::RunLater(50, watchConflicts);
+    std::string shownAtTheRestart;
+    std::string typed;
+    UserScript script;
+    script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
+        .Then(editing,
+              [&] {
+                shownAtTheRestart = ActiveText();
+                ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kAfterTheRestart));
+              })
+        .Then(editing,
+              [&] {
+                typed = ActiveText();
+                ClickSaveButton();
+              })
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+
+    EXPECT_EQ(conflictShown, "");
+    EXPECT_EQ(shownAtTheRestart, sentBeforeTheEnd);
+    EXPECT_EQ(typed, sentBeforeTheEnd + kAfterTheRestart);
+    const std::vector<reportserver::LoggedRequest> saves = server_->RequestsFor("saveparagraph");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].body.value("student", ""), student);
+    EXPECT_EQ(saves[0].body.value("subject", ""), subject);
+    EXPECT_EQ(reportserver::DecodeServerValue(saves[0].body.value("body", "")), typed);
+    EXPECT_EQ(storedText(), typed);
+    const auto stack = core::ReadWholeFile(AccountFolder() / "istack.txt");
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(core::ReadPendingSavesFile(*stack).entries.size(), 0u);
+    EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();
+  }
+
   std::vector<std::string> shutdownWarnings_;
   std::uint64_t answered_ = 0;
+  static inline bool programRan_ = false;
 };
 
 TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
@@ -282,14 +414,7 @@ TEST_F(ProgramTest, ATextTheServerAlreadyHoldsLeavesTheStackWithoutAConflict) {
   std::size_t queuedAtStart = 0;
   RunSignedIn([&] {
     queuedAtStart = core::PendingSaveList.size();
-    int saveX = -1;
-    for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
-      if (b.name == "Save") saveX = (b.left + b.right) / 2;
-    ASSERT_GT(saveX, 0);
-    const int y = plat::GadgetHeight(ids::kMainToolbar) / 2;
-    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
-                        plat::test::MouseAction::kLeftUp})
-      ASSERT_TRUE(plat::test::CanvasMouse(ids::kMainToolbar, action, saveX, y));
+    ClickSaveButton();
   });
 
   EXPECT_EQ(queuedAtStart, 1u);
@@ -313,6 +438,20 @@ TEST_F(ProgramTest, ATextTheServerAlreadyHoldsLeavesTheStackWithoutAConflict) {
   server_->Mutate([&](reportserver::School& school) {
     reportserver::testing::StoreParagraphText(school, 1, sent.original, kTutorId);
   });
+}
+
+// A run ended abruptly while its Save was on the way: the server stored the
+// text, but the run never heard so and its stack still holds the text. After
+// the restart the teacher types on and presses Save: the paragraph goes
+// once, with everything typed, no edit-conflict window names her as the
+// other teacher, and the stack is left empty. Whichever answer the window
+// would get, nothing typed after the restart is dropped.
+TEST_F(ProgramTest, ASaveCutByTheProgramsEndIsNoConflictWhenTheTeacherTypesOn) {
+  SaveCutByTheProgramsEndThenTypeOn(server::kConflictDecideLaterButton);
+}
+
+TEST_F(ProgramTest, ASaveCutByTheProgramsEndNeverOffersTheOtherTeachersTextOverTheTyping) {
+  SaveCutByTheProgramsEndThenTypeOn(server::kConflictUseOthersButton);
 }
 
 TEST_F(ProgramTest, AnImageTheServerHoldsBecomesAPictureWithALocalCopy) {
@@ -816,12 +955,6 @@ class OfflineProgramTest : public ProgramTest {
       }
       WatchTheWaitWindow();
     });
-  }
-
-  // The text of the report box that a click on the first editable title
-  // made active.
-  static std::string ActiveText() {
-    return mainwindow::ActiveWriterBox() != nullptr ? mainwindow::ActiveWriterBox()->text : std::string();
   }
 
   static inline std::unique_ptr<mainwindow_test::TempFolder> certificates_;

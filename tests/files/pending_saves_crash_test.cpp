@@ -3,7 +3,10 @@
 // is killed at a random moment. After every kill the stack loads whole, as
 // the last completed write left it or as the one in progress, so no text that
 // reached the disk is lost; and the next start removes the temporary files
-// the killed writes left.
+// the killed writes left. The same for the journal of a save: a child notes
+// one confirmed text after another and is killed; the next start drops
+// exactly the texts confirmed, never an unconfirmed one, and finds no line
+// cut short.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -130,6 +133,85 @@ TEST(PendingSavesCrashTest, AKilledWriterNeverLeavesATornStack) {
   core::SetFileFailureHandler(nullptr);
   std::printf("%d texts stored over %d kills (a store took %.0f us); %zu temporary files left by them and removed\n",
               stored, kKills, storeMicroseconds, temporariesSeen);
+}
+
+// The child: from the stack on disk, notes each entry as sent and then as
+// confirmed, as a save does, telling the parent after each confirmation.
+[[noreturn]] void ConfirmEachText(int report) {
+  core::LoadPendingSaves();
+  for (std::size_t i = 0; i < core::PendingSaveList.size(); ++i) {
+    core::PendingSaveRecord& entry = core::PendingSaveList[i];
+    entry.sent = entry.text;
+    if (!core::NotePendingSaveSent(entry) || !core::NotePendingSaveLeft(entry.stackGroup)) ::_exit(2);
+    if (::write(report, "c\n", 2) < 0) ::_exit(2);
+  }
+  for (;;) ::pause();
+}
+
+TEST(PendingSavesCrashTest, AKilledSaveLosesNoTextAndConfirmsNoneTwice) {
+  core_test::TempFolder data;
+  core::SetServerDataFolder(data.path());
+  core::SetUpAccountFolders("SCHOOL1", "JSMITH");
+  std::vector<std::string> reports;
+  core::SetFileFailureHandler([&](const std::string& message) { reports.push_back(message); });
+
+  std::mt19937 random(51);
+  constexpr int kKills = 30;
+  constexpr int kTexts = 60;
+  double noteMicroseconds = 2000;  // how long one confirmation takes here, as measured
+  int killedBetween = 0;           // kills that came after a confirmation's first note
+  for (int kill = 0; kill < kKills; ++kill) {
+    core::PendingSaveList.Clear();
+    for (int n = 1; n <= kTexts; ++n) core::PendingSaveList.Add(core_test::SamplePendingSave(n, ChangeText(n)));
+    core::StorePendingSaves();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      ConfirmEachText(fds[1]);
+    }
+    ::close(fds[1]);
+    char buffer[4096];
+    std::string told;
+    const int first = 1 + static_cast<int>(random() % 3);
+    const auto start = std::chrono::steady_clock::now();
+    while (static_cast<int>(told.size()) < 2 * first) {
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      ASSERT_GT(n, 0) << "the child ended by itself";
+      told.append(buffer, static_cast<std::size_t>(n));
+    }
+    noteMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+                       static_cast<double>(told.size() / 2);
+    std::uniform_real_distribution<double> moment(0, 3 * noteMicroseconds);
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(moment(random))));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    const int confirmed = static_cast<int>(told.size() / 2);
+
+    // The next start: the texts confirmed before the kill are gone, the
+    // one under way may be, every other text is there as it was.
+    core::PendingSaveList.Clear();
+    core::LoadPendingSaves();
+    const int left = static_cast<int>(core::PendingSaveList.size());
+    ASSERT_TRUE(left == kTexts - confirmed || left == kTexts - confirmed - 1)
+        << "kill " << kill << ": " << left << " left of " << kTexts << " after " << confirmed << " confirmed";
+    for (int i = 0; i < left; ++i) {
+      const core::PendingSaveRecord& entry = core::PendingSaveList[static_cast<std::size_t>(i)];
+      ASSERT_EQ(entry.text, ChangeText(kTexts - left + 1 + i)) << "kill " << kill;
+    }
+    if (left > 0 && core::PendingSaveList[0].sent) ++killedBetween;
+    ASSERT_FALSE(fs::exists(core::PendingSavesJournalPath())) << "kill " << kill;  // folded in
+  }
+  EXPECT_TRUE(reports.empty()) << reports.front();
+  core::SetFileFailureHandler(nullptr);
+  std::printf("%d kills, %d of them between a text's send and its confirmation (a confirmation took %.0f us)\n",
+              kKills, killedBetween, noteMicroseconds);
 }
 
 }  // namespace

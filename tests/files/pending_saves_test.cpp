@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "core/checksum.h"
 #include "core/data_folders.h"
@@ -84,6 +86,40 @@ TEST_F(PendingSavesTest, StoresTheExactStackAndReadsItBack) {
   EXPECT_EQ(a.document, 0);
   EXPECT_EQ(a.retry, 0);
   EXPECT_EQ(core::PendingSaveList[1].text, "£5 \"quoted\" = fine");
+}
+
+// The text of a send whose answer never came is kept, after the keys of
+// earlier stacks, only for the entries that have one: an empty text sent is
+// told from none, and a stack without the key reads as none.
+TEST_F(PendingSavesTest, TheTextOfASendWithoutAnAnswerIsKeptWhereThereIsOne) {
+  const struct {
+    std::optional<std::string> sent;
+    const char* line;  // the line after "invalid", "" for none
+  } cases[] = {{std::nullopt, ""}, {"", "sent = \r\n"}, {"Sent once.", "sent = U2VudCBvbmNlLg\r\n"}};
+  for (const auto& c : cases) {
+    core::PendingSaveRecord entry = Entry(3456, "He works well.");
+    entry.sent = c.sent;
+    core::PendingSaveList.Add(entry);
+  }
+  EXPECT_EQ(core::StorePendingSaves(), 3);
+  const std::string bytes = ReadBytes(Stack());
+  for (int group = 1; group <= 3; ++group) {
+    const std::size_t at = bytes.find("invalid = 0\r\n", bytes.find("[" + std::to_string(group) + "]"));
+    ASSERT_NE(at, std::string::npos);
+    // Then the empty line before the next group, or the end line.
+    const std::string after = bytes.substr(at + 13, std::strlen(cases[group - 1].line) + 2);
+    EXPECT_EQ(after, cases[group - 1].line + std::string(group < 3 ? "\r\n" : "en")) << group;
+  }
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(core::PendingSaveList[i].sent, cases[i].sent) << i;
+
+  // A sent text that does not decode leaves its entry out, as any other text does.
+  WriteBytes(Stack(), "[1]\r\nuser = 7\r\ntext = YWJj\r\nsent = %%%\r\n");
+  core::LoadPendingSaves();
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  ASSERT_EQ(reports_.size(), 1u);
 }
 
 TEST_F(PendingSavesTest, FailedEntryIsStoredAsNotSaved) {
@@ -292,6 +328,142 @@ TEST_F(PendingSavesTest, ACutStackKeepsItsWholeEntriesTakesTheRestFromTheBackupA
   core::StorePendingSaves();
   EXPECT_EQ(ReadBytes(Backup()), backup);
   EXPECT_EQ(StateOf(ReadBytes(Stack())), core::PendingSavesFile::State::kWhole);
+}
+
+
+// --- The journal beside the stack ---------------------------------------------
+
+// A journal line: <what>, a blank, its check and CR LF.
+std::string JournalLine(std::string_view what) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x",
+                static_cast<unsigned>(core::BufferChecksum(
+                    {reinterpret_cast<const std::uint8_t*>(what.data()), what.size()})));
+  return std::string(what) + " " + crc + "\r\n";
+}
+
+TEST_F(PendingSavesTest, AJournalIsReadUpToACutLastLineOrUpToADamagedLine) {
+  using State = core::PendingSavesJournal::State;
+  const std::string head = JournalLine("stack 0123abcd");
+  const std::string sent = JournalLine("sent 2 U2VudCBvbmNlLg");  // "Sent once."
+  const std::string left = JournalLine("left 1");
+  std::string badCheck = left;
+  badCheck[badCheck.size() - 3] = badCheck[badCheck.size() - 3] == '0' ? '1' : '0';
+  const struct {
+    const char* name;
+    std::string bytes;
+    State state;
+    std::size_t changes;
+  } cases[] = {
+      {"whole", head + sent + left, State::kWhole, 2},
+      {"only its first line", head, State::kWhole, 0},
+      {"a line of a later kind passed over", head + JournalLine("later 3") + left, State::kWhole, 1},
+      {"last line without its end", head + sent + left.substr(0, left.size() - 1), State::kCut, 1},
+      {"last line cut in its check", head + sent + left.substr(0, left.size() - 6), State::kCut, 1},
+      {"last line with a wrong check", head + sent + badCheck, State::kCut, 1},
+      {"a line before the last with a wrong check", head + badCheck + sent, State::kDamaged, 0},
+      {"a sent text that does not decode", head + JournalLine("sent 2 %%%") + left, State::kDamaged, 0},
+      {"group 0", head + JournalLine("left 0"), State::kDamaged, 0},
+      {"a group of ten digits", head + JournalLine("left 1234567890"), State::kDamaged, 0},
+      {"no first line", sent + left, State::kDamaged, 0},
+      {"empty", "", State::kDamaged, 0},
+      {"NUL bytes", std::string(64, '\0'), State::kDamaged, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const core::PendingSavesJournal journal = core::ReadPendingSavesJournal(c.bytes);
+    EXPECT_EQ(journal.state, c.state);
+    ASSERT_EQ(journal.changes.size(), c.changes);
+    if (c.bytes.starts_with(head)) EXPECT_EQ(journal.stackCheck, 0x0123abcdu);
+  }
+  const core::PendingSavesJournal whole = core::ReadPendingSavesJournal(cases[0].bytes);
+  EXPECT_EQ(whole.changes[0].group, 2);
+  EXPECT_FALSE(whole.changes[0].left);
+  EXPECT_EQ(whole.changes[0].sent, "Sent once.");
+  EXPECT_EQ(whole.changes[1].group, 1);
+  EXPECT_TRUE(whole.changes[1].left);
+  EXPECT_FALSE(core::ReadPendingSavesJournal(sent).stackCheck);
+}
+
+// Notes go to the journal, owner-only, and leave the stack as it is; the
+// next start folds them in, writes the stack whole and removes the journal.
+TEST_F(PendingSavesTest, TheNextStartFoldsTheJournalIntoTheStack) {
+  for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
+  core::StorePendingSaves();
+  const std::string stack = ReadBytes(Stack());
+  core::PendingSaveList[1].sent = "Sent, no answer yet.";
+  ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[1]));
+  ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup));
+  ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[2].stackGroup));
+  EXPECT_EQ(ReadBytes(Stack()), stack);
+  ASSERT_TRUE(fs::exists(core::PendingSavesJournalPath()));
+  EXPECT_EQ(fs::status(core::PendingSavesJournalPath()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].student, 2);
+  EXPECT_EQ(core::PendingSaveList[0].sent, "Sent, no answer yet.");
+  EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
+  const core::PendingSavesFile folded = core::ReadPendingSavesFile(ReadBytes(Stack()));
+  EXPECT_EQ(folded.state, core::PendingSavesFile::State::kWhole);
+  ASSERT_EQ(folded.entries.size(), 1u);
+  EXPECT_EQ(folded.entries[0].sent, "Sent, no answer yet.");
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+TEST_F(PendingSavesTest, AJournalCutShortOrOfAnotherStackIsNotTakenPastItsDamage) {
+  for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
+  core::StorePendingSaves();
+  const std::string stack = ReadBytes(Stack());
+  const std::string check = stack.substr(stack.size() - 10, 8);
+  const struct {
+    const char* name;
+    std::string journal;
+    std::size_t left;  // entries loaded
+    bool reported;
+  } cases[] = {
+      // The write of the third line was cut: the second text is sent again.
+      {"cut", JournalLine("stack " + check) + JournalLine("left 1") + JournalLine("left 2").substr(0, 5), 2, true},
+      // A stack written whole whose journal could not be removed: its lines are in the stack already.
+      {"of another stack", JournalLine("stack 00000000") + JournalLine("left 1"), 3, false},
+      {"damaged first line", "stack " + check + " 00000000\r\n" + JournalLine("left 1"), 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Stack(), stack);
+    WriteBytes(core::PendingSavesJournalPath(), c.journal);
+    reports_.clear();
+    core::PendingSaveList.Clear();
+    core::LoadPendingSaves();
+    EXPECT_EQ(core::PendingSaveList.size(), c.left);
+    EXPECT_EQ(reports_.size(), c.reported ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
+  }
+}
+
+// A note that cannot be written is refused, and so is every later one until
+// the stack is written whole again: a journal with a torn line in its middle
+// would lose what follows.
+TEST_F(PendingSavesTest, AFailedNoteLeavesTheStackToBeWrittenWhole) {
+  for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
+  core::StorePendingSaves();
+  ASSERT_TRUE(core::NotePendingSaveLeft(1));
+  core::FailNthFileWriteForTesting(1);
+  EXPECT_FALSE(core::NotePendingSaveLeft(2));
+  EXPECT_FALSE(core::NotePendingSaveLeft(3));
+  core::PendingSaveList.Remove(0);
+  core::PendingSaveList.Remove(0);
+  core::StorePendingSaves();
+  EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
+  EXPECT_TRUE(core::NotePendingSaveLeft(1));
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  // An entry not in the stack on disk has no line of its own.
+  core::PendingSaveList.Add(Entry(4, "Not stored yet."));
+  EXPECT_FALSE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup));
 }
 
 }  // namespace

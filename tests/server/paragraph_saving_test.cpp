@@ -296,9 +296,34 @@ TEST_F(ParagraphSaving, AServerThatAlreadyHoldsTheTextIsNoConflict) {
   }
 }
 
-// The stack is written as each entry leaves the queue: a run that ends
-// while the second of two texts is on its way leaves the first recorded as
-// saved, and the next start sends only the second.
+// The server stored a text but its answer was lost (the connection dropped
+// after the server took it); the teacher types on in the same run and saves
+// again: no edit-conflict question names her, and the text with the typing
+// is stored over her own.
+TEST_F(ParagraphSaving, AStoredTextWhoseAnswerWasLostIsNoConflictAfterMoreTyping) {
+  const std::string first = "Stored, but its answer was lost.";
+  ASSERT_TRUE(Queue(kEnglish, first, 1));
+  server_.AddFault("saveparagraph", reportserver::Fault::Drop());
+  ASSERT_TRUE(Save());
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  bool stored = false;
+  server_.Mutate([&](reportserver::School& school) {
+    stored = reportserver::testing::StoreParagraphText(school, 1, first, core::CurrentUserId);
+  });
+  ASSERT_TRUE(stored);
+
+  const std::string typedOn = first + " And more typed since.";
+  ASSERT_TRUE(Queue(kEnglish, typedOn, 1));
+  ASSERT_TRUE(Save());
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(ServerText(1), typedOn);
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  EXPECT_EQ(ui_.warnings.size(), 1u);
+}
+
+// What leaves the queue is on disk at once: a run that ends while the
+// second of two texts is on its way leaves the first recorded as saved (in
+// the journal beside the stack), and the next start sends only the second.
 TEST_F(ParagraphSaving, TheStackIsWrittenAsEachEntryLeavesTheQueue) {
   ASSERT_TRUE(Queue(kEnglish, "English, confirmed first.", 1));
   ASSERT_TRUE(Queue(kMusic, "Music, on its way when the run ends."));
@@ -307,20 +332,31 @@ TEST_F(ParagraphSaving, TheStackIsWrittenAsEachEntryLeavesTheQueue) {
   server_.AddFault("saveparagraph", reportserver::Fault::Delay(0));
   server_.AddFault("saveparagraph", reportserver::Fault::Drop());
   std::optional<std::string> stackDuringLastSend;
-  ui_.duringWait = [&](int) { stackDuringLastSend = core::ReadWholeFile(core::PendingSavesPath()); };
+  std::optional<std::string> journalDuringLastSend;
+  ui_.duringWait = [&](int) {
+    stackDuringLastSend = core::ReadWholeFile(core::PendingSavesPath());
+    journalDuringLastSend = core::ReadWholeFile(core::PendingSavesJournalPath());
+  };
   ASSERT_TRUE(Save());
   ui_.duringWait = nullptr;
   ASSERT_EQ(server_.RequestsFor("saveparagraph").size(), 2u);
   ASSERT_TRUE(stackDuringLastSend);
-  const auto during = StackEntries(*stackDuringLastSend);
-  ASSERT_EQ(during.size(), 1u);
-  EXPECT_EQ(during[0].text, "Music, on its way when the run ends.");
-  EXPECT_EQ(during[0].status, 0);
+  ASSERT_TRUE(journalDuringLastSend);
+  // The save's end folded the journal into the stack.
+  EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
 
-  // The next start finds that stack: English is not sent again.
+  // The next start finds the stack and journal of that moment: English is
+  // not sent again.
   ASSERT_TRUE(core::WriteFileAtomically(core::PendingSavesPath(), *stackDuringLastSend));
+  ASSERT_TRUE(core::WriteFileAtomically(core::PendingSavesJournalPath(), *journalDuringLastSend));
   core::PendingSaveList.Clear();
   core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].text, "Music, on its way when the run ends.");
+  EXPECT_EQ(core::PendingSaveList[0].sent, "Music, on its way when the run ends.");
+  // Folded in at the start.
+  EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
+  EXPECT_EQ(StackEntries(*core::ReadWholeFile(core::PendingSavesPath())).size(), 1u);
   server_.ClearRequests();
   ASSERT_TRUE(Save());
   const auto sent = server_.RequestsFor("saveparagraph");
