@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -299,6 +300,16 @@ bool CanvasMouse(int gadget, MouseAction action, int x, int y, int modifiers) {
       SendMouse(w, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, mods);
       SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
       break;
+    case MouseAction::kEnter: {
+      QEnterEvent event{QPointF(at), QPointF(at), QPointF(w->mapToGlobal(at))};
+      QApplication::sendEvent(w, &event);
+      break;
+    }
+    case MouseAction::kLeave: {
+      QEvent event(QEvent::Leave);
+      QApplication::sendEvent(w, &event);
+      break;
+    }
   }
   return true;
 }

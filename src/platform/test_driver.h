@@ -41,8 +41,9 @@ bool ChangeGadgetState(int gadget, int state);
 // once per step (kChange and kSpinUp/kSpinDown follow).
 bool StepSpinGadget(int gadget, int steps);
 
-// Canvas mouse input at canvas coordinates.
-enum class MouseAction { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kLeftDoubleClick };
+// Canvas mouse input at canvas coordinates. kEnter and kLeave: the pointer
+// comes onto the canvas from outside, or goes off it.
+enum class MouseAction { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kLeftDoubleClick, kEnter, kLeave };
 bool CanvasMouse(int gadget, MouseAction action, int x, int y, int modifiers = 0);
 // Down, moves along the line, up: the events of a real drag.
 bool DragOnCanvas(int gadget, int x0, int y0, int x1, int y1, int steps = 4);

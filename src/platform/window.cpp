@@ -250,14 +250,25 @@ bool IsWindowHidden(int window) {
 }
 
 void DisableWindow(int window, bool disable) {
+  WindowRecord* record = FindWindow(window);
   QWidget* w = WindowWidgetOf(window);
-  if (w == nullptr) return;
+  if (record == nullptr || w == nullptr) return;
+  // Qt takes the keyboard focus from a window it disables and leaves it
+  // nowhere when the window is enabled again: the gadget that had it gets it
+  // back, as after a message or a dialog on any desktop.
+  if (disable && w->isEnabled()) record->focusWhileDisabled = w->focusWidget();
   w->setEnabled(!disable);
   // Qt disables child windows with their parent; an owned window keeps its
   // own state (a dialog stays usable while it blocks its owner).
   if (disable)
     for (QWidget* owned : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled)) owned->setEnabled(true);
+  if (disable) return;
+  QPointer<QWidget> focus = record->focusWhileDisabled;
+  record->focusWhileDisabled = nullptr;
+  if (focus && w->focusWidget() == nullptr && focus->window() == w && !Disposed(focus) && focus->isEnabled() &&
+      focus->isVisibleTo(w))
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 bool IsWindowDisabled(int window) {

@@ -88,6 +88,39 @@ TEST_F(UiTest, FreeingAnOwnerKeepsItsOwnedWindows) {
   EXPECT_EQ(GetWindowOwner(kDialog), kNoOwner);
 }
 
+// A window blocked while a message or dialog is up, then enabled again,
+// gives its keys to the gadget that had them; one that was freed or
+// disabled meanwhile is not given them.
+TEST_F(UiTest, AWindowEnabledAgainKeepsItsKeyboardFocus) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int first = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
+  const int second = StringGadget(kAnyNumber, 0, 30, 100, 20, "");
+  SetActiveGadget(second);
+  DisableWindow(kMainWin, true);
+  DisableWindow(kMainWin, false);
+  EXPECT_EQ(ActiveGadget(kMainWin), second);
+  ASSERT_TRUE(test::PressKey(kMainWin, 'A'));
+  EXPECT_EQ(GetGadgetText(second), "a");
+
+  DisableWindow(kMainWin, true);
+  DisableGadget(second, true);
+  DisableWindow(kMainWin, false);
+  EXPECT_NE(ActiveGadget(kMainWin), second);
+  DisableGadget(second, false);
+
+  SetActiveGadget(first);
+  DisableWindow(kMainWin, true);
+  FreeGadget(first);
+  DisableWindow(kMainWin, false);
+  EXPECT_EQ(ActiveGadget(kMainWin), -1);
+
+  SetActiveGadget(second);
+  DisableWindow(kMainWin, true);
+  DisableWindow(kMainWin, false);
+  DisableWindow(kMainWin, false);  // enabling twice changes nothing
+  EXPECT_EQ(ActiveGadget(kMainWin), second);
+}
+
 TEST_F(UiTest, ShortcutsPostMenuEventsToTheirWindow) {
   OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
   const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
