@@ -34,6 +34,10 @@ bool TypeText(int gadget, std::string_view text);
 // Presses a key with modifiers in the focused gadget of `window` (or the
 // window itself); keyboard shortcuts of the window react as to real keys.
 bool PressKey(int window, int key, int modifiers = 0);
+// Presses a key on the keyboard, without choosing a window: it reaches the
+// focused gadget of the active window, as a real key does. False when no
+// window is active or the active one is disabled (the key reaches nothing).
+bool PressKeyboardKey(int key, int modifiers = 0);
 // Spin, track bar, scroll bar, panel, combo box, splitter: the user moves it
 // to `state` (the gadget's change event follows).
 bool ChangeGadgetState(int gadget, int state);

@@ -42,6 +42,7 @@ struct WindowRecord {
   int keyColour = kNoColour;  // transparent key colour of a layered window
   int minW = kLeaveUnchanged, minH = kLeaveUnchanged, maxW = kLeaveUnchanged, maxH = kLeaveUnchanged;
   QPointer<QWidget> focusWhileDisabled;  // the focus it had when it was disabled
+  QPointer<QWidget> activeBefore;        // the window that was active when it was shown or activated
 };
 
 struct GadgetRecord {

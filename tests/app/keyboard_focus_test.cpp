@@ -28,12 +28,12 @@ using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
 
-// Keys pressed on the main window, as a keyboard sends them: they reach
-// whichever gadget has the keyboard focus. Letters and spaces only.
+// Keys pressed on the keyboard: they reach the gadget that has the
+// keyboard focus in the active window. Letters and spaces only.
 void PressKeys(std::string_view letters) {
   for (const char c : letters) {
     const int key = c == ' ' ? plat::Key::kSpace : c - 'a' + 'A';
-    ASSERT_TRUE(plat::test::PressKey(ids::kMainWindow, key));
+    ASSERT_TRUE(plat::test::PressKeyboardKey(key)) << "no window takes the keys";
   }
 }
 

@@ -207,3 +207,32 @@ TEST_F(UiTest, ShownWindowsReportSizeMoveAndActivation) {
   ResizeWindow(kDialog, 5, 5, kLeaveUnchanged, kLeaveUnchanged);
   for (auto& e : Events()) EXPECT_NE(e.window, kDialog);
 }
+
+// A window that took the activation (a progress or message window) and is
+// hidden or freed gives it back to the window that had it: the keyboard
+// goes on reaching that window's focused gadget.
+TEST_F(UiTest, AHiddenOrFreedWindowGivesTheActivationBack) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
+  SetActiveGadget(field);
+  ActivateWindow(kMainWin);
+  for (const bool freed : {false, true}) {
+    SCOPED_TRACE(freed);
+    OpenWindow(kDialog, 0, 0, 100, 100, "Progress", WindowFlag::kHidden);
+    HideWindow(kDialog, false);
+    ActivateWindow(kDialog);
+    test::Pump(20);
+    ASSERT_EQ(ActiveWindow(), kDialog);
+    if (freed) FreeWindow(kDialog);
+    else HideWindow(kDialog, true);
+    test::Pump(20);
+    EXPECT_EQ(ActiveWindow(), kMainWin);
+    EXPECT_EQ(ActiveGadget(), field);
+  }
+  // A window hidden while another is active leaves the activation alone.
+  OpenWindow(kDialog, 0, 0, 100, 100, "Other", 0);
+  ActivateWindow(kMainWin);
+  HideWindow(kDialog, true);
+  test::Pump(20);
+  EXPECT_EQ(ActiveWindow(), kMainWin);
+}
