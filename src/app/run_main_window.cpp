@@ -297,6 +297,10 @@ bool FinishMainWindowStartUp() {
   ChooseStartingSubject();
   if (Services().showStatementsForSubject) Services().showStatementsForSubject(core::Settings.LastBankText);
   SelectStartingStatementSource();
+  // The first pupil's report opens as any later choice does: at the current
+  // subject, its text ready for typing. It was loaded before the subject was
+  // chosen, and the editor has its final size only once the loop has run.
+  ShowSubjectWhenIdle = 1;
   ScheduleAutoSave();
   plat::EnableGadgetFileDrop(kEditorSide, true);
   InactivityDeadline = MillisecondClock() + kInactivityMs;

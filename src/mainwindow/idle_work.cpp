@@ -17,6 +17,7 @@
 #include "platform/status_bar.h"
 #include "platform/window.h"
 #include "server/transport.h"
+#include "writing/editor_hooks.h"
 
 namespace mainwindow {
 
@@ -172,6 +173,10 @@ void DoIdleWork() {
   if (SpellingRedrawRequested != 0) {
     SpellingRedrawRequested = 0;
     if (Services().clearReportBoxDrawnFlags) Services().clearReportBoxDrawnFlags();
+  }
+  if (ShowSubjectWhenIdle != 0) {
+    ShowSubjectWhenIdle = 0;
+    if (writing::EditorHooks().scrollToSubject) writing::EditorHooks().scrollToSubject(core::CurrentSubjectName);
   }
   FollowGridSpins();
   FollowEncryptionBoxes();

@@ -92,6 +92,9 @@ LoopServices& Services();
 
 // Values the idle work watches that other subsystems set.
 inline std::int32_t SpellingRedrawRequested = 0;
+// Set at the end of the start-up: the first idle pass, once the main window
+// has its size, shows the current subject of the first report (1).
+inline std::int32_t ShowSubjectWhenIdle = 0;
 inline std::int32_t AdminMessageShown = 0;
 inline std::int32_t PendingPanScroll = 0;
 inline std::int32_t GestureFlags = 0;

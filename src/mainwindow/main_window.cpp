@@ -29,7 +29,7 @@ class Builder {
   void StudentSide() {
     plat::ContainerGadget(kStudentSide, 0, 0, 0, 0);
     plat::OpenGadgetList(kStudentSide);
-    plat::CanvasGadget(kStudentToolbar, 0, 0, 0, kToolbarHeight, GadgetFlag::kKeyboard);
+    plat::CanvasGadget(kStudentToolbar, 0, 0, 0, kToolbarHeight);
     plat::ContainerGadget(kStudentPanel, 0, 0, 0, 0, GadgetFlag::kFlat);
     plat::OpenGadgetList(kStudentPanel);
     plat::TextGadget(plat::kAnyNumber, 4, 8, 65, 25, "Report", GadgetFlag::kRight);
@@ -53,7 +53,7 @@ class Builder {
   void EditorSide() {
     plat::ContainerGadget(kEditorSide, 0, 0, 0, 0);
     plat::OpenGadgetList(kEditorSide);
-    plat::CanvasGadget(kEditorToolbar, 0, 0, 0, kToolbarHeight, GadgetFlag::kKeyboard);
+    plat::CanvasGadget(kEditorToolbar, 0, 0, 0, kToolbarHeight);
     plat::ContainerGadget(kGroupBar, 0, 0, 0, kToolbarHeight, GadgetFlag::kFlat);
     plat::OpenGadgetList(kGroupBar);
     Button(kGroupAddButton, 4, 4, 90, "Add");
@@ -165,7 +165,8 @@ bool BuildMainWindow(const MainWindowSetup& setup, const MainWindowServices& ser
   plat::SplitterGadget(kPanelsSplitter, 0, 0, 0, 0, kSidesSplitter, kBankSplitter, GadgetFlag::kSecondFixed);
   plat::ContainerGadget(kToolbarStrip, 0, 0, 0, 0, GadgetFlag::kFlat);
   plat::OpenGadgetList(kToolbarStrip);
-  plat::CanvasGadget(kMainToolbar, 0, 0, 0, 0, GadgetFlag::kKeyboard);
+  // Like the other two toolbars, it takes no keyboard focus (HandleToolbarEvent).
+  plat::CanvasGadget(kMainToolbar, 0, 0, 0, 0);
   plat::CloseGadgetList();
   plat::SplitterGadget(kToolbarSplitter, 0, 0, 0, 0, kToolbarStrip, kPanelsSplitter, GadgetFlag::kFirstFixed);
   plat::SetGadgetAttribute(kToolbarSplitter, plat::GadgetAttribute::kFirstMinimumSize, 20);

@@ -121,6 +121,8 @@ writing::StatementReader CurrentReader() {
   reader.knownAs = core::CurrentStudentKnownAs;
   reader.caretInEmptyText = writing::CaretInEmptyText != 0;
   reader.showCommands = core::Settings.ShowCommands != 0;
+  reader.student = core::CurrentStudentId != 0;
+  reader.secondBrand = core::SecondBrandActive != 0;
   reader.school = core::SchoolDetails.name;
   reader.subject = core::CurrentSubjectName;
   const writing::WriterBox* box = CurrentSubjectBox();
@@ -575,6 +577,12 @@ int DrawStatementList(int /*mouseX*/, int mouseY) {
   plat::SetDrawMode(plat::kDrawDefault);
   plat::StopDrawing();
   return result;
+}
+
+std::string StatementShown(std::int32_t index) {
+  const writing::StatementSearchResults& found = writing::FoundStatements;
+  if (index < 0 || index >= found.count) return std::string();
+  return writing::StatementAsShown(found.rows[static_cast<std::size_t>(index)].text, CurrentReader());
 }
 
 // --- Bank combos ----------------------------------------------------------------------

@@ -28,6 +28,11 @@ int LayoutStatementFolderTabs(int top, int width);
 // mouseY, or -1.
 int DrawStatementList(int mouseX, int mouseY);
 
+// The text the list shows for statement `index` of FoundStatements: every
+// placeholder filled for the current student (none without one, or while
+// commands are shown). "" for an index outside the found statements.
+std::string StatementShown(std::int32_t index);
+
 // The scroll bar's callback: the list drawn again from its new first row.
 void StatementListScrolled();
 

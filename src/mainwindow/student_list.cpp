@@ -28,6 +28,7 @@
 #include "platform/ui_types.h"
 #include "platform/window.h"
 #include "server/report_period_lists.h"
+#include "writing/editor_hooks.h"
 
 namespace mainwindow {
 
@@ -401,10 +402,16 @@ void HandleStudentListEvent() {
     return;
   }
   QueueChangedParagraphs();
-  SelectStudentsByClick(HoverStudentId, (e.modifiers & plat::Modifier::kShift) != 0,
-                        (e.modifiers & plat::Modifier::kControl) != 0);
+  const bool shift = (e.modifiers & plat::Modifier::kShift) != 0;
+  const bool control = (e.modifiers & plat::Modifier::kControl) != 0;
+  // A plain click on the pupil whose report is open shows it as choosing
+  // him does: at the current subject (his report is not loaded again).
+  const bool openPupil = !shift && !control && HoverStudentId != 0 && HoverStudentId == core::CurrentStudentId;
+  SelectStudentsByClick(HoverStudentId, shift, control);
   DrawStudentList();
   LoadCurrentStudentDocument(false);
+  if (openPupil && writing::EditorHooks().scrollToSubject)
+    writing::EditorHooks().scrollToSubject(core::CurrentSubjectName);
   // A double click where no row lies opens no student.
   if (e.type == T::kLeftDoubleClick && HoverStudentId != 0 && core::CurrentStudentId > 0 &&
       (core::UserIsAdministrator != 0 || core::SchoolDetails.studentedit != 0) &&

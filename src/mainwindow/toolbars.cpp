@@ -393,9 +393,6 @@ ToolbarAction HandleToolbarEvent(const plat::Event& event) {
   if (bar == nullptr || event.kind != plat::EventKind::kGadget) return action;
   using T = plat::GadgetEventType;
   switch (event.type) {
-    case T::kMouseEnter:
-      plat::SetActiveGadget(bar->canvas);
-      return action;
     case T::kMouseLeave:
       PaintToolbar(*bar, 0, false);
       return action;

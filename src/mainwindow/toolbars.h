@@ -105,7 +105,9 @@ struct ToolbarAction {
   int popupMenu = -1;  // the pop-up menu shown, -1 none
   int popupX = 0, popupY = 0;  // its top-left corner, screen coordinates
 };
-// Handles a gadget event of canvas 4, 8 or 19 (enter, leave, move, left click).
+// Handles a gadget event of canvas 4, 8 or 19 (leave, move, left click). The
+// toolbars never take the keyboard focus: after a click on a button the keys
+// still go to the report box, list or field that had them.
 ToolbarAction HandleToolbarEvent(const plat::Event& event);
 
 // The largest size the main toolbar was painted at after a splitter event.

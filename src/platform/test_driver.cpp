@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QEventLoop>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -220,19 +221,34 @@ bool TypeText(int gadget, std::string_view text) {
   return true;
 }
 
-bool PressKey(int window, int key, int modifiers) {
-  QWidget* w = WindowWidgetOf(window);
-  if (w == nullptr || !w->isEnabled()) return false;
-  MakeActive(w);
-  QWidget* target = w->focusWidget() != nullptr ? w->focusWidget() : w;
+namespace {
+
+// One key press at a widget: letters, digits and the space bar type a
+// character; other keys none.
+void PressKeyAt(QWidget* target, int key, int modifiers) {
   const int qtKey = QtKeyFromVirtualKey(key);
-  // Letters, digits and the space bar type a character; other keys none.
   QString text;
   const bool typing = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == Key::kSpace;
   if (typing && !(modifiers & (Modifier::kControl | Modifier::kAlt)))
     text = QString(QChar((modifiers & Modifier::kShift) ? key : QChar(key).toLower().unicode()));
   if (key == Key::kReturn) text = QStringLiteral("\r");
   SendKey(target, qtKey, QtModifiers(modifiers), text);
+}
+
+}  // namespace
+
+bool PressKey(int window, int key, int modifiers) {
+  QWidget* w = WindowWidgetOf(window);
+  if (w == nullptr || !w->isEnabled()) return false;
+  MakeActive(w);
+  PressKeyAt(w->focusWidget() != nullptr ? w->focusWidget() : w, key, modifiers);
+  return true;
+}
+
+bool PressKeyboardKey(int key, int modifiers) {
+  QWidget* active = QApplication::activeWindow();
+  if (active == nullptr || !active->isEnabled()) return false;
+  PressKeyAt(active->focusWidget() != nullptr ? active->focusWidget() : active, key, modifiers);
   return true;
 }
 
@@ -299,6 +315,16 @@ bool CanvasMouse(int gadget, MouseAction action, int x, int y, int modifiers) {
       SendMouse(w, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, mods);
       SendMouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
       break;
+    case MouseAction::kEnter: {
+      QEnterEvent event{QPointF(at), QPointF(at), QPointF(w->mapToGlobal(at))};
+      QApplication::sendEvent(w, &event);
+      break;
+    }
+    case MouseAction::kLeave: {
+      QEvent event(QEvent::Leave);
+      QApplication::sendEvent(w, &event);
+      break;
+    }
   }
   return true;
 }

@@ -34,6 +34,10 @@ bool TypeText(int gadget, std::string_view text);
 // Presses a key with modifiers in the focused gadget of `window` (or the
 // window itself); keyboard shortcuts of the window react as to real keys.
 bool PressKey(int window, int key, int modifiers = 0);
+// Presses a key on the keyboard, without choosing a window: it reaches the
+// focused gadget of the active window, as a real key does. False when no
+// window is active or the active one is disabled (the key reaches nothing).
+bool PressKeyboardKey(int key, int modifiers = 0);
 // Spin, track bar, scroll bar, panel, combo box, splitter: the user moves it
 // to `state` (the gadget's change event follows).
 bool ChangeGadgetState(int gadget, int state);
@@ -41,8 +45,9 @@ bool ChangeGadgetState(int gadget, int state);
 // once per step (kChange and kSpinUp/kSpinDown follow).
 bool StepSpinGadget(int gadget, int steps);
 
-// Canvas mouse input at canvas coordinates.
-enum class MouseAction { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kLeftDoubleClick };
+// Canvas mouse input at canvas coordinates. kEnter and kLeave: the pointer
+// comes onto the canvas from outside, or goes off it.
+enum class MouseAction { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kLeftDoubleClick, kEnter, kLeave };
 bool CanvasMouse(int gadget, MouseAction action, int x, int y, int modifiers = 0);
 // Down, moves along the line, up: the events of a real drag.
 bool DragOnCanvas(int gadget, int x0, int y0, int x1, int y1, int steps = 4);

@@ -41,6 +41,8 @@ struct WindowRecord {
   int statusBar = -1;
   int keyColour = kNoColour;  // transparent key colour of a layered window
   int minW = kLeaveUnchanged, minH = kLeaveUnchanged, maxW = kLeaveUnchanged, maxH = kLeaveUnchanged;
+  QPointer<QWidget> focusWhileDisabled;  // the focus it had when it was disabled
+  QPointer<QWidget> activeBefore;        // the window that was active when it was shown or activated
 };
 
 struct GadgetRecord {

@@ -159,6 +159,26 @@ void RefreshWindowShape(int window) {
 
 using namespace detail;
 
+namespace {
+
+// Notes the window that is active as a window is shown or activated: the
+// one to give the activation back to when it goes.
+void RememberActiveWindow(WindowRecord& record) {
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active != record.widget) record.activeBefore = active;
+}
+
+// A window that held the activation and is hidden or freed gives it back to
+// the window that had it, when that one is still shown: the system would
+// leave no window active (so the keys would reach nothing) or pick any.
+void GiveActivationBack(QPointer<QWidget> back) {
+  if (!back || Disposed(back) || !back->isVisible()) return;
+  back->activateWindow();
+  if (QApplication::activeWindow() != back) QApplication::setActiveWindow(back);
+}
+
+}  // namespace
+
 void AfterWindowPainted(int window, std::function<void()> action) {
   detail::WatchFirstPaint(window, [action = std::move(action)]() mutable {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
@@ -200,7 +220,10 @@ int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, u
     ui.listStack.clear();
   }
   if (flags & WindowFlag::kMaximized) widget->setWindowState(Qt::WindowMaximized);
-  if (!(flags & WindowFlag::kHidden)) widget->show();
+  if (!(flags & WindowFlag::kHidden)) {
+    RememberActiveWindow(record);
+    widget->show();
+  }
   return window;
 }
 
@@ -211,6 +234,8 @@ void FreeWindow(int window) {
   auto it = ui.windows.find(window);
   if (it == ui.windows.end()) return;
   QPointer<QWidget> widget = it->second.widget;
+  const QPointer<QWidget> activeBefore =
+      widget && QApplication::activeWindow() == widget ? it->second.activeBefore : QPointer<QWidget>();
   // Gadgets of the window go with it.
   std::vector<int> gadgets;
   for (auto& [number, g] : ui.gadgets)
@@ -231,6 +256,7 @@ void FreeWindow(int window) {
   std::erase_if(ui.listStack, [window](const GadgetList& l) { return l.window == window; });
   ForgetQueuedEvents(window, -1);
   DisposeWidget(widget.data());
+  GiveActivationBack(activeBefore);
 }
 
 std::vector<int> WindowNumbers() {
@@ -241,7 +267,17 @@ std::vector<int> WindowNumbers() {
 }
 
 void HideWindow(int window, bool hide) {
-  if (QWidget* w = WindowWidgetOf(window)) w->setVisible(!hide);
+  WindowRecord* record = FindWindow(window);
+  QWidget* w = WindowWidgetOf(window);
+  if (record == nullptr || w == nullptr) return;
+  if (!hide) {
+    if (!w->isVisible()) RememberActiveWindow(*record);
+    w->setVisible(true);
+    return;
+  }
+  const bool active = w->isVisible() && QApplication::activeWindow() == w;
+  w->setVisible(false);
+  if (active) GiveActivationBack(record->activeBefore);
 }
 
 bool IsWindowHidden(int window) {
@@ -250,14 +286,25 @@ bool IsWindowHidden(int window) {
 }
 
 void DisableWindow(int window, bool disable) {
+  WindowRecord* record = FindWindow(window);
   QWidget* w = WindowWidgetOf(window);
-  if (w == nullptr) return;
+  if (record == nullptr || w == nullptr) return;
+  // Qt takes the keyboard focus from a window it disables and leaves it
+  // nowhere when the window is enabled again: the gadget that had it gets it
+  // back, as after a message or a dialog on any desktop.
+  if (disable && w->isEnabled()) record->focusWhileDisabled = w->focusWidget();
   w->setEnabled(!disable);
   // Qt disables child windows with their parent; an owned window keeps its
   // own state (a dialog stays usable while it blocks its owner).
   if (disable)
     for (QWidget* owned : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled)) owned->setEnabled(true);
+  if (disable) return;
+  QPointer<QWidget> focus = record->focusWhileDisabled;
+  record->focusWhileDisabled = nullptr;
+  if (focus && w->focusWidget() == nullptr && focus->window() == w && !Disposed(focus) && focus->isEnabled() &&
+      focus->isVisibleTo(w))
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 bool IsWindowDisabled(int window) {
@@ -402,6 +449,7 @@ void CentreWindowOn(int window, int parent) {
 void ActivateWindow(int window) {
   QWidget* w = WindowWidgetOf(window);
   if (w == nullptr) return;
+  if (WindowRecord* record = FindWindow(window)) RememberActiveWindow(*record);
   w->raise();
   w->activateWindow();
   if (QApplication::activeWindow() != w && w->isVisible()) QApplication::setActiveWindow(w);

@@ -29,11 +29,12 @@ bool EndsWordOrSentence(char32_t c) {
 }  // namespace
 
 std::string StatementAsShown(std::string_view text, const StatementReader& reader) {
-  if (reader.showCommands) return std::string(text);
+  if (reader.showCommands || !reader.student) return std::string(text);
   std::string out = core::ReplaceAllNoCase(text, "[school]", reader.school);
   out = core::ReplaceAllNoCase(out, "[subject]", reader.subject);
   out = core::ReplaceAllNoCase(out, "[language]", reader.language);
   out = core::ReplaceAllNoCase(out, "[country]", reader.country);
+  out = ReplacePlaceholders(out, 0, reader.secondBrand);
   bool firstGroupSeen = false;
   std::size_t pos = 0;
   while (pos < out.size()) {

@@ -21,19 +21,24 @@ struct StatementReader {
   std::string knownAs;              // the student's known-as name
   bool caretInEmptyText = false;    // the active box was entered empty: a text start
   bool showCommands = false;        // placeholders and brackets as written
+  bool student = true;              // a student is current (without one: as written)
+  bool secondBrand = false;         // the terminology placeholders' words
   std::string school;
   std::string subject;
   std::string language;
   std::string country;
 };
 
-// The statement as the list draws it. Unless commands are shown, "[school]",
-// "[subject]", "[language]" and "[country]" (any case) take their values and
-// every bracket holding "/" is resolved: "[=a/b/c]" gives the student's
+// The statement as the list draws it, every placeholder the same way: as
+// written while commands are shown or no student is current, else all
+// filled for the student. "[school]", "[subject]", "[language]" and
+// "[country]" (any case) take the reader's values, the data placeholders
+// ("[forename]", "[age]" ...) the current student's (ReplacePlaceholders),
+// and every bracket holding "/" is resolved: "[=a/b/c]" gives the student's
 // field (the neutral word when it is empty), "[*...]" the known-as name, and
 // any other group its field, or the known-as name for the first such group
-// while the text starts empty. Brackets without "/" stay; an unclosed "["
-// ends the scan.
+// while the text starts empty. Other brackets (tags, unknown placeholders)
+// stay; an unclosed "[" ends the scan.
 std::string StatementAsShown(std::string_view text, const StatementReader& reader);
 
 // The text a double-clicked statement inserts: a leading curriculum code

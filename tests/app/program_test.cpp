@@ -49,6 +49,7 @@
 #include "server/list_downloads.h"
 #include "server/server_globals.h"
 #include "server/transport.h"
+#include "program_fixture.h"
 #include "startup_fixture.h"
 #include "support/protocol_values.h"
 #include "support/test_requests.h"
@@ -62,284 +63,22 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ids = mainwindow::ids;
+using mainwindow_test::ActiveText;
+using mainwindow_test::ClickMessageButton;
+using mainwindow_test::ClickPupil;
+using mainwindow_test::FirstEditableTitle;
+using mainwindow_test::kTutor;
+using mainwindow_test::kTutorId;
+using mainwindow_test::kTutorPassword;
+using mainwindow_test::MainWindowIdle;
+using mainwindow_test::MessageCaption;
 using mainwindow_test::MessageShown;
+using mainwindow_test::ProgramTest;
+using mainwindow_test::ClickSaveButton;
 using mainwindow_test::ReadBytes;
+using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
 using mainwindow_test::WriteBytes;
-
-constexpr const char* kTutor = "hwright";
-constexpr const char* kTutorPassword = "Bl\xC3\xA5" "b\xC3\xA6r-7A";
-constexpr std::int32_t kTutorId = 4;
-
-// The main window waits for the user: shown, nothing over it, nothing queued.
-bool MainWindowIdle() {
-  const bool progress = plat::IsWindow(core::ids::kInternetAccessWindow) &&
-                        !plat::IsWindowHidden(core::ids::kInternetAccessWindow);
-  return plat::PendingEventCount() == 0 && plat::IsWindow(ids::kMainWindow) &&
-         !plat::IsWindowHidden(ids::kMainWindow) && !progress && !MessageShown();
-}
-
-// A pupil's report is open (any pupil's for 0): chosen, with every box drawn.
-bool ReportShown(std::int32_t studentId = 0) {
-  if (!MainWindowIdle() || writing::WriterBoxList.empty()) return false;
-  if (studentId == 0 ? core::CurrentStudentId == 0 : core::CurrentStudentId != studentId) return false;
-  for (const writing::WriterBox& box : writing::WriterBoxList)
-    if (box.drawn == 0) return false;
-  return true;
-}
-
-// A click on the pupil's row of the pupil list.
-void ClickPupil(std::int32_t studentId) {
-  int row = -1;
-  for (int i = 0; i < core::StudentArrayCount; ++i)
-    if (core::StudentArray[static_cast<std::size_t>(i)].id == studentId) row = i;
-  ASSERT_GE(row, 0) << studentId;
-  const int header = plat::GadgetWidth(ids::kStudentListCanvas) < ids::kStudentNarrowWidth
-                         ? ids::kStudentHeaderHeightNarrow
-                         : ids::kStudentHeaderHeight;
-  const int y = header + ids::kStudentRowHeight * row + ids::kStudentRowHeight / 2;
-  for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
-                      plat::test::MouseAction::kLeftUp})
-    ASSERT_TRUE(plat::test::CanvasMouse(ids::kStudentListCanvas, action, 60, y));
-}
-
-// The first title followed by a report text the tutor may change.
-writing::WriterBox* FirstEditableTitle() {
-  writing::WriterBox* heading = nullptr;
-  for (writing::WriterBox& box : writing::WriterBoxList) {
-    if (box.type == writing::BoxTitle) heading = &box;
-    if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) return heading;
-    if (box.type == writing::BoxSubjectEnd) heading = nullptr;
-  }
-  return nullptr;
-}
-
-// The text of the report box that a click on the first editable title
-// made active.
-std::string ActiveText() {
-  return mainwindow::ActiveWriterBox() != nullptr ? mainwindow::ActiveWriterBox()->text : std::string();
-}
-
-void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
-
-// A click on the main toolbar's Save button.
-void ClickSaveButton() {
-  int saveX = -1;
-  for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
-    if (b.name == "Save") saveX = (b.left + b.right) / 2;
-  ASSERT_GT(saveX, 0);
-  const int y = plat::GadgetHeight(ids::kMainToolbar) / 2;
-  for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
-                      plat::test::MouseAction::kLeftUp})
-    ASSERT_TRUE(plat::test::CanvasMouse(ids::kMainToolbar, action, saveX, y));
-}
-
-// The title of the message shown (the message kind for a message without one).
-std::string MessageCaption() { return core::WindowBannerTable[core::ids::kRequesterWindow].caption; }
-
-class ProgramTest : public mainwindow_test::StartUpTest {
- protected:
-  void SetUp() override {
-    StartUpTest::SetUp();
-    ForgetRun();
-    PointAtLocalServer("veltrano");
-    // The teacher has seen the terms and the news offer on this computer.
-    WriteBytes(AccountFolder() / "personal.txt",
-               "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\n");
-  }
-  void TearDown() override {
-    ForgetRun();
-    StartUpTest::TearDown();
-  }
-
-  fs::path AccountFolder() const { return DataFolder("veltrano") / "brookfield" / kTutor; }
-
-  // What a new process would not have: the windows, menus and handlers of
-  // the last run, the list of unsent texts and the dictionary.
-  static void ForgetRun() {
-    Clean();
-    mainwindow::ClearToolbars();
-    for (int menu = 0; menu < 64; ++menu)
-      if (plat::IsMenu(menu)) plat::FreeMenu(menu);
-    mainwindow::ClearLoopHandlers();
-    core::PendingSaveList.Clear();
-    core::ParagraphStatusList.Clear();
-    core::ParagraphMap.clear();
-    core::DocumentMap.clear();
-    writing::LastLoadedStudentId = -1;
-    writing::ResetSpellingState();
-    server::UpdateOnExit = 0;
-  }
-
-  // Runs the program signed in as the form tutor; `whileRunning` acts once
-  // the main window waits, then the window is closed and every message of
-  // the shutdown is answered Ok.
-  int RunSignedIn(const std::function<void()>& whileRunning, std::function<bool()> ready = MainWindowIdle) {
-    UserScript script;
-    script.Then(std::move(ready), whileRunning)
-        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
-    script.Start();
-    AnswerShutdownMessages();
-    programRan_ = true;
-    const int code = mainwindow::RunProgram(
-        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
-    plat::test::CancelRunLater();
-    EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-    return code;
-  }
-
-  // Runs the program signed in as the form tutor with `script` acting as
-  // the user; the script's last step closes the main window.
-  void RunScript(UserScript& script) {
-    script.Start();
-    AnswerShutdownMessages();
-    programRan_ = true;
-    mainwindow::RunProgram(
-        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
-    plat::test::CancelRunLater();
-    EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-  }
-
-  // Answers Ok to the messages shown once the main loop has ended.
-  void AnswerShutdownMessages() {
-    shutdownWarnings_.clear();
-    plat::test::RunLater(100, [this] { WatchShutdown(); });
-  }
-  void WatchShutdown() {
-    // Each message is answered once, however slowly it closes.
-    if (mainwindow::QuitRequested != 0 && MessageShown() && core::MessageNumberShown() != answered_) {
-      answered_ = core::MessageNumberShown();
-      shutdownWarnings_.push_back(MessageCaption());
-      ClickMessageButton(core::ids::kMessageOkButton);
-    }
-    plat::test::RunLater(100, [this] { WatchShutdown(); });
-  }
-
-  // An unsent change of the tutor's English report on Isla Kowalczyk.
-  static core::PendingSaveRecord UnsentChange() {
-    core::PendingSaveRecord change;
-    change.user = kTutorId;
-    change.report = 2;
-    change.student = 3;
-    change.subject = 1;
-    change.state = 2;
-    change.words = 4;
-    change.text = "Isla reads widely: \xE2\x80\x9Cgood\xE2\x80\x9D.";
-    change.date = core::NowDateValue();
-    return change;
-  }
-
-  // The first run, in a process of its own, types into the first pupil's
-  // first report text and saves; the server holds its reply back, and the
-  // run is killed meanwhile (the server then stores the text). The restart
-  // types on in the same report and saves; an edit-conflict window would
-  // get `conflictAnswer`.
-  void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer) {
-    // The first run must be forked before this process ran the program:
-    // a forked copy of a run has none of its threads.
-    if (programRan_) GTEST_SKIP() << "needs a process of its own";
-    const std::string kBeforeTheEnd = " She reads aloud with expression.";
-    const std::string kAfterTheRestart = " She writes neatly.";
-    const auto clickFirstEditableTitle = [] {
-      writing::WriterBox* title = FirstEditableTitle();
-      ASSERT_NE(title, nullptr);
-      ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-    };
-    const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
-
-    server_->AddFault("saveparagraph", reportserver::Fault::Delay(3000));
-    // The font configuration the application began loading on a thread of
-    // its own is loaded first (asking for a face waits for it): the forked
-    // copy has no such thread to wait for.
-    (void)plat::FaceAvailable("Arial");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      UserScript script;
-      script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-          .Then(editing,
-                [&] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kBeforeTheEnd)); })
-          .Then(MainWindowIdle, [] { ClickSaveButton(); });
-      RunScript(script);
-      ::_exit(1);  // the save ended: the run was not killed in time
-    }
-    const auto start = std::chrono::steady_clock::now();
-    while (server_->RequestsFor("saveparagraph").empty() &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(90))
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the first run ended by itself: " << status;
-    const std::vector<reportserver::LoggedRequest> cut = server_->RequestsFor("saveparagraph");
-    ASSERT_EQ(cut.size(), 1u);
-    const std::string report = cut[0].body.value("report", "");
-    const std::string student = cut[0].body.value("student", "");
-    const std::string subject = cut[0].body.value("subject", "");
-    const std::string sentBeforeTheEnd = reportserver::DecodeServerValue(cut[0].body.value("body", "")).value_or("");
-    ASSERT_TRUE(sentBeforeTheEnd.ends_with(kBeforeTheEnd)) << sentBeforeTheEnd;
-    // The server stores the text once its delay is over (a new paragraph
-    // when the pupil had none).
-    const auto storedText = [&] {
-      for (const reportserver::Json& record : server_->Records("paragraphs"))
-        if (std::to_string(record.value("report_id", 0LL)) == report &&
-            std::to_string(record.value("student_id", 0LL)) == student &&
-            std::to_string(record.value("subject_id", 0LL)) == subject)
-          return reportserver::DecodeServerValue(record.value("body", std::string())).value_or("");
-      return std::string();
-    };
-    while (storedText() != sentBeforeTheEnd && std::chrono::steady_clock::now() - start < std::chrono::seconds(100))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(storedText(), sentBeforeTheEnd);
-    ForgetRun();
-    server_->ClearRequests();
-
-    std::string conflictShown;
-    std::function<void()> watchConflicts = [&] {
-      if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
-        conflictShown = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
-                        plat::GetGadgetText(server::kConflictOtherText);
-        plat::test::ClickGadget(conflictAnswer);
-      }
-      plat::test::RunLater(50, watchConflicts);
-    };
-    plat::test::RunLater(50, watchConflicts);
-    std::string shownAtTheRestart;
-    std::string typed;
-    UserScript script;
-    script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-        .Then(editing,
-              [&] {
-                shownAtTheRestart = ActiveText();
-                ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kAfterTheRestart));
-              })
-        .Then(editing,
-              [&] {
-                typed = ActiveText();
-                ClickSaveButton();
-              })
-        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
-    RunScript(script);
-
-    EXPECT_EQ(conflictShown, "");
-    EXPECT_EQ(shownAtTheRestart, sentBeforeTheEnd);
-    EXPECT_EQ(typed, sentBeforeTheEnd + kAfterTheRestart);
-    const std::vector<reportserver::LoggedRequest> saves = server_->RequestsFor("saveparagraph");
-    ASSERT_EQ(saves.size(), 1u);
-    EXPECT_EQ(saves[0].body.value("student", ""), student);
-    EXPECT_EQ(saves[0].body.value("subject", ""), subject);
-    EXPECT_EQ(reportserver::DecodeServerValue(saves[0].body.value("body", "")), typed);
-    EXPECT_EQ(storedText(), typed);
-    const auto stack = core::ReadWholeFile(AccountFolder() / "istack.txt");
-    ASSERT_TRUE(stack);
-    EXPECT_EQ(core::ReadPendingSavesFile(*stack).entries.size(), 0u);
-    EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();
-  }
-
-  std::vector<std::string> shutdownWarnings_;
-  std::uint64_t answered_ = 0;
-  static inline bool programRan_ = false;
-};
 
 TEST_F(ProgramTest, AnUnsentTextSurvivesTwoMoreStarts) {
   // The first run queues a change that cannot be sent: the connection drops

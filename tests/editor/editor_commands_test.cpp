@@ -217,6 +217,9 @@ class EditorCommandsRunTest : public mainwindow_test::SignedInTest {
   // Gives a box the caret with characters from to to selected, as the mouse does.
   static writing::WriterBox& Select(std::int32_t subject, const std::string& text, std::int32_t from,
                                     std::int32_t to) {
+    // What the last command left waiting (the focus given back to a box
+    // after its message) is handled before the user moves on.
+    RunWaitingEvents();
     for (writing::WriterBox& other : writing::WriterBoxList) other.active = 0;
     writing::WriterBox& box = BoxOf(subject);
     box.text = text;

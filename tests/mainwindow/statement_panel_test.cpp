@@ -61,6 +61,7 @@ class StatementPanelTest : public testing::Test {
     core::SubjectList.Clear();
     core::CurrentReportId = 5;
     core::CurrentSubjectName = "Art";
+    core::CurrentStudentId = 1;  // the statements are shown for a student
     core::CurrentStudentGender = 0;
     core::CurrentStudentKnownAs = "Sam";
     writing::ResetStatementSearchState();
@@ -95,6 +96,7 @@ class StatementPanelTest : public testing::Test {
     plat::test::TakeAllEvents();
     plat::DiscardEvents();
     plat::test::ClearRequesterAnswers();
+    core::CurrentStudentId = 0;
     writing::WriterBoxList.Clear();
     writing::ResetStatementSearchState();
     writing::ResetBankList();

@@ -88,6 +88,39 @@ TEST_F(UiTest, FreeingAnOwnerKeepsItsOwnedWindows) {
   EXPECT_EQ(GetWindowOwner(kDialog), kNoOwner);
 }
 
+// A window blocked while a message or dialog is up, then enabled again,
+// gives its keys to the gadget that had them; one that was freed or
+// disabled meanwhile is not given them.
+TEST_F(UiTest, AWindowEnabledAgainKeepsItsKeyboardFocus) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int first = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
+  const int second = StringGadget(kAnyNumber, 0, 30, 100, 20, "");
+  SetActiveGadget(second);
+  DisableWindow(kMainWin, true);
+  DisableWindow(kMainWin, false);
+  EXPECT_EQ(ActiveGadget(kMainWin), second);
+  ASSERT_TRUE(test::PressKey(kMainWin, 'A'));
+  EXPECT_EQ(GetGadgetText(second), "a");
+
+  DisableWindow(kMainWin, true);
+  DisableGadget(second, true);
+  DisableWindow(kMainWin, false);
+  EXPECT_NE(ActiveGadget(kMainWin), second);
+  DisableGadget(second, false);
+
+  SetActiveGadget(first);
+  DisableWindow(kMainWin, true);
+  FreeGadget(first);
+  DisableWindow(kMainWin, false);
+  EXPECT_EQ(ActiveGadget(kMainWin), -1);
+
+  SetActiveGadget(second);
+  DisableWindow(kMainWin, true);
+  DisableWindow(kMainWin, false);
+  DisableWindow(kMainWin, false);  // enabling twice changes nothing
+  EXPECT_EQ(ActiveGadget(kMainWin), second);
+}
+
 TEST_F(UiTest, ShortcutsPostMenuEventsToTheirWindow) {
   OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
   const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
@@ -173,4 +206,33 @@ TEST_F(UiTest, ShownWindowsReportSizeMoveAndActivation) {
   Events();
   ResizeWindow(kDialog, 5, 5, kLeaveUnchanged, kLeaveUnchanged);
   for (auto& e : Events()) EXPECT_NE(e.window, kDialog);
+}
+
+// A window that took the activation (a progress or message window) and is
+// hidden or freed gives it back to the window that had it: the keyboard
+// goes on reaching that window's focused gadget.
+TEST_F(UiTest, AHiddenOrFreedWindowGivesTheActivationBack) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
+  SetActiveGadget(field);
+  ActivateWindow(kMainWin);
+  for (const bool freed : {false, true}) {
+    SCOPED_TRACE(freed);
+    OpenWindow(kDialog, 0, 0, 100, 100, "Progress", WindowFlag::kHidden);
+    HideWindow(kDialog, false);
+    ActivateWindow(kDialog);
+    test::Pump(20);
+    ASSERT_EQ(ActiveWindow(), kDialog);
+    if (freed) FreeWindow(kDialog);
+    else HideWindow(kDialog, true);
+    test::Pump(20);
+    EXPECT_EQ(ActiveWindow(), kMainWin);
+    EXPECT_EQ(ActiveGadget(), field);
+  }
+  // A window hidden while another is active leaves the activation alone.
+  OpenWindow(kDialog, 0, 0, 100, 100, "Other", 0);
+  ActivateWindow(kMainWin);
+  HideWindow(kDialog, true);
+  test::Pump(20);
+  EXPECT_EQ(ActiveWindow(), kMainWin);
 }

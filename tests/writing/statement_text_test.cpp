@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/records.h"
 #include "core/unicode_text.h"
 #include "writing/writer_box.h"
 
@@ -43,14 +44,27 @@ TEST(StatementAsShown, TextStartNamesTheStudentInTheFirstPlainGroupOnly) {
   EXPECT_EQ(StatementAsShown("Well done [*name/x]!", reader), "Well done Sam!");
 }
 
+// Every placeholder of a statement is shown the same way: all filled for the
+// current student, or all as written when commands are shown or no student
+// is current.
 TEST(StatementAsShown, PlaceholdersBracketsAndShownCommands) {
+  core::CurrentStudentForename = "Samuel";
+  core::CurrentStudentSurname = "Okoye";
   StatementReader reader = Reader(0);
   EXPECT_EQ(StatementAsShown("[SCHOOL] in [Subject]: [language], [country].", reader),
             "Hillside Primary in Art: French, France.");
-  // Brackets without "/" stay and the scan goes on after them; an unclosed one ends it.
-  EXPECT_EQ(StatementAsShown("[forename] [he/she] works [his/her", reader), "[forename] he works [his/her");
+  EXPECT_EQ(StatementAsShown("[forename] [SURNAME] reads widely; [he/she] [b]reads aloud.", reader),
+            "Samuel Okoye reads widely; he [b]reads aloud.");
+  // Other brackets stay and the scan goes on after them; an unclosed one ends it.
+  EXPECT_EQ(StatementAsShown("[stage] [he/she] works [his/her", reader), "[stage] he works [his/her");
+  const std::string written = "[forename] [subject] [he/she]";
   reader.showCommands = true;
-  EXPECT_EQ(StatementAsShown("[subject] [he/she]", reader), "[subject] [he/she]");
+  EXPECT_EQ(StatementAsShown(written, reader), written);
+  reader.showCommands = false;
+  reader.student = false;
+  EXPECT_EQ(StatementAsShown(written, reader), written);
+  core::CurrentStudentForename.clear();
+  core::CurrentStudentSurname.clear();
 }
 
 TEST(StatementForInsertion, DoubleClickTransformation) {
