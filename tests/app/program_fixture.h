@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -117,6 +119,10 @@ inline void ClickSaveButton() {
     ASSERT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kMainToolbar, action, saveX, y));
 }
 
+// Names the folders of the case that starts the test program again for a
+// first run of its own.
+inline constexpr const char* kCutSaveRootVariable = "VELTRANO_TEST_CUT_SAVE_ROOT";
+
 class ProgramTest : public mainwindow_test::StartUpTest {
  protected:
   void SetUp() override {
@@ -162,7 +168,6 @@ class ProgramTest : public mainwindow_test::StartUpTest {
         .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(mainwindow::ids::kMainWindow); });
     script.Start();
     AnswerShutdownMessages();
-    programRan_ = true;
     const int code = mainwindow::RunProgram(
         Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
     plat::test::CancelRunLater();
@@ -176,7 +181,6 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   void RunScript(UserScript& script, std::string login = kTutor, std::string password = kTutorPassword) {
     script.Start();
     AnswerShutdownMessages();
-    programRan_ = true;
     mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", std::move(login), "-password",
                                                 std::move(password)}));
     plat::test::CancelRunLater();
@@ -212,15 +216,27 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     return change;
   }
 
+  // Options whose folders under `from` are moved under `to`.
+  static mainwindow::StartUpOptions RebasedOptions(mainwindow::StartUpOptions options, const std::filesystem::path& from,
+                                                   const std::filesystem::path& to) {
+    const auto rebase = [&](std::filesystem::path& p) { p = to / p.lexically_relative(from); };
+    rebase(options.programPath);
+    for (std::size_t i = 0; i + 1 < options.parameters.size(); ++i)
+      if (options.parameters[i] == "-path")
+        options.parameters[i + 1] = (to / std::filesystem::path(options.parameters[i + 1]).lexically_relative(from)).string();
+    rebase(options.folders->folders.documents);
+    rebase(options.folders->folders.app_data);
+    rebase(options.folders->folders.home);
+    rebase(options.folders->folders.temp);
+    return options;
+  }
+
   // The first run, in a process of its own, types into the first pupil's
   // first report text and saves; the server holds its reply back, and the
   // run is killed meanwhile (the server then stores the text). The restart
   // types on in the same report and saves; an edit-conflict window would
   // get `conflictAnswer`.
   void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer) {
-    // The first run must be forked before this process ran the program:
-    // a forked copy of a run has none of its threads.
-    if (programRan_) GTEST_SKIP() << "needs a process of its own";
     const std::string kBeforeTheEnd = " She reads aloud with expression.";
     const std::string kAfterTheRestart = " She writes neatly.";
     const auto clickFirstEditableTitle = [] {
@@ -230,22 +246,33 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     };
     const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
 
-    server_->AddFault("saveparagraph", reportserver::Fault::Delay(3000));
-    // The font configuration the application began loading on a thread of
-    // its own is loaded first (asking for a face waits for it): the forked
-    // copy has no such thread to wait for.
-    (void)plat::FaceAvailable("Arial");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // The first run is a process of its own (the test program started
+    // again for this case alone), using this case's folders and server.
+    if (const char* parentRoot = std::getenv(kCutSaveRootVariable)) {
       UserScript script;
       script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
           .Then(editing,
                 [&] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kBeforeTheEnd)); })
           .Then(MainWindowIdle, [] { ClickSaveButton(); });
-      RunScript(script);
+      script.Start();
+      AnswerShutdownMessages();
+      mainwindow::RunProgram(RebasedOptions(
+          Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}),
+          root_.path(), parentRoot));
       ::_exit(1);  // the save ended: the run was not killed in time
     }
+    server_->AddFault("saveparagraph", reportserver::Fault::Delay(3000));
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string rootVariable = std::string(kCutSaveRootVariable) + "=" + root_.path().string();
+    std::vector<char*> environment;
+    for (char** e = environ; *e != nullptr; ++e) environment.push_back(*e);
+    environment.push_back(const_cast<char*>(rootVariable.c_str()));
+    environment.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, const_cast<char*>(filter.c_str()), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, arguments, environment.data()), 0);
     const auto start = std::chrono::steady_clock::now();
     while (server_->RequestsFor("saveparagraph").empty() &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(90))
@@ -321,7 +348,6 @@ class ProgramTest : public mainwindow_test::StartUpTest {
 
   std::vector<std::string> shutdownWarnings_;
   std::uint64_t answered_ = 0;
-  static inline bool programRan_ = false;
 };
 
 }  // namespace mainwindow_test
