@@ -119,6 +119,14 @@ writing::WriterBox* FirstEditableTitle() {
 
 void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
 
+// A button of the main toolbar has its place: the toolbar's timer painted
+// it (a step that comes before that would click on nothing).
+bool ToolbarButtonPlaced(std::string_view name) {
+  for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
+    if (b.name == name) return b.right > b.left && b.left > 0;
+  return false;
+}
+
 // A click on a button of the main toolbar, found by its name.
 void ClickToolbarButton(std::string_view name) {
   int x = -1;
@@ -301,7 +309,7 @@ TEST_F(ProgramTest, ATextTheServerAlreadyHoldsLeavesTheStackWithoutAConflict) {
   RunSignedIn([&] {
     queuedAtStart = core::PendingSaveList.size();
     ClickToolbarButton("Save");
-  });
+  }, [] { return MainWindowIdle() && ToolbarButtonPlaced("Save"); });
 
   EXPECT_EQ(queuedAtStart, 1u);
   EXPECT_EQ(conflictShown, "");
@@ -414,7 +422,7 @@ TEST_F(ProgramTest, TwoTeachersOnTheDemoServerBothKeepTheirTexts) {
               })
         .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
               [typed] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, typed)); })
-        .Then(MainWindowIdle, [] { ClickToolbarButton("Save"); })
+        .Then([] { return MainWindowIdle() && ToolbarButtonPlaced("Save"); }, [] { ClickToolbarButton("Save"); })
         .Then([] { return MainWindowIdle() && core::PendingSaveList.empty(); },
               [] { plat::test::CloseWindowBox(ids::kMainWindow); });
     return script;
