@@ -11,6 +11,17 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# GCC 12's -Wrestrict misfires inside libstdc++'s own std::string code when
+# a literal is joined to a temporary string ("x" + std::string(...)) and
+# inlined at -O2 (GCC bug 105329): it reports an overlap of 2^63 bytes that
+# cannot happen. Later GCCs and clang do not report it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
+
+# The program's own code builds without warnings; CI's build makes each a
+# failure (scripts/test.sh), so that a new one does not land.
+option(VELTRANO_WERROR "Treat the program's warnings (src/) as errors" OFF)
 
 if(VELTRANO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -46,7 +46,9 @@ void Prepare() {
   form.name = "7A";
   form.profile_id = 5;
   core::FormList.Add(form);
-  core::LayoutList.Add(core::LayoutRecord{.id = 5});
+  core::LayoutRecord layout;
+  layout.id = 5;
+  core::LayoutList.Add(layout);
   core::CurrentReportId = core::SchoolDetails.report = 2;
   core::CurrentStudentId = 7;
   core::SelectionHooks.expandLayoutSectionList = layouts::ExpandLayoutSectionList;

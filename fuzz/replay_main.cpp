@@ -19,7 +19,10 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
+  // Read through a volatile: the compiler takes a weak function's address
+  // for never null and would drop the test.
+  int (*volatile initialize)(int*, char***) = LLVMFuzzerInitialize;
+  if (initialize != nullptr) initialize(&argc, &argv);
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
     std::error_code ec;

@@ -4,4 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_TESTS=ON "$@"
-cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
+# $TARGETS, when set, names the only targets to build (scripts/run.sh).
+read -r -a targets <<<"${TARGETS:-}"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" ${targets[@]:+--target "${targets[@]}"}

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the project with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. Needs no display.
+# UndefinedBehaviorSanitizer (a warning in the program's own code is an
+# error), checks that the program also compiles with clang, and runs every
+# test. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +16,10 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
-  -DVELTRANO_SANITIZE=ON -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=OFF
+  -DVELTRANO_SANITIZE=ON -DVELTRANO_TESTS=ON -DVELTRANO_BENCH=OFF -DVELTRANO_WERROR=ON
 cmake --build "$BUILD_DIR" -j "$JOBS"
+# The fuzz build's compiler: the program and the fuzz targets compile with clang too.
+JOBS=$JOBS bash scripts/clang-check.sh "$BUILD_DIR"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0

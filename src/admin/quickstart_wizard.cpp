@@ -59,7 +59,7 @@ void BuildQuickstartWindow(int owner) {
                         "", kImageQuickstartBanner))
     return;
   const int top = kWizardTopEdge;
-  auto button = [top](int gadget, int x, std::string_view caption) {
+  auto button = [](int gadget, int x, std::string_view caption) {
     core::CreateImageButton(gadget, x, top + 4, core::kButtonWidth, core::kButtonHeight, caption);
   };
   button(kQuickstartHelpButton, 4, "Help");

@@ -713,28 +713,28 @@ void ConnectOutputCommands() {
   SetMenuHandler(kMenuMergeSelected, [] { RtfMergeCommand(false); });
   SetMenuHandler(kMenuMergeAllListed, [] { RtfMergeCommand(true); });
   SetMenuHandler(kMenuPrintSpareBlankPage,
-                 [&s] { SwitchOption(s.PrintSpareBlankPage, kMenuPrintSpareBlankPage, "SpareBlank"); });
+                 [] { SwitchOption(s.PrintSpareBlankPage, kMenuPrintSpareBlankPage, "SpareBlank"); });
   SetMenuHandler(kMenuOpenPdfAfterCreation,
-                 [&s] { SwitchOption(s.OpenPdfAfterCreation, kMenuOpenPdfAfterCreation, "OpenPDF"); });
-  SetMenuHandler(kMenuPreviewUsingPdf, [&s] {
+                 [] { SwitchOption(s.OpenPdfAfterCreation, kMenuOpenPdfAfterCreation, "OpenPDF"); });
+  SetMenuHandler(kMenuPreviewUsingPdf, [] {
     SwitchOption(s.PreviewUsingPdf, kMenuPreviewUsingPdf, "PDFPreview");
     plat::SetMenuItemText(kPrintMenu, kMenuPreview, s.PreviewUsingPdf != 0 ? "Preview as PDF" : "Preview");
   });
-  SetMenuHandler(kMenuPreviewQualityLow, kMenuPreviewQualityMedium, [&s] {
+  SetMenuHandler(kMenuPreviewQualityLow, kMenuPreviewQualityMedium, [] {
     ChooseOption(s.HighQualityPreviewEnabled, kMenuPreviewQualityLow, kMenuPreviewQualityMedium, CurrentEventMenu,
                  kPrintMenu, "HighQualityPreview");
   });
-  SetMenuHandler(kMenuPdfQualityLow, kMenuPdfQualityHigh, [&s] {
+  SetMenuHandler(kMenuPdfQualityLow, kMenuPdfQualityHigh, [] {
     ChooseOption(s.HighQualityPdfEnabled, kMenuPdfQualityLow, kMenuPdfQualityHigh, CurrentEventMenu, kBackupMenu,
                  "HighQualityPDF");
   });
   SetMenuHandler(kMenuSkipBlankSubjects,
-                 [&s] { SwitchOption(s.SkipBlankSubjects, kMenuSkipBlankSubjects, "SkipBlank"); });
+                 [] { SwitchOption(s.SkipBlankSubjects, kMenuSkipBlankSubjects, "SkipBlank"); });
   SetMenuHandler(kMenuRotateLandscape,
-                 [&s] { SwitchOption(s.RotateLandscapeEnabled, kMenuRotateLandscape, "RotateLandscape"); });
+                 [] { SwitchOption(s.RotateLandscapeEnabled, kMenuRotateLandscape, "RotateLandscape"); });
   SetMenuHandler(kMenuSeparateJobs,
-                 [&s] { SwitchOption(s.SeparateJobsToDefaultPrinter, kMenuSeparateJobs, "SeparateJobs"); });
-  SetMenuHandler(kMenuPrintDirect, [&s] { SwitchOption(s.PrintDirectEnabled, kMenuPrintDirect, "PrintDirect"); });
+                 [] { SwitchOption(s.SeparateJobsToDefaultPrinter, kMenuSeparateJobs, "SeparateJobs"); });
+  SetMenuHandler(kMenuPrintDirect, [] { SwitchOption(s.PrintDirectEnabled, kMenuPrintDirect, "PrintDirect"); });
   SetMenuHandler(kMenuSelectPagesToPrint, AskPageSelection);
 
   // The Preview window.

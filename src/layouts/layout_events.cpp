@@ -883,7 +883,7 @@ void ConnectLayoutWindows() {
   });
   for (auto [combo, bank] : {std::pair{kSectionEditSubject, kSectionEditBank}, {kSubjectTextsSubject, kSubjectTextsBank},
                              {kSubjectSectionSubject, kSubjectSectionBank}}) {
-    Handle(combo, [combo, bank] {
+    Handle(combo, [combo = combo, bank = bank] {
       if (CurrentEventIs(plat::GadgetEventType::kChange)) ShowChosenBank(combo, bank);
     });
   }

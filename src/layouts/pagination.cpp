@@ -105,7 +105,9 @@ void PaginateWriterBoxes() {
   const std::int32_t frame = school.boxw + school.boxm;
   const bool skipBlank = core::Settings.SkipBlankSubjects != 0 && EditorDrawingMode == 0;
   std::int64_t y = 0;
-  std::optional<std::size_t> candidate;
+  // Where the current subject may move to the next page from (kNone: nowhere).
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t candidate = kNone;
   std::int32_t previous = 0;
   bool skipping = false;
 
@@ -127,11 +129,11 @@ void PaginateWriterBoxes() {
     if (!pageBox && y + box->height > bottomLine) {
       const bool refused = box->split == 0 && (box->type != BoxReportText || school.subbreaks == 0 ||
                                                box->height < PageHeight / 10 || y > bottomLine - 150);
-      if (refused && candidate) {
+      if (refused && candidate != kNone) {
         // The subject moves to the next page; the walk goes on with the new
         // header and then visits the candidate again.
         box->split = 1;
-        const std::size_t at = *candidate;
+        const std::size_t at = candidate;
         const WriterBox& near = WriterBoxList[at];
         const WriterBox footer = BreakBox(BoxFooter, school.bottom, near);
         const WriterBox gap = BreakBox(BoxPageGap, PageGapHeight, near);
@@ -143,9 +145,9 @@ void PaginateWriterBoxes() {
         box = &WriterBoxList[i];
         box->page_y = 0;
         y = 0;
-        candidate.reset();
+        candidate = kNone;
       } else if (!refused) {
-        candidate.reset();
+        candidate = kNone;
         box->split = 1;
         box->skip = 1;
         box->height = 0;

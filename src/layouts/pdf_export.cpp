@@ -51,7 +51,8 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
         slot[i] = static_cast<std::int32_t>(images_.size());
         images_.push_back(box.box_image);
       }
-      entry.boxes.push_back(Placed{static_cast<std::size_t>(slot[i]), box.page_y, box.height});
+      entry.boxes.push_back(
+          Placed{static_cast<std::size_t>(slot[i]), static_cast<double>(box.page_y), static_cast<double>(box.height)});
     }
     pages_.push_back(std::move(entry));
   }

@@ -119,6 +119,26 @@ inline void ClickSaveButton() {
     ASSERT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kMainToolbar, action, saveX, y));
 }
 
+// A button of the main toolbar has its place: the toolbar's timer painted
+// it (a step that comes before that would click on nothing).
+inline bool ToolbarButtonPlaced(std::string_view name) {
+  for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
+    if (b.name == name) return b.right > b.left && b.left > 0;
+  return false;
+}
+
+// A click on a button of the main toolbar, found by its name.
+inline void ClickToolbarButton(std::string_view name) {
+  int x = -1;
+  for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
+    if (b.name == name) x = (b.left + b.right) / 2;
+  ASSERT_GT(x, 0) << name;
+  const int y = plat::GadgetHeight(mainwindow::ids::kMainToolbar) / 2;
+  for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                      plat::test::MouseAction::kLeftUp})
+    ASSERT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kMainToolbar, action, x, y));
+}
+
 // Names the folders of the case that starts the test program again for a
 // first run of its own.
 inline constexpr const char* kCutSaveRootVariable = "VELTRANO_TEST_CUT_SAVE_ROOT";

@@ -4,8 +4,10 @@
 // the server's images, the teacher's own words in the dictionary, the lists
 // refreshed into the main window, a forced update handed over when the
 // log-in ends in a quit, and a run offline that tries no connection.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +53,8 @@
 #include "server/transport.h"
 #include "program_fixture.h"
 #include "startup_fixture.h"
+#include "support/child_process.h"
+#include "support/held_port.h"
 #include "support/protocol_values.h"
 #include "support/test_requests.h"
 #include "writing/spelling.h"
@@ -75,6 +79,8 @@ using mainwindow_test::MessageCaption;
 using mainwindow_test::MessageShown;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ClickSaveButton;
+using mainwindow_test::ClickToolbarButton;
+using mainwindow_test::ToolbarButtonPlaced;
 using mainwindow_test::ReadBytes;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
@@ -153,8 +159,8 @@ TEST_F(ProgramTest, ATextTheServerAlreadyHoldsLeavesTheStackWithoutAConflict) {
   std::size_t queuedAtStart = 0;
   RunSignedIn([&] {
     queuedAtStart = core::PendingSaveList.size();
-    ClickSaveButton();
-  });
+    ClickToolbarButton("Save");
+  }, [] { return MainWindowIdle() && ToolbarButtonPlaced("Save"); });
 
   EXPECT_EQ(queuedAtStart, 1u);
   EXPECT_EQ(conflictShown, "");
@@ -191,6 +197,127 @@ TEST_F(ProgramTest, ASaveCutByTheProgramsEndIsNoConflictWhenTheTeacherTypesOn) {
 
 TEST_F(ProgramTest, ASaveCutByTheProgramsEndNeverOffersTheOtherTeachersTextOverTheTyping) {
   SaveCutByTheProgramsEndThenTypeOn(server::kConflictUseOthersButton);
+}
+
+// The demo's report-server program, started as scripts/run.sh starts it; its
+// output is not read.
+class DemoServerRun {
+ public:
+  explicit DemoServerRun(std::vector<std::string> arguments) {
+    const std::string program = std::string(VELTRANO_BINARY_DIR) + "/tests/support/report-server";
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~DemoServerRun() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    reportserver::AwaitOrKillChild(pid_);
+  }
+  // Waits a minute at most for the program to end by itself; its exit
+  // status, -1 while it runs on.
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 600; ++i) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Two teachers on the demo side by side: the second run of the demo finds
+// the first one's server through the lock of the school's file (a second
+// server on that file does not start: it would write its own copy of the
+// school over the first one's saves). Each teacher saves a text for a pupil
+// of her own, and the school's file then holds both.
+TEST_F(ProgramTest, TwoTeachersOnTheDemoServerBothKeepTheirTexts) {
+  const fs::path saved = root_.path() / "demo" / "school.json";
+  fs::create_directories(saved.parent_path());
+  DemoServerRun server({"--data", reportserver::SeedSchoolFolder().string(), "--save", saved.string(), "--cert-dir",
+                        (root_.path() / "demo" / "certs").string()});
+  std::string named;
+  for (int i = 0; i < 600 && named.find("\nCertificate authority: ") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (fs::exists(reportserver::SaveFileLock(saved))) named = ReadBytes(reportserver::SaveFileLock(saved));
+  }
+  const auto line = [&named](std::string_view name) {
+    const std::size_t start = named.find(name);
+    if (start == std::string::npos) return std::string();
+    const std::size_t end = named.find('\n', start);
+    return named.substr(start + name.size(), end - start - name.size());
+  };
+  const std::string base = line("Base address: ");
+  const std::string ca = line("Certificate authority: ");
+  ASSERT_FALSE(base.empty()) << named;
+  DemoServerRun second({"--data", saved.string(), "--cert-dir", (root_.path() / "demo" / "certs").string()});
+  EXPECT_EQ(second.Wait(), 1);
+  WriteBytes(DataFolder("veltrano") / "proxy.txt",
+             "\xEF\xBB\xBF\r\nServerAddress = " + base + "\r\nCaFile = " + ca + "\r\n");
+
+  // Each teacher chooses a pupil of her list (the first one the other has
+  // not written for), types at the end of the first text she may change in
+  // that pupil's report and saves.
+  std::int32_t chosen[2] = {0, 0};
+  const auto writeAndSave = [&chosen](std::size_t run, std::string typed) {
+    UserScript script;
+    script.Then(MainWindowIdle,
+                [&chosen, run] {
+                  for (int i = core::StudentArrayCount - 1; i >= 0; --i)
+                    if (core::StudentArray[static_cast<std::size_t>(i)].id != chosen[0])
+                      chosen[run] = core::StudentArray[static_cast<std::size_t>(i)].id;
+                  ClickPupil(chosen[run]);
+                })
+        .Then([&chosen, run] { return ReportShown(chosen[run]); },
+              [] {
+                writing::WriterBox* title = FirstEditableTitle();
+                ASSERT_NE(title, nullptr);
+                ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+              })
+        .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+              [typed] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, typed)); })
+        .Then([] { return MainWindowIdle() && ToolbarButtonPlaced("Save"); }, [] { ClickToolbarButton("Save"); })
+        .Then([] { return MainWindowIdle() && core::PendingSaveList.empty(); },
+              [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    return script;
+  };
+  UserScript tutor = writeAndSave(0, " Reads every evening.");
+  RunScript(tutor);
+  ForgetRun();
+  WriteBytes(DataFolder("veltrano") / "brookfield" / "dokafor" / "personal.txt",
+             "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\n");
+  UserScript deputy = writeAndSave(1, " Checks each answer.");
+  RunScript(deputy, "dokafor", "O'Kafor maths 7");
+  ASSERT_TRUE(chosen[0] != 0 && chosen[1] != 0 && chosen[0] != chosen[1]);
+
+  std::string error;
+  const auto school = reportserver::LoadSchool(saved, reportserver::DefaultProtocolConstants(), &error);
+  ASSERT_TRUE(school) << error;
+  std::vector<std::string> texts;  // "pupil teacher: text typed"
+  for (const reportserver::Json& paragraph : *school->FindList("paragraphs")) {
+    const std::string body =
+        reportserver::DecodeServerValue(paragraph.value("body", std::string())).value_or("");
+    for (const char* typed : {"Reads every evening.", "Checks each answer."})
+      if (body.ends_with(typed))
+        texts.push_back(std::to_string(paragraph.value("student_id", 0LL)) + " " +
+                        std::to_string(paragraph.value("user_id", 0LL)) + ": " + typed);
+  }
+  std::sort(texts.begin(), texts.end());
+  std::vector<std::string> expected = {std::to_string(chosen[0]) + " 4: Reads every evening.",
+                                       std::to_string(chosen[1]) + " 3: Checks each answer."};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(texts, expected);
 }
 
 TEST_F(ProgramTest, AnImageTheServerHoldsBecomesAPictureWithALocalCopy) {
@@ -637,8 +764,9 @@ TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
 // offline notice and the count of unsent texts.
 class OfflineProgramTest : public ProgramTest {
  protected:
-  // This suite's server keeps its certificate authority when it stops, as a
-  // real one's would: only the connection fails.
+  // This suite's server keeps its certificate authority in a folder of the
+  // suite's: the program trusts the same one when the server cannot be
+  // reached, as with a real one: only the connection fails.
   static void SetUpTestSuite() {
     certificates_ = std::make_unique<mainwindow_test::TempFolder>();
     server_ = std::make_unique<reportserver::ReportServer>();
@@ -648,15 +776,10 @@ class OfflineProgramTest : public ProgramTest {
     server_.reset();
     certificates_.reset();
   }
-  static reportserver::ServerOptions ServerOptions(int port = 0) {
+  static reportserver::ServerOptions ServerOptions() {
     reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
     options.cert_dir = certificates_->path();
-    options.port = port;
     return options;
-  }
-  void TearDown() override {
-    if (!server_->Running()) EXPECT_TRUE(server_->Start(ServerOptions(port_))) << server_->LastError();
-    ProgramTest::TearDown();
   }
 
   int Run() {
@@ -697,7 +820,6 @@ class OfflineProgramTest : public ProgramTest {
   }
 
   static inline std::unique_ptr<mainwindow_test::TempFolder> certificates_;
-  int port_ = 0;
   std::vector<std::string> shown_;  // caption: first line of the body
   int errors_ = 0;
   std::int64_t attemptsAtQuestion_ = -1;
@@ -742,9 +864,12 @@ TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextSt
   settings.SetNumber("Settings", "SeenNewsletter", 0);
   ASSERT_TRUE(settings.Save(AccountFolder() / "personal.txt"));
 
-  // Now the server cannot be reached.
-  port_ = server_->Port();
-  server_->Stop();
+  // Now the server cannot be reached: the settings name a port this test
+  // holds without listening.
+  const reportserver::HeldPort unreachable;
+  ASSERT_GT(unreachable.Port(), 0);
+  WriteBytes(DataFolder("veltrano") / "proxy.txt", "\xEF\xBB\xBF\r\nServerAddress = " + unreachable.BaseUrl() +
+                                                    "\r\nCaFile = " + server_->CaFile().string() + "\r\n");
   const std::int64_t attemptsBefore = server::ConnectionAttemptCount();
   std::string ameliaOffline;
   std::string typed;

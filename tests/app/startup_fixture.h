@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "core/ids.h"
+#include "kit/message_window.h"
 #include "mainwindow/ids.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -25,15 +29,38 @@
 
 namespace mainwindow_test {
 
+// What the screen shows, for a failure message: the windows shown (number
+// and title), the message waiting for an answer and the wait window's step.
+inline std::string DescribeScreen() {
+  std::string shown;
+  for (int window = 0; window < 256; ++window) {
+    if (!plat::IsWindow(window) || plat::IsWindowHidden(window)) continue;
+    shown += (shown.empty() ? "windows " : ", ") + std::to_string(window) + " \"" + plat::GetWindowTitle(window) + "\"";
+  }
+  if (shown.empty()) shown = "no window";
+  if (plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow))
+    shown += "; the message \"" + core::MessageTextShown() + "\"";
+  if (plat::IsWindow(core::ids::kInternetAccessWindow) && !plat::IsWindowHidden(core::ids::kInternetAccessWindow))
+    shown += "; the wait window \"" + plat::GetGadgetText(core::ids::kProgressStepText) + "\"";
+  return shown + "; " + std::to_string(plat::PendingEventCount()) + " event(s) queued";
+}
+
 // Steps run one after another from whichever loop of the program is
-// waiting: each waits until its condition holds, then acts.
+// waiting: each waits until its condition holds, then acts. A step whose
+// condition does not come within two minutes (ample for a step under the
+// sanitizers on a loaded machine, far below CTest's time-out) fails the test,
+// naming the step and what the screen shows, and ends the test program: the
+// program under test would otherwise wait for ever inside its own loops.
 class UserScript {
  public:
   UserScript& Then(std::function<bool()> ready, std::function<void()> act) {
     steps_.push_back({std::move(ready), std::move(act)});
     return *this;
   }
-  void Start() { Schedule(); }
+  void Start() {
+    waitingSince_ = std::chrono::steady_clock::now();
+    Schedule();
+  }
   bool Finished() const { return next_ == steps_.size(); }
   std::size_t StepsDone() const { return next_; }
 
@@ -44,12 +71,22 @@ class UserScript {
   };
   void Schedule() {
     plat::test::RunLater(25, [this] {
-      if (next_ < steps_.size() && steps_[next_].ready()) steps_[next_++].act();
+      if (next_ < steps_.size() && steps_[next_].ready()) {
+        steps_[next_++].act();
+        waitingSince_ = std::chrono::steady_clock::now();
+      } else if (next_ < steps_.size() && std::chrono::steady_clock::now() - waitingSince_ > kDeadline) {
+        ADD_FAILURE() << "step " << next_ + 1 << " of " << steps_.size() << " did not come within "
+                      << kDeadline.count() << " s; the screen shows " << DescribeScreen();
+        std::fflush(stdout);
+        std::_Exit(1);
+      }
       if (next_ < steps_.size()) Schedule();
     });
   }
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  std::chrono::steady_clock::time_point waitingSince_;
+  static constexpr std::chrono::seconds kDeadline{120};
 };
 
 // The log-in window waits for the user: shown, with no progress window and

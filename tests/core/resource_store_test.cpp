@@ -129,9 +129,8 @@ TEST(ResourceStore, RandomBytesAreNotPacked) {
 // format are stored as they are).
 TEST(ResourceStore, EntriesThatPackPoorlyAreStoredAsTheyAre) {
   std::mt19937 random(11);
-  std::vector<std::uint8_t> poorly(4000);
-  std::generate(poorly.begin(), poorly.end(), [&] { return static_cast<std::uint8_t>(random()); });
-  poorly.insert(poorly.end(), 100, 0);
+  std::vector<std::uint8_t> poorly(4000 + 100, 0);  // random bytes, then 100 zeros
+  std::generate(poorly.begin(), poorly.begin() + 4000, [&] { return static_cast<std::uint8_t>(random()); });
   std::vector<std::uint8_t> block;
   // Packing alone would make it a little smaller.
   ASSERT_NE(packres::PackBlock(poorly, block, 9), 0u);

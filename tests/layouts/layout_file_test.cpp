@@ -140,10 +140,10 @@ TEST_F(LayoutFiles, SubjectsMatchByNameAndBankIncludingHiddenOnes) {
   AddSubject(-3, "English", "English");
   AddSubject(7, "!Drama", "Arts");
   AddSubject(8, "Drama", "Theatre");
-  EXPECT_EQ(MatchLayoutSubject({" english ", "ENGLISH"}), -3);
-  EXPECT_EQ(MatchLayoutSubject({"Drama", "arts"}), 7);
-  EXPECT_EQ(MatchLayoutSubject({"Drama", "Theatre"}), 8);
-  EXPECT_EQ(MatchLayoutSubject({"Drama", "Music"}), 0);
+  EXPECT_EQ(MatchLayoutSubject({" english ", "ENGLISH", "", ""}), -3);
+  EXPECT_EQ(MatchLayoutSubject({"Drama", "arts", "", ""}), 7);
+  EXPECT_EQ(MatchLayoutSubject({"Drama", "Theatre", "", ""}), 8);
+  EXPECT_EQ(MatchLayoutSubject({"Drama", "Music", "", ""}), 0);
 }
 
 TEST_F(LayoutFiles, TheWriterKeepsTheFormatAndEveryValueOnItsLine) {
@@ -246,7 +246,8 @@ TEST_F(LayoutFiles, EveryPredefinedLayoutExportsAndReimportsToTheSameLayout) {
     EXPECT_EQ(first.orientation, kind.second) << name;
 
     core::LayoutRecord layout{.id = 1, .name = first.name, .orientation = first.orientation,
-                              .sectionlist = first.sectionList, .advanced = first.advanced};
+                              .sectionlist = first.sectionList, .updated_on = {}, .advanced = first.advanced,
+                              .created_on = {}};
     const ReadLayout again = ReadLayoutDefinition(WriteLayoutDefinition(layout), [](std::vector<LayoutFileSubject>& s) {
       for (LayoutFileSubject& subject : s) subject.id = MatchLayoutSubject(subject);
     });

@@ -38,15 +38,21 @@ TEST_F(LayoutRows, TheLayoutsListShowsCountsKindAndOrientation) {
     std::string start;  // the row's first four columns
     int colour;
   };
+  const auto layout = [](std::string name, int orientation, std::string sections, int advanced) {
+    core::LayoutRecord record;
+    record.name = std::move(name);
+    record.orientation = orientation;
+    record.sectionlist = std::move(sections);
+    record.advanced = advanced;
+    return record;
+  };
   const Case cases[] = {
-      {{.name = "Border only", .sectionlist = "1"}, "Border only\n- - -\nNormal\nPortrait\n", plat::RGB(32, 48, 112)},
-      {{.name = "Front", .sectionlist = "1F,,2500,1"}, "Front\n1\nNormal\nPortrait\n", plat::RGB(32, 48, 112)},
-      {{.name = "Tracker", .orientation = 1, .sectionlist = "1:2", .advanced = 1},
-       "Tracker\n2\nAdvanced\nLandscape\n", plat::RGB(32, 112, 48)},
-      {{.name = "Empty", .sectionlist = " ", .advanced = 1}, "Empty\n- - -\nAdvanced\n", plat::RGB(32, 112, 48)},
-      {{.name = "Odd", .orientation = 3, .sectionlist = "1B:*B", .advanced = 2}, "Odd\n2\n- - -\n- - -\n",
-       plat::RGB(32, 48, 112)},
-      {{.name = "!Old", .sectionlist = "1B", .advanced = 1}, "Old\n1\nAdvanced\n", plat::RGB(160, 0, 0)},
+      {layout("Border only", 0, "1", 0), "Border only\n- - -\nNormal\nPortrait\n", plat::RGB(32, 48, 112)},
+      {layout("Front", 0, "1F,,2500,1", 0), "Front\n1\nNormal\nPortrait\n", plat::RGB(32, 48, 112)},
+      {layout("Tracker", 1, "1:2", 1), "Tracker\n2\nAdvanced\nLandscape\n", plat::RGB(32, 112, 48)},
+      {layout("Empty", 0, " ", 1), "Empty\n- - -\nAdvanced\n", plat::RGB(32, 112, 48)},
+      {layout("Odd", 3, "1B:*B", 2), "Odd\n2\n- - -\n- - -\n", plat::RGB(32, 48, 112)},
+      {layout("!Old", 0, "1B", 1), "Old\n1\nAdvanced\n", plat::RGB(160, 0, 0)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LayoutsListRow(c.layout).rfind(c.start, 0), 0u) << LayoutsListRow(c.layout);

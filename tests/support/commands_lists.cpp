@@ -86,7 +86,7 @@ bool MayReadForm(const CommandContext& context, long long formId, long long repo
 
 // The form a student's report in a period belongs to: its document's, else
 // the student's own.
-long long ReportForm(const School& school, const Json& student, const Json* document) {
+long long ReportForm(const School& /*school*/, const Json& student, const Json* document) {
   const long long documentForm = document == nullptr ? 0 : document->value("form_id", 0LL);
   return documentForm != 0 ? documentForm : student.value("form_id", 0LL);
 }

@@ -1,12 +1,16 @@
 #include "support/report_server.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -66,6 +70,27 @@ void DropConnection(int local_port, int remote_port) {
   }
 }
 
+// Takes the lock of a save file for this server's run: -1 with the reason
+// when another server holds it.
+int LockSaveFile(const std::filesystem::path& save_file, std::string* why) {
+  const std::filesystem::path lock = SaveFileLock(save_file);
+  std::error_code ignored;  // a folder that cannot be made fails at the open
+  if (lock.has_parent_path()) std::filesystem::create_directories(lock.parent_path(), ignored);
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *why = "cannot open " + lock.string();
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    *why = held ? "a report server is already running on " + save_file.string() + " (see " + lock.string() + ")"
+                : "cannot lock " + lock.string();
+    return -1;
+  }
+  return fd;
+}
+
 std::string FaultName(const Fault& fault) {
   switch (fault.kind) {
     case Fault::Kind::HttpStatus: return "status " + std::to_string(fault.value);
@@ -80,6 +105,12 @@ std::string FaultName(const Fault& fault) {
 }
 
 }  // namespace
+
+std::filesystem::path SaveFileLock(const std::filesystem::path& save_file) {
+  std::filesystem::path lock = save_file;
+  lock += ".lock";
+  return lock;
+}
 
 std::filesystem::path SeedSchoolFolder() { return VELTRANO_SEED_SCHOOL_DIR; }
 
@@ -102,6 +133,7 @@ struct ReportServer::State {
   int port = 0;
   CertificateFiles certificates;
   std::filesystem::path temporary_cert_dir;
+  int save_lock = -1;  // the save file's lock, held while the server runs
 
   std::mutex stop_mutex;
   std::condition_variable stop_signal;
@@ -238,6 +270,13 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   }
 
   std::string why;
+  // One server per save file: each rewrites the whole file after every
+  // change, so a second one would undo the first one's changes. The lock is
+  // taken before the school is read, which may be that file.
+  if (!options.save_file.empty()) {
+    s.save_lock = LockSaveFile(options.save_file, &why);
+    if (s.save_lock < 0) return fail(why);
+  }
   auto school = LoadSchool(options.data, options.commands.constants, &why);
   if (!school) return fail(why);
   if (options.new_school) MakeNewSchool(*school);
@@ -309,6 +348,15 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   while (!http->is_running() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!http->is_running()) return fail("the server did not start");
+  if (s.save_lock >= 0) {
+    // The lock file names the running server, for a program started beside
+    // the first (the demo's second run).
+    const std::string address = "Base address: " + BaseUrl() + "\nCertificate authority: " +
+                                std::filesystem::absolute(CaFile()).string() + "\n";
+    if (::ftruncate(s.save_lock, 0) != 0 ||
+        ::pwrite(s.save_lock, address.data(), address.size(), 0) != static_cast<ssize_t>(address.size()))
+      return fail("cannot write " + SaveFileLock(options.save_file).string());
+  }
   return true;
 }
 
@@ -328,6 +376,12 @@ void ReportServer::Stop() {
   if (s.thread.joinable()) s.thread.join();
   s.http.reset();
   s.port = 0;
+  if (s.save_lock >= 0) {
+    // The address goes with the server; the file stays, for the next one to lock.
+    [[maybe_unused]] const int emptied = ::ftruncate(s.save_lock, 0);
+    ::close(s.save_lock);
+    s.save_lock = -1;
+  }
   if (!s.temporary_cert_dir.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(s.temporary_cert_dir, ignored);

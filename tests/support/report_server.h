@@ -107,6 +107,12 @@ struct ServerOptions {
   std::map<std::string, std::string> downloads;
 };
 
+// The file a server locks for as long as it runs on `save_file` (the save
+// file with ".lock" added); while locked it holds the server's
+// "Base address: ..." and "Certificate authority: ..." lines. A second
+// server on the same save file does not start.
+std::filesystem::path SaveFileLock(const std::filesystem::path& save_file);
+
 // tests/data/school of the source tree, and options that serve it.
 std::filesystem::path SeedSchoolFolder();
 ServerOptions SeedSchoolOptions();

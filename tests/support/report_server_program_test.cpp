@@ -118,6 +118,15 @@ TEST(ReportServerProgram, ServesTheSchoolAndKeepsItsWorkBetweenRuns) {
     EXPECT_EQ(PostTo(banner, "validate", login)["status"], "ok");
     const Json users = PostTo(banner, "getusers", testing::Credentials("hwright", "Blåbær-7A"));
     EXPECT_EQ(users["users"][3]["weblogincount"], 2);
+    // A second server on the same file does not start (it would write its
+    // own copy of the school over this one's saves); the lock file names
+    // the server that runs.
+    ProgramRun second({"--data", saved, "--cert-dir", certs});
+    EXPECT_EQ(second.Wait(), 1);
+    std::ifstream lock(SaveFileLock(saved));
+    const std::string named((std::istreambuf_iterator<char>(lock)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(named, "Base address: " + banner.at("Base address") + "\nCertificate authority: " +
+                         banner.at("Certificate authority") + "\n");
     EXPECT_EQ(run.Stop(), 0);
   }
   std::string error;

@@ -366,6 +366,41 @@ TEST(ReportServerSaving, SavedFileReloads) {
   std::filesystem::remove_all(folder);
 }
 
+// Each server rewrites the whole file after every change: a second one on
+// the same file would undo the first one's saves, so it does not start while
+// the first runs, and starts once the first has stopped.
+TEST(ReportServerSaving, OneServerAtATimeSavesToAFile) {
+  const auto folder = std::filesystem::temp_directory_path() / ("report-server-lock-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto saved = folder / "school.json";
+  ServerOptions options = SeedSchoolOptions();
+  options.save_file = saved;
+  ReportServer first;
+  std::string error;
+  ASSERT_TRUE(first.Start(options, &error)) << error;
+  ASSERT_TRUE(first.EditRecord("students", 2, {{"knownas", "Oli"}}));
+
+  ServerOptions reload;
+  reload.data = saved;
+  reload.save_file = saved;
+  for (const ServerOptions& other : {options, reload}) {
+    ReportServer second;
+    EXPECT_FALSE(second.Start(other, &error));
+    EXPECT_EQ(error, "a report server is already running on " + saved.string() + " (see " +
+                         SaveFileLock(saved).string() + ")");
+    EXPECT_FALSE(second.Running());
+  }
+  // The first one's change is still in the file, and it still saves.
+  ASSERT_TRUE(first.EditRecord("students", 3, {{"knownas", "Izzy"}}));
+  first.Stop();
+  ReportServer next;
+  ASSERT_TRUE(next.Start(reload, &error)) << error;
+  EXPECT_EQ(Decoded(next.Record("students", 2)["knownas"]), "Oli");
+  EXPECT_EQ(Decoded(next.Record("students", 3)["knownas"]), "Izzy");
+  next.Stop();
+  std::filesystem::remove_all(folder);
+}
+
 TEST(ReportServerSaving, BadDataIsReportedAtStart) {
   ReportServer server;
   std::string error;

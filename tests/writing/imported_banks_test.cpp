@@ -102,21 +102,23 @@ TEST(ImportedBanks, ConvertedWithTheLineRules) {
     EXPECT_EQ(*text, kScienceText);
   }
   const struct {
-    ImportedBankRecord record;
-    std::string line;
+    bool statement;
+    std::uint8_t kind;
+    const char* text;
+    const char* line;
   } lines[] = {
-      {{true, 0, "\x1bH own work"}, "S\t[his/hers] own work"},
-      {{true, 0, "[his/her] book"}, "S\t[His/Her] book"},
-      {{true, 0, "[HE/SHE] stays"}, "S\t[HE/SHE] stays"},
-      {{true, 0, "No numbering."}, "S\tNo numbering."},
-      {{true, 0, "2. Tidy."}, "S\tTidy."},
-      {{true, 0, "B1 Extra."}, "S\tExtra."},
-      {{true, 0, "ab"}, "S\tab"},
-      {{false, 1, "Plain level"}, "L\tPlain level"},
-      {{false, 0, "!"}, "T\t"},
-      {{true, 0, "\x1bZ unknown code"}, "S\t\x1bZ unknown code"},
+      {true, 0, "\x1bH own work", "S\t[his/hers] own work"},
+      {true, 0, "[his/her] book", "S\t[His/Her] book"},
+      {true, 0, "[HE/SHE] stays", "S\t[HE/SHE] stays"},
+      {true, 0, "No numbering.", "S\tNo numbering."},
+      {true, 0, "2. Tidy.", "S\tTidy."},
+      {true, 0, "B1 Extra.", "S\tExtra."},
+      {true, 0, "ab", "S\tab"},
+      {false, 1, "Plain level", "L\tPlain level"},
+      {false, 0, "!", "T\t"},
+      {true, 0, "\x1bZ unknown code", "S\t\x1bZ unknown code"},
   };
-  for (const auto& c : lines) EXPECT_EQ(ImportedBankLine(c.record), c.line) << c.record.text;
+  for (const auto& c : lines) EXPECT_EQ(ImportedBankLine({c.statement, c.kind, c.text}), c.line) << c.text;
 }
 
 TEST(ImportedBanks, FilesThatDoNotFitTheirSizesArePassedOver) {

@@ -339,7 +339,7 @@ TEST_F(StudentWizardRun, NamesComeFromATextFile) {
   messages_.Answer(kWizardNo);
   Click(kStudentWizardTextButton);
   // A cancelled chooser, an empty file and a missing one add nothing, quietly.
-  for (const std::string path : {std::string(), empty.string(), (data_.path() / "gone.txt").string()}) {
+  for (const std::string& path : {std::string(), empty.string(), (data_.path() / "gone.txt").string()}) {
     messages_.Answer(kWizardYes);
     if (!path.empty()) plat::test::AnswerNextOpenFile(path);
     Click(kStudentWizardTextButton);
