@@ -32,7 +32,9 @@ std::mutex failure_handler_mutex;
 FileFailureHandler failure_handler;
 
 // Countdown of the test hook: the write that brings it from 1 to 0 fails.
+// With a thread named, only that thread's writes count.
 std::atomic<int> writes_until_failure{0};
+std::atomic<std::thread::id> failing_thread{};
 
 std::atomic<unsigned> temporary_counter{0};
 
@@ -67,7 +69,8 @@ void SetError(const fs::path& path, std::string_view what, int error_number) {
 
 // One low-level write, through the test hook.
 ssize_t WriteSome(int fd, const char* data, std::size_t size) {
-  int left = writes_until_failure.load();
+  const std::thread::id only = failing_thread.load();
+  int left = only == std::thread::id() || only == std::this_thread::get_id() ? writes_until_failure.load() : 0;
   while (left > 0 && !writes_until_failure.compare_exchange_weak(left, left - 1)) {
   }
   if (left == 1) {
@@ -487,6 +490,9 @@ std::string EarlierFolderName(std::string_view text) {
   return name;
 }
 
-void FailNthFileWriteForTesting(int n) { writes_until_failure.store(n < 0 ? 0 : n); }
+void FailNthFileWriteForTesting(int n, FailingWrites which) {
+  failing_thread.store(which == FailingWrites::kOfThisThread ? std::this_thread::get_id() : std::thread::id());
+  writes_until_failure.store(n < 0 ? 0 : n);
+}
 
 }  // namespace core

@@ -153,6 +153,9 @@ std::string EarlierFolderName(std::string_view text);
 
 // Test hook: the n-th low-level write from now on (1 = the next one) writes half
 // of its bytes and then fails, as a crash or a full disk would; 0 switches it off.
-void FailNthFileWriteForTesting(int n);
+// kOfThisThread counts only the writes of the calling thread, so that a writer
+// thread of its own (the offline copies) cannot take the failure meant for it.
+enum class FailingWrites { kOfAnyThread, kOfThisThread };
+void FailNthFileWriteForTesting(int n, FailingWrites which = FailingWrites::kOfAnyThread);
 
 }  // namespace core

@@ -487,7 +487,9 @@ TEST_F(ParagraphSaving, AStackWriteCutShortKeepsTheLastWholeStack) {
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
     ASSERT_TRUE(Queue(kMusic, "Second change " + std::to_string(n) + "."));
-    core::FailNthFileWriteForTesting(n);
+    // Only the stack's own writes: the offline copies are written meanwhile
+    // on a thread of their own.
+    core::FailNthFileWriteForTesting(n, core::FailingWrites::kOfThisThread);
     server::FinishQueueing(true);
     core::FailNthFileWriteForTesting(0);
     // Whatever write failed, the stack reads whole and holds the first change.
