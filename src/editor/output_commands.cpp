@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@
 #include "mainwindow/main_loop.h"
 #include "mainwindow/startup_state.h"
 #include "pdf/pdf_writer.h"
+#include "platform/beside_thread.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/menu.h"
@@ -164,6 +166,7 @@ class OutputRun {
 // A student of a PDF run drawn, whose pages wait to be written.
 struct PdfStudentAhead {
   std::unique_ptr<layouts::PdfPagesAhead> pages;
+  std::int32_t boxes = 0;     // the progress steps of its pages
   std::int32_t failures = 0;  // boxes whose image could not be made
   std::int32_t studentId = 0;
   std::string bookmark;  // in the combined file
@@ -487,9 +490,11 @@ void PdfCommand(bool preview, bool allListed) {
     // Boxes alike (gaps, borders, headers) are encoded once in the run.
     layouts::PdfPictureCache pictures;
     OutputRun run;
-    // Each student's pages are written once the next student is drawn,
-    // their pictures encoded meanwhile; the order of the output is the
-    // list's.
+    // Each student's pages are written while the next student is opened
+    // and drawn, their pictures encoded meanwhile: with threads to spare on
+    // a thread beside the window's (the progress bar moved for them once
+    // they are written), else after the next student is drawn. One student
+    // is written at a time, in the list's order.
     const std::int32_t jpeg = combined ? ((quality > 0 || preview) ? 1 : 0) : ((quality > 0 || preview) ? 0 : 1);
     const auto drawNext = [&](std::size_t i) {
       run.Open(i);
@@ -499,6 +504,7 @@ void PdfCommand(bool preview, bool allListed) {
       const std::string pages = OutputRun::LayOut(next.failures);
       next.studentId = core::CurrentStudentId;
       next.pages = std::make_unique<layouts::PdfPagesAhead>(core::CurrentStudentId, pages, jpeg, &pictures);
+      next.boxes = next.pages->BoxCount();
       layouts::ReleaseOutputImages();
       next.bookmark = combined ? CurrentStudentName() : std::string();
       if (!combined && !preview) {
@@ -506,27 +512,50 @@ void PdfCommand(bool preview, bool allListed) {
       }
       return next;
     };
-    const auto drawAll = [&](const std::function<void(PdfStudentAhead&)>& write) {
+    const bool writeBeside = layouts::OutputThreadCount() > 1;
+    const auto drawAll = [&](const std::function<void(PdfStudentAhead&, int)>& write) {
       std::optional<PdfStudentAhead> pending;
+      plat::BesideThread writing;  // pending's pages being written
+      // Waits for the pending student's pages to be written (writes them
+      // here without threads to spare).
+      const auto written = [&] {
+        if (!pending) return;
+        if (writing.Started()) {
+          const std::shared_future<void> done = writing.Done();
+          writing = plat::BesideThread();
+          done.get();
+          for (std::int32_t b = 0; b < pending->boxes; ++b) layouts::AdvanceOutputProgress(kPrintingProgress, b);
+        } else {
+          write(*pending, kPrintingProgress);
+        }
+        pending.reset();
+        layouts::PumpOutputEventsWhenDue();
+      };
       for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
         if (core::PrintCancelled != 0) break;
         PdfStudentAhead next = drawNext(i);
-        if (pending) write(*pending);
+        written();
         pending = std::move(next);
+        if (writeBeside) {
+          try {
+            writing = plat::BesideThread([&] { write(*pending, 0); });
+          } catch (const std::system_error&) {
+            // Without a thread they are written here.
+          }
+        }
       }
-      if (pending) write(*pending);
+      written();
     };
     if (combined) {
       if (!pdf::PdfCreateEntry("", "", "")) {
         core::ShowErrorMessage("Unable to create the PDF file.");
         return;
       }
-      const auto write = [&](PdfStudentAhead& student) {
-        student.failures += student.pages->Write(student.bookmark, kPrintingProgress);
+      const auto write = [&](PdfStudentAhead& student, int progress) {
+        student.failures += student.pages->Write(student.bookmark, progress);
         student.pages.reset();
         if (student.failures > 0) ++failed;
         else ++done;
-        layouts::PumpOutputEventsWhenDue();
       };
       drawAll(write);
       const std::string file =
@@ -539,12 +568,12 @@ void PdfCommand(bool preview, bool allListed) {
       std::optional<core::UserFilesInOrder> inOrder;
       if (!preview) inOrder.emplace();
       std::map<std::string, bool> incomplete;  // a file handed over: a picture left out
-      const auto write = [&](PdfStudentAhead& student) {
+      const auto write = [&](PdfStudentAhead& student, int progress) {
         if (!pdf::PdfCreateEntry("", "", "")) {
           ++unsaved;
           return;
         }
-        student.failures += student.pages->Write("", kPrintingProgress);
+        student.failures += student.pages->Write("", progress);
         student.pages.reset();
         const std::string name =
             preview ? std::string("preview.pdf") : names.Take(student.name, student.studentId, ".pdf");
@@ -558,7 +587,6 @@ void PdfCommand(bool preview, bool allListed) {
         } else {
           ++done;
         }
-        layouts::PumpOutputEventsWhenDue();
       };
       drawAll(write);
       if (inOrder) {

@@ -31,7 +31,11 @@ constexpr int kPdfPicturePng = 2;
 
 PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,
                              PdfPictureCache* pictures)
-    : studentId_(studentId), jpeg_(jpeg != 0), pictures_(pictures) {
+    : studentId_(studentId),
+      jpeg_(jpeg != 0),
+      portrait_(writing::PageHeight > writing::PageWidth),
+      pageHeight_(writing::PageHeight),
+      pictures_(pictures) {
   if (pictures_ == nullptr) {
     ownPictures_ = std::make_unique<PdfPictureCache>();
     pictures_ = ownPictures_.get();
@@ -131,13 +135,13 @@ std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget)
   std::int32_t counter = 0;
   bool first = true;
   for (const Page& page : pages_) {
-    if (!pdf::PdfAddPageEntry(writing::PageHeight > writing::PageWidth ? "P" : "L", "")) {
+    if (!pdf::PdfAddPageEntry(portrait_ ? "P" : "L", "")) {
       ++failed;
       continue;
     }
     const float pw = std::round(pdf::PdfPageWidthEntry());
     const float ph = pdf::PdfPageHeightEntry();
-    const double scale = double(ph) / writing::PageHeight;
+    const double scale = double(ph) / pageHeight_;
     if (first && !bookmark.empty()) pdf::PdfBookmarkEntry(bookmark, 0, 0);
     first = false;
     for (const Placed& box : page.boxes) {
@@ -170,6 +174,12 @@ std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget)
     for (std::int32_t b = 0; b < page.boxesOnPage; ++b) AdvanceOutputProgress(progressGadget, counter++);
   }
   return failed;
+}
+
+std::int32_t PdfPagesAhead::BoxCount() const {
+  std::int32_t boxes = 0;
+  for (const Page& page : pages_) boxes += page.boxesOnPage;
+  return boxes;
 }
 
 std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList, std::int32_t jpeg,

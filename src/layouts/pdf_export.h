@@ -35,9 +35,11 @@ std::int32_t ExportPagesToPdf(std::int32_t studentId, std::string_view pageList,
 // while the pictures of this one are encoded: made after BeginPageOutput,
 // it takes the output images of the boxes on the listed pages out of
 // WriterBoxList (ReleaseOutputImages leaves them alone then) with their
-// places, and encodes them on the work threads in the background. Write
-// adds the pages to the PDF document then open, as ExportPagesToPdf does,
-// whatever student the editor shows by then. Its end frees the images.
+// places and the page's size and direction, and encodes them on the work
+// threads in the background. Write adds the pages to the PDF document then
+// open, as ExportPagesToPdf does, whatever student the editor shows by then
+// and on whatever thread (one at a time, the progress gadget 0 off the
+// window's thread). Its end frees the images.
 //
 // Small pictures go through `pictures`, the run's cache (a cache of its own
 // when none is given): one whose pixels equal a picture's encoded before
@@ -55,6 +57,9 @@ class PdfPagesAhead {
   // Waits for the pictures and adds the pages; the number of images that
   // could not be encoded or placed. Once only.
   std::int32_t Write(std::string_view bookmark, int progressGadget);
+  // Every box on the listed pages, placed or not: the steps Write advances
+  // the progress gadget by.
+  std::int32_t BoxCount() const;
 
  private:
   struct Placed {
@@ -69,6 +74,8 @@ class PdfPagesAhead {
   };
   std::int32_t studentId_;
   bool jpeg_;
+  bool portrait_;
+  std::int32_t pageHeight_;
   std::vector<Page> pages_;
   std::vector<int> images_;
   std::vector<std::optional<std::vector<std::uint8_t>>> encoded_;

@@ -31,11 +31,11 @@
 namespace layouts {
 
 // A picture's encoded file, shared by every box that shows it. The bytes do
-// not change once made. `document` and `name` say where the window thread
+// not change once made. `document` and `name` say where the run's pages
 // last placed it (the PDF writer's document number and the image's name), so
 // that a document holds one image object for all the boxes that show it;
-// only the window thread, which alone uses the PDF writer, reads or writes
-// them.
+// only the thread writing the pages, which alone uses the PDF writer then,
+// reads or writes them.
 struct PdfEncodedPicture {
   std::vector<std::uint8_t> bytes;
   std::uint64_t document = 0;

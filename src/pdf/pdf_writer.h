@@ -1,6 +1,8 @@
 #pragma once
 // The PDF writer: PDF 1.3 documents built in memory and written to a file in
-// one write. One document at a time, used from the window thread only.
+// one write. One document at a time, used by one thread at a time: the
+// window thread, or the thread a PDF run writes a student's pages on (the
+// window thread meanwhile draws the next student and leaves the writer alone).
 //
 // Positions and sizes are in user units (millimetres unless the document was
 // created with another unit) measured from the top-left corner of the page.

@@ -476,6 +476,48 @@ TEST_F(OutputRunTest, BoxesAlikeAreStoredOnceInEachPdfFile) {
   EXPECT_LT(all.objects.size(), objects);
 }
 
+// A student's pages are written beside the drawing of the next one when the
+// output has threads to spare, and after it on one thread: the files of a
+// run, per student and combined, are the same either way (but for the time
+// they were made) and come in the list's order.
+TEST_F(OutputRunTest, PdfFilesWrittenBesideTheDrawingAreThoseWrittenAfterIt) {
+  Start();
+  Choose(1);
+  Select(2);
+  Select(3);
+  const auto contents = [] {
+    std::vector<std::string> files;
+    for (const std::string& file : LastPdfFiles) {
+      std::string bytes = core::ReadWholeFile(file).value_or("");
+      const std::size_t made = bytes.find("/CreationDate (D:");
+      if (made != std::string::npos) bytes.erase(made, 32);
+      files.push_back(fs::path(file).filename().string() + "\n" + bytes);
+    }
+    return files;
+  };
+  std::map<std::int32_t, std::vector<std::string>> perStudent;
+  std::map<std::int32_t, std::vector<std::string>> combined;
+  core::Settings.RenderThreadedEnabled = 1;
+  for (const std::int32_t threads : {1, 4}) {
+    core::Settings.RenderThreadCount = threads;
+    ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageNoButton},
+                            {"Change PDF filename?", core::ids::kMessageNoButton}});
+    perStudent[threads] = contents();
+    ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageYesButton}});
+    combined[threads] = contents();
+  }
+  ASSERT_EQ(perStudent[1].size(), 3u);
+  ASSERT_EQ(combined[1].size(), 1u);
+  const char* names[] = {"Amelia", "Isla", "Oliver"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string& file = perStudent[4][i];
+    EXPECT_NE(file.substr(0, file.find('\n')).find(names[i]), std::string::npos) << i;
+  }
+  EXPECT_TRUE(perStudent[1] == perStudent[4]);
+  EXPECT_TRUE(combined[1] == combined[4]);
+  for (const std::string& file : LastPdfFiles) EXPECT_TRUE(PdfChecks(file)) << file;
+}
+
 // One file per student where one name is taken by a folder: the others are
 // written whole in the list's order, the teacher is told of the one that
 // could not be, and nothing is left beside them.
