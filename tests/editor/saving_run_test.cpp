@@ -76,6 +76,7 @@ constexpr int k7BRow = 2;  // in the form combo
 
 class SavingRunTest : public mainwindow_test::SignedInTest {
  protected:
+  std::optional<writing::TextSnapshot> StartWithACutUndoHistory(bool betweenSteps);
   void SetUp() override {
     SignedInTest::SetUp();
     InstallRecordingHooks();
@@ -264,39 +265,34 @@ void WriteCutUndoHistory(bool beforeTheNewest) {
 
 // An undo history cut inside its newest step by a crash, or between its
 // steps: the start-up says so, and Undo gives back only whole steps, never
-// the shortened text.
-TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps) {
-  WriteCutUndoHistory(false);
+// the shortened text. Returns the step Undo gave.
+std::optional<writing::TextSnapshot> SavingRunTest::StartWithACutUndoHistory(bool betweenSteps) {
+  WriteCutUndoHistory(betweenSteps);
   // The start-up reads the history before the message window is built: the
   // system's message box tells it.
   Start();
   std::vector<std::string> shown;
   for (const plat::test::RequesterRecord& r : plat::test::RequesterLog())
     if (r.kind == "message") shown.push_back(r.text);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "1 step(s) of the undo history in \"" + writing::UndoJournalPath().string() +
-                          "\" were damaged and could not be read.");
-
+  EXPECT_EQ(shown.size(), 1u);
+  if (!shown.empty())
+    EXPECT_EQ(shown[0], "1 step(s) of the undo history in \"" + writing::UndoJournalPath().string() +
+                            "\" were damaged and could not be read.");
   Choose(kAmelia);
-  const auto undone = writing::TakeUndoSnapshot(kAmelia, kEnglish, BoxOf(kEnglish)->text, 0);
+  auto undone = writing::TakeUndoSnapshot(kAmelia, kEnglish, BoxOf(kEnglish)->text, 0);
+  EXPECT_TRUE(undone);
+  if (undone) EXPECT_EQ(undone->text, "A whole earlier step.");
+  return undone;
+}
+
+TEST_F(SavingRunTest, ACutUndoHistoryIsReportedAtTheStartAndGivesOnlyWholeSteps) {
+  const auto undone = StartWithACutUndoHistory(false);
   ASSERT_TRUE(undone);
-  EXPECT_EQ(undone->text, "A whole earlier step.");
   EXPECT_FALSE(writing::TakeUndoSnapshot(kAmelia, kEnglish, undone->text, 0));
 }
 
 TEST_F(SavingRunTest, AnUndoHistoryCutBetweenItsStepsIsReportedAtTheStart) {
-  WriteCutUndoHistory(true);
-  Start();
-  std::vector<std::string> shown;
-  for (const plat::test::RequesterRecord& r : plat::test::RequesterLog())
-    if (r.kind == "message") shown.push_back(r.text);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "1 step(s) of the undo history in \"" + writing::UndoJournalPath().string() +
-                          "\" were damaged and could not be read.");
-  Choose(kAmelia);
-  const auto undone = writing::TakeUndoSnapshot(kAmelia, kEnglish, BoxOf(kEnglish)->text, 0);
-  ASSERT_TRUE(undone);
-  EXPECT_EQ(undone->text, "A whole earlier step.");
+  StartWithACutUndoHistory(true);
 }
 
 TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce) {
