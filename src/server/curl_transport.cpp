@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/file_facts.h"
 #include "server/curl_library.h"
 #include "server/transport_internal.h"
 
@@ -95,45 +96,26 @@ bool ReadTrustedAuthorities(const std::string& caFile, std::string& pem) {
   return true;
 }
 
-// What tells a CA file changed: its identity, size and modification time.
-struct FileFacts {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modifiedNs = 0;
-  bool operator==(const FileFacts&) const = default;
-};
-
-bool FactsOf(const std::string& path, FileFacts& facts) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  facts.device = info.st_dev;
-  facts.inode = info.st_ino;
-  facts.size = info.st_size;
-  facts.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-  return true;
-}
-
 // The authorities of each CA file as last read; read again when the file
 // changed. Null when the file cannot be read or holds no certificate.
 std::shared_ptr<const std::string> TrustedAuthorities(const std::string& caFile) {
   struct Read {
-    FileFacts facts;
+    plat::FileFacts facts;
     std::shared_ptr<const std::string> pem;
   };
   static std::mutex mutex;
   static std::map<std::string, Read> read;
-  FileFacts facts;
-  if (!FactsOf(caFile, facts)) return nullptr;
+  const std::optional<plat::FileFacts> facts = plat::FactsOfFile(caFile);
+  if (!facts) return nullptr;
   {
     const std::lock_guard<std::mutex> lock(mutex);
     const auto found = read.find(caFile);
-    if (found != read.end() && found->second.facts == facts) return found->second.pem;
+    if (found != read.end() && found->second.facts == *facts) return found->second.pem;
   }
   auto pem = std::make_shared<std::string>();
   if (!ReadTrustedAuthorities(caFile, *pem)) return nullptr;
   const std::lock_guard<std::mutex> lock(mutex);
-  read[caFile] = Read{facts, pem};
+  read[caFile] = Read{*facts, pem};
   return pem;
 }
 

@@ -57,6 +57,55 @@ std::size_t TemporaryFiles(const fs::path& folder) {
   return n;
 }
 
+// A child process that runs `body` with the writing end of a pipe, on which
+// it tells its progress; the parent reads the other end.
+struct TellingChild {
+  pid_t pid = -1;
+  int told = -1;
+};
+template <class Body>
+TellingChild StartTellingChild(Body body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    body(fds[1]);
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return {};
+  }
+  return {pid, fds[0]};
+}
+
+// Reads what the child tells into `told` until `enough` holds; false when
+// the child ended first.
+template <class Enough>
+bool ReadUntil(const TellingChild& child, std::string& told, Enough enough) {
+  char buffer[4096];
+  while (!enough()) {
+    const ssize_t n = ::read(child.told, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    told.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Kills the child and reads what it told before it died; false when it had
+// ended by itself.
+bool KillAndReadTheRest(TellingChild& child, std::string& told) {
+  ::kill(child.pid, SIGKILL);
+  int status = 0;
+  ::waitpid(child.pid, &status, 0);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(child.told, buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
+  ::close(child.told);
+  child = {};
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 TEST(PendingSavesCrashTest, AKilledWriterNeverLeavesATornStack) {
   core_test::TempFolder data;
   core::SetServerDataFolder(data.path());
@@ -71,37 +120,21 @@ TEST(PendingSavesCrashTest, AKilledWriterNeverLeavesATornStack) {
   std::size_t temporariesSeen = 0;
   double storeMicroseconds = 5000;  // how long one store takes here, as measured
   for (int kill = 0; kill < kKills; ++kill) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      WriteForever(fds[1]);
-    }
-    ::close(fds[1]);
+    TellingChild child = StartTellingChild(WriteForever);
+    ASSERT_GE(child.pid, 0);
     // Let a few stores finish, then kill at a random moment of the next ones.
     std::string told;
-    char buffer[4096];
     const int storesFirst = static_cast<int>(random() % 3);
     const auto start = std::chrono::steady_clock::now();
-    while (std::count(told.begin(), told.end(), '\n') < storesFirst) {
-      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      ASSERT_GT(n, 0) << "the writer ended by itself";
-      told.append(buffer, static_cast<std::size_t>(n));
-    }
+    ASSERT_TRUE(ReadUntil(child, told, [&] { return std::count(told.begin(), told.end(), '\n') >= storesFirst; }))
+        << "the writer ended by itself";
     if (storesFirst > 0) {
       const auto elapsed = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
       storeMicroseconds = elapsed.count() / storesFirst;
     }
     std::uniform_real_distribution<double> moment(0, 2 * storeMicroseconds);
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(moment(random))));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended by itself: " << status;
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
+    ASSERT_TRUE(KillAndReadTheRest(child, told)) << "the writer ended by itself";
     if (!told.empty()) {
       const std::size_t last = told.find_last_of('\n', told.size() - 2);
       stored = std::stoi(told.substr(last == std::string::npos ? 0 : last + 1));
@@ -164,34 +197,18 @@ TEST(PendingSavesCrashTest, AKilledSaveLosesNoTextAndConfirmsNoneTwice) {
     core::PendingSaveList.Clear();
     for (int n = 1; n <= kTexts; ++n) core::PendingSaveList.Add(core_test::SamplePendingSave(n, ChangeText(n)));
     core::StorePendingSaves();
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      ConfirmEachText(fds[1]);
-    }
-    ::close(fds[1]);
-    char buffer[4096];
+    TellingChild child = StartTellingChild(ConfirmEachText);
+    ASSERT_GE(child.pid, 0);
     std::string told;
     const int first = 1 + static_cast<int>(random() % 3);
     const auto start = std::chrono::steady_clock::now();
-    while (static_cast<int>(told.size()) < 2 * first) {
-      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      ASSERT_GT(n, 0) << "the child ended by itself";
-      told.append(buffer, static_cast<std::size_t>(n));
-    }
+    ASSERT_TRUE(ReadUntil(child, told, [&] { return static_cast<int>(told.size()) >= 2 * first; }))
+        << "the child ended by itself";
     noteMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
                        static_cast<double>(told.size() / 2);
     std::uniform_real_distribution<double> moment(0, 3 * noteMicroseconds);
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(moment(random))));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
+    ASSERT_TRUE(KillAndReadTheRest(child, told)) << "the child ended by itself";
     const int confirmed = static_cast<int>(told.size() / 2);
 
     // The next start: the texts confirmed before the kill are gone, the

@@ -12,6 +12,7 @@
 // whatever trust the request asks for. The certificates of a CA file are
 // read once, and again only when the file changes.
 #include "platform/http_module.h"
+#include "platform/file_facts.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -520,38 +521,28 @@ std::string ConnectionKey(const HttpProxy& proxy, const QList<QSslCertificate>& 
   return key;
 }
 
-// What tells a CA file changed: its identity, size and modification time.
-struct FileFacts {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t modifiedNs = 0;
-  bool operator==(const FileFacts&) const = default;
-};
 
 // The certificates of a CA file as last read, read again when the file
 // changed; empty when it cannot be read or holds none.
 QList<QSslCertificate> AuthoritiesOf(const std::string& caFile) {
   struct Read {
-    FileFacts facts;
+    plat::FileFacts facts;
     QList<QSslCertificate> certificates;
   };
   static std::mutex mutex;
   static std::map<std::string, Read> read;
-  struct stat info {};
-  if (::stat(caFile.c_str(), &info) != 0) return {};
-  const FileFacts facts{info.st_dev, info.st_ino, info.st_size,
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  const std::optional<plat::FileFacts> facts = plat::FactsOfFile(caFile);
+  if (!facts) return {};
   {
     const std::lock_guard<std::mutex> lock(mutex);
     const auto found = read.find(caFile);
-    if (found != read.end() && found->second.facts == facts) return found->second.certificates;
+    if (found != read.end() && found->second.facts == *facts) return found->second.certificates;
   }
   QList<QSslCertificate> certificates = QSslCertificate::fromPath(QString::fromStdString(caFile), QSsl::Pem,
                                                                   QSslCertificate::PatternSyntax::FixedString);
   if (certificates.isEmpty()) return {};
   const std::lock_guard<std::mutex> lock(mutex);
-  read[caFile] = Read{facts, certificates};
+  read[caFile] = Read{*facts, certificates};
   return certificates;
 }
 
