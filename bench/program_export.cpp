@@ -11,7 +11,9 @@
 // are cleared, so that each one downloads every pupil's report again as a
 // teacher's first export of the session does; the server's log shows the
 // requests it answered, and a run that did not download every report is
-// not counted. Two runs: one PDF file per pupil, and one combined file with
+// not counted. One untimed export comes first, as soffice is started once
+// before its runs: it writes the offline copies of the downloaded texts, as
+// a computer the teacher has worked on holds them. Two runs: one PDF file per pupil, and one combined file with
 // a bookmark per pupil; each on 1, 2 and all drawing threads and on the
 // program's default (the threads the program's settings give the output:
 // threaded drawing on, RenderThreads n; "all" is every processor this
@@ -687,6 +689,13 @@ int main(int argc, char** argv) {
               defaults, LoadAverage().c_str());
   std::printf("every timed export of ours downloads each pupil's report (stamps cleared; the server's count shown)\n");
   std::fflush(stdout);
+
+  // One export before the timing, as soffice is started once before its
+  // runs: the offline copies of the texts it downloads are written then, as
+  // on a computer the teacher has worked on before, so that no timed run
+  // pays for writing 3,300 files the first time.
+  ExportOnce(program, false, defaults, true, false);
+  core::FinishOfflineCopies();
 
   const auto name = [&](int threads) {
     return std::to_string(threads) + (threads == 1 ? " thread" : " threads") + (threads == defaults ? " (default)" : "");

@@ -16,6 +16,7 @@
 #include "platform/draw.h"
 #include "platform/gadget.h"
 #include "platform/image.h"
+#include "platform/system.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -110,6 +111,11 @@ std::vector<std::int32_t> PageListEntries(std::string_view list) {
 std::int32_t OutputThreadCount() {
   if (OutputDrawingThreads > 0) return OutputDrawingThreads;
   return core::Settings.RenderThreadedEnabled != 0 ? std::max(core::Settings.RenderThreadCount, 1) : 1;
+}
+
+std::int32_t OutputEncodingThreadCount() {
+  const std::int32_t drawing = OutputThreadCount();
+  return drawing > 1 ? std::max(drawing, static_cast<std::int32_t>(plat::ProcessorCount())) : 1;
 }
 
 void ForEachOnOutputThreads(std::size_t count, const std::function<void(std::size_t)>& work) {

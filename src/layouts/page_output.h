@@ -37,6 +37,14 @@ inline std::int32_t OutputDrawingThreads = 0;
 // The drawing threads in force: OutputDrawingThreads, or the settings'.
 std::int32_t OutputThreadCount();
 
+// The threads that encode a run's pictures (the calling one among them):
+// with more than one drawing thread, every processor the program may run
+// on, or the drawing threads when they are more; one otherwise. The boxes
+// are drawn by a student's turn on the drawing threads while the pictures
+// of the student before are encoded, so that the processors the drawing
+// leaves free do the encoding.
+std::int32_t OutputEncodingThreadCount();
+
 // Runs work(0) ... work(count - 1) on OutputDrawingThreads threads (the
 // calling thread among them); returns when all have run.
 void ForEachOnOutputThreads(std::size_t count, const std::function<void(std::size_t)>& work);

@@ -67,14 +67,25 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
   encoded_.resize(images_.size());
   shared_.resize(images_.size());
   kept_.resize(images_.size());
+  sizes_.resize(images_.size());
+  ink_.resize(images_.size());
   for (std::size_t k = 0; k < images_.size(); ++k) {
-    kept_[k] = PdfPictureCache::Keeps(plat::ImageWidth(images_[k]), plat::ImageHeight(images_[k]));
+    sizes_[k] = {plat::ImageWidth(images_[k]), plat::ImageHeight(images_[k])};
+    kept_[k] = PdfPictureCache::Keeps(sizes_[k].first, sizes_[k].second);
+    ink_[k] = plat::InkBounds{0, 0, sizes_[k].first, sizes_[k].second, false};
   }
-  const int helpers = OutputThreadCount() - 1;
+  const int helpers = OutputEncodingThreadCount() - 1;
   if (jpeg_) {
+    // Only the part of a picture that is not white is encoded, in grey when
+    // it has no colour: the margins and the space below the last line cost
+    // nothing, and a white gap nothing at all.
     encoding_ = std::make_unique<plat::BackgroundWork>(images_.size(), helpers, [this](std::size_t k) {
-      const auto encode = [image = images_[k]] {
-        return plat::EncodeImage(image, plat::ImageFormat::kJpeg, plat::EncodeOptions{kPdfJpegQuality, 24});
+      const plat::InkBounds ink = plat::ImageInkBounds(images_[k]);
+      ink_[k] = ink;
+      if (ink.width == 0) return;
+      const auto encode = [image = images_[k], ink] {
+        return plat::EncodeImage(image, plat::ImageFormat::kJpeg,
+                                 plat::EncodeOptions{kPdfJpegQuality, 24, ink.x, ink.y, ink.width, ink.height, ink.grey});
       };
       if (kept_[k]) {
         shared_[k] = pictures_->Encoded(images_[k], kPdfPictureJpeg, encode);
@@ -85,7 +96,7 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
   } else {
     // A PNG picture is compressed in pieces of rows, so that one tall box
     // does not keep the other threads waiting; a small one, which the
-    // cache may know, in one go.
+    // cache may know, in one go (and not at all when it is white).
     pieces_.resize(images_.size());
     for (std::size_t k = 0; k < images_.size(); ++k) {
       if (kept_[k]) {
@@ -99,6 +110,10 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
       const auto [k, piece] = pieceWork_[w];
       if (piece != kWholePicture) {
         pieces_[k]->Compress(piece);
+        return;
+      }
+      if (plat::ImageInkBounds(images_[k]).width == 0) {
+        ink_[k].width = 0;
         return;
       }
       shared_[k] = pictures_->Encoded(images_[k], kPdfPicturePng, [image = images_[k]] {
@@ -146,8 +161,16 @@ std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget)
     first = false;
     for (const Placed& box : page.boxes) {
       const double y = box.pageY * scale;
-      const float top = static_cast<float>(y);
-      const float height = static_cast<float>(box.height * scale);
+      // The picture's inked part where it lies in the box.
+      const plat::InkBounds& ink = ink_[box.picture];
+      if (ink.width == 0) continue;
+      const auto [pictureWidth, pictureHeight] = sizes_[box.picture];
+      const double perRow = box.height * scale / std::max(pictureHeight, 1);
+      const double perColumn = double(pw) / std::max(pictureWidth, 1);
+      const float left = static_cast<float>(ink.x * perColumn);
+      const float top = static_cast<float>(y + ink.y * perRow);
+      const float width = static_cast<float>(ink.width * perColumn);
+      const float height = static_cast<float>(ink.height * perRow);
       const std::string name = std::to_string(studentId_) + "_" + std::to_string(page.page) + "_" +
                                std::to_string(std::lround(y)) + "." + extension;
       if (kept_[box.picture]) {
@@ -155,8 +178,8 @@ std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget)
         PdfEncodedPicture* picture = shared_[box.picture].get();
         const bool again = picture != nullptr && picture->document == document;
         if (picture == nullptr || picture->bytes.empty() ||
-            !pdf::PdfImageEntry(again ? picture->name : name, picture->bytes.data(), picture->bytes.size(), 0, top,
-                                pw, height, 0)) {
+            !pdf::PdfImageEntry(again ? picture->name : name, picture->bytes.data(), picture->bytes.size(), left,
+                                top, width, height, 0)) {
           ++failed;
         } else if (!again) {
           picture->document = document;
@@ -166,7 +189,7 @@ std::int32_t PdfPagesAhead::Write(std::string_view bookmark, int progressGadget)
       }
       std::optional<std::vector<std::uint8_t>>& data = encoded_[box.picture];
       if (!data || (data->empty() && !handedOver[box.picture]) ||
-          !pdf::PdfImageEntry(name, std::move(*data), 0, top, pw, height, 0)) {
+          !pdf::PdfImageEntry(name, std::move(*data), left, top, width, height, 0)) {
         ++failed;
       }
       if (data) handedOver[box.picture] = true;

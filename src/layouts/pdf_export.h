@@ -78,6 +78,11 @@ class PdfPagesAhead {
   std::int32_t pageHeight_;
   std::vector<Page> pages_;
   std::vector<int> images_;
+  // Each picture's size, and the part of it that is not white (set when it
+  // is encoded; nothing is placed for a white picture): only that part is
+  // encoded and placed where it lies in the box.
+  std::vector<std::pair<int, int>> sizes_;
+  std::vector<plat::InkBounds> ink_;
   std::vector<std::optional<std::vector<std::uint8_t>>> encoded_;
   // The small pictures' files, from the cache (nullptr for the others and
   // when encoding failed).

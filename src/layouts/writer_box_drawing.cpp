@@ -307,7 +307,9 @@ class BoxDrawing {
         box_.box_image = 0;
       }
       if (box_.box_image == 0 || !plat::IsImage(box_.box_image)) {
-        const int image = plat::CreateImage(plat::kNewImage, width, height, 24, plat::kWhite);
+        // Every box but a page gap is cleared to white as its drawing starts.
+        const int image = box_.type == BoxPageGap ? plat::CreateImage(plat::kNewImage, width, height, 24, plat::kWhite)
+                                                  : plat::CreateImageForPainting(width, height, 24);
         if (image == plat::kNoImage) return false;
         box_.box_image = image;
       }

@@ -40,6 +40,9 @@ constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
 // (for depth 24 the alpha byte of background is ignored; kTransparent gives a
 // fully transparent depth 32 picture). Returns the number, or kNoImage.
 int CreateImage(int image, int width, int height, int depth, Colour background);
+// A new picture (a new number) whose pixels are left as they come, for a
+// caller that paints every one of them before anything reads them.
+int CreateImageForPainting(int width, int height, int depth);
 
 void FreeImage(int image);
 bool IsImage(int image);
@@ -130,9 +133,30 @@ void DeferImageDecoding(int image, std::string bytes, unsigned options = kLoadDe
 struct EncodeOptions {
   int quality = 7;
   int depth = 0;
+  // JPEG only: the part of the picture encoded (width 0: all of it), and
+  // one grey channel instead of colours (for a picture whose pixels are all
+  // grey, as ImageInkBounds tells).
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool grey = false;
 };
 std::optional<std::vector<std::uint8_t>> EncodeImage(int image, ImageFormat format,
                                                      EncodeOptions options = {});
+
+// The smallest rectangle of a 24-bit picture holding every pixel that is not
+// pure white (width 0 when the picture is all white), and whether all its
+// pixels are grey (red, green and blue alike). A missing picture gives
+// width 0; a 32-bit one its whole size and not grey.
+struct InkBounds {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool grey = false;
+};
+InkBounds ImageInkBounds(int image);
 bool SaveImage(int image, const std::string& path, ImageFormat format,
                EncodeOptions options = {});
 

@@ -30,8 +30,8 @@ DecodedImage DecodeBmp(std::string_view bytes);
 // Each returns false with a message in error when encoding fails.
 // depth: 8 (palette), 24 or 32.
 bool EncodePng(const QImage& image, int depth, std::vector<std::uint8_t>& out, std::string& error);
-// quality: 1 to 100.
-bool EncodeJpeg(const QImage& image, int quality, std::vector<std::uint8_t>& out,
+// quality: 1 to 100; grey: one grey channel made of the colours.
+bool EncodeJpeg(const QImage& image, int quality, bool grey, std::vector<std::uint8_t>& out,
                 std::string& error);
 // depth: 24 or 32.
 bool EncodeBmp(const QImage& image, int depth, std::vector<std::uint8_t>& out, std::string& error);

@@ -1,7 +1,12 @@
 // Loading pictures from files and memory, and encoding them.
 #include <QPainter>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -123,8 +128,16 @@ std::optional<std::vector<std::uint8_t>> EncodeImage(int image, ImageFormat form
       break;
     case ImageFormat::kJpeg: {
       const int quality = std::clamp(options.quality, 0, 10) * 10;
-      ok = detail::EncodeJpeg(PictureAtDepth(record->image, record->depth, 24),
-                              std::max(quality, 5), out, error);
+      const QImage whole = PictureAtDepth(record->image, record->depth, 24);
+      // A part is read in place from the whole picture's rows.
+      const bool part = options.width > 0 && options.height > 0 && whole.depth() == 32 && options.x >= 0 &&
+                        options.y >= 0 && options.x + options.width <= whole.width() &&
+                        options.y + options.height <= whole.height();
+      const QImage picture =
+          part ? QImage(whole.constScanLine(options.y) + static_cast<std::size_t>(options.x) * 4, options.width,
+                        options.height, whole.bytesPerLine(), whole.format())
+               : whole;
+      ok = detail::EncodeJpeg(picture, std::max(quality, 5), options.grey, out, error);
       break;
     }
     case ImageFormat::kBmp:
@@ -139,6 +152,100 @@ std::optional<std::vector<std::uint8_t>> EncodeImage(int image, ImageFormat form
   }
   last_image_error.clear();
   return out;
+}
+
+namespace {
+
+// Pixels 0xffRRGGBB of a 24-bit picture: white is all ones (the top byte is
+// always 0xff).
+constexpr std::uint32_t kInkWhite = 0xFFFFFFFFu;
+
+bool WhitePixel(std::uint32_t pixel) { return (pixel | 0xFF000000u) == kInkWhite; }
+
+// The first pixel from `from` on that is not white, or `end`; four at a
+// time where the processor can.
+int FirstInk(const std::uint32_t* row, int from, int end) {
+  int x = from;
+#if defined(__SSE2__)
+  const __m128i white = _mm_set1_epi32(-1);
+  const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= end; x += 4) {
+    const __m128i four = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), top);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, white)) != 0xFFFF) break;
+  }
+#endif
+  while (x < end && WhitePixel(row[x])) ++x;
+  return x;
+}
+
+// The last pixel before `end` that is not white; the caller knows there is one.
+int LastInk(const std::uint32_t* row, int end) {
+  int x = end;
+#if defined(__SSE2__)
+  const __m128i white = _mm_set1_epi32(-1);
+  const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x >= 4; x -= 4) {
+    const __m128i four = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 4)), top);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, white)) != 0xFFFF) break;
+  }
+#endif
+  while (WhitePixel(row[x - 1])) --x;
+  return x - 1;
+}
+
+// Whether red, green and blue are alike in every pixel from `from` to `last`.
+bool GreyPixels(const std::uint32_t* row, int from, int last) {
+  int x = from;
+  std::uint32_t differ = 0;
+#if defined(__SSE2__)
+  __m128i lanes = _mm_setzero_si128();
+  const __m128i low = _mm_set1_epi32(0xFFFF);
+  for (; x + 4 <= last + 1; x += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    lanes = _mm_or_si128(lanes, _mm_and_si128(_mm_xor_si128(four, _mm_srli_epi32(four, 8)), low));
+  }
+  differ = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi32(lanes, _mm_setzero_si128())) != 0xFFFF);
+#endif
+  for (; x <= last; ++x) differ |= (row[x] ^ (row[x] >> 8)) & 0xFFFFu;
+  return differ == 0;
+}
+
+}  // namespace
+
+InkBounds ImageInkBounds(int image) {
+  InkBounds bounds;
+  detail::ImageRef record = detail::FindImage(image);
+  if (!record || record->image.isNull()) return bounds;
+  const QImage& picture = record->image;
+  const int width = picture.width();
+  if (record->depth != 24 || picture.format() != QImage::Format_RGB32) {
+    bounds.width = width;
+    bounds.height = picture.height();
+    return bounds;
+  }
+  bool grey = true;
+  int top = -1;
+  int bottom = -1;
+  int left = width;
+  int right = -1;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+    const int first = FirstInk(row, 0, width);
+    if (first == width) continue;
+    const int last = LastInk(row, width);
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+    grey = grey && GreyPixels(row, first, last);
+  }
+  bounds.grey = grey;
+  if (top < 0) return bounds;
+  bounds.x = left;
+  bounds.y = top;
+  bounds.width = right - left + 1;
+  bounds.height = bottom - top + 1;
+  return bounds;
 }
 
 bool SaveImage(int image, const std::string& path, ImageFormat format, EncodeOptions options) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <iterator>
+#include <vector>
 
 #include "platform/drawing_session.h"
 #include "platform/image.h"
@@ -51,6 +53,53 @@ ImageTable& Table() {
 // Images are drawn on at the desktop's nominal 96 dots per inch, so that a
 // font's point size gives the same pixels on every picture.
 constexpr int kDotsPerMeter96Dpi = 3780;
+
+// The pixels of big pictures freed lately, kept for the next picture of the
+// same size: a run of output makes and frees pictures of a few sizes by the
+// hundred (each box of every student), and taking fresh memory for each one
+// from the system costs more than drawing on it. Bounded in bytes; the
+// pictures kept longest go first.
+class FreedPixels {
+ public:
+  static constexpr qsizetype kSmallest = 64 * 1024;
+  static constexpr qsizetype kMostBytes = 48 * 1024 * 1024;
+
+  void Keep(QImage picture) {
+    const qsizetype bytes = picture.sizeInBytes();
+    if (bytes < kSmallest || bytes > kMostBytes || !picture.isDetached()) return;
+    std::lock_guard lock(mutex_);
+    kept_.push_back(std::move(picture));
+    bytes_ += bytes;
+    while (bytes_ > kMostBytes) {
+      bytes_ -= kept_.front().sizeInBytes();
+      kept_.erase(kept_.begin());
+    }
+  }
+
+  // A kept picture of this size and format (its pixels as they were left),
+  // or a null one.
+  QImage Take(int width, int height, QImage::Format format) {
+    std::lock_guard lock(mutex_);
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+      if (it->width() != width || it->height() != height || it->format() != format) continue;
+      QImage picture = std::move(*it);
+      kept_.erase(std::next(it).base());
+      bytes_ -= picture.sizeInBytes();
+      return picture;
+    }
+    return QImage();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<QImage> kept_;
+  qsizetype bytes_ = 0;
+};
+
+FreedPixels& Freed() {
+  static FreedPixels freed;
+  return freed;
+}
 
 }  // namespace
 
@@ -154,21 +203,46 @@ using detail::FindImage;
 using detail::ImageRef;
 using detail::StoreImage;
 
+namespace {
+
+// A picture of the size, from the freed ones when one fits.
+QImage NewPicture(int width, int height, int depth) {
+  if (depth != 24 && depth != 32) return QImage();
+  if (!detail::SizeAllowed(width, height)) return QImage();
+  const QImage::Format format = detail::FormatForDepth(depth);
+  QImage picture = detail::Freed().Take(width, height, format);
+  return picture.isNull() ? QImage(width, height, format) : picture;
+}
+
+}  // namespace
+
 int CreateImage(int image, int width, int height, int depth, Colour background) {
-  if (depth != 24 && depth != 32) return kNoImage;
-  if (!detail::SizeAllowed(width, height)) return kNoImage;
-  QImage picture(width, height, detail::FormatForDepth(depth));
+  QImage picture = NewPicture(width, height, depth);
   if (picture.isNull()) return kNoImage;
   const Colour pixel = depth == 32 ? background : WithAlpha(background, 255);
   picture.fill(QColor(Red(pixel), Green(pixel), Blue(pixel), Alpha(pixel)));
   return StoreImage(image, std::move(picture), depth);
 }
 
+int CreateImageForPainting(int width, int height, int depth) {
+  QImage picture = NewPicture(width, height, depth);
+  if (picture.isNull()) return kNoImage;
+  return StoreImage(kNewImage, std::move(picture), depth);
+}
+
 void FreeImage(int image) {
   auto& table = detail::Table();
   detail::DropPending(table, image);
-  std::unique_lock lock(table.mutex);
-  table.images.erase(image);
+  ImageRef freed;
+  {
+    std::unique_lock lock(table.mutex);
+    const auto found = table.images.find(image);
+    if (found == table.images.end()) return;
+    freed = std::move(found->second);
+    table.images.erase(found);
+  }
+  // Pixels nothing else holds serve the next picture of their size.
+  if (freed.use_count() == 1 && !freed->drawing.load()) detail::Freed().Keep(std::move(freed->image));
 }
 
 void DeferImageDecoding(int image, std::string bytes, unsigned options) {

@@ -217,7 +217,7 @@ boolean OnDestinationFull(j_compress_ptr info) {
 
 void OnDestinationEnd(j_compress_ptr) {}
 
-bool WriteJpeg(JpegWriteState& state, const QImage& image, int quality, std::size_t& written) {
+bool WriteJpeg(JpegWriteState& state, const QImage& image, int quality, bool grey, std::size_t& written) {
   state.info.err = ErrorManager(state.error);
   if (setjmp(state.error.jump)) {
     jpeg_destroy_compress(&state.info);
@@ -235,6 +235,8 @@ bool WriteJpeg(JpegWriteState& state, const QImage& image, int quality, std::siz
                                   ? JCS_EXT_RGBX
                                   : JCS_EXT_BGRX;
   jpeg_set_defaults(&state.info);
+  // The library takes the grey from the pixels' colours itself.
+  if (grey) jpeg_set_colorspace(&state.info, JCS_GRAYSCALE);
   jpeg_set_quality(&state.info, quality, TRUE);
   state.info.density_unit = 1;
   state.info.X_density = 96;
@@ -264,7 +266,7 @@ DecodedImage DecodeJpeg(std::string_view bytes) {
   return result;
 }
 
-bool EncodeJpeg(const QImage& picture, int quality, std::vector<std::uint8_t>& out, std::string& error) {
+bool EncodeJpeg(const QImage& picture, int quality, bool grey, std::vector<std::uint8_t>& out, std::string& error) {
   // Read straight from the drawn pixels when they are in a 4-byte order the
   // library takes.
   const QImage::Format format = picture.format();
@@ -279,7 +281,7 @@ bool EncodeJpeg(const QImage& picture, int quality, std::vector<std::uint8_t>& o
   JpegWriteState state{};
   state.output = &output;
   std::size_t written = 0;
-  const bool ok = WriteJpeg(state, image, quality, written);
+  const bool ok = WriteJpeg(state, image, quality, grey, written);
   if (ok) out.assign(output.bytes.get(), output.bytes.get() + written);
   output.Trim();
   if (!ok) error = state.error.message[0] ? state.error.message : "JPEG encoding failed";

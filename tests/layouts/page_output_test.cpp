@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,25 @@ class Output : public ::testing::Test {
     EndPageOutput();
     return static_cast<std::int32_t>(PageListEntries(list).size());
   }
+
+  // Page 1 of the file, rendered at the preview's scale, matches the
+  // preview's image of a report of 500 words.
+  static void ExpectFirstPageAsThePreview(const std::string& file, const std::string& prefix) {
+    PageSelectionText.clear();
+    BuildReport({Words(500)});
+    RenderPageImages();
+    ASSERT_FALSE(PageImageList.empty());
+    RunCommand("pdftoppm -f 1 -l 1 -scale-to-x 1050 -scale-to-y 1485 -png '" + file + "' '" + prefix + "'");
+    const int rendered = plat::LoadImage(plat::kNewImage, prefix + "-01.png");
+    const int renderedAlt = rendered == plat::kNoImage ? plat::LoadImage(plat::kNewImage, prefix + "-1.png") : rendered;
+    ASSERT_NE(renderedAlt, plat::kNoImage);
+    const int preview = PageImageList[0];
+    ASSERT_EQ(plat::ImageWidth(renderedAlt), plat::ImageWidth(preview));
+    const test::BlockDifference difference = test::CompareBlocks(preview, renderedAlt);
+    EXPECT_LT(difference.mean, 3.0);
+    EXPECT_LT(difference.largest, 60.0);
+    plat::FreeImage(renderedAlt);
+  }
 };
 
 TEST_F(Output, PageImagesFollowTheSelectionAndLeaveTheEditorAsItWas) {
@@ -245,6 +265,9 @@ TEST_F(Output, PagesTakenAheadAreWrittenAfterTheNextReportIsDrawn) {
       }
     }
     ASSERT_FALSE(placed.empty());
+    // White boxes (the gaps) are left out of the file.
+    std::size_t inked = 0;
+    for (const std::size_t i : placed) inked += plat::ImageInkBounds(WriterBoxList[i].box_image).width > 0 ? 1 : 0;
     PdfPagesAhead first(1, list, jpeg);
     for (const std::size_t i : placed) EXPECT_EQ(WriterBoxList[i].box_image, 0) << i;
     ReleaseOutputImages();
@@ -262,7 +285,7 @@ TEST_F(Output, PagesTakenAheadAreWrittenAfterTheNextReportIsDrawn) {
     EXPECT_EQ(images.find("Error"), std::string::npos) << images;
     std::size_t lines = 0;
     for (const char c : images) lines += c == '\n' ? 1 : 0;
-    EXPECT_GT(lines, placed.size() + 2) << images;  // a heading of two lines, the first report's pictures, the second's
+    EXPECT_GT(lines, inked + 2) << images;  // a heading of two lines, the first report's pictures, the second's
   }
 }
 
@@ -285,22 +308,37 @@ TEST_F(Output, OnePdfWithABookmarkPerStudentMatchesThePreview) {
   const std::string outlines = RunCommand("qpdf --json --json-key=outlines '" + file + "'");
   for (const std::string& name : names) EXPECT_NE(outlines.find("\"" + name + "\""), std::string::npos) << outlines;
 
-  // Page 1 rendered at the preview's scale matches the preview's image.
-  PageSelectionText.clear();
+  ExpectFirstPageAsThePreview(file, folder / "page");
+}
+
+// A student's own file (JPEG pictures): only the part of each box that is
+// not white is encoded, in grey when it has no colour, and placed where it
+// lies; the page looks as the preview does.
+TEST_F(Output, JpegPagesHoldOnlyTheInkedPartOfEachBoxInGrey) {
+  test::OutputFolder folder;
+  const std::string file = folder / "one.pdf";
+  ASSERT_TRUE(pdf::PdfCreateEntry("", "", ""));
   BuildReport({Words(500)});
-  RenderPageImages();
-  ASSERT_FALSE(PageImageList.empty());
-  const std::string prefix = folder / "page";
-  RunCommand("pdftoppm -f 1 -l 1 -scale-to-x 1050 -scale-to-y 1485 -png '" + file + "' '" + prefix + "'");
-  const int rendered = plat::LoadImage(plat::kNewImage, prefix + "-01.png");
-  const int renderedAlt = rendered == plat::kNoImage ? plat::LoadImage(plat::kNewImage, prefix + "-1.png") : rendered;
-  ASSERT_NE(renderedAlt, plat::kNoImage);
-  const int preview = PageImageList[0];
-  ASSERT_EQ(plat::ImageWidth(renderedAlt), plat::ImageWidth(preview));
-  const test::BlockDifference difference = test::CompareBlocks(preview, renderedAlt);
-  EXPECT_LT(difference.mean, 3.0);
-  EXPECT_LT(difference.largest, 60.0);
-  plat::FreeImage(renderedAlt);
+  PageSelectionText = "0";
+  EXPECT_EQ(ExportStudent(3, "", 1), 1);
+  ASSERT_TRUE(pdf::PdfSaveEntry(file));
+
+  std::istringstream images(RunCommand("pdfimages -list '" + file + "'"));
+  std::string line;
+  int pictures = 0;
+  while (std::getline(images, line)) {
+    std::istringstream fields(line);
+    std::string page, number, type, colour;
+    int width = 0;
+    int height = 0;
+    if (!(fields >> page >> number >> type >> width >> height >> colour) || type != "image") continue;
+    ++pictures;
+    EXPECT_EQ(colour, "gray") << line;
+    EXPECT_LT(width, 1050) << line;
+  }
+  EXPECT_GT(pictures, 0);
+
+  ExpectFirstPageAsThePreview(file, folder / "page");
 }
 
 TEST_F(Output, PerStudentPdfIsLandscapeForALandscapeReport) {

@@ -204,9 +204,12 @@ class PicturesOfARun : public ::testing::Test {
         const int image = writing::WriterBoxList[i].box_image;
         const int w = plat::ImageWidth(image);
         const int h = plat::ImageHeight(image);
+        // A white picture is left out, but for a big one in PNG (compressed
+        // in pieces before it could be looked at).
+        const bool white = plat::ImageInkBounds(image).width == 0;
         if (PdfPictureCache::Keeps(w, h)) {
-          placed.small.emplace(w, h, plat::ReadImagePixels(image));
-        } else {
+          if (!white) placed.small.emplace(w, h, plat::ReadImagePixels(image));
+        } else if (!white || jpeg == 0) {
           ++placed.big;
         }
       }

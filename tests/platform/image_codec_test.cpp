@@ -98,6 +98,38 @@ TEST(ImageCodecs, JpegRoundTripStaysClose) {
   EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
   EXPECT_LE(MaxChannelDifference(source.number, decoded.number), 12);
 }
+// A part of a picture encoded alone, in grey or in colour: the decoded
+// picture is that part.
+TEST(ImageCodecs, JpegOfAPartInGreyOrColour) {
+  ImageGuard source{GradientImage(64, 48)};
+  ImageGuard grey{plat::CreateImage(plat::kNewImage, 64, 48, 24, plat::kWhite)};
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) plat::SetImagePixel(grey.number, x, y, plat::RGB(x * 4, x * 4, x * 4));
+  }
+  ImageGuard expectedGrey{plat::GrabImage(grey.number, plat::kNewImage, 8, 16, 40, 24)};
+  ImageGuard expectedColour{plat::GrabImage(source.number, plat::kNewImage, 8, 16, 40, 24)};
+  struct Case {
+    int picture;
+    bool grey;
+    int expected;
+  };
+  for (const Case& c : {Case{grey.number, true, expectedGrey.number}, Case{source.number, false, expectedColour.number}}) {
+    SCOPED_TRACE(c.grey ? "grey" : "colour");
+    const std::string whole = Encode(c.picture, ImageFormat::kJpeg, {10, 0});
+    const std::string part = Encode(c.picture, ImageFormat::kJpeg, {10, 0, 8, 16, 40, 24, c.grey});
+    EXPECT_LT(part.size(), whole.size());
+    ImageGuard decoded{plat::DecodeImage(plat::kNewImage, part)};
+    ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+    EXPECT_EQ(plat::ImageWidth(decoded.number), 40);
+    EXPECT_EQ(plat::ImageHeight(decoded.number), 24);
+    EXPECT_LE(MaxChannelDifference(c.expected, decoded.number), 12);
+  }
+  // A part that does not lie within the picture gives the whole picture.
+  const std::string outside = Encode(source.number, ImageFormat::kJpeg, {10, 0, 40, 0, 40, 10});
+  ImageGuard decoded{plat::DecodeImage(plat::kNewImage, outside)};
+  EXPECT_EQ(plat::ImageWidth(decoded.number), 64);
+}
+
 
 // Noise at the best quality needs far more than the encoder's first block;
 // pictures encoded on several threads at once each keep their own bytes.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/draw.h"
 
 namespace {
@@ -180,6 +183,75 @@ TEST(ImageObjects, ResizeWaitsForTheDrawingToEnd) {
   EXPECT_FALSE(plat::ResizeImage(image, 4, 4));
   plat::StopDrawing();
   EXPECT_TRUE(plat::ResizeImage(image, 4, 4));
+}
+
+// The pixels of big pictures freed are kept for the next picture of their
+// size: a new picture still comes filled with its own colour, and a picture
+// still held elsewhere is not taken.
+TEST(ImageObjects, APictureMadeWhereAnotherWasFreedIsFilledAfresh) {
+  constexpr int kWidth = 300;
+  constexpr int kHeight = 200;  // 240 kB of pixels: kept when freed
+  for (int round = 0; round < 3; ++round) {
+    const int old = plat::CreateImage(plat::kNewImage, kWidth, kHeight, 24, plat::kBlack);
+    ASSERT_NE(old, plat::kNoImage);
+    plat::SetImagePixel(old, 5, 5, RGB(200, 10, 10));
+    plat::FreeImage(old);
+    const int fresh = plat::CreateImage(plat::kNewImage, kWidth, kHeight, 24, plat::kWhite);
+    ImageHandleGuard guard{fresh};
+    ASSERT_NE(fresh, plat::kNoImage);
+    const std::vector<std::uint8_t> pixels = plat::ReadImagePixels(fresh);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF), static_cast<long>(pixels.size())) << round;
+    const int painted = plat::CreateImageForPainting(kWidth, kHeight, 24);
+    ImageHandleGuard paintedGuard{painted};
+    EXPECT_EQ(plat::ImageWidth(painted), kWidth);
+    EXPECT_EQ(plat::ImageHeight(painted), kHeight);
+    EXPECT_EQ(plat::ImageDepth(painted), 24);
+  }
+  EXPECT_EQ(plat::CreateImageForPainting(0, 5, 24), plat::kNoImage);
+  EXPECT_EQ(plat::CreateImageForPainting(5, 5, 8), plat::kNoImage);
+}
+
+// The inked part of a picture: what is not pure white, and whether it is
+// all grey.
+TEST(ImageObjects, InkBoundsFindWhatIsNotWhite) {
+  struct Dot {
+    int x;
+    int y;
+    Colour colour;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Dot> dots;
+    plat::InkBounds expected;
+  };
+  const std::vector<Case> cases = {
+      {"all white", {}, {0, 0, 0, 0, true}},
+      {"one grey pixel", {{40, 7, RGB(90, 90, 90)}}, {40, 7, 1, 1, true}},
+      {"two corners", {{0, 0, plat::kBlack}, {99, 29, RGB(250, 250, 250)}}, {0, 0, 100, 30, true}},
+      {"a pixel of colour", {{3, 4, RGB(10, 20, 10)}, {70, 20, plat::kBlack}}, {3, 4, 68, 17, false}},
+      {"near white", {{50, 15, RGB(255, 255, 254)}}, {50, 15, 1, 1, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int image = plat::CreateImage(plat::kNewImage, 100, 30, 24, plat::kWhite);
+    ImageHandleGuard guard{image};
+    for (const Dot& dot : c.dots) plat::SetImagePixel(image, dot.x, dot.y, dot.colour);
+    const plat::InkBounds ink = plat::ImageInkBounds(image);
+    EXPECT_EQ(ink.width, c.expected.width);
+    if (c.expected.width == 0) continue;
+    EXPECT_EQ(ink.x, c.expected.x);
+    EXPECT_EQ(ink.y, c.expected.y);
+    EXPECT_EQ(ink.height, c.expected.height);
+    EXPECT_EQ(ink.grey, c.expected.grey);
+  }
+  // A missing picture has nothing; a 32-bit one is taken whole, in colour.
+  EXPECT_EQ(plat::ImageInkBounds(123456789).width, 0);
+  const int clear = plat::CreateImage(plat::kNewImage, 8, 6, 32, plat::kTransparent);
+  ImageHandleGuard clearGuard{clear};
+  const plat::InkBounds whole = plat::ImageInkBounds(clear);
+  EXPECT_EQ(whole.width, 8);
+  EXPECT_EQ(whole.height, 6);
+  EXPECT_FALSE(whole.grey);
 }
 
 }  // namespace
