@@ -136,7 +136,14 @@ std::int32_t DrawAllWriterBoxes() {
   ForEachOnOutputThreads(boxes.size(), [&](std::size_t k) {
     RichTextContext context = options.text;
     context.areas = nullptr;
-    DrawWriterBox(*boxes[k], 1, 0, 0, options, context);
+    WriterBox& box = *boxes[k];
+    DrawWriterBox(box, 1, 0, 0, options, context);
+    // What of the picture is not white, looked at while the drawing thread
+    // still has its pixels at hand: the PDF export encodes only that part.
+    if (box.box_image != 0 && options.editorDrawing == 0) {
+      box.ink = plat::ImageInkBounds(box.box_image);
+      box.ink_image = box.box_image;
+    }
   });
   std::int32_t failed = 0;
   for (const WriterBox* box : boxes) failed += (box->box_image == 0 || !plat::IsImage(box->box_image)) ? 1 : 0;

@@ -54,6 +54,7 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
       if (slot[i] < 0) {
         slot[i] = static_cast<std::int32_t>(images_.size());
         images_.push_back(box.box_image);
+        found_.push_back(box.ink_image == box.box_image ? std::optional(box.ink) : std::nullopt);
       }
       entry.boxes.push_back(
           Placed{static_cast<std::size_t>(slot[i]), static_cast<double>(box.page_y), static_cast<double>(box.height)});
@@ -80,7 +81,7 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
     // it has no colour: the margins and the space below the last line cost
     // nothing, and a white gap nothing at all.
     encoding_ = std::make_unique<plat::BackgroundWork>(images_.size(), helpers, [this](std::size_t k) {
-      const plat::InkBounds ink = plat::ImageInkBounds(images_[k]);
+      const plat::InkBounds ink = found_[k] ? *found_[k] : plat::ImageInkBounds(images_[k]);
       ink_[k] = ink;
       if (ink.width == 0) return;
       const auto encode = [image = images_[k], ink] {
@@ -96,9 +97,14 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
   } else {
     // A PNG picture is compressed in pieces of rows, so that one tall box
     // does not keep the other threads waiting; a small one, which the
-    // cache may know, in one go (and not at all when it is white).
+    // cache may know, in one go. A picture the drawing found white is left
+    // out.
     pieces_.resize(images_.size());
     for (std::size_t k = 0; k < images_.size(); ++k) {
+      if (found_[k] && found_[k]->width == 0) {
+        ink_[k].width = 0;
+        continue;
+      }
       if (kept_[k]) {
         pieceWork_.emplace_back(k, kWholePicture);
         continue;
@@ -112,7 +118,7 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
         pieces_[k]->Compress(piece);
         return;
       }
-      if (plat::ImageInkBounds(images_[k]).width == 0) {
+      if (!found_[k] && plat::ImageInkBounds(images_[k]).width == 0) {
         ink_[k].width = 0;
         return;
       }

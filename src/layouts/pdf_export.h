@@ -83,6 +83,8 @@ class PdfPagesAhead {
   // encoded and placed where it lies in the box.
   std::vector<std::pair<int, int>> sizes_;
   std::vector<plat::InkBounds> ink_;
+  // The part the drawing found, when it looked.
+  std::vector<std::optional<plat::InkBounds>> found_;
   std::vector<std::optional<std::vector<std::uint8_t>>> encoded_;
   // The small pictures' files, from the cache (nullptr for the others and
   // when encoding failed).

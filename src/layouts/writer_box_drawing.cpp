@@ -299,6 +299,7 @@ class BoxDrawing {
       measureImage_ = plat::CreateImage(plat::kNewImage, 1, 1, 24, plat::kWhite);
       if (measureImage_ == plat::kNoImage || !plat::StartDrawing(plat::ImageOutput(measureImage_))) return false;
     } else if (options_.editorDrawing == 0) {
+      box_.ink_image = 0;
       const int width = options_.printablePageWidth;
       const int height = BoxRound(double(box_.height) * width / pageWidth_);
       if (width < 1 || height < 1) return false;

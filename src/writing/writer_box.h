@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/record_list.h"
+#include "platform/image.h"
 
 namespace writing {
 
@@ -90,6 +91,11 @@ struct WriterBox {
   std::int32_t editor_y = 0;       // y along the whole strip: (canvas_y - 25) / scale
   std::int32_t box_image = 0;      // images that drawing keeps for the box, 0 when none
   std::int32_t second_image = 0;
+  // The part of box_image that output drawing left not white, found while
+  // its pixels were fresh; ink_image is the image it was found for (0: not
+  // known; every drawing of the box makes it unknown).
+  std::int32_t ink_image = 0;
+  plat::InkBounds ink;
   std::int32_t page_y = 0;         // y on its page, layout units
   // When the box runs past its page's bottom margin: the room that was left
   // above the margin, which is where the drawing's overflow band starts;

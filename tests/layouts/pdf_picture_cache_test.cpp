@@ -204,12 +204,11 @@ class PicturesOfARun : public ::testing::Test {
         const int image = writing::WriterBoxList[i].box_image;
         const int w = plat::ImageWidth(image);
         const int h = plat::ImageHeight(image);
-        // A white picture is left out, but for a big one in PNG (compressed
-        // in pieces before it could be looked at).
+        // A white picture is left out.
         const bool white = plat::ImageInkBounds(image).width == 0;
         if (PdfPictureCache::Keeps(w, h)) {
           if (!white) placed.small.emplace(w, h, plat::ReadImagePixels(image));
-        } else if (!white || jpeg == 0) {
+        } else if (!white) {
           ++placed.big;
         }
       }
