@@ -29,7 +29,7 @@ std::int32_t LoadStudentDocument(const std::string& user, const std::string& pas
 // kListDrawingIntervalMs; the opening that ends the run draws them as
 // always.
 inline bool ListsDrawnWhenDue = false;
-inline constexpr int kListDrawingIntervalMs = 50;
+inline constexpr int kListDrawingIntervalMs = 250;
 
 // Within a server::DocumentsAheadRun: sends now the request that opening
 // the student would send, so that LoadStudentDocument finds its reply
