@@ -543,8 +543,17 @@ TEST(ImageCodecs, RandomDamageNeverCrashes) {
   ImageGuard png_source{RandomImage(24, 24, 32, 5)};
   ImageGuard jpeg_source{GradientImage(48, 40)};
   ImageGuard bmp_source{RandomImage(13, 9, 32, 6)};
+  // The quick coder's files, in colour and in grey: blocks of its own codes
+  // and of the fixed ones, joined by empty stored blocks.
+  ImageGuard text_source{TextLinesImage(70, 40, 8, true)};
+  const auto piecesOf = [&text_source](const plat::InkBounds& part) {
+    plat::PngPieces pieces(text_source.number, 8, part);
+    return AsString(CompressOnThreads(pieces, 1).value_or(std::vector<std::uint8_t>{}));
+  };
   const std::string files[] = {Encode(png_source.number, ImageFormat::kPng),
                                Encode(png_source.number, ImageFormat::kPng, {7, 8}),
+                               piecesOf({}),
+                               piecesOf({3, 2, 60, 35, true}),
                                Encode(jpeg_source.number, ImageFormat::kJpeg, {6, 0}),
                                Encode(bmp_source.number, ImageFormat::kBmp, {7, 32})};
   std::mt19937 random(1234);
