@@ -230,8 +230,8 @@ TEST(ImageCodecs, PngInPiecesOnThreads) {
     ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
     EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
     EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(noise.number));
-    const std::vector<std::uint8_t> rows = PlainPngRows(noise.number);
-    EXPECT_EQ(InflatedRows(*bytes, rows.size()), rows);
+    const std::vector<std::uint8_t> plain = PlainPngRows(noise.number);
+    EXPECT_EQ(InflatedRows(*bytes, plain.size()), plain);
   }
 
   ImageGuard clear{plat::CreateImage(plat::kNewImage, 9, 5, 32, plat::kTransparent)};
