@@ -4,8 +4,11 @@
 // boxes), each compressed on one thread in pieces of 96 rows as the export
 // does and joined into a PNG file; beside the same rows (filter byte None,
 // R, G, B) compressed by zlib at its fastest level into a PNG file (the
-// reference). Counters: the bytes of the PNG files, and the bytes of
-// the pixels per second.
+// reference). Beside them the same pictures as the export may send them:
+// only the part that is not white, in 8-bit grey (all are grey), the ink
+// found in every round; and the whole pictures in grey. Counters:
+// the bytes of the PNG files, and the bytes of the whole pictures' pixels
+// per second.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -122,6 +125,28 @@ void BM_PngPieces(benchmark::State& state) {
   });
 }
 
+// Only the part of each picture that is not white, in grey, the ink found
+// in every round as the export finds it.
+void BM_PngPiecesInkInGrey(benchmark::State& state) {
+  TimePictures(state, [&state](int image) {
+    const plat::InkBounds ink = plat::ImageInkBounds(image);
+    if (!ink.grey) state.SkipWithError("a picture is not grey");
+    plat::PngPieces pieces(image, kRowsPerPiece, ink);
+    for (std::size_t k = 0; k < pieces.count(); ++k) pieces.Compress(k);
+    return pieces.Join();
+  });
+}
+
+// The whole of each picture in grey: the grey coder against the colour one
+// on the same pixels.
+void BM_PngPiecesInGrey(benchmark::State& state) {
+  TimePictures(state, [](int image) {
+    plat::PngPieces pieces(image, kRowsPerPiece, {0, 0, plat::ImageWidth(image), plat::ImageHeight(image), true});
+    for (std::size_t k = 0; k < pieces.count(); ++k) pieces.Compress(k);
+    return pieces.Join();
+  });
+}
+
 // The reference: the same rows made from the same pixels and compressed by
 // zlib (level 1), in the same PNG chunks.
 void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
@@ -171,11 +196,14 @@ void BM_ZlibFastestReference(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PngPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngPiecesInkInGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngPiecesInGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibFastestReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   plat::EnsureGuiApplication();
-  return bench::RunWithRatios(argc, argv, {{"BM_PngPieces", "BM_ZlibFastestReference"}});
+  return bench::RunWithRatios(argc, argv, {{"BM_PngPieces", "BM_ZlibFastestReference"}, {"BM_PngPiecesInkInGrey", "BM_PngPieces"},
+                                          {"BM_PngPiecesInGrey", "BM_PngPieces"}});
 }

@@ -168,9 +168,17 @@ bool SaveImage(int image, const std::string& path, ImageFormat format,
 // Join then gives the file, or nullopt when the picture was missing or a
 // piece could not be compressed. The picture must not be drawn on or
 // written until Join (freeing its number is safe).
+//
+// With `part` only that rectangle of a 24-bit picture goes into the file,
+// read in place from the picture's rows, and as an 8-bit grey PNG (one
+// channel of each pixel) when part.grey says its pixels are all grey, as
+// ImageInkBounds tells. A part that does not lie within the picture (width
+// or height 0 included), or a 32-bit picture, gives the whole picture in
+// colour, as the two-argument form does.
 class PngPieces {
  public:
   PngPieces(int image, int rowsPerPiece);
+  PngPieces(int image, int rowsPerPiece, const InkBounds& part);
   std::size_t count() const;
   void Compress(std::size_t k);
   std::optional<std::vector<std::uint8_t>> Join();

@@ -45,7 +45,9 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
 struct PngPieces::State {
   detail::ImageRef record;  // kept alive even if its number is freed
   QImage flattened;         // a transparent picture laid on white
+  QImage part;              // the rows of a part, read in place from the record's
   const QImage* picture = nullptr;  // Format_RGB32: bytes B, G, R, A
+  int bytes_per_pixel = 3;          // 3: R, G, B; 1: grey
   int rows_per_piece = 64;
   std::vector<std::vector<std::uint8_t>> compressed;
   std::vector<uLong> adler;
@@ -53,14 +55,27 @@ struct PngPieces::State {
   std::vector<char> done;  // one byte each: written by different threads
 };
 
-PngPieces::PngPieces(int image, int rowsPerPiece) {
+PngPieces::PngPieces(int image, int rowsPerPiece) : PngPieces(image, rowsPerPiece, InkBounds{}) {}
+
+PngPieces::PngPieces(int image, int rowsPerPiece, const InkBounds& part) {
   detail::ImageRef record = detail::FindImage(image);
   if (!record || record->image.isNull()) return;
   auto state = std::make_shared<State>();
   state->rows_per_piece = std::max(rowsPerPiece, 1);
   if (record->depth == 24) {
     // Read in place: the picture's pixels are never shared (image_store.h).
-    state->picture = &record->image;
+    const QImage& whole = record->image;
+    state->picture = &whole;
+    const bool within = part.width > 0 && part.height > 0 && part.x >= 0 && part.y >= 0 &&
+                        part.x <= whole.width() - part.width && part.y <= whole.height() - part.height;
+    if (within) {
+      // A picture over the part's pixels in the record's own rows: no copy.
+      state->part = QImage(whole.constScanLine(part.y) + static_cast<std::size_t>(part.x) * 4, part.width,
+                           part.height, whole.bytesPerLine(), whole.format());
+      if (state->part.isNull()) return;
+      state->picture = &state->part;
+      state->bytes_per_pixel = part.grey ? 1 : 3;
+    }
   } else {
     // A transparent picture is laid on white, as the 24-bit PNG has it.
     state->flattened = QImage(record->image.size(), QImage::Format_RGB32);
@@ -585,7 +600,9 @@ PieceScratch& ThreadScratch() {
 constexpr std::size_t kKeptScratchBytes = std::size_t{8} << 20;
 
 // The symbols of the row (filter byte included) at `at` in `stream`, which
-// holds the piece's rows so far, and the row above it first when `above`.
+// holds the piece's rows so far, and the row above it first when `above`;
+// pixels of kBytesPerPixel bytes (3: R, G, B; 1: grey).
+template <std::size_t kBytesPerPixel>
 void AddRowSymbols(DeflateSymbols& symbols, const std::uint8_t* stream, std::size_t at, std::size_t size,
                    bool above, DeflateRecent& recent) {
   constexpr std::size_t kShortest = 3;
@@ -604,13 +621,16 @@ void AddRowSymbols(DeflateSymbols& symbols, const std::uint8_t* stream, std::siz
         best = SameLength(here, here - 1, most);
         distance = 1;
       }
-      // After a run of one byte the pixel before repeats exactly as far.
-      const bool run = i >= 3 && best > 0 && here[-2] == here[-1] && here[-3] == here[-1];
-      if (i >= 3 && best < most && !run && SameThree(here, here - 3)) {
-        const std::size_t pixel = SameLength(here, here - 3, most);
-        if (pixel > best) {
-          best = pixel;
-          distance = 3;
+      // After a run of one byte the pixel before repeats exactly as far;
+      // a grey pixel is the byte before.
+      if constexpr (kBytesPerPixel > 1) {
+        const bool run = i >= kBytesPerPixel && best > 0 && here[-2] == here[-1] && here[-3] == here[-1];
+        if (i >= kBytesPerPixel && best < most && !run && SameThree(here, here - kBytesPerPixel)) {
+          const std::size_t pixel = SameLength(here, here - kBytesPerPixel, most);
+          if (pixel > best) {
+            best = pixel;
+            distance = kBytesPerPixel;
+          }
         }
       }
       if (above && best < most && SameThree(here, here - size)) {
@@ -621,10 +641,11 @@ void AddRowSymbols(DeflateSymbols& symbols, const std::uint8_t* stream, std::siz
         }
       }
     }
-    if (best < kShortestFar && most >= 4 && i % 3 == 1) {
+    if (best < kShortestFar && most >= 4 && i % kBytesPerPixel == 1 % kBytesPerPixel) {
       // The same bytes seen earlier (a letter met before on the line),
-      // looked for where a pixel starts: a letter's pixels start there, and
-      // a third of the looking finds nearly all of them.
+      // looked for where a pixel starts (after the filter byte): a letter's
+      // pixels start there, and for colour a third of the looking finds
+      // nearly all of them.
       const auto position = static_cast<std::int64_t>(at + i);
       const std::int64_t seen = recent.Swap(here, at + i);
       if (seen >= 0 && position - seen <= static_cast<std::int64_t>(kDeflateWindow) &&
@@ -767,6 +788,29 @@ void PngRow(const QImage& picture, int y, std::uint8_t* row) {
   }
 }
 
+// A row of a grey picture as PNG has it: filter type None, then one byte
+// a pixel, its green (red and blue are the same).
+void PngGreyRow(const QImage& picture, int y, std::uint8_t* row) {
+  row[0] = 0;
+  const std::uint8_t* pixel = picture.constScanLine(y);
+  std::uint8_t* target = row + 1;
+  const int width = picture.width();
+  int x = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: the green of each 32-bit pixel, packed down.
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const auto green = [low](const std::uint8_t* four) {
+    return _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(four)), 8), low);
+  };
+  for (; x + 16 <= width; x += 16, pixel += 64, target += 16) {
+    const __m128i first = _mm_packs_epi32(green(pixel), green(pixel + 16));
+    const __m128i second = _mm_packs_epi32(green(pixel + 32), green(pixel + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(first, second));
+  }
+#endif
+  for (; x < width; ++x, pixel += 4) *target++ = pixel[1];
+}
+
 }  // namespace
 
 void PngPieces::Compress(std::size_t k) {
@@ -777,7 +821,9 @@ void PngPieces::Compress(std::size_t k) {
   const int first = static_cast<int>(k) * s.rows_per_piece;
   const int last = std::min(first + s.rows_per_piece, picture.height());
   const bool final = k + 1 == s.compressed.size();
-  const std::size_t rowSize = 1 + static_cast<std::size_t>(picture.width()) * 3;
+  const bool grey = s.bytes_per_pixel == 1;
+  const std::size_t rowSize = 1 + static_cast<std::size_t>(picture.width()) * (grey ? 1 : 3);
+  const auto pngRow = grey ? PngGreyRow : PngRow;
   // The pieces are joined into one stream: the first row of a piece may
   // refer to the last row of the piece before it.
   const bool rowsReachable = rowSize <= kDeflateWindow;
@@ -794,7 +840,7 @@ void PngPieces::Compress(std::size_t k) {
   };
   bool haveAbove = false;
   if (first > 0 && rowsReachable) {
-    PngRow(picture, first - 1, addRow());
+    pngRow(picture, first - 1, addRow());
     haveAbove = true;
   }
   DeflateRecent& recent = scratch.recent;
@@ -812,9 +858,10 @@ void PngPieces::Compress(std::size_t k) {
       symbols.Match(rowSize, static_cast<std::uint32_t>(rowSize));
     } else {
       std::uint8_t* row = addRow();
-      PngRow(picture, y, row);
+      pngRow(picture, y, row);
       rowAdler = RowAdler32(row, rowSize);
-      AddRowSymbols(symbols, stream, used - rowSize, rowSize, haveAbove, recent);
+      if (grey) AddRowSymbols<1>(symbols, stream, used - rowSize, rowSize, haveAbove, recent);
+      else AddRowSymbols<3>(symbols, stream, used - rowSize, rowSize, haveAbove, recent);
       haveAbove = rowsReachable;
     }
     adler = adler32_combine(adler, rowAdler, static_cast<z_off_t>(rowSize));
@@ -859,7 +906,8 @@ std::optional<std::vector<std::uint8_t>> PngPieces::Join() {
   };
   putBigEndian(header, static_cast<std::uint32_t>(s.picture->width()));
   putBigEndian(header + 4, static_cast<std::uint32_t>(s.picture->height()));
-  const std::uint8_t depth[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, no interlace
+  // 8 bits, grey (0) or RGB (2), deflate, no interlace
+  const std::uint8_t depth[5] = {8, static_cast<std::uint8_t>(s.bytes_per_pixel == 1 ? 0 : 2), 0, 0, 0};
   std::copy(depth, depth + 5, header + 8);
   PutChunk(file, "IHDR", header, sizeof header);
   std::uint8_t physical[9];

@@ -166,15 +166,15 @@ TEST(ImageCodecs, JpegOfATransparentPictureLaysItOnWhite) {
 }
 
 // The rows a PNG file without filters holds: a filter byte of 0, then R,
-// G, B of each pixel.
-std::vector<std::uint8_t> PlainPngRows(int image) {
+// G, B of each pixel, or only G when `grey`.
+std::vector<std::uint8_t> PlainPngRows(int image, bool grey = false) {
   const std::vector<std::uint8_t> rgba = plat::ReadImagePixels(image);
   std::vector<std::uint8_t> rows;
   const auto width = static_cast<std::size_t>(plat::ImageWidth(image));
   for (std::size_t at = 0; at < rgba.size(); at += 4) {
     if (at % (4 * width) == 0) rows.push_back(0);
-    rows.insert(rows.end(), rgba.begin() + static_cast<std::ptrdiff_t>(at),
-                rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    rows.insert(rows.end(), rgba.begin() + static_cast<std::ptrdiff_t>(at + (grey ? 1 : 0)),
+                rgba.begin() + static_cast<std::ptrdiff_t>(at + (grey ? 2 : 3)));
   }
   return rows;
 }
@@ -230,8 +230,8 @@ TEST(ImageCodecs, PngInPiecesOnThreads) {
     ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
     EXPECT_EQ(plat::ImageDepth(decoded.number), 24);
     EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(noise.number));
-    const std::vector<std::uint8_t> rows = PlainPngRows(noise.number);
-    EXPECT_EQ(InflatedRows(*bytes, rows.size()), rows);
+    const std::vector<std::uint8_t> plain = PlainPngRows(noise.number);
+    EXPECT_EQ(InflatedRows(*bytes, plain.size()), plain);
   }
 
   ImageGuard clear{plat::CreateImage(plat::kNewImage, 9, 5, 32, plat::kTransparent)};
@@ -254,8 +254,9 @@ TEST(ImageCodecs, PngInPiecesOnThreads) {
 
 // A picture of lines of text on white as the report boxes are: white rows,
 // rows the same as the one above, a few grey "letters" met again along the
-// line and a coloured underline, the letters' rows running across pieces.
-int TextLinesImage(int width, int height, unsigned seed) {
+// line and an underline, coloured unless `grey`, the letters' rows running
+// across pieces.
+int TextLinesImage(int width, int height, unsigned seed, bool grey = false) {
   const int image = plat::CreateImage(plat::kNewImage, width, height, 24, plat::kWhite);
   std::mt19937 random(seed);
   std::vector<std::vector<int>> letters(4, std::vector<int>(7 * 9));
@@ -272,7 +273,8 @@ int TextLinesImage(int width, int height, unsigned seed) {
         }
       }
     }
-    for (int x = 0; x < width * 2 / 3; ++x) plat::SetImagePixel(image, x, top + 11, RGBA(20, 40, 200, 255));
+    const plat::Colour underline = grey ? RGBA(90, 90, 90, 255) : RGBA(20, 40, 200, 255);
+    for (int x = 0; x < width * 2 / 3; ++x) plat::SetImagePixel(image, x, top + 11, underline);
   }
   return image;
 }
@@ -300,6 +302,72 @@ TEST(ImageCodecs, PngInPiecesOfPicturesOfText) {
     if (c.width >= 400 && c.rows > 1) {
       EXPECT_LT(bytes->size(), static_cast<std::size_t>(c.width) * c.height * 3 / 8);
     }
+  }
+}
+
+// A part of a picture compressed alone, in colour or (when its pixels are
+// all grey) as an 8-bit grey PNG, holds exactly that part's pixels, whatever
+// the piece size and the number of threads; a part that does not lie within
+// the picture, or a part of a 32-bit picture, gives the whole picture in
+// colour.
+TEST(ImageCodecs, PngInPiecesOfAPartInGreyOrColour) {
+  ImageGuard colour{TextLinesImage(420, 150, 3)};
+  ImageGuard grey{TextLinesImage(420, 150, 4, true)};
+  // Text that begins and ends inside the picture, with white around it.
+  ImageGuard framed{plat::CreateImage(plat::kNewImage, 470, 190, 24, plat::kWhite)};
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 415; ++x) plat::SetImagePixel(framed.number, 31 + x, 17 + y, plat::ImagePixel(grey.number, x, y));
+  }
+  const plat::InkBounds ink = plat::ImageInkBounds(framed.number);
+  ASSERT_TRUE(ink.grey);
+  ASSERT_GT(ink.x, 0);
+  // A 32-bit picture, opaque so that laying it on white keeps its pixels.
+  ImageGuard opaque{plat::CreateImage(plat::kNewImage, 40, 30, 32, RGBA(10, 200, 30, 255))};
+  for (int x = 0; x < 40; ++x) plat::SetImagePixel(opaque.number, x, x % 30, RGBA(x * 6, 0, 90, 255));
+
+  struct Case {
+    const char* name;
+    int picture;
+    std::optional<plat::InkBounds> part;
+    int rows;
+    int expected;  // the picture the file holds
+    bool grey;
+  };
+  ImageGuard colourPart{plat::GrabImage(colour.number, plat::kNewImage, 13, 5, 301, 77)};
+  ImageGuard greyPart{plat::GrabImage(grey.number, plat::kNewImage, 7, 20, 333, 101)};
+  ImageGuard framedPart{plat::GrabImage(framed.number, plat::kNewImage, ink.x, ink.y, ink.width, ink.height)};
+  ImageGuard narrowPart{plat::GrabImage(grey.number, plat::kNewImage, 40, 3, 3, 40)};
+  const Case cases[] = {
+      {"whole, colour", colour.number, std::nullopt, 16, colour.number, false},
+      {"part, colour", colour.number, plat::InkBounds{13, 5, 301, 77, false}, 16, colourPart.number, false},
+      {"part, colour, by rows", colour.number, plat::InkBounds{13, 5, 301, 77, false}, 1, colourPart.number, false},
+      {"part, grey", grey.number, plat::InkBounds{7, 20, 333, 101, true}, 16, greyPart.number, true},
+      {"part, grey, in one piece", grey.number, plat::InkBounds{7, 20, 333, 101, true}, 500, greyPart.number, true},
+      {"ink, grey", framed.number, ink, 9, framedPart.number, true},
+      {"whole, grey", grey.number, plat::InkBounds{0, 0, 420, 150, true}, 32, grey.number, true},
+      {"three pixels wide, grey", grey.number, plat::InkBounds{40, 3, 3, 40, true}, 7, narrowPart.number, true},
+      {"past the right", colour.number, plat::InkBounds{300, 0, 121, 10, true}, 16, colour.number, false},
+      {"past the bottom", colour.number, plat::InkBounds{0, 100, 10, 51, false}, 16, colour.number, false},
+      {"before the left", colour.number, plat::InkBounds{-1, 0, 10, 10, true}, 16, colour.number, false},
+      {"no width", colour.number, plat::InkBounds{5, 5, 0, 10, true}, 16, colour.number, false},
+      {"32-bit picture", opaque.number, plat::InkBounds{2, 2, 10, 10, true}, 4, opaque.number, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::PngPieces pieces = c.part ? plat::PngPieces(c.picture, c.rows, *c.part) : plat::PngPieces(c.picture, c.rows);
+    plat::PngPieces again = c.part ? plat::PngPieces(c.picture, c.rows, *c.part) : plat::PngPieces(c.picture, c.rows);
+    const auto bytes = CompressOnThreads(pieces, 3);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(CompressOnThreads(again, 1), bytes);
+    ASSERT_GT(bytes->size(), 25u);
+    EXPECT_EQ((*bytes)[25], c.grey ? 0 : 2);  // the colour type of the IHDR chunk
+    ImageGuard decoded{plat::DecodeImage(plat::kNewImage, AsString(*bytes))};
+    ASSERT_NE(decoded.number, plat::kNoImage) << plat::LastImageError();
+    EXPECT_EQ(plat::ImageWidth(decoded.number), plat::ImageWidth(c.expected));
+    EXPECT_EQ(plat::ImageHeight(decoded.number), plat::ImageHeight(c.expected));
+    EXPECT_EQ(plat::ReadImagePixels(decoded.number), plat::ReadImagePixels(c.expected));
+    const std::vector<std::uint8_t> rows = PlainPngRows(c.expected, c.grey);
+    EXPECT_EQ(InflatedRows(*bytes, rows.size()), rows);
   }
 }
 
@@ -475,8 +543,17 @@ TEST(ImageCodecs, RandomDamageNeverCrashes) {
   ImageGuard png_source{RandomImage(24, 24, 32, 5)};
   ImageGuard jpeg_source{GradientImage(48, 40)};
   ImageGuard bmp_source{RandomImage(13, 9, 32, 6)};
+  // The quick coder's files, in colour and in grey: blocks of its own codes
+  // and of the fixed ones, joined by empty stored blocks.
+  ImageGuard text_source{TextLinesImage(70, 40, 8, true)};
+  const auto piecesOf = [&text_source](const plat::InkBounds& part) {
+    plat::PngPieces pieces(text_source.number, 8, part);
+    return AsString(CompressOnThreads(pieces, 1).value_or(std::vector<std::uint8_t>{}));
+  };
   const std::string files[] = {Encode(png_source.number, ImageFormat::kPng),
                                Encode(png_source.number, ImageFormat::kPng, {7, 8}),
+                               piecesOf({}),
+                               piecesOf({3, 2, 60, 35, true}),
                                Encode(jpeg_source.number, ImageFormat::kJpeg, {6, 0}),
                                Encode(bmp_source.number, ImageFormat::kBmp, {7, 32})};
   std::mt19937 random(1234);
