@@ -97,19 +97,18 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
   } else {
     // A PNG picture is compressed in pieces of rows, so that one tall box
     // does not keep the other threads waiting; a small one, which the
-    // cache may know, in one go. A picture the drawing found white is left
-    // out.
+    // cache may know, in one go. As with JPEG only the part the drawing
+    // found not white is compressed, in grey when it has no colour, and a
+    // white picture is left out.
     pieces_.resize(images_.size());
     for (std::size_t k = 0; k < images_.size(); ++k) {
-      if (found_[k] && found_[k]->width == 0) {
-        ink_[k].width = 0;
-        continue;
-      }
+      if (found_[k]) ink_[k] = *found_[k];
+      if (ink_[k].width == 0) continue;
       if (kept_[k]) {
         pieceWork_.emplace_back(k, kWholePicture);
         continue;
       }
-      pieces_[k].emplace(images_[k], kPngPieceRows);
+      pieces_[k].emplace(images_[k], kPngPieceRows, ink_[k]);
       for (std::size_t p = 0; p < pieces_[k]->count(); ++p) pieceWork_.emplace_back(k, p);
     }
     encoding_ = std::make_unique<plat::BackgroundWork>(pieceWork_.size(), helpers, [this](std::size_t w) {
@@ -118,12 +117,11 @@ PdfPagesAhead::PdfPagesAhead(std::int32_t studentId, std::string_view pageList, 
         pieces_[k]->Compress(piece);
         return;
       }
-      if (!found_[k] && plat::ImageInkBounds(images_[k]).width == 0) {
-        ink_[k].width = 0;
-        return;
-      }
-      shared_[k] = pictures_->Encoded(images_[k], kPdfPicturePng, [image = images_[k]] {
-        plat::PngPieces whole(image, kPngPieceRows);
+      const plat::InkBounds ink = found_[k] ? *found_[k] : plat::ImageInkBounds(images_[k]);
+      ink_[k] = ink;
+      if (ink.width == 0) return;
+      shared_[k] = pictures_->Encoded(images_[k], kPdfPicturePng, [image = images_[k], ink] {
+        plat::PngPieces whole(image, kPngPieceRows, ink);
         for (std::size_t p = 0; p < whole.count(); ++p) whole.Compress(p);
         return whole.Join();
       });

@@ -311,34 +311,38 @@ TEST_F(Output, OnePdfWithABookmarkPerStudentMatchesThePreview) {
   ExpectFirstPageAsThePreview(file, folder / "page");
 }
 
-// A student's own file (JPEG pictures): only the part of each box that is
-// not white is encoded, in grey when it has no colour, and placed where it
-// lies; the page looks as the preview does.
-TEST_F(Output, JpegPagesHoldOnlyTheInkedPartOfEachBoxInGrey) {
+// JPEG pictures (a student's own file) and PNG pictures (the file for all):
+// only the part of each box that is not white is encoded, in grey when it
+// has no colour, and placed where it lies; the page looks as the preview
+// does.
+TEST_F(Output, PagesHoldOnlyTheInkedPartOfEachBoxInGrey) {
   test::OutputFolder folder;
-  const std::string file = folder / "one.pdf";
-  ASSERT_TRUE(pdf::PdfCreateEntry("", "", ""));
-  BuildReport({Words(500)});
-  PageSelectionText = "0";
-  EXPECT_EQ(ExportStudent(3, "", 1), 1);
-  ASSERT_TRUE(pdf::PdfSaveEntry(file));
+  for (const std::int32_t jpeg : {1, 0}) {
+    SCOPED_TRACE(jpeg);
+    const std::string file = folder / ("one" + std::to_string(jpeg) + ".pdf");
+    ASSERT_TRUE(pdf::PdfCreateEntry("", "", ""));
+    BuildReport({Words(500)});
+    PageSelectionText = "0";
+    EXPECT_EQ(ExportStudent(3, "", jpeg), 1);
+    ASSERT_TRUE(pdf::PdfSaveEntry(file));
 
-  std::istringstream images(RunCommand("pdfimages -list '" + file + "'"));
-  std::string line;
-  int pictures = 0;
-  while (std::getline(images, line)) {
-    std::istringstream fields(line);
-    std::string page, number, type, colour;
-    int width = 0;
-    int height = 0;
-    if (!(fields >> page >> number >> type >> width >> height >> colour) || type != "image") continue;
-    ++pictures;
-    EXPECT_EQ(colour, "gray") << line;
-    EXPECT_LT(width, 1050) << line;
+    std::istringstream images(RunCommand("pdfimages -list '" + file + "'"));
+    std::string line;
+    int pictures = 0;
+    while (std::getline(images, line)) {
+      std::istringstream fields(line);
+      std::string page, number, type, colour;
+      int width = 0;
+      int height = 0;
+      if (!(fields >> page >> number >> type >> width >> height >> colour) || type != "image") continue;
+      ++pictures;
+      EXPECT_EQ(colour, "gray") << line;
+      EXPECT_LT(width, 1050) << line;
+    }
+    EXPECT_GT(pictures, 0);
+
+    ExpectFirstPageAsThePreview(file, folder / ("page" + std::to_string(jpeg)));
   }
-  EXPECT_GT(pictures, 0);
-
-  ExpectFirstPageAsThePreview(file, folder / "page");
 }
 
 TEST_F(Output, PerStudentPdfIsLandscapeForALandscapeReport) {
