@@ -110,7 +110,9 @@ std::vector<std::int32_t> PageListEntries(std::string_view list) {
 
 std::int32_t OutputThreadCount() {
   if (OutputDrawingThreads > 0) return OutputDrawingThreads;
-  return core::Settings.RenderThreadedEnabled != 0 ? std::max(core::Settings.RenderThreadCount, 1) : 1;
+  if (core::Settings.RenderThreadedEnabled == 0) return 1;
+  // More threads than processors only take turns on them.
+  return std::clamp(core::Settings.RenderThreadCount, 1, std::max(plat::ProcessorCount(), 1));
 }
 
 std::int32_t OutputEncodingThreadCount() {

@@ -31,10 +31,12 @@ std::string ParsePageRanges(std::int32_t lastPage);
 std::vector<std::int32_t> PageListEntries(std::string_view list);
 
 // How many drawing threads DrawAllWriterBoxes uses: 0 follows the settings
-// (RenderThreadCount with threaded drawing on, else 1).
+// (see OutputThreadCount).
 inline std::int32_t OutputDrawingThreads = 0;
 
-// The drawing threads in force: OutputDrawingThreads, or the settings'.
+// The drawing threads in force: OutputDrawingThreads, or the settings'
+// (RenderThreadCount with threaded drawing on, at most one a processor the
+// program may run on; else 1).
 std::int32_t OutputThreadCount();
 
 // The threads that encode a run's pictures (the calling one among them):
