@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -281,6 +282,18 @@ int main(int argc, char** argv) {
   const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
   std::printf("load average: %s; processors this run may use: %d\n", load.c_str(), processors);
   plat::Application application(argc, argv);
+  // Twelve rounds unless told otherwise: a round of the saves waits on the
+  // disk, which a shared machine's load makes noisy, and the median of more
+  // rounds holds still.
+  std::vector<char*> arguments(argv, argv + argc);
+  static char rounds[] = "--benchmark_repetitions=12";
+  if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--benchmark_repetitions");
+      }))
+    arguments.push_back(rounds);
+  argc = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  argv = arguments.data();
   return bench::RunWithRatios(argc, argv,
                               {{"BM_Save300Paragraphs", "BM_Save300ParagraphsBareCurl"},
                                {"BM_Push5000Snapshots", "BM_Push5000SnapshotsLiterally"}});

@@ -290,6 +290,41 @@ bool AppendToFile(const fs::path& path, std::string_view data, bool flush) {
   return ok;
 }
 
+bool AppendedFile::Append(const fs::path& path, std::string_view data) {
+  if (fd_ >= 0 && path_ != path && !Flush()) return false;
+  if (fd_ < 0) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) {
+      SetError(path, "Cannot open", errno);
+      return false;
+    }
+    path_ = path;
+  }
+  if (WriteAll(fd_, data)) return true;
+  SetError(path, "Cannot write", errno);
+  Close();
+  return false;
+}
+
+bool AppendedFile::Flush() {
+  if (fd_ < 0) return true;
+  bool ok = ::fdatasync(fd_) == 0;
+  int error_number = errno;
+  if (::close(fd_) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  fd_ = -1;
+  if (!ok) SetError(path_, "Cannot write", error_number);
+  return ok;
+}
+
+void AppendedFile::Close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
 bool WriteUserFile(const fs::path& path, std::string_view data) {
   auto temporary = WriteTemporary(path, data, std::nullopt);
   return temporary && ReplaceWithTemporary(*temporary, path);
