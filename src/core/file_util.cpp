@@ -291,7 +291,10 @@ bool AppendToFile(const fs::path& path, std::string_view data, bool flush) {
 }
 
 bool AppendedFile::Append(const fs::path& path, std::string_view data) {
-  if (fd_ >= 0 && path_ != path && !Flush()) return false;
+  if (fd_ >= 0 && path_ != path) {
+    if (!Flush()) return false;
+    Close();
+  }
   if (fd_ < 0) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) {
@@ -300,6 +303,7 @@ bool AppendedFile::Append(const fs::path& path, std::string_view data) {
     }
     path_ = path;
   }
+  waiting_ = true;
   if (WriteAll(fd_, data)) return true;
   SetError(path, "Cannot write", errno);
   Close();
@@ -307,22 +311,20 @@ bool AppendedFile::Append(const fs::path& path, std::string_view data) {
 }
 
 bool AppendedFile::Flush() {
-  if (fd_ < 0) return true;
-  bool ok = ::fdatasync(fd_) == 0;
-  int error_number = errno;
-  if (::close(fd_) != 0 && ok) {
-    ok = false;
-    error_number = errno;
+  if (!waiting_) return true;
+  if (::fdatasync(fd_) == 0) {
+    waiting_ = false;
+    return true;
   }
-  fd_ = -1;
-  if (!ok) SetError(path_, "Cannot write", error_number);
-  return ok;
+  SetError(path_, "Cannot write", errno);
+  Close();
+  return false;
 }
 
 void AppendedFile::Close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  waiting_ = false;
 }
 
 bool WriteUserFile(const fs::path& path, std::string_view data) {

@@ -46,8 +46,8 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view data, bool
 
 // AppendToFile whose wait for the disk comes later, so that the caller can
 // do other work meanwhile (a journal's flush while the next request is on
-// its way). Append writes at the end of the file and keeps it open; Flush
-// waits until everything appended through it is on disk and closes it.
+// its way). Append writes at the end of the file and keeps it open for the
+// appends that follow; Flush waits until everything appended is on disk.
 // What Append wrote is in the file at once for every reader, and survives
 // the end of the process; only a crash of the whole system can lose what
 // was not yet flushed.
@@ -59,19 +59,22 @@ class AppendedFile {
   AppendedFile& operator=(const AppendedFile&) = delete;
 
   // Appends `data` to the existing file at `path`; a file of another path
-  // still open is flushed first. False (LastFileError() set) when the file
-  // cannot be opened, the write failed or that flush failed.
+  // still open is flushed and closed first. False (LastFileError() set, the
+  // file closed) when the file cannot be opened, the write failed or that
+  // flush failed.
   bool Append(const std::filesystem::path& path, std::string_view data);
   // True when nothing waits or what waited is on disk; false (LastFileError()
-  // set) when the flush failed. The file is closed either way.
+  // set, the file closed) when the flush failed.
   bool Flush();
   // Closes the file without waiting: what it waited for is on disk by other
   // means, or no longer needed.
   void Close();
-  bool Waiting() const { return fd_ >= 0; }
+  bool Open() const { return fd_ >= 0; }
+  bool Waiting() const { return waiting_; }
 
  private:
   int fd_ = -1;
+  bool waiting_ = false;  // appended since the last flush
   std::filesystem::path path_;
 };
 

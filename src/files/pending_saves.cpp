@@ -182,8 +182,9 @@ struct DiskStack {
 };
 DiskStack disk;
 
-// The journal's lines written but not yet known to be on disk.
-AppendedFile unflushedNotes;
+// The journal, open while a save notes its changes; its lines written but
+// not yet known to be on disk wait in it.
+AppendedFile journalFile;
 
 // How a note waits for the disk: not at all, before it returns, or at the
 // next FlushPendingSaveNotes.
@@ -242,7 +243,7 @@ std::optional<PendingSavesJournal::Change> ReadChange(std::string_view what, boo
 }
 
 void RemoveJournal() {
-  unflushedNotes.Close();
+  journalFile.Close();
   std::error_code ec;
   fs::remove(AccountFolder / "istack.jnl", ec);
 }
@@ -254,20 +255,21 @@ bool NoteInJournal(std::string_view what, NoteFlush flush) {
   const fs::path journal = AccountFolder / "istack.jnl";
   bool noted;
   if (disk.journalBegun) {
-    if (flush == NoteFlush::kLater || unflushedNotes.Waiting()) {
-      noted = unflushedNotes.Append(journal, JournalLine(what));
-      if (noted && flush == NoteFlush::kNow) noted = unflushedNotes.Flush();
+    if (flush == NoteFlush::kLater || journalFile.Open()) {
+      noted = journalFile.Append(journal, JournalLine(what));
+      if (noted && flush == NoteFlush::kNow) noted = journalFile.Flush();
     } else {
       noted = AppendToFile(journal, JournalLine(what), flush == NoteFlush::kNow);
     }
   } else {
+    journalFile.Close();
     noted = WriteFileAtomically(journal, JournalLine(std::string(kJournalStack) + Hex8(disk.check)) + JournalLine(what));
     disk.journalBegun = noted;
   }
   if (!noted) {
     // The lines before stay whole; what they hold reaches the disk as far as it can.
     disk.journalBroken = true;
-    (void)unflushedNotes.Flush();
+    (void)journalFile.Flush();
   }
   return noted;
 }
@@ -392,7 +394,7 @@ std::string PendingSavesFileText(const std::vector<const PendingSaveRecord*>& en
 std::int32_t LoadPendingSaves() {
   using State = PendingSavesFile::State;
   disk = DiskStack{};
-  unflushedNotes.Close();
+  journalFile.Close();
   const std::optional<PendingSavesFile> stack = ReadStackAt(PendingSavesPath());
   std::vector<PendingSaveRecord> entries;
   int undecodable = 0;
@@ -535,7 +537,7 @@ bool NotePendingSaveLeft(std::int32_t stackGroup, bool flushLater) {
 }
 
 bool FlushPendingSaveNotes() {
-  if (unflushedNotes.Flush()) return true;
+  if (journalFile.Flush()) return true;
   disk.journalBroken = true;
   return false;
 }
