@@ -149,15 +149,19 @@ void BM_Save300Paragraphs(benchmark::State& state) {
   }
   double left = 0;
   double saved = 0;
+  double connections = 0;
   for (auto _ : state) {
     session.ClearParagraphs();
     QueueAll();
+    const std::size_t connectionsBefore = session.server.ConnectionsUsed();
     const auto t0 = std::chrono::steady_clock::now();
     SaveOurs();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    connections += static_cast<double>(session.server.ConnectionsUsed() - connectionsBefore);
     left += static_cast<double>(core::PendingSaveList.size());
     saved += static_cast<double>(session.server.Records("paragraphs").size());
   }
+  state.counters["new_connections"] = connections / static_cast<double>(state.iterations());
   state.counters["left_unsent"] = left;
   state.counters["saved"] = saved / static_cast<double>(state.iterations());
 }
