@@ -7,7 +7,10 @@
 // one line per confirmed text to a file and flushing it to disk; and 5000
 // snapshots pushed into a full undo list, beside a reference that follows
 // the two sorts per push literally. Each RATIO line is ours / reference,
-// round by round in the same run. The load average and the processors the
+// round by round in the same run (twelve rounds unless told otherwise). The
+// texts are the same in every round: only our first round makes their 300
+// restore copies, later rounds find them made. Our connections opened per
+// round are counted (new_connections: 0 while the kept one serves). The load average and the processors the
 // run may use are printed first (`taskset -c 2,3` chooses them).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
