@@ -7,7 +7,10 @@
 // one line per confirmed text to a file and flushing it to disk; and 5000
 // snapshots pushed into a full undo list, beside a reference that follows
 // the two sorts per push literally. Each RATIO line is ours / reference,
-// round by round in the same run. The load average and the processors the
+// round by round in the same run (twelve rounds unless told otherwise). The
+// texts are the same in every round: only our first round makes their 300
+// restore copies, later rounds find them made. Our connections opened per
+// round are counted (new_connections: 0 while the kept one serves). The load average and the processors the
 // run may use are printed first (`taskset -c 2,3` chooses them).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -148,15 +152,19 @@ void BM_Save300Paragraphs(benchmark::State& state) {
   }
   double left = 0;
   double saved = 0;
+  double connections = 0;
   for (auto _ : state) {
     session.ClearParagraphs();
     QueueAll();
+    const std::size_t connectionsBefore = session.server.ConnectionsUsed();
     const auto t0 = std::chrono::steady_clock::now();
     SaveOurs();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    connections += static_cast<double>(session.server.ConnectionsUsed() - connectionsBefore);
     left += static_cast<double>(core::PendingSaveList.size());
     saved += static_cast<double>(session.server.Records("paragraphs").size());
   }
+  state.counters["new_connections"] = connections / static_cast<double>(state.iterations());
   state.counters["left_unsent"] = left;
   state.counters["saved"] = saved / static_cast<double>(state.iterations());
 }
@@ -281,6 +289,18 @@ int main(int argc, char** argv) {
   const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
   std::printf("load average: %s; processors this run may use: %d\n", load.c_str(), processors);
   plat::Application application(argc, argv);
+  // Twelve rounds unless told otherwise: a round of the saves waits on the
+  // disk, which a shared machine's load makes noisy, and the median of more
+  // rounds holds still.
+  std::vector<char*> arguments(argv, argv + argc);
+  static char rounds[] = "--benchmark_repetitions=12";
+  if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--benchmark_repetitions");
+      }))
+    arguments.push_back(rounds);
+  argc = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  argv = arguments.data();
   return bench::RunWithRatios(argc, argv,
                               {{"BM_Save300Paragraphs", "BM_Save300ParagraphsBareCurl"},
                                {"BM_Push5000Snapshots", "BM_Push5000SnapshotsLiterally"}});

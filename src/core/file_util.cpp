@@ -290,6 +290,43 @@ bool AppendToFile(const fs::path& path, std::string_view data, bool flush) {
   return ok;
 }
 
+bool AppendedFile::Append(const fs::path& path, std::string_view data) {
+  if (fd_ >= 0 && path_ != path) {
+    if (!Flush()) return false;
+    Close();
+  }
+  if (fd_ < 0) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) {
+      SetError(path, "Cannot open", errno);
+      return false;
+    }
+    path_ = path;
+  }
+  waiting_ = true;
+  if (WriteAll(fd_, data)) return true;
+  SetError(path, "Cannot write", errno);
+  Close();
+  return false;
+}
+
+bool AppendedFile::Flush() {
+  if (!waiting_) return true;
+  if (::fdatasync(fd_) == 0) {
+    waiting_ = false;
+    return true;
+  }
+  SetError(path_, "Cannot write", errno);
+  Close();
+  return false;
+}
+
+void AppendedFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  waiting_ = false;
+}
+
 bool WriteUserFile(const fs::path& path, std::string_view data) {
   auto temporary = WriteTemporary(path, data, std::nullopt);
   return temporary && ReplaceWithTemporary(*temporary, path);

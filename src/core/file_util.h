@@ -44,6 +44,40 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
 // cannot be opened or the write or flush failed.
 bool AppendToFile(const std::filesystem::path& path, std::string_view data, bool flush);
 
+// AppendToFile whose wait for the disk comes later, so that the caller can
+// do other work meanwhile (a journal's flush while the next request is on
+// its way). Append writes at the end of the file and keeps it open for the
+// appends that follow; Flush waits until everything appended is on disk.
+// What Append wrote is in the file at once for every reader, and survives
+// the end of the process; only a crash of the whole system can lose what
+// was not yet flushed.
+class AppendedFile {
+ public:
+  AppendedFile() = default;
+  ~AppendedFile() { Close(); }
+  AppendedFile(const AppendedFile&) = delete;
+  AppendedFile& operator=(const AppendedFile&) = delete;
+
+  // Appends `data` to the existing file at `path`; a file of another path
+  // still open is flushed and closed first. False (LastFileError() set, the
+  // file closed) when the file cannot be opened, the write failed or that
+  // flush failed.
+  bool Append(const std::filesystem::path& path, std::string_view data);
+  // True when nothing waits or what waited is on disk; false (LastFileError()
+  // set, the file closed) when the flush failed.
+  bool Flush();
+  // Closes the file without waiting: what it waited for is on disk by other
+  // means, or no longer needed.
+  void Close();
+  bool Open() const { return fd_ >= 0; }
+  bool Waiting() const { return waiting_; }
+
+ private:
+  int fd_ = -1;
+  bool waiting_ = false;  // appended since the last flush
+  std::filesystem::path path_;
+};
+
 // Makes the new contents of a file at the path it is given (a new, empty file
 // beside the file to replace, already made with the right permissions), for a
 // writer that writes a file itself (the PDF writer). False when it failed; the

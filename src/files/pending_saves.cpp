@@ -182,6 +182,14 @@ struct DiskStack {
 };
 DiskStack disk;
 
+// The journal, open while a save notes its changes; its lines written but
+// not yet known to be on disk wait in it.
+AppendedFile journalFile;
+
+// How a note waits for the disk: not at all, before it returns, or at the
+// next FlushPendingSaveNotes.
+enum class NoteFlush { kNone, kNow, kLater };
+
 std::string JournalLine(std::string_view what) {
   std::string line(what);
   line.append(" ").append(Hex8(Crc32Of(what))).append("\r\n");
@@ -235,23 +243,34 @@ std::optional<PendingSavesJournal::Change> ReadChange(std::string_view what, boo
 }
 
 void RemoveJournal() {
+  journalFile.Close();
   std::error_code ec;
   fs::remove(AccountFolder / "istack.jnl", ec);
 }
 
 // Adds a line to the journal after the stack on disk (beginning the journal
 // with its first line); false when it cannot.
-bool NoteInJournal(std::string_view what, bool flush) {
+bool NoteInJournal(std::string_view what, NoteFlush flush) {
   if (!disk.known || disk.journalBroken || disk.path != AccountFolder / "istack.txt") return false;
   const fs::path journal = AccountFolder / "istack.jnl";
   bool noted;
   if (disk.journalBegun) {
-    noted = AppendToFile(journal, JournalLine(what), flush);
+    if (flush == NoteFlush::kLater || journalFile.Open()) {
+      noted = journalFile.Append(journal, JournalLine(what));
+      if (noted && flush == NoteFlush::kNow) noted = journalFile.Flush();
+    } else {
+      noted = AppendToFile(journal, JournalLine(what), flush == NoteFlush::kNow);
+    }
   } else {
+    journalFile.Close();
     noted = WriteFileAtomically(journal, JournalLine(std::string(kJournalStack) + Hex8(disk.check)) + JournalLine(what));
     disk.journalBegun = noted;
   }
-  if (!noted) disk.journalBroken = true;
+  if (!noted) {
+    // The lines before stay whole; what they hold reaches the disk as far as it can.
+    disk.journalBroken = true;
+    (void)journalFile.Flush();
+  }
   return noted;
 }
 
@@ -375,6 +394,7 @@ std::string PendingSavesFileText(const std::vector<const PendingSaveRecord*>& en
 std::int32_t LoadPendingSaves() {
   using State = PendingSavesFile::State;
   disk = DiskStack{};
+  journalFile.Close();
   const std::optional<PendingSavesFile> stack = ReadStackAt(PendingSavesPath());
   std::vector<PendingSaveRecord> entries;
   int undecodable = 0;
@@ -507,12 +527,19 @@ bool NotePendingSaveSent(const PendingSaveRecord& entry) {
   if (entry.stackGroup <= 0 || !entry.sent) return false;
   return NoteInJournal(std::string(kJournalSent) + std::to_string(entry.stackGroup) + " " +
                            EncodeServerValue(*entry.sent),
-                       false);
+                       NoteFlush::kNone);
 }
 
-bool NotePendingSaveLeft(std::int32_t stackGroup) {
+bool NotePendingSaveLeft(std::int32_t stackGroup, bool flushLater) {
   if (stackGroup <= 0) return false;
-  return NoteInJournal(std::string(kJournalLeft) + std::to_string(stackGroup), true);
+  return NoteInJournal(std::string(kJournalLeft) + std::to_string(stackGroup),
+                       flushLater ? NoteFlush::kLater : NoteFlush::kNow);
+}
+
+bool FlushPendingSaveNotes() {
+  if (journalFile.Flush()) return true;
+  disk.journalBroken = true;
+  return false;
 }
 
 std::int32_t StorePendingSaves() {

@@ -32,8 +32,10 @@
 //   "sent G T"  the entry of group G was sent with the text T (plain
 //               EncodedServerValue form); written without waiting for the disk
 //   "left G"    the entry of group G left the queue (the server confirmed
-//               it, or the teacher took the other teacher's text); on disk
-//               before the next text is sent
+//               it, or the teacher took the other teacher's text); in the
+//               file before the next text is sent, and on disk before the
+//               answer to that text is taken (the wait for the disk runs
+//               while the next text is on its way)
 // The journal is made as the stack is (owner-only, through a temporary file
 // and a rename) and then only appended to.
 
@@ -125,6 +127,14 @@ bool WritePendingSaves(bool report);
 // written or read whole in this run, or the journal could not be written):
 // the caller then writes the stack whole.
 bool NotePendingSaveSent(const PendingSaveRecord& entry);  // its `sent` text
-bool NotePendingSaveLeft(std::int32_t stackGroup);         // on disk on return
+// On disk on return; with `flushLater`, only written (in the file for every
+// reader and past the end of the process), and on disk once
+// FlushPendingSaveNotes gives true.
+bool NotePendingSaveLeft(std::int32_t stackGroup, bool flushLater = false);
+
+// Waits until the journal's lines written so far are on disk. False when
+// that failed: the journal takes no further line, and the caller writes
+// the stack whole (WritePendingSaves), which holds them all.
+bool FlushPendingSaveNotes();
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/checksum.h"
@@ -157,6 +158,7 @@ struct SaveRun {
   // from an earlier send when this one is refused or stores nothing.
   std::optional<std::string> sentBefore;
   bool sentBeforeThisRun = false;
+  bool notesUnflushed = false;  // a journal line waits for the disk
 };
 
 // The send under way stored nothing: the entry's `sent` is what it was.
@@ -169,9 +171,21 @@ void RestoreSent(const SaveRun& run, core::PendingSaveRecord& entry) {
 // other teacher's text): the stack's journal notes it at once, so that a run
 // ended before the save's end does not send it again as a change of the
 // text it replaced; without a journal the stack is written whole. A failure
-// is told once, by the write at the save's end.
+// is told once, by the write at the save's end. The note's wait for the
+// disk comes later (FlushNotes): it runs while the next text is on its way.
 void RecordLeftEntry(SaveRun& run, std::int32_t stackGroup) {
-  if (core::NotePendingSaveLeft(stackGroup)) return;
+  if (core::NotePendingSaveLeft(stackGroup, /*flushLater=*/true)) {
+    run.notesUnflushed = true;
+    return;
+  }
+  if (run.stackWritable) run.stackWritable = core::WritePendingSaves(false);
+}
+
+// The journal's lines are on disk: before the answer to the next text is
+// taken, and before the save goes on to anything else. When they cannot be
+// flushed, the stack is written whole.
+void FlushNotes(SaveRun& run) {
+  if (!std::exchange(run.notesUnflushed, false) || core::FlushPendingSaveNotes()) return;
   if (run.stackWritable) run.stackWritable = core::WritePendingSaves(false);
 }
 
@@ -268,7 +282,10 @@ bool ApplySavedReply(SaveRun& run, std::size_t index, const SaveParagraphReply& 
 // cannot be read.
 PassEnd SendEntry(SaveRun& run, std::size_t& index) {
   core::PendingSaveRecord& entry = core::PendingSaveList[index];
-  if (entry.document == 0) FindEntryDocument(entry, run.user, run.password);
+  if (entry.document == 0) {
+    FlushNotes(run);
+    FindEntryDocument(entry, run.user, run.password);
+  }
   core::PendingSaveRecord& sending = core::PendingSaveList[index];
   ShowProgressStep(std::string(sending.id != 0 ? "Updating" : "Creating") + " " +
                        core::SubjectNameById(sending.subject) + " for " + core::StudentNameById(sending.student),
@@ -282,7 +299,10 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
   sending.sent = sending.text;
   sending.sentThisRun = true;
   RecordSending(run, sending);
-  if (!RunRequestAndWait(block, kParagraphChannel, kSavingStatusBar)) {
+  // The last confirmation's wait for the disk runs while this text is on its way.
+  const bool started = RunRequestAndWait(block, kParagraphChannel, kSavingStatusBar, [&run] { FlushNotes(run); });
+  FlushNotes(run);
+  if (!started) {
     RestoreSent(run, core::PendingSaveList[index]);  // not sent after all
     return PassEnd::kGoOn;
   }
@@ -346,6 +366,7 @@ void RunPass(SaveRun& run, bool secondPass) {
     // A deleted entry leaves `index` where it was; a kept one moved it on.
     if (core::PendingSaveList.size() == before && index == at) ++index;
   }
+  FlushNotes(run);
   ShowEntryCount(0, 0);
 }
 

@@ -9,8 +9,10 @@
 //
 // Nothing unsent is lost: an entry leaves the queue only when the server
 // confirmed it or the teacher chose the other teacher's text; the stack's
-// journal notes each entry as it leaves (flushed once per entry), and the
-// stack is written whole after every save.
+// journal notes each entry as it leaves (flushed once per entry, the wait
+// for the disk running while the next text is on its way, and over before
+// that text's answer is taken), and the stack is written whole after every
+// save.
 // Before a text goes, the stack notes it as sent; until an answer comes the
 // server may hold it, and the first send after a run that ended meanwhile
 // goes as a change of that text. A

@@ -261,10 +261,29 @@ void RunServerRequestThread(ServerRequestBlock& block) { RunRequestThread(block,
 
 void RunSaveParagraphThread(ServerRequestBlock& block) { RunRequestThread(block, kParagraphChannel); }
 
-bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar) {
-  return RunRequestAndWait(block, channel, [statusBar](int value) {
-    if (statusBar != 0) SetStatusBarProgress(statusBar, value);
-  });
+namespace {
+
+bool StartAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress,
+                  const std::function<void()>& meanwhile) {
+  if (RefuseWhileOffline(block)) return true;
+  TakeSettingsForRequest(block);
+  RequestAbortFlag.store(0);
+  EnableWaitCancel();
+  if (!StartRequest(block, channel)) return false;
+  if (meanwhile) meanwhile();
+  WaitForRequest(block, progress);
+  return true;
+}
+
+}  // namespace
+
+bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar, const std::function<void()>& meanwhile) {
+  return StartAndWait(
+      block, channel,
+      [statusBar](int value) {
+        if (statusBar != 0) SetStatusBarProgress(statusBar, value);
+      },
+      meanwhile);
 }
 
 bool StartRequest(ServerRequestBlock& block, int channel) {
@@ -288,13 +307,7 @@ void TakeSettingsForRequest(ServerRequestBlock& block) {
 }
 
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress) {
-  if (RefuseWhileOffline(block)) return true;
-  TakeSettingsForRequest(block);
-  RequestAbortFlag.store(0);
-  EnableWaitCancel();
-  if (!StartRequest(block, channel)) return false;
-  WaitForRequest(block, progress);
-  return true;
+  return StartAndWait(block, channel, progress, {});
 }
 
 void WaitForRequest(ServerRequestBlock& block, const std::function<void(int)>& progress) {

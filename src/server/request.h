@@ -106,8 +106,10 @@ void TakeSettingsForRequest(ServerRequestBlock& block);
 // could be had (the block is then untouched but for its settings). While
 // working offline (WorkingOffline) nothing starts and no connection is
 // tried: the block is finished at once with kWorkingOfflineText as its
-// transport failure.
-bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar);
+// transport failure. `meanwhile`, when given, runs on the calling thread
+// once the request has started, before the wait (not when nothing started).
+bool RunRequestAndWait(ServerRequestBlock& block, int channel, int statusBar,
+                       const std::function<void()>& meanwhile = {});
 // The same with a progress of its own: called with the loop counter modulo
 // 100 at each step of the wait.
 bool RunRequestAndWait(ServerRequestBlock& block, int channel, const std::function<void(int)>& progress);

@@ -169,15 +169,20 @@ TEST(PendingSavesCrashTest, AKilledWriterNeverLeavesATornStack) {
 }
 
 // The child: from the stack on disk, notes each entry as sent and then as
-// confirmed, as a save does, telling the parent after each confirmation.
+// confirmed, as a save does (the confirmation's wait for the disk comes
+// while the next text is sent, before its answer is taken), telling the
+// parent after each confirmation.
 [[noreturn]] void ConfirmEachText(int report) {
   core::LoadPendingSaves();
   for (std::size_t i = 0; i < core::PendingSaveList.size(); ++i) {
     core::PendingSaveRecord& entry = core::PendingSaveList[i];
     entry.sent = entry.text;
-    if (!core::NotePendingSaveSent(entry) || !core::NotePendingSaveLeft(entry.stackGroup)) ::_exit(2);
+    if (!core::NotePendingSaveSent(entry) || !core::FlushPendingSaveNotes() ||
+        !core::NotePendingSaveLeft(entry.stackGroup, /*flushLater=*/true))
+      ::_exit(2);
     if (::write(report, "c\n", 2) < 0) ::_exit(2);
   }
+  if (!core::FlushPendingSaveNotes()) ::_exit(2);
   for (;;) ::pause();
 }
 

@@ -413,6 +413,47 @@ TEST_F(PendingSavesTest, TheNextStartFoldsTheJournalIntoTheStack) {
   EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
+// A confirmation whose wait for the disk is put off (it runs while the next
+// text is sent) is in the journal at once, ahead of the lines written after
+// it, for the next start as for any reader. A stack written whole meanwhile
+// holds it, and nothing is left to wait for. A note that cannot be written
+// is refused, and so is every later one.
+TEST_F(PendingSavesTest, AConfirmationFlushedLaterIsInTheJournalAtOnce) {
+  for (int student = 1; student <= 4; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
+  core::StorePendingSaves();
+  ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup, /*flushLater=*/true));
+  core::PendingSaveList[1].sent = "On its way.";
+  ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[1]));
+  const core::PendingSavesJournal journal = core::ReadPendingSavesJournal(ReadBytes(core::PendingSavesJournalPath()));
+  EXPECT_EQ(journal.state, core::PendingSavesJournal::State::kWhole);
+  ASSERT_EQ(journal.changes.size(), 2u);
+  EXPECT_TRUE(journal.changes[0].left);
+  EXPECT_EQ(journal.changes[0].group, 1);
+  EXPECT_FALSE(journal.changes[1].left);
+  EXPECT_EQ(journal.changes[1].sent, "On its way.");
+  EXPECT_TRUE(core::FlushPendingSaveNotes());
+  EXPECT_TRUE(core::FlushPendingSaveNotes());  // nothing waits
+
+  ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[2].stackGroup, /*flushLater=*/true));
+  core::PendingSaveList.Remove(2);
+  core::PendingSaveList.Remove(0);
+  core::StorePendingSaves();
+  EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
+  EXPECT_TRUE(core::FlushPendingSaveNotes());
+
+  ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[1].stackGroup, /*flushLater=*/true));
+  core::FailNthFileWriteForTesting(1);
+  EXPECT_FALSE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup, /*flushLater=*/true));
+  EXPECT_FALSE(core::NotePendingSaveSent(core::PendingSaveList[0]));
+
+  // The next start takes every whole line: the fourth text left, the second stays.
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].student, 2);
+  EXPECT_EQ(core::PendingSaveList[0].sent, "On its way.");
+}
+
 TEST_F(PendingSavesTest, AJournalCutShortOrOfAnotherStackIsNotTakenPastItsDamage) {
   for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
   core::StorePendingSaves();

@@ -10,7 +10,8 @@
 // of connections) for each proxy and each set of certificate authorities,
 // since a manager hands a request any open connection to the same host,
 // whatever trust the request asks for. The certificates of a CA file are
-// read once, and again only when the file changes.
+// read once, and again only when the file changes; the TLS settings made of
+// them are made once with them.
 #include "platform/http_module.h"
 #include "platform/file_facts.h"
 
@@ -509,41 +510,61 @@ NetworkThread* Network(bool make) {
   return TheNetwork.network;
 }
 
-// What keeps two requests' connections apart: the proxy and the
-// certificate authorities trusted.
-std::string ConnectionKey(const HttpProxy& proxy, const QList<QSslCertificate>& authorities) {
-  std::string key = std::to_string(static_cast<int>(proxy.type)) + '\n' + proxy.host + '\n' +
-                    std::to_string(proxy.port) + '\n' + proxy.user + '\n' + proxy.password + '\n';
+// The certificate authorities a request trusts beyond the system's: the
+// TLS settings that trust them, and the digests that tell their
+// connections from those of another trust.
+struct Trust {
+  QSslConfiguration ssl;
+  std::string digests;
+};
+
+Trust MakeTrust(const QList<QSslCertificate>& authorities) {
+  Trust trust{QSslConfiguration::defaultConfiguration(), {}};
+  if (!authorities.isEmpty()) trust.ssl.addCaCertificates(authorities);
+  trust.ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
   for (const QSslCertificate& authority : authorities) {
-    key += authority.digest(QCryptographicHash::Sha256).toHex().toStdString();
-    key += ',';
+    trust.digests += authority.digest(QCryptographicHash::Sha256).toHex().toStdString();
+    trust.digests += ',';
   }
-  return key;
+  return trust;
 }
 
+// What keeps two requests' connections apart: the proxy and the
+// certificate authorities trusted.
+std::string ConnectionKey(const HttpProxy& proxy, const Trust& trust) {
+  return std::to_string(static_cast<int>(proxy.type)) + '\n' + proxy.host + '\n' + std::to_string(proxy.port) +
+         '\n' + proxy.user + '\n' + proxy.password + '\n' + trust.digests;
+}
 
-// The certificates of a CA file as last read, read again when the file
-// changed; empty when it cannot be read or holds none.
-QList<QSslCertificate> AuthoritiesOf(const std::string& caFile) {
+// The trust of a CA file's certificates as last read, read again when the
+// file changed (the system's alone without a file); null when the file
+// cannot be read or holds none.
+std::shared_ptr<const Trust> TrustOf(const std::string& caFile) {
   struct Read {
     plat::FileFacts facts;
-    QList<QSslCertificate> certificates;
+    std::shared_ptr<const Trust> trust;
   };
+  // Kept to the process's end, past the toolkit's own statics.
   static std::mutex mutex;
-  static std::map<std::string, Read> read;
+  static auto& read = *new std::map<std::string, Read>;
+  if (caFile.empty()) {
+    static const auto& systemOnly = *new std::shared_ptr<const Trust>(std::make_shared<const Trust>(MakeTrust({})));
+    return systemOnly;
+  }
   const std::optional<plat::FileFacts> facts = plat::FactsOfFile(caFile);
-  if (!facts) return {};
+  if (!facts) return nullptr;
   {
     const std::lock_guard<std::mutex> lock(mutex);
     const auto found = read.find(caFile);
-    if (found != read.end() && found->second.facts == *facts) return found->second.certificates;
+    if (found != read.end() && found->second.facts == *facts) return found->second.trust;
   }
-  QList<QSslCertificate> certificates = QSslCertificate::fromPath(QString::fromStdString(caFile), QSsl::Pem,
-                                                                  QSslCertificate::PatternSyntax::FixedString);
-  if (certificates.isEmpty()) return {};
+  const QList<QSslCertificate> certificates = QSslCertificate::fromPath(
+      QString::fromStdString(caFile), QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+  if (certificates.isEmpty()) return nullptr;
+  auto trust = std::make_shared<const Trust>(MakeTrust(certificates));
   const std::lock_guard<std::mutex> lock(mutex);
-  read[caFile] = Read{*facts, certificates};
-  return certificates;
+  read[caFile] = Read{*facts, trust};
+  return trust;
 }
 
 HttpResponse Perform(const HttpRequest& request) {
@@ -560,19 +581,11 @@ HttpResponse Perform(const HttpRequest& request) {
     return NotSent(HttpOutcome::kCannotStart, "This connection cannot use a SOCKS4 proxy.");
   }
 
-  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-  QList<QSslCertificate> authorities;
-  if (!request.caFile.empty()) {
-    authorities = AuthoritiesOf(request.caFile);
-    if (authorities.isEmpty()) {
-      return NotSent(HttpOutcome::kCannotStart, "The certificate authority file cannot be read.");
-    }
-    ssl.addCaCertificates(authorities);
-  }
-  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  const std::shared_ptr<const Trust> trust = TrustOf(request.caFile);
+  if (!trust) return NotSent(HttpOutcome::kCannotStart, "The certificate authority file cannot be read.");
 
   auto job = std::make_shared<Job>();
-  job->key = ConnectionKey(proxy, authorities);
+  job->key = ConnectionKey(proxy, *trust);
   job->proxy = MakeProxy(proxy);
   job->peerPort = proxy.type != HttpProxyType::kNone && !proxy.host.empty()
                       ? proxy.port
@@ -583,7 +596,7 @@ HttpResponse Perform(const HttpRequest& request) {
 
   QNetworkRequest& message = job->message;
   message.setUrl(url);
-  message.setSslConfiguration(ssl);
+  message.setSslConfiguration(trust->ssl);
   message.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   message.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   message.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
