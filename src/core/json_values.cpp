@@ -232,13 +232,24 @@ std::string JsonValueText(const nlohmann::json& value) {
   }
 }
 
-nlohmann::json ParseJsonText(std::string_view text) {
-  if (text.size() > kMaxJsonTextBytes || TooDeepAt(text)) return nlohmann::json(nlohmann::json::value_t::discarded);
+namespace {
+
+template <class Json>
+Json ParseWithinLimits(std::string_view text) {
+  if (text.size() > kMaxJsonTextBytes || TooDeepAt(text)) return Json(Json::value_t::discarded);
   try {
-    return nlohmann::json::parse(text, nullptr, false);
+    return Json::parse(text, nullptr, false);
   } catch (const std::exception&) {
-    return nlohmann::json(nlohmann::json::value_t::discarded);
+    return Json(Json::value_t::discarded);
   }
+}
+
+}  // namespace
+
+nlohmann::json ParseJsonText(std::string_view text) { return ParseWithinLimits<nlohmann::json>(text); }
+
+nlohmann::ordered_json ParseOrderedJsonText(std::string_view text) {
+  return ParseWithinLimits<nlohmann::ordered_json>(text);
 }
 
 std::string JsonErrorText(std::string_view jsonText) {

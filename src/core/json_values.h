@@ -46,6 +46,8 @@ inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{256} << 20;
 // the limits above. Throws nothing: every reader of replies and their local
 // copies parses through here.
 nlohmann::json ParseJsonText(std::string_view text);
+// The same, keeping the members of each object in the text's order.
+nlohmann::ordered_json ParseOrderedJsonText(std::string_view text);
 
 // Why ParseJsonText refuses a text: the reader's message and the byte
 // offset of the error. None when it takes the text. Throws nothing.

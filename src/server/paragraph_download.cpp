@@ -186,8 +186,11 @@ void ReadParagraphFile(const core::PrefsFile& file, core::ParagraphRecord& p) {
 }  // namespace
 
 ParagraphReplyRead ReadParagraphReply(std::string_view replyText, bool stampDocuments) {
+  return ReadParsedParagraphReply(core::ParseOrderedJsonText(replyText), stampDocuments);
+}
+
+ParagraphReplyRead ReadParsedParagraphReply(const Ordered& root, bool stampDocuments) {
   ParagraphReplyRead result;
-  const Ordered root = Ordered::parse(replyText, nullptr, false);
   if (root.is_discarded() || !root.is_object()) return result;
   result.object = true;
   for (const auto& [name, value] : root.items()) {
@@ -268,7 +271,8 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
       LastServerError = std::string(kThreadFailedText) + std::string(kOfflineNotice);
       core::ServerUnreachable.store(1);
     } else {
-      const ServerReply reply = ReadServerReply(block);
+      // Read once, in the reply's order.
+      const OrderedServerReply reply = ReadOrderedServerReply(block);
       switch (reply.state) {
         case ReplyState::kTransportError:
         case ReplyState::kNoReply:
@@ -284,7 +288,7 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
           // known texts are read from the offline files instead.
           std::string refusal;
           if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
-            count = ReadParagraphReply(block.Reply, false).paragraphs;
+            count = ReadParsedParagraphReply(reply.document, false).paragraphs;
           } else {
             LastServerError = refusal;
           }
@@ -312,13 +316,13 @@ std::int32_t DownloadParagraphs(std::string_view user, std::string_view password
     if (!RunRequestAndWait(block, kGeneralChannel, statusBar)) {
       LastServerError = std::string(kThreadFailedText);
     } else {
-      const ServerReply reply = ReadServerReply(block);
+      const OrderedServerReply reply = ReadOrderedServerReply(block);
       if (reply.state != ReplyState::kObject) {
         LastServerError = reply.failure;
       } else {
         std::string refusal;
         if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
-          count = ReadParagraphReply(block.Reply, true).paragraphs;
+          count = ReadParsedParagraphReply(reply.document, true).paragraphs;
         } else {
           LastServerError = refusal;
         }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace server {
 
 // What a failed 'downloaddocument' adds to its error text.
@@ -28,6 +30,8 @@ struct ParagraphReplyRead {
   bool object = false;  // the reply was a JSON object
 };
 ParagraphReplyRead ReadParagraphReply(std::string_view replyText, bool stampDocuments);
+// The same of a reply read already, in its members' order.
+ParagraphReplyRead ReadParsedParagraphReply(const nlohmann::ordered_json& root, bool stampDocuments);
 
 // Reads the offline paragraph files of a report period into ParagraphMap:
 // OfflineDataFolder + report id + one folder per student + one file per

@@ -356,8 +356,11 @@ WaitStepWhenSlow::~WaitStepWhenSlow() {
 
 // --- Replies -----------------------------------------------------------------------
 
-ServerReply ReadServerReply(const ServerRequestBlock& block) {
-  ServerReply result;
+namespace {
+
+template <class Reply, class Parse>
+Reply ReadReply(const ServerRequestBlock& block, Parse parse) {
+  Reply result;
   if (!block.Error.empty()) {
     result.state = ReplyState::kTransportError;
     result.failure = block.Error;
@@ -368,7 +371,7 @@ ServerReply ReadServerReply(const ServerRequestBlock& block) {
     result.failure = std::string(kNoReplyText);
     return result;
   }
-  result.document = core::ParseJsonText(block.Reply);
+  result.document = parse(block.Reply);
   if (result.document.is_discarded()) {
     result.state = ReplyState::kNotJson;
     result.failure = std::string(kCannotOpenJsonText) + core::JsonErrorText(block.Reply);
@@ -384,18 +387,8 @@ ServerReply ReadServerReply(const ServerRequestBlock& block) {
   return result;
 }
 
-const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view lowerKey) {
-  if (!object.is_object()) return nullptr;
-  const nlohmann::json* found = nullptr;
-  for (const auto& [key, value] : object.items()) {
-    if (core::ToLowerText(key) == lowerKey) found = &value;
-  }
-  return found;
-}
-
-std::int32_t ReplyNumber(const nlohmann::json& value) { return core::ReadWholeNumber(core::JsonValueText(value)); }
-
-bool ReplyStatusOk(const nlohmann::json& object, std::string* refusal) {
+template <class Json>
+bool StatusOk(const Json& object, std::string* refusal) {
   bool ok = false;
   if (refusal != nullptr) refusal->clear();
   for (auto member = object.begin(); member != object.end(); ++member) {
@@ -409,6 +402,31 @@ bool ReplyStatusOk(const nlohmann::json& object, std::string* refusal) {
   }
   return ok;
 }
+
+}  // namespace
+
+ServerReply ReadServerReply(const ServerRequestBlock& block) {
+  return ReadReply<ServerReply>(block, [](std::string_view text) { return core::ParseJsonText(text); });
+}
+
+OrderedServerReply ReadOrderedServerReply(const ServerRequestBlock& block) {
+  return ReadReply<OrderedServerReply>(block, [](std::string_view text) { return core::ParseOrderedJsonText(text); });
+}
+
+const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view lowerKey) {
+  if (!object.is_object()) return nullptr;
+  const nlohmann::json* found = nullptr;
+  for (const auto& [key, value] : object.items()) {
+    if (core::ToLowerText(key) == lowerKey) found = &value;
+  }
+  return found;
+}
+
+std::int32_t ReplyNumber(const nlohmann::json& value) { return core::ReadWholeNumber(core::JsonValueText(value)); }
+
+bool ReplyStatusOk(const nlohmann::json& object, std::string* refusal) { return StatusOk(object, refusal); }
+
+bool ReplyStatusOk(const nlohmann::ordered_json& object, std::string* refusal) { return StatusOk(object, refusal); }
 
 std::int32_t SendServerRequest(std::string_view username, std::string_view password, std::string_view command,
                                const RequestMembers& members, int statusBar, std::int32_t digest) {

@@ -160,6 +160,14 @@ struct ServerReply {
   std::string failure;      // the text for LastServerError (all but kObject)
 };
 ServerReply ReadServerReply(const ServerRequestBlock& block);
+// The same with the members of each object in the reply's order, for
+// readers that take them in that order.
+struct OrderedServerReply {
+  ReplyState state = ReplyState::kNoReply;
+  nlohmann::ordered_json document;
+  std::string failure;
+};
+OrderedServerReply ReadOrderedServerReply(const ServerRequestBlock& block);
 
 // The value of a member found by its key in lower case; null when missing.
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view lowerKey);
@@ -172,6 +180,7 @@ std::int32_t ReplyNumber(const nlohmann::json& value);
 // case); refusal: false with the status text in `refusal` (empty when the
 // object has no 'status').
 bool ReplyStatusOk(const nlohmann::json& object, std::string* refusal = nullptr);
+bool ReplyStatusOk(const nlohmann::ordered_json& object, std::string* refusal = nullptr);
 
 // Sends one command with the credential part and the command's own members
 // on channel 0 and waits; 1 when the reply's 'status' is "ok", else 0 with
