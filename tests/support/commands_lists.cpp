@@ -204,8 +204,9 @@ void HandleDownloadDocument(CommandContext& context) {
   context.reply["document"] = std::move(reply);
   if (context.Number("idonly") == 1) return;
   context.reply["paragraphs"] = Json::array();
+  // The student first: few texts are the student's, most are the period's.
   for (const Json& paragraph : school.List("paragraphs")) {
-    if (paragraph.value("report_id", 0LL) == report && paragraph.value("student_id", 0LL) == studentId) {
+    if (paragraph.value("student_id", 0LL) == studentId && paragraph.value("report_id", 0LL) == report) {
       context.reply["paragraphs"].push_back(paragraph);
     }
   }
