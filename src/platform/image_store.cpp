@@ -96,9 +96,11 @@ class FreedPixels {
   qsizetype bytes_ = 0;
 };
 
+// Never destroyed: a picture may be freed by another object's destructor at
+// the program's end, after the statics made later than it are gone.
 FreedPixels& Freed() {
-  static FreedPixels freed;
-  return freed;
+  static FreedPixels* const freed = new FreedPixels;
+  return *freed;
 }
 
 }  // namespace
