@@ -249,6 +249,9 @@ TEST(ParagraphReply, MembersAreAppliedInTheReplysOrder) {
   EXPECT_TRUE(core::DocumentMap.empty());  // the document names no student
   EXPECT_FALSE(server::ReadParagraphReply("[1,2]", false).object);
   EXPECT_FALSE(server::ReadParagraphReply("{\"paragraphs\":", false).object);
+  // A reply nested deeper than any reply is read is refused, as every reply is.
+  const std::string deep = "{\"paragraphs\":" + std::string(200, '[') + std::string(200, ']') + "}";
+  EXPECT_FALSE(server::ReadParagraphReply(deep, false).object);
 }
 
 // A whole period's paragraphs stamp the documents they belong to.
