@@ -295,7 +295,9 @@ AttemptResult RunCurlAttempt(const Attempt& attempt, bool systemSettings) {
     api->curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadBodyOnce);
     api->curl_easy_setopt(h, CURLOPT_READDATA, &once);
     api->curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, RefuseToRewind);
-    api->curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, kKeptConnectionTrustedSeconds);
+    // libcurl counts an idle time in whole seconds and gives up a
+    // connection only above the limit: 2 gives up one idle for 3 s.
+    api->curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, kKeptConnectionTrustedSeconds - 1);
   } else if (post) {
     api->curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(attempt.body.size()));
     api->curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, attempt.body.c_str());

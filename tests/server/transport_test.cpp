@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/request.h"
@@ -136,6 +137,28 @@ TEST_F(TransportTest, ACommandThatChangesDataIsSentOnce) {
   server_.AddFault("getforms", reportserver::Fault::Drop());
   EXPECT_EQ(GetForms(), 1) << server::LastServerError;
   EXPECT_EQ(server_.RequestsFor("getforms").size(), 2u);
+}
+
+TEST_F(TransportTest, ACommandThatChangesDataTakesAFreshConnectionAfterAPause) {
+  // A server closes connections left idle; a kept connection idle for 3 s
+  // is no longer trusted with a body that may not be sent again.
+  for (const TransportCase& t : kTransports) {
+    SCOPED_TRACE(t.mode);
+    server_.ClearRequests();
+    core::Connection.ConnectionMode = t.mode;
+    // (The server refuses the empty form; it is the connection that counts.)
+    auto upload = [] {
+      server::SendServerRequest(server_test::kDeputy, server_test::kDeputyPassword, "uploadform",
+                                server::RequestMembers::object(), 0);
+    };
+    upload();
+    upload();
+    const std::size_t kept = server_.ConnectionsUsed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+    upload();
+    EXPECT_EQ(server_.RequestsFor("uploadform").size(), 3u);
+    EXPECT_EQ(server_.ConnectionsUsed(), kept + 1);
+  }
 }
 
 TEST_F(TransportTest, AWebPageIsNoAnswerWhileAPaddedReplyIsRead) {
