@@ -42,10 +42,6 @@ void KeepFreedMemoryForReuse() {
 #endif
 }
 
-void UsePlainDispatcherOnThreads() {
-  if (!qEnvironmentVariableIsSet("QT_NO_THREADED_GLIB")) qputenv("QT_NO_THREADED_GLIB", "1");
-}
-
 namespace {
 std::unique_ptr<QApplication>& TheApplication() {
   static std::unique_ptr<QApplication> app;
@@ -56,7 +52,6 @@ std::unique_ptr<QApplication>& TheApplication() {
 Application::Application(int& argc, char** argv) {
   if (QCoreApplication::instance() == nullptr) {
     KeepFreedMemoryForReuse();
-    UsePlainDispatcherOnThreads();
     StartFontConfiguration();
     TheApplication() = std::make_unique<QApplication>(argc, argv);
     detail::SetToolkitRunning(true);

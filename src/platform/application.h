@@ -26,15 +26,6 @@ void KeepNumbersLocaleFree();
 // it when it starts.
 void KeepFreedMemoryForReuse();
 
-// Lets the toolkit's threads other than the window thread (the HTTP
-// client's) wait on its plain POSIX event dispatcher rather than GLib's:
-// a request hands its work from thread to thread a dozen times, and each
-// hand-over through GLib costs more (a wake-up per event posted, and more
-// work per turn of the loop). The window thread keeps GLib. Unless the
-// environment already says otherwise; called by the application objects
-// before the toolkit starts any thread.
-void UsePlainDispatcherOnThreads();
-
 // True once an Application exists.
 bool ApplicationStarted();
 

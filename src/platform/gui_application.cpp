@@ -12,7 +12,6 @@ void EnsureGuiApplication() {
   if (QCoreApplication::instance() != nullptr) return;
   const bool has_display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && !has_display) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  UsePlainDispatcherOnThreads();
   static int argc = 1;
   static char name[] = "veltrano";
   static char* argv[] = {name, nullptr};

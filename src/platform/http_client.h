@@ -1,20 +1,17 @@
 #pragma once
-// The platform's own HTTP client (Qt Network behind a plain interface).
+// The platform's own HTTP client (libcurl behind a plain interface).
 //
 // One call performs one request and returns when it has finished, failed or
 // been aborted, so it is meant for a request thread; it may run on several
 // threads at once, the requests then going side by side. The requests are
-// performed on a network thread of the client's own, which keeps the
-// connections between requests (per proxy and per certificate authority
+// performed on network threads of the client's own, which keep the
+// connections between requests (one per proxy and per certificate authority
 // file's certificates: a connection never serves a request of another
-// trust or proxy); EndHttpClient ends it. Certificates are always verified: against the system's
-// certificate authorities and, when `caFile` names a PEM file, its
-// certificates too. Redirects are not followed. The reply is decompressed
+// trust or proxy); EndHttpClient ends them. Certificates are always
+// verified: against the system's certificate authorities and, when `caFile`
+// names a PEM file, its certificates too. Redirects are not followed. The reply is decompressed
 // when the server compresses it. A loopback host (localhost, 127.0.0.0/8,
 // ::1) is always reached directly, whatever the proxy.
-//
-// Needs a running application object (plat::Application or
-// plat::EnsureGuiApplication) for the whole call.
 
 #include <atomic>
 #include <cstdint>
@@ -65,8 +62,8 @@ enum class HttpOutcome {
   kFailed,       // the network or the peer failed
   kAborted,      // the abort flag was set
   kIdleTimeout,  // nothing arrived for idlePollLimit polls
-  kCannotStart,  // the request could not be made: no application, a bad address,
-                 // an unreadable certificate authority file, a SOCKS4 proxy
+  kCannotStart,  // the request could not be made: a bad address, an
+                 // unreadable certificate authority file, a SOCKS4 proxy
 };
 
 struct HttpResponse {
@@ -82,9 +79,9 @@ struct HttpResponse {
 
 HttpResponse PerformHttp(const HttpRequest& request);
 
-// Ends the client's network thread, when it was started: requests under way
+// Ends the client's network threads, when they were started: requests under way
 // fail and the kept connections close (the Application does, before the
-// toolkit goes). A later request starts it again.
+// toolkit goes). A later request starts them again.
 void EndHttpClient();
 
 }  // namespace plat

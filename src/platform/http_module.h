@@ -1,6 +1,7 @@
 #pragma once
-// Internal to the platform layer: the HTTP client's module (Qt Network, with
-// the proxy and Kerberos libraries it brings), opened on the first request.
+// Internal to the platform layer: the HTTP client's module (libcurl, with
+// the TLS, proxy and Kerberos libraries it brings), opened on the first
+// request.
 // Both the module (modules/http_module.cpp) and the program side
 // (http_client.cpp) include this header.
 
@@ -16,7 +17,7 @@ inline constexpr const char* kHttpModuleEntry = "veltrano_http_module";
 
 struct HttpModuleApi {
   HttpResponse (*perform)(const HttpRequest& request);
-  // Ends the module's network thread and closes the connections it keeps.
+  // Ends the module's network threads and closes the connections they keep.
   void (*end)();
 };
 

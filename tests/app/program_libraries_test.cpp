@@ -1,7 +1,7 @@
-// The libraries the program loads as it starts: Qt Network (with the proxy
-// and Kerberos libraries it brings), Qt Print Support, Qt Svg, libcrypto and
-// Capstone are not among them; the modules that need the first two bring them
-// when first used, the others are opened by their sonames.
+// The libraries the program loads as it starts: libcurl (with the TLS,
+// proxy and Kerberos libraries it brings), Qt Print Support, Qt Svg,
+// libcrypto and Capstone are not among them; the modules that need the first
+// two bring them when first used, the others are opened by their sonames.
 // The modules travel inside the program file, so the program copied alone
 // into an empty folder has everything it needs.
 #include <gtest/gtest.h>
@@ -29,11 +29,13 @@ const fs::path kModules = fs::path(VELTRANO_BINARY_DIR) / "lib/veltrano";
 TEST(ProgramLibraries, LibrariesOpenedOnFirstUseAreNotLinked) {
   const std::string program = LoadedLibraries(kVeltranoProgram);
   ASSERT_NE(program.find("libQt6Widgets"), std::string::npos) << program;
-  for (const char* library : {"libQt6Network", "libQt6PrintSupport", "libQt6Svg", "libproxy", "libgssapi",
-                              "libcrypto.so", "libcapstone"}) {
+  for (const char* library : {"libcurl", "libQt6Network", "libQt6PrintSupport", "libQt6Svg", "libproxy",
+                              "libgssapi", "libcrypto.so", "libcapstone"}) {
     EXPECT_EQ(program.find(library), std::string::npos) << library;
   }
-  EXPECT_NE(LoadedLibraries(kModules / "libveltrano-http.so").find("libQt6Network"), std::string::npos);
+  const std::string http = LoadedLibraries(kModules / "libveltrano-http.so");
+  EXPECT_NE(http.find("libcurl"), std::string::npos) << http;
+  EXPECT_EQ(http.find("libQt6"), std::string::npos) << http;
   EXPECT_NE(LoadedLibraries(kModules / "libveltrano-print.so").find("libQt6PrintSupport"), std::string::npos);
 }
 
