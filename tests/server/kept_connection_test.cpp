@@ -4,8 +4,9 @@
 // connection is never shared by requests of another trust, a connection the
 // server closed costs a request that may be sent again nothing and never
 // sends one that may not twice, the connections send without Nagle's
-// delay, and abort, the idle limit, requests side by side, the client's end
-// and a forked child still behave.
+// delay, and abort, the idle limit, requests side by side, more trusts than
+// sets of connections kept, the client's end and a forked child still
+// behave.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -167,6 +168,28 @@ TEST_F(KeptConnectionTest, AConnectionIsNeverSharedByAnotherTrust) {
   ExpectAnswered(plat::PerformHttp(request));
   EXPECT_EQ(server_.Requests().size(), 4u);
   EXPECT_EQ(server_.ConnectionsUsed(), 2u);
+}
+
+TEST_F(KeptConnectionTest, MoreTrustsThanKeptPoolsStillAnswerSideBySide) {
+  // Twelve CA files that each trust the server, so thirteen sets of kept
+  // connections where eight are kept: the oldest idle ones make room, and
+  // the set of a request under way is kept until it ends.
+  server_.AddFault("getforms", reportserver::Fault::Delay(1500));
+  auto slow = std::async(std::launch::async, [this] { return plat::PerformHttp(Request()); });
+  ASSERT_TRUE(ServerSaw(1));
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const std::filesystem::path ca = data_ / ("trust" + std::to_string(i) + ".pem");
+    {
+      std::ofstream out(ca, std::ios::binary);
+      out << FileText(server_.CaFile()) << "\n# copy " << i << "\n";
+    }
+    plat::HttpRequest request = Request("getstatus");
+    request.caFile = ca.string();
+    ExpectAnswered(plat::PerformHttp(request));
+  }
+  ExpectAnswered(slow.get());
+  ExpectAnswered(plat::PerformHttp(Request("getstatus")));
 }
 
 TEST_F(KeptConnectionTest, AClosedConnectionNeverSendsABodyTwice) {

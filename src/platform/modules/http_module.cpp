@@ -561,10 +561,12 @@ class NetworkLoop {
 // child made by fork has none of its parent's threads, and leaves the
 // parent's loops alone. They are ended by EndHttpClient (the Application's
 // end); one still running when the process exits is left idle rather than
-// joined while the process's statics are being destroyed.
+// joined while the process's statics are being destroyed. A request holds
+// its loop: a loop put aside to make room ends when its last request is
+// over.
 struct LoopsOfProcess {
   pid_t process = 0;
-  std::map<std::string, NetworkLoop*> loops;
+  std::map<std::string, std::shared_ptr<NetworkLoop>> loops;
 };
 std::mutex LoopsMutex;
 LoopsOfProcess& TheLoops() {
@@ -572,10 +574,12 @@ LoopsOfProcess& TheLoops() {
   return loops;
 }
 
-NetworkLoop* LoopFor(const std::string& key) {
+std::shared_ptr<NetworkLoop> LoopFor(const std::string& key) {
   const std::lock_guard<std::mutex> lock(LoopsMutex);
   LoopsOfProcess& all = TheLoops();
   if (all.process != ::getpid()) {
+    // The parent's loops are never ended here: their threads are not ours.
+    (void)new std::map<std::string, std::shared_ptr<NetworkLoop>>(std::move(all.loops));
     all.loops.clear();
     all.process = ::getpid();
   }
@@ -592,10 +596,9 @@ NetworkLoop* LoopFor(const std::string& key) {
       }
     }
     if (oldest == all.loops.end()) break;
-    delete oldest->second;
     all.loops.erase(oldest);
   }
-  return all.loops.emplace(key, new NetworkLoop).first->second;
+  return all.loops.emplace(key, std::make_shared<NetworkLoop>()).first->second;
 }
 
 HttpResponse Perform(const HttpRequest& request) {
@@ -633,7 +636,7 @@ HttpResponse Perform(const HttpRequest& request) {
     job->headers.reset(grown);
   }
 
-  NetworkLoop* const loop = LoopFor(ConnectionKey(proxy, *trust));
+  const std::shared_ptr<NetworkLoop> loop = LoopFor(ConnectionKey(proxy, *trust));
   if (!loop->Submit(job)) {
     return NotSent(HttpOutcome::kCannotStart, "The HTTP client cannot start its network thread.");
   }
