@@ -196,20 +196,20 @@ Drawn DrawStudent(int student, int jpeg) {
 template <class Write>
 std::int64_t ExportAll(int jpeg, bool bookmark, Write write) {
   std::int64_t pages = 0;
-  std::optional<Drawn> pending;
+  Drawn pending;  // drawn, its pages still to be written (none while `pages` is null)
   const auto flush = [&] {
-    write(pending->student, [&] {
-      pending->pages->Write(bookmark ? "Student " + std::to_string(pending->student + 1) : "", kProgressBar);
+    write(pending.student, [&] {
+      pending.pages->Write(bookmark ? "Student " + std::to_string(pending.student + 1) : "", kProgressBar);
     });
-    pages += pending->count;
-    pending.reset();
+    pages += pending.count;
+    pending = Drawn{};
   };
   for (int s = 0; s < kStudents; ++s) {
     Drawn next = DrawStudent(s, jpeg);
-    if (pending) flush();
+    if (pending.pages) flush();
     pending = std::move(next);
   }
-  if (pending) flush();
+  if (pending.pages) flush();
   return pages;
 }
 
