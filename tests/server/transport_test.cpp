@@ -275,7 +275,9 @@ std::string TinyproxyBinary() {
 // host name is not even looked up), so no test traffic leaves this computer.
 class Tinyproxy {
  public:
-  Tinyproxy(const std::string& binary, const std::filesystem::path& folder) : log_(folder / "tinyproxy.log") {
+  // `basicAuth` ("user password"), when given, is asked of every client.
+  Tinyproxy(const std::string& binary, const std::filesystem::path& folder, std::string basicAuth = {})
+      : log_(folder / "tinyproxy.log"), basicAuth_(std::move(basicAuth)) {
     // Another process may take the free port before tinyproxy binds it:
     // tinyproxy then ends at once, and another port is tried.
     for (int attempt = 0; attempt < 10 && !Running(); ++attempt) Launch(binary, folder);
@@ -302,6 +304,15 @@ class Tinyproxy {
     }
     return requests;
   }
+  // The tunnels refused for their port after the client was let in (its
+  // credentials, when asked for, accepted).
+  std::size_t TunnelsRefused() const {
+    std::ifstream in(log_);
+    std::string line;
+    std::size_t count = 0;
+    while (std::getline(in, line)) count += line.find("Refused CONNECT method") != std::string::npos ? 1 : 0;
+    return count;
+  }
 
  private:
   void Launch(const std::string& binary, const std::filesystem::path& folder) {
@@ -309,8 +320,9 @@ class Tinyproxy {
     port_ = FreeLoopbackPort();
     const std::filesystem::path config = folder / "tinyproxy.conf";
     std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
-                          << "Allow 127.0.0.1\nConnectPort 1\nLogLevel Connect\nLogFile \"" << log_.string()
-                          << "\"\n";
+                          << "Allow 127.0.0.1\nConnectPort 1\nLogLevel " << (basicAuth_.empty() ? "Connect" : "Info")
+                          << "\nLogFile \"" << log_.string() << "\"\n";
+    if (!basicAuth_.empty()) std::ofstream(config, std::ios::app) << "BasicAuth " << basicAuth_ << "\n";
     pid_ = ::fork();
     if (pid_ == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
@@ -339,6 +351,7 @@ class Tinyproxy {
   }
 
   std::filesystem::path log_;
+  std::string basicAuth_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
@@ -400,6 +413,33 @@ TEST_F(TransportTest, LoopbackHostsGoDirectAndOtherHostsThroughTheProxy) {
         EXPECT_EQ(block.LastHttpStatus, 200) << block.Error;
         EXPECT_EQ(server_.RequestsFor("download").size(), 1u);
       }
+    }
+  }
+}
+
+TEST_F(TransportTest, AProxyThatAsksForCredentialsLetsInOnlyTheRightOnes) {
+  const std::string binary = TinyproxyBinary();
+  if (binary.empty()) GTEST_SKIP() << "tinyproxy is not installed (scripts/install-deps.sh installs it)";
+  Tinyproxy proxy(binary, data_.path(), "alice s3cret");
+  ASSERT_TRUE(proxy.Running());
+  for (const int mode : {server::kConnectionDirect, server::kConnectionCurl}) {
+    for (const char* password : {"s3cret", "wrong"}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + password);
+      core::Connection.ConnectionMode = mode;
+      core::Connection.ProxyEnabled = 1;
+      core::Connection.ProxyHost = "127.0.0.1";
+      core::Connection.ProxyPort = proxy.Port();
+      core::Connection.ProxyType = server::kProxyHttp;
+      core::Connection.ProxyUser = "alice";
+      core::Connection.ProxyPassword = password;
+      const std::size_t before = proxy.TunnelsRefused();
+      server::ServerRequestBlock block;
+      block.Settings = server::TransportSettingsInForce();
+      server::RequestAbortFlag.store(0);
+      server::PerformHttpRequest("https://reports.invalid/live/validate", "", block, 0);
+      EXPECT_EQ(block.LastHttpStatus, 0);
+      // Let in, the tunnel is then refused for its port; kept out, never.
+      EXPECT_EQ(proxy.TunnelsRefused() > before, std::string(password) == "s3cret") << block.Error;
     }
   }
 }

@@ -326,6 +326,8 @@ CURL* MakeHandle(Job& job) {
     if (!proxy.user.empty()) {
       curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
       curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+      // Whichever scheme the proxy asks for, not only Basic.
+      curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
     }
   }
 
