@@ -396,11 +396,8 @@ class NetworkLoop {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !ending_; });
     if (multi_ == nullptr) {
-      if (thread_.joinable()) {
-        lock.unlock();
-        thread_.join();  // a loop that could not start
-        lock.lock();
-      }
+      // A loop that could not start: its thread takes the lock no more.
+      if (thread_.joinable()) thread_.join();
       loopOver_ = false;
       try {
         thread_ = std::thread([this] { Run(); });
