@@ -17,24 +17,42 @@
 
 namespace plat {
 
-void MoveOffThisProcessor(std::thread& thread) {
-  if (!thread.joinable()) return;
+bool MoveOffThisProcessor(std::thread& thread) {
+  if (!thread.joinable()) return false;
   const int here = ::sched_getcpu();
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (here < 0 || here >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  if (CPU_COUNT(&allowed) < 2 || !CPU_ISSET(here, &allowed)) return;
+  if (here < 0 || here >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  if (CPU_COUNT(&allowed) < 2 || !CPU_ISSET(here, &allowed)) return false;
   CPU_CLR(here, &allowed);
   // A refusal leaves the thread where the system put it.
-  (void)::pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
+  return ::pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed) == 0;
+}
+
+std::thread StartThreadBeside(std::function<void()> work) {
+  // The thread waits until it has been moved, then takes its maker's
+  // processors back: had it done so first, the move would keep it off the
+  // maker's processor for good.
+  enum : int { kBeingPlaced, kMoved, kLeft };
+  auto placed = std::make_shared<std::atomic<int>>(kBeingPlaced);
+  cpu_set_t makers;
+  CPU_ZERO(&makers);
+  const bool known = ::sched_getaffinity(0, sizeof makers, &makers) == 0;
+  std::thread thread([placed, makers, known, work = std::move(work)] {
+    placed->wait(kBeingPlaced);
+    if (placed->load() == kMoved && known) (void)::pthread_setaffinity_np(::pthread_self(), sizeof makers, &makers);
+    work();
+  });
+  placed->store(MoveOffThisProcessor(thread) ? kMoved : kLeft);
+  placed->notify_one();
+  return thread;
 }
 
 BesideThread::BesideThread(std::function<void()> work) {
-  std::packaged_task<void()> task(std::move(work));
-  std::shared_future<void> done = task.get_future().share();
-  thread_ = std::thread(std::move(task));
+  auto task = std::make_shared<std::packaged_task<void()>>(std::move(work));
+  std::shared_future<void> done = task->get_future().share();
+  thread_ = StartThreadBeside([task] { (*task)(); });
   done_ = std::move(done);
-  MoveOffThisProcessor(thread_);
 }
 
 BesideThread& BesideThread::operator=(BesideThread&& other) noexcept {
@@ -170,16 +188,17 @@ class KeptThreads {
     }
   }
   void Grow(int wanted) {
+    // Room first: a thread made could not be dropped unjoined.
+    threads_.reserve(static_cast<std::size_t>(std::max(wanted, 0)));
     while (static_cast<int>(threads_.size()) < wanted) {
+      // Started off this processor, where it would first wait for this
+      // thread's time slice.
       try {
-        threads_.emplace_back([this] { Serve(); });
+        threads_.push_back(StartThreadBeside([this] { Serve(); }));
       } catch (const std::system_error&) {
         break;
       }
       ThreadsMade.fetch_add(1);
-      // Started off this processor, where it would first wait for this
-      // thread's time slice.
-      MoveOffThisProcessor(threads_.back());
     }
   }
   void Remove(const WorkBatch& batch) {
@@ -276,14 +295,14 @@ KeptThreads* TheKeptThreads(bool make) {
 // A call's threads of its own.
 void RunOnNewThreads(WorkBatch& batch, int helpers) {
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
   for (int t = 0; t < helpers; ++t) {
     try {
-      threads.emplace_back([&batch] { batch.Take(); });
+      threads.push_back(StartThreadBeside([&batch] { batch.Take(); }));
     } catch (const std::system_error&) {
       break;
     }
     ThreadsMade.fetch_add(1);
-    MoveOffThisProcessor(threads.back());
   }
   batch.Take();
   for (std::thread& thread : threads) thread.join();

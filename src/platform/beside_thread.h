@@ -6,7 +6,11 @@
 // scheduler moves one of them. Work meant to run at the same time as its
 // maker (the start-up's font configuration and pictures, a share of a
 // parallel loop) is therefore moved off the maker's processor the moment it
-// is made: it starts at once and leaves the maker its processor.
+// is made: it starts at once and leaves the maker its processor. Once it runs
+// there it may again run on any processor its maker may: a thread kept off
+// one processor for good would, on two processors, be held to the other one,
+// and wait there behind the threads the system later puts beside it while
+// its maker's processor idles.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +21,15 @@
 
 namespace plat {
 
-// Keeps `thread` off the calling thread's current processor. Nothing changes
-// when the process may use one processor only, or the system does not say
-// which processors it may use.
-void MoveOffThisProcessor(std::thread& thread);
+// Keeps `thread` off the calling thread's current processor; whether it was
+// moved. Nothing changes when the process may use one processor only, or the
+// system does not say which processors it may use.
+bool MoveOffThisProcessor(std::thread& thread);
+
+// Starts `work` on a new thread moved off the calling thread's processor;
+// once it runs, it may run on every processor the caller may. Throws
+// std::system_error when no thread can be made.
+std::thread StartThreadBeside(std::function<void()> work);
 
 // `work` run as std::async(std::launch::async, work) runs it (its thread is
 // waited for when this is destroyed or assigned), on a thread moved off the

@@ -4,10 +4,15 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -86,6 +91,59 @@ TEST(BesideThreadTest, OneProcessorLeavesTheThreadWhereItIs) {
   std::thread finished([] {});
   finished.join();
   MoveOffThisProcessor(finished);  // not a running thread: nothing to move
+}
+
+// A thread started beside its maker leaves the maker's processor only to
+// start: its work may run on every processor the maker may. Held off one for
+// good, on two processors every such thread (the kept work threads, each
+// student's writer of a PDF run) would be kept to the other one, and queue
+// there while the maker's processor idled.
+TEST(BesideThreadTest, WorkMayRunOnEveryProcessorOfItsMaker) {
+  const cpu_set_t own = OwnAffinity();
+  if (CPU_COUNT(&own) < 2) GTEST_SKIP() << "one processor only";
+  for (int count : {2, 0}) {
+    OnThreadLimitedTo(count, [count] {
+      const cpu_set_t maker = OwnAffinity();
+      // Kept work threads made here, with this thread's processors.
+      EndWorkThreads();
+      std::mutex mutex;
+      std::vector<std::pair<std::string, cpu_set_t>> seen;
+      const std::thread::id makerId = std::this_thread::get_id();
+      const auto note = [&](const std::string& where) {
+        if (std::this_thread::get_id() == makerId) return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        seen.emplace_back(where, OwnAffinity());
+      };
+      BesideThread([&] { note("beside thread"); }).Done().get();
+      std::thread started = StartThreadBeside([&] { note("thread started beside"); });
+      started.join();
+      // Slow enough items that the helpers take some.
+      const auto slowly = [](const auto& work) {
+        return [work](std::size_t) {
+          work();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+      };
+      RunOnWorkThreads(8, 1, slowly([&] { note("kept work thread"); }));
+      BackgroundWork background(8, 1, slowly([&] { note("background work"); }));
+      background.Wait();
+      // A call from work on a work thread gets threads of its own.
+      RunOnWorkThreads(2, 1, [&](std::size_t) {
+        RunOnWorkThreads(8, 1, slowly([&] { note("a work thread's own helper"); }));
+      });
+      EndWorkThreads();
+      for (const std::string where :
+           {"beside thread", "thread started beside", "kept work thread", "a work thread's own helper"}) {
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == where; }))
+            << where << " never ran (processors " << count << ")";
+      }
+      for (const auto& [where, affinity] : seen) {
+        EXPECT_TRUE(CPU_EQUAL(&affinity, &maker))
+            << where << " may run on " << CPU_COUNT(&affinity) << " of its maker's " << CPU_COUNT(&maker)
+            << " processors";
+      }
+    });
+  }
 }
 
 TEST(BesideThreadTest, RunsTheWorkAndWaitsForIt) {
