@@ -687,6 +687,13 @@ int main(int argc, char** argv) {
   if (!reference) std::printf("%s\n", Reference().failure.c_str());
   std::printf("cores available: %d; the program's default threads: %d; load average at the start: %s\n", all,
               defaults, LoadAverage().c_str());
+  // The output draws on no more threads than there are cores: runs asked
+  // for more are the all-cores run over again, and tell its noise.
+  for (const int threads : counts) {
+    if (threads > all)
+      std::printf("(%d threads draw on %d here, as the %d-thread run does: their ratio against it is noise)\n",
+                  threads, all, all);
+  }
   std::printf("every timed export of ours downloads each pupil's report (stamps cleared; the server's count shown)\n");
   std::fflush(stdout);
 
