@@ -241,11 +241,12 @@ class BoxDrawing {
     backgroundColour_ = shownPeriod ? school_.boxb : kBoxWhite;
     const std::int32_t textBackground = background_ ? backgroundColour_ : kBoxWhite;
     record_ = DrawOnlyChangedLines(textBackground, shown);
-    if (draw_ && box_.type != BoxPageGap && !printer_) {
-      plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::kWhite);
-    }
+    const bool cleared = draw_ && box_.type != BoxPageGap && !printer_;
+    if (cleared) plat::Box(0, 0, plat::OutputWidth(), plat::OutputHeight(), plat::kWhite);
     if (editor_) OverlaysBefore();
-    if (background_ && draw_) {
+    // A white background on a box just cleared to white changes no pixel
+    // (the editor's overlays are drawn at its edges, outside it).
+    if (background_ && draw_ && !(cleared && !editor_ && (backgroundColour_ & 0xFFFFFF) == kBoxWhite)) {
       FillBox(school_.left, 0, pageWidth_ - school_.right - school_.left, box_.height, backgroundColour_);
     }
     if (draw_) PageBorder(shownPeriod);

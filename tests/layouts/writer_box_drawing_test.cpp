@@ -3,6 +3,7 @@
 // on threads and directly, pixel-identical canvases either way, and a box
 // whose drawing thread outlives the release of its report.
 #include "layouts/writer_box_drawing.h"
+#include "layouts/page_output.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,35 @@ TEST_F(BoxDrawing, APastPeriodDrawsGrey) {
   core::CurrentReportId = 1;
   DrawWriterBox(box, 1);
   EXPECT_EQ(borderPixel(), plat::RGB(64, 64, 64));
+}
+
+// The output's picture of a box with a border: its background between the
+// page margins, white outside them, for a coloured and a white background
+// (a white one on a picture already cleared to white is not painted again).
+TEST_F(BoxDrawing, AnOutputBoxShowsItsBackgroundBetweenTheMargins) {
+  using namespace writing;
+  EditorDrawingMode = 0;
+  PrintablePageWidth = 1050;
+  core::SchoolDetails.left = 200;
+  core::SchoolDetails.right = 200;
+  for (const std::int32_t background : {0xC0FFFF /* pale yellow */, 0xFFFFFF}) {
+    core::SchoolDetails.boxb = background;
+    writing::WriterBoxList.Clear();
+    WriterBox box;
+    box.type = BoxBlankLine;
+    box.height = 200;
+    box.border = 1;
+    WriterBox& added = writing::WriterBoxList.Add(std::move(box));
+    ASSERT_EQ(DrawAllWriterBoxes(), 0);
+    ASSERT_NE(added.box_image, 0);
+    // Output dots are half the page's: the margin ends at 100, the border
+    // (3) and its gap (20) lie inside it.
+    const plat::Colour inside = background == 0xFFFFFF ? plat::RGB(255, 255, 255) : plat::RGB(255, 255, 192);
+    EXPECT_EQ(plat::ImagePixel(added.box_image, 525, 50) & 0xFFFFFFu, inside) << std::hex << background;
+    EXPECT_EQ(plat::ImagePixel(added.box_image, 20, 50) & 0xFFFFFFu, plat::RGB(255, 255, 255));
+    ReleaseOutputImages();
+  }
+  EditorDrawingMode = 1;
 }
 
 // A drawing thread that is held up past both time-outs: its box is never
