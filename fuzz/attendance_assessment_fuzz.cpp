@@ -2,7 +2,7 @@
 // bytes as an imported CSV file, decoded, prepared and read into records of
 // both kinds, each record applied to a document and to a writer box. Nothing
 // may crash or hang; a record always has a UPN, trimmed and in upper case;
-// no stored count becomes negative.
+// no stored count becomes negative; a refused file gives no table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +17,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 256 * 1024) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string prepared = roster::PrepareImportTable(roster::DecodeImportBytes(bytes));
+  const roster::ImportTable table = roster::ReadImportTable(bytes);
+  if (!table.refusal.empty() && !table.prepared.empty()) std::abort();
+  const std::string& prepared = table.prepared;
   for (const roster::AttendanceRecord& record : roster::ReadAttendanceRecords(prepared)) {
     if (record.upn.empty() || record.upn.front() == ' ' || record.upn.back() == ' ') std::abort();
     core::DocumentRecord document;

@@ -190,7 +190,7 @@ void ImportAssessment() {
                          "Do you have this ready and have the teachers exited " + title + "?",
                      0, core::MessageFlags::kQuestion) != core::MessageAnswer::kYes)
     return;
-  const std::string prepared = ChooseImportTable();
+  const std::string prepared = ChooseImportTable("CSV import:");
   if (prepared.empty()) return;
   const std::vector<AssessmentRecord> records = ReadAssessmentRecords(prepared);
   const std::string& user = core::LoginUsername;

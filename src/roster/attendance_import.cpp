@@ -24,6 +24,7 @@ namespace roster {
 namespace {
 
 constexpr int kAttendanceStatusBar = core::ids::kInternetAccessStatusBar;
+constexpr std::string_view kAttendanceImportTitle = "Attendance CSV import:";
 
 bool IsCountBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -56,10 +57,10 @@ void ReportAttendanceImport(const AttendanceImportRun& run) {
               " that " + (run.refused == 1 ? "is" : "are") + " negative or too large (the stored value" +
               (run.refused == 1 ? " stays" : "s stay") + ").";
   if (run.failures.empty() && !run.cancelled) {
-    core::ShowClickOkMessage("Attendance CSV import:\x1b" "Completed!\r\r" + counts);
+    core::ShowClickOkMessage(std::string(kAttendanceImportTitle) + "\x1b" "Completed!\r\r" + counts);
     return;
   }
-  std::string body = "Attendance CSV import:\x1b";
+  std::string body = std::string(kAttendanceImportTitle) + "\x1b";
   if (run.cancelled) body += "Cancelled.\r\r";
   body += counts;
   if (!run.failures.empty()) {
@@ -91,7 +92,16 @@ std::string PrepareImportTable(std::string_view text) {
   return ParseStudentTable(std::string_view(folded).substr(start));
 }
 
-std::string ChooseImportTable() {
+ImportTable ReadImportTable(std::string_view bytes) {
+  std::string_view text = bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  ImportTable table;
+  table.refusal = ZeroByteHeaderRefusal(CsvHeaderLine(text));
+  if (table.refusal.empty()) table.prepared = PrepareImportTable(DecodeImportBytes(bytes));
+  return table;
+}
+
+std::string ChooseImportTable(std::string_view importTitle) {
   const std::string chosen = plat::OpenFileRequester("Import from CSV file", "", "CSV (*.csv)|*.csv", 0);
   if (chosen.empty()) return {};
   const std::filesystem::path path(chosen);
@@ -105,7 +115,12 @@ std::string ChooseImportTable() {
         "Cannot open CSV file.\x1bPossibly the file is already opened by another program such as Microsoft Excel?");
     return {};
   }
-  return PrepareImportTable(DecodeImportBytes(*bytes));
+  ImportTable table = ReadImportTable(*bytes);
+  if (!table.refusal.empty()) {
+    core::ShowWarningMessage(std::string(importTitle) + "\x1b" "Nothing was imported: " + table.refusal);
+    return {};
+  }
+  return std::move(table.prepared);
 }
 
 AttendanceCount ReadAttendanceCount(std::string_view cell) {
@@ -178,7 +193,7 @@ void ImportAttendance() {
                      "Do you have this ready?",
                      0, core::MessageFlags::kQuestion) != core::MessageAnswer::kYes)
     return;
-  const std::string prepared = ChooseImportTable();
+  const std::string prepared = ChooseImportTable(kAttendanceImportTitle);
   if (prepared.empty()) return;
   const std::vector<AttendanceRecord> records = ReadAttendanceRecords(prepared);
   const auto lines = static_cast<std::int32_t>(std::count(prepared.begin(), prepared.end(), '\r'));

@@ -29,13 +29,25 @@ std::string DecodeImportBytes(std::string_view bytes);
 // Empty when the text holds no header line.
 std::string PrepareImportTable(std::string_view text);
 
+// A file's bytes read as above into a prepared table, or refused as a whole
+// with the reason (then no table): a header line that holds a zero byte
+// (csv_table.h, ZeroByteHeaderRefusal). The header line is judged before the
+// text is cut at its first zero byte, so that a header cut there is not read
+// as a shorter one.
+struct ImportTable {
+  std::string prepared;
+  std::string refusal;
+};
+ImportTable ReadImportTable(std::string_view bytes);
+
 // The largest CSV file an import reads.
 inline constexpr std::uintmax_t kImportFileLimit = 64u * 1024u * 1024u;
 
 // Asks for a CSV file ("Import from CSV file") and reads it, prepared as
 // above. Empty when no file was chosen, it is empty, has no header line, or
-// cannot be read (then after the warning "Cannot open CSV file.").
-std::string ChooseImportTable();
+// cannot be read (then after the warning "Cannot open CSV file."), or is
+// refused (then after a warning under the import's title that says why).
+std::string ChooseImportTable(std::string_view importTitle);
 
 // --- the columns --------------------------------------------------------------
 

@@ -81,6 +81,40 @@ std::string ParseStudentTable(std::string_view text) {
   return result;
 }
 
+std::string_view CsvHeaderLine(std::string_view text) {
+  for (std::string_view line : SplitCsvLines(text)) {
+    if (!IsBlankCsvLine(line) && MarksHeader(line)) return line;
+  }
+  return {};
+}
+
+std::string QuotedCsvHeader(std::string_view header) {
+  constexpr std::size_t kShown = 120;
+  std::string_view shown = header;
+  if (shown.size() > kShown) {
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(header[cut]) & 0xC0) == 0x80) --cut;
+    shown = header.substr(0, cut);
+  }
+  std::string quoted;
+  for (char c : shown) {
+    if (c == '\0') {
+      quoted += "[zero byte]";
+    } else {
+      quoted += c;
+    }
+  }
+  if (shown.size() < header.size()) quoted += "...";
+  return quoted;
+}
+
+std::string ZeroByteHeaderRefusal(std::string_view header) {
+  if (header.find('\0') == std::string_view::npos) return {};
+  return "the header line holds a zero byte, which no name or code holds (a damaged file, or not a text "
+         "file).\r\rThe header line read:\r" +
+         QuotedCsvHeader(header);
+}
+
 std::string NormaliseCsvHeaderName(std::string_view name) {
   std::string result;
   for (char c : name) {

@@ -21,6 +21,21 @@ namespace roster {
 // without one gives "".
 std::string ParseStudentTable(std::string_view text);
 
+// The header line of a text as ParseStudentTable finds it; "" when the text
+// has none.
+std::string_view CsvHeaderLine(std::string_view text);
+
+// A header line as a message quotes it: its first 120 bytes ("..." when
+// there are more), each zero byte shown as "[zero byte]".
+std::string QuotedCsvHeader(std::string_view header);
+
+// Why a table whose header line holds a zero byte is refused as a whole: no
+// header name holds one, so the line is damaged (or the file is no text) and
+// its columns cannot be trusted; the reason quotes the line. "" for a header
+// line without a zero byte. Every CSV import refuses such a table before it
+// reads a record.
+std::string ZeroByteHeaderRefusal(std::string_view header);
+
 // A header name as CsvFieldByHeader compares it: lower case, without blanks,
 // quotes, "+", ":", "(", ")", "-" and "?" (full stops stay).
 std::string NormaliseCsvHeaderName(std::string_view name);

@@ -235,16 +235,6 @@ StudentFileImport RefusedCsv(const std::string& why) {
   return refused;
 }
 
-// The header line as a message quotes it: its first characters.
-std::string QuotedHeader(std::string_view prepared) {
-  std::string_view header = prepared.substr(0, prepared.find('\r'));
-  constexpr std::size_t kShown = 120;
-  if (header.size() <= kShown) return std::string(header);
-  std::size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(header[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(header.substr(0, cut)) + "...";
-}
-
 StudentFileImport ReadCsvRows(std::string_view bytes) {
   const DecodedCsv decoded = DecodeCsvBytes(bytes);
   const std::string prepared = ParseStudentTable(decoded.text);
@@ -258,12 +248,14 @@ StudentFileImport ReadCsvRows(std::string_view bytes) {
         "the file has no header line.\r\rThe first line of the table should name its columns, such as UPN, "
         "Forename, Surname, DOB, Gender and [Form].");
   }
+  const std::string_view header = std::string_view(prepared).substr(0, prepared.find('\r'));
+  if (const std::string damaged = ZeroByteHeaderRefusal(header); !damaged.empty()) return RefusedCsv(damaged);
   const CsvTable table(prepared);
   if (!NamesAColumn(table, {kCsvLegalForename, kCsvForename, kCsvFullName})) {
     return RefusedCsv(
         "the header line names no column that holds a forename or a name (such as Forename, Legal Forename, "
         "First Name or Name).\r\rThe header line read:\r" +
-        QuotedHeader(prepared));
+        QuotedCsvHeader(header));
   }
   StudentFileImport result;
   int added = 0;

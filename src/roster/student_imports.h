@@ -39,10 +39,11 @@ struct StudentFileImport {
 // and guess pronouns from core::ForenameGenderMap; they never throw.
 //
 // A CSV file that can give no row is refused with a warning that says why:
-// its text encoding is not understood, it has no header line, or its header
-// names no column a forename is read from. A line holding a zero byte is
-// refused and counted in the closing message; a value is cut after 4096
-// bytes, as a Common Transfer File's values are.
+// its text encoding is not understood, it has no header line, its header
+// line holds a zero byte, or its header names no column a forename is read
+// from. A record holding a zero byte is refused and counted in the closing
+// message; a value is cut after 4096 bytes, as a Common Transfer File's
+// values are.
 StudentFileImport ReadStudentCsvFile(std::string_view bytes);
 StudentFileImport ReadCommonTransferFile(std::string_view bytes);
 

@@ -87,6 +87,34 @@ TEST(AttendanceImport, LineEndsAreFoldedBeforeTheTableIsRead) {
   EXPECT_EQ(roster::DecodeImportBytes(std::string("\xEF\xBB\xBF" "a\0b", 6)), "a");
 }
 
+// The header line is judged before the text is cut at its first zero byte:
+// a header holding one is refused, not read as the part before it.
+TEST(AttendanceImport, AFileWhoseHeaderLineHoldsAZeroByteGivesNoTable) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    const char* prepared;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"UPN,Attended\0,Total\r\nA1,3,4\r\n"s, nullptr},
+      {"\xEF\xBB\xBFUPN\0,Attended\nA1,3\n"s, nullptr},
+      {"Attendance\r\n\r\nUPN,Attended,Total\0\r\nA1,3,4\r\n"s, nullptr},
+      // A zero byte after the header still ends the text there.
+      {"UPN,Attended\nA1,3\nB\0,4\nC3,5\n"s, "UPN,Attended\rA1,3\rB\r"},
+      {"UPN,Attended\r\nA1,3\r\n"s, "UPN,Attended\rA1,3\r"},
+  };
+  for (const Case& c : cases) {
+    const roster::ImportTable table = roster::ReadImportTable(c.bytes);
+    if (c.prepared == nullptr) {
+      EXPECT_EQ(table.prepared, "") << c.bytes;
+      EXPECT_TRUE(table.refusal.starts_with("the header line holds a zero byte")) << table.refusal;
+    } else {
+      EXPECT_EQ(table.prepared, c.prepared) << c.bytes;
+      EXPECT_EQ(table.refusal, "") << c.bytes;
+    }
+  }
+}
+
 TEST(AttendanceImport, OnlyTheCountsTheFileGivesReplaceTheStoredOnes) {
   core::DocumentRecord document;
   document.attended = 100;

@@ -160,6 +160,11 @@ TEST_F(StudentImports, CsvThatCanGiveNoRowSaysWhy) {
       {ImportFixture("utf16le_without_bom.csv"), notUnderstood},
       {std::string("\xFF\xFE\x00\x00U\x00\x00\x00", 8), notUnderstood},
       {std::string("\x00\x00\xFE\xFF\x00\x00\x00U", 8), notUnderstood},
+      // A header line holding a zero byte, as the lines of records holding
+      // one are: its UPN column would be lost for every pupil.
+      {std::string("UPN\0,Forename,Surname\r\nA1,Ann,Lee\r\nA2,Bob,Ray\r\n", 47),
+       "No pupils were imported: the header line holds a zero byte, which no name or code holds (a damaged file, "
+       "or not a text file).\r\rThe header line read:\rUPN[zero byte],Forename,Surname"},
       // A header without a column of names: the rows could hold no forename.
       {ImportFixture("no_name_column.csv"),
        "No pupils were imported: the header line names no column that holds a forename or a name (such as "

@@ -380,6 +380,27 @@ TEST_F(AssessmentImportRun, ValuesReachEveryBoxOfTheSubjectAndAreSavedAtOnce) {
   EXPECT_EQ(writing::LastLoadedStudentId, openBefore);
 }
 
+// A header line holding a zero byte (a damaged export) refuses the whole
+// file in both imports, with a word of why, rather than reading the part of
+// it before the byte; nothing reaches the server.
+TEST_F(AssessmentImportRun, AHeaderLineHoldingAZeroByteRefusesEitherImportsFile) {
+  using namespace std::string_literals;
+  const std::string why =
+      "Nothing was imported: the header line holds a zero byte, which no name or code holds (a damaged file, or not "
+      "a text file).\r\rThe header line read:\r";
+  Menu(kMenuDocuments);
+  ImportThrough(kDocumentsAttendanceButton,
+                Export("attendance.csv", "UPN,Attended\0,Total\r\nK823100000037,99,100\r\n"s));
+  EXPECT_TRUE(messages_.Saw("Attendance CSV import:\x1b" + why + "UPN,Attended[zero byte],Total"));
+  OpenAssessmentImportButton();
+  ImportThrough(kAssessmentImportButton,
+                Export("assessment.csv", "UPN,resultenglish\0,english_judgement\r\nK823100000037,Secure,below\r\n"s));
+  EXPECT_TRUE(messages_.Saw("CSV import:\x1b" + why + "UPN,resultenglish[zero byte],english_judgement"));
+  EXPECT_FALSE(messages_.Saw("Completed!"));
+  EXPECT_EQ(Sent("updatedocument").size(), 0u);
+  EXPECT_EQ(Sent("saveparagraph").size(), 0u);
+}
+
 TEST_F(AssessmentImportRun, IsRefusedInGroupWriting) {
   OpenAssessmentImportButton();
   core::GroupWritingMode = 1;

@@ -416,7 +416,8 @@ namespace {
 
 // CSV files as schools' spreadsheets save them: UTF-8 without a byte-order
 // mark and UTF-16 big-endian give their pupils, whose names reach the server
-// unchanged at Ok; a file without a header line says why it gave nobody.
+// unchanged at Ok; a file without a header line, or whose header line holds a
+// zero byte, says why it gave nobody.
 TEST_F(StudentWizardRun, CsvFilesAsSpreadsheetsSaveThemGiveTheirPupils) {
   OpenFromTheMenu();
   const auto utf8 = WriteFile("utf8.csv", "UPN,Forename,Surname,Form,Gender\r\nN201,Sin\xC3\xA9" "ad,O'Brien,7A,F\r\n");
@@ -427,13 +428,18 @@ TEST_F(StudentWizardRun, CsvFilesAsSpreadsheetsSaveThemGiveTheirPupils) {
   }
   const auto utf16be = WriteFile("utf16be.csv", utf16);
   const auto headless = WriteFile("headless.csv", "N203,Ann,Lee,7A\r\nN204,Bob,Ray,7B\r\n");
-  for (const auto& file : {utf8, utf16be, headless}) {
+  // A zero byte in the header line would lose its UPN column for everyone.
+  const auto damaged = WriteFile("damaged.csv", std::string("UPN\0,Forename,Surname\r\nN205,Ann,Lee\r\n", 37));
+  for (const auto& file : {utf8, utf16be, headless, damaged}) {
     messages_.Answer(kWizardYes);
     plat::test::AnswerNextOpenFile(file.string());
     Click(kStudentWizardCsvButton);
   }
   EXPECT_EQ(MessagesWith("Completed!\r\rAdded 1 pupil."), 2);
   EXPECT_TRUE(messages_.Saw("No pupils were imported: the file has no header line."));
+  EXPECT_TRUE(messages_.Saw("No pupils were imported: the header line holds a zero byte, which no name or code "
+                            "holds (a damaged file, or not a text file).\r\rThe header line read:\r"
+                            "UPN[zero byte],Forename,Surname"));
   ASSERT_EQ(Rows().size(), 2u);
   EXPECT_EQ(Cell(0, 1), "Sin\xC3\xA9" "ad");
   EXPECT_EQ(Cell(1, 1), "Zo\xC3\xAB");
