@@ -7,6 +7,7 @@
 #include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
+#include "exchange/gdpr_file.h"
 #include "exchange/gdpr_import_records.h"
 #include "server/list_readers.h"
 #include "server/request.h"
@@ -97,12 +98,41 @@ void CheckEntries(const GdprArchive& archive, GdprFileCheck& check) {
   }
 }
 
+// Whether the entry holds its list: an object with the list member, an
+// array; the details, which are one record, an object with a member beside
+// the reply's status.
+bool HoldsList(const GdprArchive& archive, std::string_view entry, std::string_view listMember) {
+  const JsonEntry parsed = ReadJsonEntry(archive, entry);
+  if (parsed.state != JsonEntryState::kRead || !parsed.document.is_object()) return false;
+  if (!listMember.empty()) return server::FindListArray(parsed.document, listMember) != nullptr;
+  for (const auto& [name, value] : parsed.document.items())
+    if (core::ToLowerText(name) != "status") return true;
+  return false;
+}
+
+// The export writes these lists from the replies every signed-in school has
+// downloaded; a file without any of them is no school's data, whatever else
+// it holds. The first found ends the search (the details come first and are
+// small).
+bool HoldsAnySchoolList(const GdprArchive& archive) {
+  for (const GdprListEntry& list : kGdprListEntries)
+    if (HoldsList(archive, list.name, list.listMember)) return true;
+  return HoldsList(archive, kGdprImagesEntry, kGdprImagesListMember);
+}
+
 }  // namespace
 
 GdprFileCheck CheckGdprFile(const GdprArchive& archive) {
   GdprFileCheck check;
   CheckEntries(archive, check);
   if (check.Refused()) return check;
+  if (!HoldsAnySchoolList(archive)) {
+    check.noSchoolData = true;
+    check.refusals.push_back(core::ApplyTerminology(
+        "It holds none of a school's data: none of the lists every school's file holds (school details, teachers, "
+        "[forms], layouts, [students], subjects, reports and images)."));
+    return check;
+  }
 
   Checker c(archive, check);
   const auto users = c.List(import_entries::kUsers, ReadImportUsers);

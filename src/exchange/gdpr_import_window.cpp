@@ -106,7 +106,8 @@ struct ImportLoop {
     // The whole file is judged before the first request: an import cannot be undone.
     const GdprFileCheck check = CheckGdprFile(*archive);
     if (check.Refused()) {
-      Refuse(fileName + " is damaged and was not imported.", check.refusals);
+      Refuse(fileName + (check.noSchoolData ? " is not a GDPR data file." : " is damaged and was not imported."),
+             check.refusals);
       return;
     }
     log.Add("Checked " + fileName + ": " + std::to_string(archive->Entries().size()) + " entries.");

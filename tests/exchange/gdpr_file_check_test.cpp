@@ -79,6 +79,45 @@ TEST_F(GdprFileCheck, AnEntryThatDoesNotParseRefusesTheFileByItsName) {
   }
 }
 
+// A file is a school's data when it holds at least one of the lists every
+// school's file holds; an entry named like one that lacks its list does not
+// count, and neither do report texts, documents or entries of other names.
+TEST_F(GdprFileCheck, AFileHoldingNoneOfASchoolsListsIsRefusedAsNoSchoolData) {
+  const std::string refusal =
+      "It holds none of a school's data: none of the lists every school's file holds (school details, teachers, "
+      "classes, layouts, pupils, subjects, reports and images).";
+  gdpr_test::GdprEntries unknown;
+  for (int i = 1; i <= 50; ++i) unknown.emplace_back("paragraph" + std::to_string(i) + ".txt", "not a report text");
+  unknown.emplace_back("readme.txt", "hello");
+  unknown.emplace_back("documents4.json", R"({"documents":[]})");
+  // Replies of a status alone, or with a list member that is no list.
+  gdpr_test::GdprEntries emptyReplies = {{"getdetails.json", R"({"status":"ok"})"}};
+  for (const char* name : {"getusers.json", "getforms.json", "getprofiles.json", "getstudents.json",
+                           "getsubjects.json", "getreports.json", "getimages.json"})
+    emptyReplies.emplace_back(name, R"({"status":"ok","users":"x","forms":{},"images":null})");
+  struct Case {
+    const char* what;
+    gdpr_test::GdprEntries entries;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"entries of nothing the import knows", unknown, true},
+      {"the lists' entries without their lists", emptyReplies, true},
+      {"one empty list", {{"getsubjects.json", R"({"status":"ok","SUBJECTS":[]})"}}, false},
+      {"the details alone", {{"getdetails.json", R"({"status":"ok","name":"Hill School"})"}}, false},
+      {"the images list alone", {{"getimages.json", R"({"images":[]})"}}, false},
+  };
+  for (const Case& c : cases) {
+    const exchange::GdprFileCheck check = Check(c.entries);
+    EXPECT_EQ(check.noSchoolData, c.refused) << c.what;
+    EXPECT_EQ(check.refusals, c.refused ? std::vector<std::string>{refusal} : std::vector<std::string>{}) << c.what;
+  }
+  // Damage is told first, as damage.
+  const exchange::GdprFileCheck damaged = Check({{"getusers.json", R"({"users":[)"}});
+  EXPECT_FALSE(damaged.noSchoolData);
+  EXPECT_EQ(damaged.refusals, std::vector<std::string>{"The entry 'getusers.json' is not JSON data."});
+}
+
 TEST_F(GdprFileCheck, ReferencesToRecordsTheFileLacksAreListed) {
   gdpr_test::GdprEntries entries = With(SmallSchool(), "getforms.json",
                                         R"({"forms":[{"id":"3","name":"7A","profile_id":"8","next_id":"5"}]})");

@@ -442,6 +442,29 @@ TEST_F(GdprImportRun, AFileThatIsNoArchiveSaysSoInTheLogAndAMessage) {
   EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
 }
 
+// A ZIP file of many entries, none of them one of a school's lists, is no
+// school's data: it is refused at Load with a word of why, rather than run
+// through every step to "Completed importing GDPR data with 8 failures.".
+TEST_F(GdprImportRun, AFileHoldingNoneOfASchoolsListsIsRefusedAndNothingIsSent) {
+  gdpr_test::GdprEntries entries;
+  for (int i = 1; i <= 300; ++i) entries.emplace_back("paragraph" + std::to_string(i) + ".txt", "Body = x\r\n");
+  entries.emplace_back("notes.txt", "holiday photos");
+  server_.ClearRequests();
+  Import(WriteFile("brookfield.gdpr", entries));
+  const std::string heading = "brookfield.gdpr is not a GDPR data file.";
+  EXPECT_TRUE(messages_.Saw(heading + "\r\rIt holds none of a school's data: none of the lists every school's "
+                                      "file holds (school details, teachers, forms, layouts, pupils, subjects, "
+                                      "reports and images).\r\rNothing was sent to the server."))
+      << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(messages_.Saw("Completed importing GDPR data"));
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_.size(), 2u) << ::testing::PrintToString(log_);
+  EXPECT_EQ(log_.back(), heading);
+  EXPECT_EQ(marks_[heading], exchange::kLogCrossed);
+  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+  for (const char* list : {"getsubjects", "getusers", "getreports"}) EXPECT_TRUE(server_.RequestsFor(list).empty()) << list;
+}
+
 TEST_F(GdprImportRun, ImportingTheSameFileTwiceSendsNothingTheSecondTime) {
   const std::filesystem::path file = WriteFile("brookfield.gdpr", SampleSchoolFile(seed_));
   Import(file);
