@@ -111,10 +111,12 @@ DetailsAsSent CurrentDetailsAsSent() {
 
 void GdprImportRun::ImportSubjects() {
   Line("Importing subjects:");
+  const int failures = failures_;
   nlohmann::json document;
   const ListRead read = ReadListEntry(import_entries::kSubjects, "subjects", document);
   maps_.subjects.Clear();
-  if (read == ListRead::kRead) {
+  if (read == ListRead::kRead && FetchList(server::DownloadSubjects, "subjects")) {
+    const int sends = sends_;
     std::vector<ImportSubject> subjects = ReadImportSubjects(document);
     for (ImportSubject& s : subjects) {
       if (OwnSubjectAsWritten(s) != nullptr) continue;
@@ -129,7 +131,7 @@ void GdprImportRun::ImportSubjects() {
       Line("  Adding: " + file.name);
       Outcome(server::UploadNewSubject(c_.user, c_.password, file.name, ImportSubjectBankText(file), 0));
     }
-    server::DownloadSubjects(c_.account, c_.user, c_.password, 0, 1);
+    RefetchAfterSending(sends, server::DownloadSubjects, "subjects");
     for (const ImportSubject& s : subjects) {
       const core::SubjectRecord* found = OwnSubjectAsWritten(s);
       if (found == nullptr)
@@ -138,7 +140,7 @@ void GdprImportRun::ImportSubjects() {
         });
       if (found != nullptr) maps_.subjects.Set(s.record.id, found->id);
     }
-    Mark(true);
+    StepDone(failures);
   }
   // Built-in subjects keep their ids.
   for (const core::SubjectRecord& subject : core::SubjectList)
@@ -147,12 +149,20 @@ void GdprImportRun::ImportSubjects() {
 
 void GdprImportRun::ImportImages() {
   Line("Importing images:");
+  const int failures = failures_;
   nlohmann::json document;
   if (ReadListEntry(import_entries::kImages, "images", document) != ListRead::kRead) return;
   maps_.images.Clear();
+  if (!FetchList(server::DownloadImages, "images")) return;
+  const int sends = sends_;
   std::vector<core::ImageRecord> images = ReadImportImages(document);
-  for (core::ImageRecord& image : images) {
-    if (FindImage(image.name, image.crc) != nullptr) continue;
+  std::vector<bool> restored(images.size(), false);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    core::ImageRecord& image = images[i];
+    if (FindImage(image.name, image.crc) != nullptr) {
+      restored[i] = true;
+      continue;
+    }
     Line("  Adding: " + image.name);
     const JsonEntry entry = ReadJsonEntry(archive_, import_entries::ImageEntry(image.id));
     if (entry.state == JsonEntryState::kNoValue) {
@@ -170,53 +180,61 @@ void GdprImportRun::ImportImages() {
       Mark(true);
       continue;
     }
-    Outcome(server::UploadNewImage(c_.user, c_.password, image, 0));
+    restored[i] = Outcome(server::UploadNewImage(c_.user, c_.password, image, 0));
   }
-  server::DownloadImages(c_.account, c_.user, c_.password, 0, 1);
-  for (const core::ImageRecord& image : images)
-    if (const core::ImageRecord* found = FindImage(image.name, image.crc)) maps_.images.Set(image.id, found->id);
-  Mark(true);
+  const bool fresh = RefetchAfterSending(sends, server::DownloadImages, "images");
+  MapRecords(
+      images, restored, fresh, maps_.images,
+      [](const core::ImageRecord& image) { return FindImage(image.name, image.crc); }, &core::ImageRecord::name);
+  StepDone(failures);
 }
 
 void GdprImportRun::ImportLayouts() {
   Line("Importing layouts:");
+  const int failures = failures_;
   nlohmann::json document;
   if (ReadListEntry(import_entries::kLayouts, "layouts", document) != ListRead::kRead) return;
   maps_.layouts.Clear();
+  if (!FetchList(server::DownloadProfiles, "layouts")) return;
+  const int sends = sends_;
   std::vector<core::LayoutRecord> layouts = ReadImportLayouts(document);
+  const auto byName = [](const core::LayoutRecord& layout) {
+    return FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); });
+  };
+  std::vector<bool> restored;
   for (core::LayoutRecord& layout : layouts) {
     std::vector<std::string> unmapped;
-    const core::LayoutRecord* found =
-        FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); });
+    const core::LayoutRecord* found = byName(layout);
     // A subject that did not come over keeps the account's layout's own there.
     const bool sameKind = found != nullptr && (found->advanced == 0) == (layout.advanced == 0);
     layout.sectionlist = RewriteSectionList(layout.sectionlist, layout.advanced, maps_.subjects, &unmapped,
                                             sameKind ? std::string_view(found->sectionlist) : std::string_view());
-    SendRecord(found, layout,
-               found != nullptr && found->sectionlist == layout.sectionlist &&
-                   found->orientation == layout.orientation && found->advanced == layout.advanced,
-               layout.name, ": ", server::UploadProfileChanges, server::UploadNewProfile);
+    restored.push_back(SendRecord(found, layout,
+                                  found != nullptr && found->sectionlist == layout.sectionlist &&
+                                      found->orientation == layout.orientation && found->advanced == layout.advanced,
+                                  layout.name, ": ", server::UploadProfileChanges, server::UploadNewProfile));
     for (const std::string& id : unmapped)
       Line("    " + layout.name + ": subject " + id + " was not imported; left out of the layout.");
   }
-  server::DownloadProfiles(c_.account, c_.user, c_.password, 0, 1);
-  for (const core::LayoutRecord& layout : layouts)
-    if (const core::LayoutRecord* found =
-            FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); }))
-      maps_.layouts.Set(layout.id, found->id);
-  Mark(true);
+  const bool fresh = RefetchAfterSending(sends, server::DownloadProfiles, "layouts");
+  MapRecords(layouts, restored, fresh, maps_.layouts, byName, &core::LayoutRecord::name);
+  StepDone(failures);
 }
 
 void GdprImportRun::ImportForms() {
   const std::string kind = core::ApplyTerminology("[forms]");
   Line("Importing " + kind + ":");
+  const int failures = failures_;
   nlohmann::json document;
   if (ReadListEntry(import_entries::kForms, kind, document) != ListRead::kRead) return;
   maps_.forms.Clear();
+  if (!FetchList(server::DownloadForms, kind)) return;
+  int sends = sends_;
   const std::vector<core::FormRecord> forms = ReadImportForms(document);
   const auto byName = [](const core::FormRecord& form) {
     return FirstOf(core::FormList, [&](const core::FormRecord& a) { return Key(a.name) == Key(form.name); });
   };
+  std::vector<bool> restored;
   for (const core::FormRecord& file : forms) {
     const core::FormRecord* found = byName(file);
     core::FormRecord sent = file;
@@ -229,17 +247,17 @@ void GdprImportRun::ImportForms() {
     sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::FormRecord::image_id), "image", file.name);
     // The next form is set in the second pass, once every form has its new id.
     sent.next_id = keep(&core::FormRecord::next_id);
-    SendRecord(found, sent,
-               found != nullptr && found->profile_id == sent.profile_id && found->profile1_id == sent.profile1_id &&
-                   found->profile2_id == sent.profile2_id && found->year == sent.year &&
-                   found->image_id == sent.image_id && found->matched == sent.matched,
-               file.name, ": ", server::UploadFormChanges, server::UploadNewForm);
+    restored.push_back(SendRecord(found, sent,
+                                  found != nullptr && found->profile_id == sent.profile_id &&
+                                      found->profile1_id == sent.profile1_id &&
+                                      found->profile2_id == sent.profile2_id && found->year == sent.year &&
+                                      found->image_id == sent.image_id && found->matched == sent.matched,
+                                  file.name, ": ", server::UploadFormChanges, server::UploadNewForm));
   }
-  server::DownloadForms(c_.account, c_.user, c_.password, 0, 1);
-  for (const core::FormRecord& file : forms)
-    if (const core::FormRecord* found = byName(file)) maps_.forms.Set(file.id, found->id);
+  const bool fresh = RefetchAfterSending(sends, server::DownloadForms, kind);
+  MapRecords(forms, restored, fresh, maps_.forms, byName, &core::FormRecord::name);
   // Second pass: each form of the file gets its next form's new id.
-  bool changed = false;
+  sends = sends_;
   for (const core::FormRecord& file : forms) {
     const core::FormRecord* found = byName(file);
     if (found == nullptr || file.next_id == 0) continue;
@@ -250,15 +268,18 @@ void GdprImportRun::ImportForms() {
     sent.next_id = next;
     Line("  2nd pass update: " + file.name);
     Outcome(server::UploadFormChanges(c_.user, c_.password, sent, 0));
-    changed = true;
   }
-  if (changed) server::DownloadForms(c_.account, c_.user, c_.password, 0, 1);
-  Mark(true);
+  RefetchAfterSending(sends, server::DownloadForms, kind);
+  StepDone(failures);
 }
 
 void GdprImportRun::ImportTeachers() {
   maps_.users.Clear();
+  if (!FetchList(server::DownloadUsers, "teachers")) return;
+  const int sends = sends_;
+  std::vector<bool> restored;
   for (const core::UserRecord& file : users_) {
+    restored.push_back(true);
     const bool admin = Key(file.login) == adminName_;
     const core::UserRecord* found = FindTeacher(file, admin ? c_.account : file.login);
     core::UserRecord sent = file;
@@ -273,7 +294,7 @@ void GdprImportRun::ImportTeachers() {
       sent.email = own != nullptr ? own->email : std::string();
       if (own != nullptr && SameTeacher(*own, sent)) continue;
       Line("  Updating admin: " + file.fullname);
-      Outcome(server::UpdateUserFull(c_.user, c_.password, c_.account, "", "", sent, 0));
+      restored.back() = Outcome(server::UpdateUserFull(c_.user, c_.password, c_.account, "", "", sent, 0));
       continue;
     }
     if (found != nullptr) {
@@ -281,7 +302,8 @@ void GdprImportRun::ImportTeachers() {
       if (SameTeacher(*found, sent)) continue;
       Line("  Updating: " + file.fullname);
       const bool renamed = Key(found->login) != Key(sent.login);
-      Outcome(server::UpdateUserFull(c_.user, c_.password, found->login, renamed ? sent.login : "", "", sent, 0));
+      restored.back() = Outcome(
+          server::UpdateUserFull(c_.user, c_.password, found->login, renamed ? sent.login : "", "", sent, 0));
       continue;
     }
     Line("  Adding: " + file.fullname);
@@ -296,40 +318,46 @@ void GdprImportRun::ImportTeachers() {
       created = server::CreateUserOnServer(c_.user, c_.password, sent, newPassword(), 0);
       if (created == 1) Line("    Created with the username " + sent.login + ".");
     }
-    Outcome(created);
+    restored.back() = Outcome(created);
   }
-  server::DownloadUsers(c_.account, c_.user, c_.password, 0, 1);
-  for (const core::UserRecord& file : users_) {
-    const bool admin = Key(file.login) == adminName_;
-    if (const core::UserRecord* found = FindTeacher(file, admin ? c_.account : file.login))
-      maps_.users.Set(file.id, found->id);
-  }
+  const bool fresh = RefetchAfterSending(sends, server::DownloadUsers, "teachers");
+  MapRecords(
+      users_, restored, fresh, maps_.users,
+      [this](const core::UserRecord& file) {
+        return FindTeacher(file, Key(file.login) == adminName_ ? c_.account : file.login);
+      },
+      &core::UserRecord::fullname);
 }
 
 void GdprImportRun::ImportReportPeriods() {
   Line("Importing reports:");
+  const int failures = failures_;
   nlohmann::json document;
   if (ReadListEntry(import_entries::kReports, "reports", document) != ListRead::kRead) return;
   maps_.reports.Clear();
   reports_ = ReadImportReports(document);
+  if (!FetchList(server::DownloadReports, "report periods")) return;
+  const int sends = sends_;
   const auto byName = [](const core::ReportRecord& report) {
     return FirstOf(core::ReportList, [&](const core::ReportRecord& a) { return Key(a.name) == Key(report.name); });
   };
+  std::vector<bool> restored;
   for (const core::ReportRecord& file : reports_) {
+    restored.push_back(true);
     const core::ReportRecord* found = byName(file);
     if (found != nullptr && found->layout_id == file.layout_id) continue;
     if (found != nullptr) {
       Line("  Updating: " + file.name);
-      Outcome(server::UploadReportChanges(c_.user, c_.password, found->id, file.name, file.layout_id, 0));
+      restored.back() =
+          Outcome(server::UploadReportChanges(c_.user, c_.password, found->id, file.name, file.layout_id, 0));
     } else {
       Line("  Adding: " + file.name);
-      Outcome(server::UploadNewReport(c_.user, c_.password, file.name, file.layout_id, 0));
+      restored.back() = Outcome(server::UploadNewReport(c_.user, c_.password, file.name, file.layout_id, 0));
     }
   }
-  server::DownloadReports(c_.account, c_.user, c_.password, 0, 1);
-  for (const core::ReportRecord& file : reports_)
-    if (const core::ReportRecord* found = byName(file)) maps_.reports.Set(file.id, found->id);
-  Mark(true);
+  const bool fresh = RefetchAfterSending(sends, server::DownloadReports, "report periods");
+  MapRecords(reports_, restored, fresh, maps_.reports, byName, &core::ReportRecord::name);
+  StepDone(failures);
 }
 
 void GdprImportRun::ImportDetails() {
@@ -341,6 +369,7 @@ void GdprImportRun::ImportDetails() {
     // Taken again in the order of the file, as the details reader expects.
     document = nlohmann::ordered_json::parse(read.dump(), nullptr, false);
   }
+  if (!FetchList(server::DownloadSchoolDetails, "school details")) return;
   const core::SchoolDetailsRecord before = core::SchoolDetails;
   const DetailsAsSent account = CurrentDetailsAsSent();
   const std::set<std::string, std::less<>> undecodable = core::SchoolDetailsUndecodable;
@@ -363,48 +392,85 @@ void GdprImportRun::ImportDetails() {
   d.image = Mapped(maps_.images, d.image, before.image, "logo image", "details");
   // Only the parts that differ from the account's go to the server.
   const DetailsAsSent now = CurrentDetailsAsSent();
-  bool ok = true;
-  if (now.members != account.members || now.settings != account.settings)
-    ok = server::UpdateSchoolDetails(c_.user, c_.password, 0) == 1;
-  if (now.visible != account.visible)
-    ok = server::UpdateVisibleSubjects(c_.user, c_.password, now.visible, 0) == 1 && ok;
-  if (now.grades != account.grades) ok = server::UpdateGradeLists(c_.user, c_.password, 0) == 1 && ok;
-  if (now.banks != account.banks) ok = server::UpdateBanksSetting(c_.user, c_.password, 0) == 1 && ok;
-  server::DownloadSchoolDetails(c_.account, c_.user, c_.password, 0, 1);
+  bool ok = true, sent = false;
+  std::string refusal;  // the first one is told
+  const auto sendIf = [&](bool differs, const auto& request) {
+    if (!differs) return;
+    sent = true;
+    if (request() != 1 && ok) {
+      ok = false;
+      refusal = server::LastServerError;
+    }
+  };
+  sendIf(now.members != account.members || now.settings != account.settings,
+         [&] { return server::UpdateSchoolDetails(c_.user, c_.password, 0); });
+  sendIf(now.visible != account.visible,
+         [&] { return server::UpdateVisibleSubjects(c_.user, c_.password, now.visible, 0); });
+  sendIf(now.grades != account.grades, [&] { return server::UpdateGradeLists(c_.user, c_.password, 0); });
+  sendIf(now.banks != account.banks, [&] { return server::UpdateBanksSetting(c_.user, c_.password, 0); });
+  if (!ok) server::LastServerError = refusal;
   Outcome(ok ? 1 : 0);
+  // The details as the server now holds them; in memory they are the file's.
+  if (sent) FetchList(server::DownloadSchoolDetails, "school details");
 }
 
 void GdprImportRun::ImportStudents() {
   const std::string kind = core::ApplyTerminology("[students]");
   Line("Importing " + kind + ":");
+  const int failures = failures_;
   nlohmann::json document;
   if (ReadListEntry(import_entries::kStudents, kind, document) != ListRead::kRead) return;
   maps_.students.Clear();
+  if (!FetchList(server::DownloadStudents, kind)) return;
+  const int sends = sends_;
   std::vector<core::StudentRecord> students = ReadImportStudents(document);
   SortByKnownName(students);
+  // A student is matched by UPN against the account's students as they are
+  // now, so that no UPN is added where the account already has it.
   const auto find = [](const core::StudentRecord& file) {
     return FirstOf(core::StudentList, [&](const core::StudentRecord& a) { return SameStudent(file, a); });
   };
-  for (const core::StudentRecord& file : students) {
+  enum class Sent { kRestored, kRefused, kLeftOut };
+  std::vector<Sent> sent(students.size(), Sent::kRestored);
+  std::set<std::string> added;  // the UPNs (lower case) sent as new students
+  for (std::size_t i = 0; i < students.size(); ++i) {
+    const core::StudentRecord& file = students[i];
     const core::StudentRecord* found = find(file);
     const std::string name = file.knownas + " " + file.surname;
-    core::StudentRecord sent = file;
+    const std::string upn = core::ToLowerText(file.upn);
+    if (found == nullptr && !upn.empty() && !added.insert(upn).second) {
+      // Two students of the file with one UPN: the first is the account's.
+      Line("  Not added: " + name + ": the UPN " + file.upn + " is another " + core::ApplyTerminology("[student]") +
+           "'s in this file.");
+      Mark(false);
+      sent[i] = Sent::kLeftOut;
+      continue;
+    }
+    core::StudentRecord record = file;
     const auto keep = [&](std::int32_t core::StudentRecord::*f) { return found != nullptr ? found->*f : 0; };
-    sent.form_id = Mapped(maps_.forms, file.form_id, keep(&core::StudentRecord::form_id), "form", name);
-    sent.profile_id = Mapped(maps_.layouts, file.profile_id, keep(&core::StudentRecord::profile_id), "layout", name);
-    sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::StudentRecord::image_id), "image", name);
-    SendRecord(found, sent,
-               found != nullptr && found->upn == sent.upn && found->forename == sent.forename &&
-                   found->knownas == sent.knownas && found->surname == sent.surname && found->dob == sent.dob &&
-                   found->gender == sent.gender && found->form_id == sent.form_id &&
-                   found->profile_id == sent.profile_id && found->year_id == sent.year_id &&
-                   found->image_id == sent.image_id && found->email == sent.email && found->copies == sent.copies,
-               name, ": ", server::UploadStudentChanges, server::UploadNewStudent);
+    record.form_id = Mapped(maps_.forms, file.form_id, keep(&core::StudentRecord::form_id), "form", name);
+    record.profile_id =
+        Mapped(maps_.layouts, file.profile_id, keep(&core::StudentRecord::profile_id), "layout", name);
+    record.image_id = Mapped(maps_.images, file.image_id, keep(&core::StudentRecord::image_id), "image", name);
+    const bool same =
+        found != nullptr && found->upn == record.upn && found->forename == record.forename &&
+        found->knownas == record.knownas && found->surname == record.surname && found->dob == record.dob &&
+        found->gender == record.gender && found->form_id == record.form_id && found->profile_id == record.profile_id &&
+        found->year_id == record.year_id && found->image_id == record.image_id && found->email == record.email &&
+        found->copies == record.copies;
+    if (!SendRecord(found, record, same, name, ": ", server::UploadStudentChanges, server::UploadNewStudent))
+      sent[i] = Sent::kRefused;
   }
-  server::DownloadStudents(c_.account, c_.user, c_.password, 0, 1);
-  for (const core::StudentRecord& file : students)
-    if (const core::StudentRecord* found = find(file)) maps_.students.Set(file.id, found->id);
-  Mark(true);
+  const bool fresh = RefetchAfterSending(sends, server::DownloadStudents, kind);
+  for (std::size_t i = 0; i < students.size(); ++i) {
+    if (sent[i] == Sent::kLeftOut) continue;
+    if (const core::StudentRecord* found = find(students[i])) {
+      maps_.students.Set(students[i].id, found->id);
+    } else if (fresh && sent[i] == Sent::kRestored) {
+      NotRestored(students[i].knownas + " " + students[i].surname);
+    }
+  }
+  StepDone(failures);
 }
 
 }  // namespace exchange

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "core/program_values.h"
+#include "core/records.h"
 #include "core/unicode_text.h"
+#include "server/request.h"
 #include "server/server_globals.h"
 
 namespace exchange {
@@ -23,9 +25,41 @@ void GdprImportRun::Mark(bool ok) {
   log_.Mark(ok);
 }
 
-void GdprImportRun::Outcome(std::int32_t sent) {
+bool GdprImportRun::Outcome(std::int32_t sent) {
+  ++sends_;
   Mark(sent == 1);
   if (sent != 1) Line("    " + (server::LastServerError.empty() ? std::string("No answer.") : server::LastServerError));
+  return sent == 1;
+}
+
+void GdprImportRun::StepDone(int failuresAtStart) {
+  if (failures_ == failuresAtStart) Mark(true);
+}
+
+bool GdprImportRun::FetchList(ListDownload download, std::string_view what) {
+  std::string reason;
+  if (core::OfflineMode.load() != 0) {
+    reason = server::kWorkingOfflineText;
+  } else {
+    // Every failure of a download leaves its reason here.
+    server::LastServerError.clear();
+    download(c_.account, c_.user, c_.password, 0, 1);
+    reason = server::LastServerError;
+  }
+  if (reason.empty()) return true;
+  Line("  Could not download the account's " + std::string(what) + ".");
+  Mark(false);
+  Line("    " + reason);
+  return false;
+}
+
+bool GdprImportRun::RefetchAfterSending(int sends, ListDownload download, std::string_view what) {
+  return sends_ == sends || FetchList(download, what);
+}
+
+void GdprImportRun::NotRestored(std::string_view name) {
+  Line("  Not on the server after the import: " + std::string(name));
+  Mark(false);
 }
 
 std::int32_t GdprImportRun::Mapped(const ImportIdMap& map, std::int32_t oldId, std::int32_t keep,

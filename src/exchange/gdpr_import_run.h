@@ -5,8 +5,15 @@
 // old id became, then the report texts. The window (gdpr_import_window)
 // drives it one step at a time and shows its log.
 //
+// Each step compares the file with the account's list as the server holds
+// it when the step starts: the list is downloaded first, and again after
+// the step has sent something, for the new ids. A list that cannot be
+// downloaded is never compared against: its step sends nothing and is
+// counted as failed.
+//
 // Every reply is checked: a refused request marks its line with the cross
-// and is counted. A reference that did not map is not sent: a changed record
+// and is counted. A record the server took but that its list then lacks is
+// counted too. A reference that did not map is not sent: a changed record
 // keeps the account's value, a new one goes without it, and the log names
 // it. The import key and the generated teachers' passwords never reach the
 // log.
@@ -14,6 +21,7 @@
 // Window thread only.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +81,36 @@ class GdprImportRun {
   ListRead ReadListEntry(std::string_view entry, std::string_view kind, nlohmann::json& document);
   void Line(std::string_view text) { log_.Add(text); }
   void Mark(bool ok);
-  // Marks the line of a request by its outcome (1 ok) and logs the reason of a refusal.
-  void Outcome(std::int32_t sent);
+  // Marks the line of a request by its outcome (1 ok) and logs the reason
+  // of a refusal; true when the server took it.
+  bool Outcome(std::int32_t sent);
+  // Closes a step with the tick, unless it failed since failuresAtStart.
+  void StepDone(int failuresAtStart);
+
+  using ListDownload = std::int32_t (*)(std::string_view, std::string_view, std::string_view, int, std::int32_t);
+  // Downloads one of the account's lists afresh (forced); false, marked with
+  // the cross and the reason, when the server's list could not be read.
+  bool FetchList(ListDownload download, std::string_view what);
+  // After a step that sent something, the list again; true when nothing was
+  // sent since `sends` (the list read at the start still holds).
+  bool RefetchAfterSending(int sends, ListDownload download, std::string_view what);
+  // A record of the file that the step restored (unchanged, or taken by the
+  // server) but that the account's list lacks afterwards.
+  void NotRestored(std::string_view name);
+  // Maps the id of each record of the file to that of the account's record
+  // find gives; a restored one without it is NotRestored when the list is
+  // fresh (read after the step's last request).
+  template <class Record, class Find>
+  void MapRecords(const std::vector<Record>& records, const std::vector<bool>& restored, bool fresh,
+                  ImportIdMap& map, Find find, std::string Record::*name) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (const auto* found = find(records[i])) {
+        map.Set(records[i].id, found->id);
+      } else if (fresh && restored[i]) {
+        NotRestored(records[i].*name);
+      }
+    }
+  }
   // The new id of an old reference; 0 for 0. For none, logs the reference
   // and gives `keep` (the account's value, or 0 for a new record).
   std::int32_t Mapped(const ImportIdMap& map, std::int32_t oldId, std::int32_t keep, std::string_view what,
@@ -82,14 +118,15 @@ class GdprImportRun {
 
   // Sends a record of the file: as a change of the account's record found
   // (unless same says nothing differs), or as an addition when none was.
+  // True when nothing needed sending or the server took it.
   template <class Record>
-  void SendRecord(const Record* found, Record sent, bool same, const std::string& name, std::string_view what,
+  bool SendRecord(const Record* found, Record sent, bool same, const std::string& name, std::string_view what,
                   std::int32_t (*change)(std::string_view, std::string_view, const Record&, int),
                   std::int32_t (*add)(std::string_view, std::string_view, const Record&, int)) {
-    if (found != nullptr && same) return;
+    if (found != nullptr && same) return true;
     Line((found != nullptr ? "  Updating" : "  Adding") + std::string(what) + name);
     if (found != nullptr) sent.id = found->id;
-    Outcome(found != nullptr ? change(c_.user, c_.password, sent, 0) : add(c_.user, c_.password, sent, 0));
+    return Outcome(found != nullptr ? change(c_.user, c_.password, sent, 0) : add(c_.user, c_.password, sent, 0));
   }
 
   void FindAdministrator();    // 0
@@ -105,7 +142,6 @@ class GdprImportRun {
   void ImportTexts();          // 10
   void Finish();               // 11
   void SendText(const ImportParagraph& p, const core::PendingSaveRecord& entry, std::string_view line);
-  void FetchAccountTexts(std::int32_t reportId);
 
   GdprArchive archive_;
   std::string adminName_;
@@ -114,10 +150,14 @@ class GdprImportRun {
   int step_ = 0;
   ImportEnd end_ = ImportEnd::kRunning;
   int failures_ = 0;
+  int sends_ = 0;  // requests sent whose outcome was logged
   bool cancelled_ = false;
   Maps maps_;
   std::vector<core::UserRecord> users_;
   std::vector<core::ReportRecord> reports_;
+  // The account's report periods whose texts were downloaded in step 9:
+  // step 10 compares and sends only theirs.
+  std::set<std::int32_t> textsRead_;
 };
 
 // The log text of an entry that was found but could not be read (states

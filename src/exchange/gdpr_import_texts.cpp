@@ -2,6 +2,7 @@
 // and the report texts.
 
 #include <chrono>
+#include <set>
 #include <utility>
 
 #include "core/record_lookups.h"
@@ -42,17 +43,11 @@ const core::ParagraphRecord* AccountText(std::int32_t report, std::int32_t stude
 
 }  // namespace
 
-// The account's report texts of a report period into ParagraphMap ('getparagraphs').
-void GdprImportRun::FetchAccountTexts(std::int32_t reportId) {
-  server::DownloadParagraphs(c_.user, c_.password, reportId, 0);
-  if (server::LastServerError.empty()) return;
-  Mark(false);
-  Line("    " + server::LastServerError);
-}
-
 void GdprImportRun::ImportDocuments() {
+  const int failures = failures_;
   std::vector<core::DocumentRecord> documents;
   maps_.documents.Clear();
+  textsRead_.clear();
   for (const core::ReportRecord& report : reports_) {
     Line("Importing Documents for " + report.name + ":");
     const JsonEntry entry = ReadJsonEntry(archive_, import_entries::DocumentsEntry(report.id));
@@ -69,17 +64,32 @@ void GdprImportRun::ImportDocuments() {
     Line(EntryFailureText(entry.state, "documents " + report.name));
     end_ = ImportEnd::kFailed;
   }
-  // The periods' document stamps may have moved since the last download.
-  server::DownloadReports(c_.account, c_.user, c_.password, 0, 1);
+  // The account's documents and report texts of every period as the server
+  // holds them now (the periods' document stamps may have moved too); a
+  // period whose lists could not be downloaded gets none of the file's.
+  if (!FetchList(server::DownloadReports, "report periods")) return;
+  std::set<std::int32_t> documentsRead;
   const std::vector<core::ReportRecord> periods(core::ReportList.begin(), core::ReportList.end());
   for (const core::ReportRecord& period : periods) {
     Line("  Checking: " + period.name);
+    server::LastServerError.clear();
     server::DownloadDocuments(c_.account, c_.user, c_.password, period.id, 0, 1);
-    FetchAccountTexts(period.id);
-    Mark(true);
+    const std::string documentsFailure = server::LastServerError;
+    server::DownloadParagraphs(c_.user, c_.password, period.id, 0);
+    const std::string textsFailure = server::LastServerError;
+    if (documentsFailure.empty()) documentsRead.insert(period.id);
+    if (textsFailure.empty()) textsRead_.insert(period.id);
+    Mark(documentsFailure.empty() && textsFailure.empty());
+    for (const std::string& failure : {documentsFailure, textsFailure})
+      if (!failure.empty()) Line("    " + failure);
+    if (!documentsFailure.empty() || !textsFailure.empty())
+      Line(std::string("    Not sent: the ") + (documentsFailure.empty() ? "" : "documents") +
+           (documentsFailure.empty() || textsFailure.empty() ? "" : " and ") +
+           (textsFailure.empty() ? "" : "report texts") + " of " + period.name + ".");
     Line("  Cached " + std::to_string(core::DocumentMap.size()) + " documents and " +
          std::to_string(core::ParagraphMap.size()) + " paragraphs so far.");
   }
+  const int sends = sends_;
   for (core::DocumentRecord& file : documents) {
     const std::int32_t oldStudent = file.student_id, oldReport = file.report_id;
     const auto student = maps_.students.Find(file.student_id);
@@ -91,6 +101,7 @@ void GdprImportRun::ImportDocuments() {
     }
     file.student_id = *student;
     file.report_id = *report;
+    if (!documentsRead.contains(file.report_id)) continue;
     const std::string key = core::DocumentKey(file.report_id, file.student_id);
     const auto present = core::DocumentMap.find(key);
     const core::DocumentRecord* found = present == core::DocumentMap.end() ? nullptr : &present->second;
@@ -102,18 +113,21 @@ void GdprImportRun::ImportDocuments() {
     SendRecord(found, file, found != nullptr && SameDocumentValues(*found, file), where, " from ",
                server::UploadDocumentChanges, server::UploadNewDocument);
   }
-  server::DownloadReports(c_.account, c_.user, c_.password, 0, 1);
-  const std::vector<core::ReportRecord> refreshed(core::ReportList.begin(), core::ReportList.end());
-  for (const core::ReportRecord& period : refreshed) {
-    Line("  Refreshing: " + period.name);
-    server::DownloadDocuments(c_.account, c_.user, c_.password, period.id, 0, 1);
-    Mark(true);
+  if (sends_ != sends && FetchList(server::DownloadReports, "report periods")) {
+    const std::vector<core::ReportRecord> refreshed(core::ReportList.begin(), core::ReportList.end());
+    for (const core::ReportRecord& period : refreshed) {
+      Line("  Refreshing: " + period.name);
+      server::LastServerError.clear();
+      server::DownloadDocuments(c_.account, c_.user, c_.password, period.id, 0, 1);
+      Mark(server::LastServerError.empty());
+      if (!server::LastServerError.empty()) Line("    " + server::LastServerError);
+    }
   }
   for (const core::DocumentRecord& file : documents) {
     const auto present = core::DocumentMap.find(core::DocumentKey(file.report_id, file.student_id));
     if (present != core::DocumentMap.end()) maps_.documents.Set(file.id, present->second.id);
   }
-  if (end_ == ImportEnd::kRunning) Mark(true);
+  if (end_ == ImportEnd::kRunning) StepDone(failures);
 }
 
 void GdprImportRun::ImportTexts() {
@@ -147,6 +161,8 @@ void GdprImportRun::ImportTexts() {
            ", subject " + p.subject + ": not imported.");
       continue;
     }
+    // The account's texts of this period could not be downloaded (step 9 says so).
+    if (!textsRead_.contains(*report)) continue;
     core::PendingSaveRecord entry;
     entry.report = *report;
     entry.student = *student;

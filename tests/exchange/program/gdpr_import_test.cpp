@@ -476,4 +476,60 @@ TEST_F(GdprImportRun, ImportingTheSameFileTwiceSendsNothingTheSecondTime) {
   EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
 }
 
+// A list the import cannot download when its step starts is not compared
+// against what the program held before, and a student the server took but
+// does not hold afterwards is not taken as restored: each is a failure.
+TEST_F(GdprImportRun, WhatIsNotComparedOrNotKeptByTheServerIsAFailure) {
+  struct Case {
+    const char* command;
+    reportserver::Fault fault;
+    const char* closing;
+    const char* crossed;  // the beginning of the lines that carry the cross
+    const char* sentCommand;
+    std::size_t sent;
+    std::size_t studentsKept;
+  };
+  const std::size_t all = seed_.List("students").size();
+  const Case cases[] = {
+      // Not compared, so none of the file's students is sent.
+      {"getstudents", reportserver::Fault::Refusal("Refused for this test.").Always(),
+       "Completed importing GDPR data with 1 failure.", "  Could not download the account's ", "uploadstudent", 0, 0},
+      {"uploadstudent", reportserver::Fault::Reply(R"({"status":"ok"})"), "Completed importing GDPR data with 1 failure.",
+       "  Not on the server after the import: ", "uploadstudent", all, all - 1},
+      // Neither report period's texts could be compared: none is sent.
+      {"getparagraphs", reportserver::Fault::Refusal("Refused for this test.").Always(),
+       "Completed importing GDPR data with 2 failures.", "  Checking: ", "saveparagraph", 0, all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    server_.Mutate([](reportserver::School& school) { school.List("students").clear(); });
+    server_.ClearRequests();
+    server_.AddFault(c.command, c.fault);
+    marks_.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    server_.ClearFaults();
+    EXPECT_TRUE(messages_.Saw(c.closing)) << ::testing::PrintToString(log_);
+    EXPECT_EQ(server_.RequestsFor(c.sentCommand).size(), c.sent);
+    EXPECT_EQ(Records("students").size(), c.studentsKept);
+    EXPECT_TRUE(Logged(c.crossed)) << ::testing::PrintToString(log_);
+    for (const auto& [line, mark] : marks_)
+      if (line.starts_with(c.crossed)) EXPECT_EQ(mark, exchange::kLogCrossed) << line;
+    messages_.texts.clear();
+  }
+}
+
+TEST_F(GdprImportRun, TwoStudentsOfTheFileWithOneUpnNeverBecomeTwoStudentsOfIt) {
+  std::vector<Json>& students = seed_.List("students");
+  ASSERT_GE(students.size(), 2u);
+  const std::string upn = Text(students[0], "upn");
+  students[1]["upn"] = " " + upn + " ";
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure.")) << ::testing::PrintToString(log_);
+  std::map<std::string, int> upns;
+  for (const Json& s : Records("students")) ++upns[Text(s, "upn")];
+  EXPECT_EQ(upns[upn], 1);
+  EXPECT_EQ(Records("students").size(), students.size() - 1);
+  ASSERT_TRUE(Logged(": the UPN " + upn + " is another ")) << ::testing::PrintToString(log_);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // second, empty account on another local report server signs in and imports
 // that same file from the Advanced menu. The second server's records then
 // hold every list and report text of the first, with ids of their own.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,6 +231,24 @@ class GdprRoundTrip : public admin_test::AdminSignedInTest {
     return lines;
   }
 
+  // Every record of the school on the first server, by list ("details": the school details).
+  std::map<std::string, std::vector<Json>> AllRecords() {
+    std::map<std::string, std::vector<Json>> all;
+    for (const char* list :
+         {"users", "forms", "profiles", "students", "subjects", "reports", "images", "documents", "paragraphs"})
+      all[list] = server_.Records(list);
+    server_.Mutate([&all](reportserver::School& school) { all["details"] = {school.details}; });
+    return all;
+  }
+
+  // Takes a record off the first server, as a teacher's deletion does.
+  void DeleteOnServer(const char* list, long long id) {
+    server_.Mutate([list, id](reportserver::School& school) {
+      std::erase_if(school.List(list), [id](const Json& r) { return TripId(r) == id; });
+      school.BumpStamp(list);
+    });
+  }
+
   reportserver::ReportServer second_;
   std::vector<std::string> importLog_;
 };
@@ -413,24 +432,133 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) 
   Export(folder / "brookfield");
   ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
   messages_.Start();
-  const auto records = [this] {
-    std::map<std::string, std::vector<Json>> all;
-    for (const char* list :
-         {"users", "forms", "profiles", "students", "subjects", "reports", "images", "documents", "paragraphs"})
-      all[list] = server_.Records(list);
-    server_.Mutate([&all](reportserver::School& school) { all["details"] = {school.details}; });
-    return all;
-  };
-  const auto before = records();
+  const auto before = AllRecords();
   server_.ClearRequests();
 
   Import(folder / "brookfield.gdpr");
   EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
   EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
-  const auto after = records();
+  const auto after = AllRecords();
   for (const auto& [list, kept] : before) {
     ASSERT_EQ(after.at(list).size(), kept.size()) << list;
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(after.at(list)[i], kept[i]) << list;
+  }
+}
+
+// Others change the school on the server after its administrator signed
+// in: the restore of the school's own file compares each list with the
+// server's as it is when the list's step starts, not with the lists of the
+// sign-in, and brings back what the file holds, sending only what differs.
+TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) {
+  const fs::path folder = data_ / "exports";
+  fs::create_directories(folder);
+  Export(folder / "brookfield");
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  const auto before = AllRecords();
+  // Amelia's surname and one of her texts change, Jake leaves, Ollie's UPN
+  // is given to a pupil entered anew.
+  constexpr long long kAmelia = 1, kOllie = 2, kJake = 9, kAmeliasText = 1, kHead = 2, kForm7A = 1;
+  ASSERT_EQ(TripValue("students", server_.Record("students", kOllie), "upn"), "K823100000074");
+  ASSERT_FALSE(server_.Record("students", kJake).empty());
+  ASSERT_EQ(TripId(server_.Record("paragraphs", kAmeliasText), "student_id"), kAmelia);
+
+  // Ollie is taken off the school before the administrator signs in again.
+  DeleteOnServer("students", kOllie);
+  plat::test::CancelRunLater();
+  SignInAgain(server_test::kAccount, server_test::kAdmin, server_test::kAdminPassword);
+  Start();
+  messages_.Start();
+  // Then, on other teachers' computers:
+  ASSERT_TRUE(server_.EditRecord("students", kAmelia, {{"surname", "Hartley-Moss"}}));
+  ASSERT_TRUE(server_.EditRecord("users", kHead, {{"fullname", "Patricia Morgan-Reid"}}));
+  ASSERT_TRUE(server_.EditRecord("forms", kForm7A, {{"matched", "7 Alpha|Seven A"}}));
+  ASSERT_TRUE(server_.EditRecord("paragraphs", kAmeliasText, {{"body", "Written over on another computer."}}));
+  DeleteOnServer("students", kJake);
+  ASSERT_GT(server_.AddRecord("students", {{"upn", "K823100000074"}, {"knownas", "Olly"}, {"forename", "Oliver"},
+                                           {"surname", "Grant"}, {"dob", "2012-03-01"}, {"gender", 0},
+                                           {"form_id", 3}}),
+            0);
+  server_.ClearRequests();
+
+  Import(folder / "brookfield.gdpr");
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+
+  // Sent: the form, the teacher, Amelia's change, Jake again, Ollie over
+  // the pupil who holds his UPN, and Jake's and Ollie's documents and texts
+  // with Amelia's text.
+  const auto countOf = [&before](const char* list, std::initializer_list<long long> students) {
+    return std::count_if(before.at(list).begin(), before.at(list).end(), [&](const Json& r) {
+      return std::find(students.begin(), students.end(), TripId(r, "student_id")) != students.end();
+    });
+  };
+  std::vector<std::string> expected = {"uploadform", "updateuser", "uploadstudent", "uploadstudent", "uploadstudent"};
+  expected.insert(expected.end(), countOf("documents", {kOllie, kJake}), "updatedocument");
+  expected.insert(expected.end(), countOf("paragraphs", {kOllie, kJake}) + 1, "saveparagraph");
+  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), expected);
+
+  // The lists the restore changed back are as the file holds them, the
+  // stamps (a period's 'documents' too) and the sign-in's own members apart.
+  const auto after = AllRecords();
+  const auto kept = [](Json record) {
+    for (const char* member : {"updated_on", "created_on", "documents", "weblogincount", "weblastlogin", "sysuser",
+                               "sysos", "sysname", "sysdesk", "version"})
+      record.erase(member);
+    return record;
+  };
+  for (const char* list : {"users", "forms", "profiles", "subjects", "reports", "images", "details"}) {
+    ASSERT_EQ(after.at(list).size(), before.at(list).size()) << list;
+    for (std::size_t i = 0; i < before.at(list).size(); ++i)
+      EXPECT_EQ(kept(after.at(list)[i]), kept(before.at(list)[i])) << list;
+  }
+  // One pupil for each UPN of the file, as the file has them.
+  std::map<long long, std::string> upnBefore, upnAfter;
+  for (const Json& s : before.at("students")) upnBefore[TripId(s)] = TripValue("students", s, "upn");
+  std::map<std::string, const Json*> byUpn;
+  for (const Json& s : after.at("students")) {
+    upnAfter[TripId(s)] = TripValue("students", s, "upn");
+    EXPECT_TRUE(byUpn.emplace(upnAfter[TripId(s)], &s).second) << "two pupils of UPN " << upnAfter[TripId(s)];
+  }
+  ASSERT_EQ(byUpn.size(), before.at("students").size());
+  for (const Json& from : before.at("students")) {
+    const std::string upn = upnBefore[TripId(from)];
+    ASSERT_TRUE(byUpn.contains(upn)) << upn;
+    for (const char* member : {"knownas", "forename", "surname", "dob", "gender", "form_id", "profile_id", "year_id",
+                               "image_id", "email", "copies"})
+      EXPECT_EQ(TripValue("students", *byUpn[upn], member), TripValue("students", from, member)) << upn << " " << member;
+  }
+  // Each pupil's documents and texts by period (and subject), as the file has
+  // them (a text sent again reads as a report shows it); those left behind
+  // by the pupils taken off the school are no one's.
+  const auto keyed = [](const std::vector<Json>& records, std::map<long long, std::string>& upns, bool texts) {
+    std::map<std::string, Json> byKey;
+    for (const Json& r : records) {
+      if (!upns.contains(TripId(r, "student_id"))) continue;
+      std::string key = std::to_string(TripId(r, "report_id")) + "|" + upns[TripId(r, "student_id")];
+      if (texts) key += "|" + std::to_string(TripId(r, "subject_id"));
+      EXPECT_TRUE(byKey.emplace(key, r).second) << "two records for " << key;
+    }
+    return byKey;
+  };
+  const auto documentsAfter = keyed(after.at("documents"), upnAfter, false);
+  for (const auto& [key, from] : keyed(before.at("documents"), upnBefore, false)) {
+    ASSERT_TRUE(documentsAfter.contains(key)) << key;
+    for (const char* member : {"state_id", "form_id", "profile_id", "attended", "late", "unauthorised", "total",
+                               "app1", "app2", "app3", "app4"})
+      EXPECT_EQ(TripValue("documents", documentsAfter.at(key), member), TripValue("documents", from, member))
+          << key << " " << member;
+  }
+  std::map<long long, std::string> subjectNames;
+  for (const Json& s : before.at("subjects")) subjectNames[TripId(s)] = TripName(s);
+  const auto textsAfter = keyed(after.at("paragraphs"), upnAfter, true);
+  for (const auto& [key, from] : keyed(before.at("paragraphs"), upnBefore, true)) {
+    ASSERT_TRUE(textsAfter.contains(key)) << key;
+    const Json& to = textsAfter.at(key);
+    const std::string body = TripValue("paragraphs", from, "body");
+    const std::string shown = core::FillSubjectPlaceholder(writing::StripReviewMarkers(body),
+                                                           subjectNames[TripId(from, "subject_id")]);
+    EXPECT_THAT(TripValue("paragraphs", to, "body"), ::testing::AnyOf(body, shown)) << key;
+    for (const char* member : {"grade", "assesstext", "state_id", "assessment_id", "scaler"})
+      EXPECT_EQ(TripValue("paragraphs", to, member), TripValue("paragraphs", from, member)) << key << " " << member;
   }
 }
 
