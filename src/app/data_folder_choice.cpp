@@ -1,6 +1,7 @@
 #include "app/data_folder_choice.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -55,6 +56,15 @@ bool MakeFolder(const fs::path& folder) {
   return fs::is_directory(folder, ec);
 }
 
+// Whether a "Documents" folder is there or could be made; made only when
+// `make` is set (otherwise a folder that may be written in could take it).
+bool DocumentsFolderUsable(const fs::path& folder, bool make) {
+  if (make) return MakeFolder(folder);
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return true;
+  return !fs::exists(folder, ec) && ::access(folder.parent_path().c_str(), W_OK) == 0;
+}
+
 bool DefaultIsMountPoint(const fs::path& folder) {
   if (folder == folder.root_path()) return true;
   struct stat own {}, parent {};
@@ -94,7 +104,7 @@ FolderSystem SystemFolderSystem() {
   return system;
 }
 
-InstallPlace DetectInstallPlace(const fs::path& programPath, const FolderSystem& system) {
+InstallPlace DetectInstallPlace(const fs::path& programPath, const FolderSystem& system, bool makeFolders) {
   InstallPlace place;
   const std::string path = programPath.generic_string();
   const std::string lower = core::ToLowerText(path);
@@ -104,7 +114,7 @@ InstallPlace DetectInstallPlace(const fs::path& programPath, const FolderSystem&
     if (at == std::string::npos) continue;
     place.kind = cloud.kind;
     place.base = fs::path(path.substr(0, at + cloud.marker.size())) / "Documents";
-    MakeFolder(place.base);
+    if (makeFolders) MakeFolder(place.base);
     return place;
   }
 
@@ -113,7 +123,7 @@ InstallPlace DetectInstallPlace(const fs::path& programPath, const FolderSystem&
   const std::string folderLower = core::ToLowerText(folderText);
   if (folderLower.size() >= 9 && folderLower.compare(folderLower.size() - 9, 9, "/reports/") == 0) {
     const fs::path base = folder / "Documents";
-    if (MakeFolder(base)) {
+    if (DocumentsFolderUsable(base, makeFolders)) {
       place.kind = InstallKinds::kFolder;
       place.base = base;
     }
@@ -125,7 +135,7 @@ InstallPlace DetectInstallPlace(const fs::path& programPath, const FolderSystem&
   const bool root = removable || (system.isMountPoint ? system.isMountPoint(folder) : DefaultIsMountPoint(folder));
   if (!root) return place;
   const fs::path base = folder / "Documents";
-  if (!MakeFolder(base)) {
+  if (!DocumentsFolderUsable(base, makeFolders)) {
     place.kind = InstallKinds::kCdrom;
     return place;
   }

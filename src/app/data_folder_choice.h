@@ -57,12 +57,16 @@ FolderSystem SystemFolderSystem();
 
 // Stage 1: the install kind from the program's full path, and for a
 // cloud-synchronised tree, a "reports" folder or a drive root the base
-// folder it brings (created when missing, a failure not reported).
+// folder it brings (created when missing, a failure not reported). Without
+// `makeFolders` (a data folder named on the command line takes the base's
+// place) nothing is created: a "Documents" folder that is not there counts
+// as one that could be made when its folder may be written in.
 struct InstallPlace {
   std::int32_t kind = InstallKinds::kOrdinary;
   std::filesystem::path base;  // empty: the folder rule decides
 };
-InstallPlace DetectInstallPlace(const std::filesystem::path& programPath, const FolderSystem& system);
+InstallPlace DetectInstallPlace(const std::filesystem::path& programPath, const FolderSystem& system,
+                                bool makeFolders = true);
 
 // Stage 2: the folder rule for `title`: the first writable place that
 // already holds remembered log-ins (Documents, then application data);

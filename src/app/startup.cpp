@@ -65,14 +65,17 @@ bool ChooseDataFolder(const StartUpOptions& options) {
   const FolderSystem system = options.folders ? *options.folders : SystemFolderSystem();
   if (options.folders) core::UserFolders = options.folders->folders;
 
-  const InstallPlace place = DetectInstallPlace(ProgramFilePath, system);
+  // The command line is read first: a folder it names ("-path", "-documents",
+  // "-temp") takes the place of the one the rules would choose, and the
+  // rules then make and copy nothing outside it (they still name the
+  // install kind).
+  const CommandLineValues values = ReadCommandLine(options.parameters, system);
+  const InstallPlace place = DetectInstallPlace(ProgramFilePath, system, !values.base);
   InstallKind = place.kind;
   fs::path base = place.base;
-  if (InstallKind == InstallKinds::kOrdinary || InstallKind == InstallKinds::kCdrom)
-    base = ChooseDataFolderBase(core::DataFolderName, system);
-
-  const CommandLineValues values = ReadCommandLine(options.parameters, system);
   if (values.base) base = *values.base;
+  else if (InstallKind == InstallKinds::kOrdinary || InstallKind == InstallKinds::kCdrom)
+    base = ChooseDataFolderBase(core::DataFolderName, system);
   if (values.accountCode) core::AccountCode = *values.accountCode;
   if (values.username) core::LoginUsername = *values.username;
   if (values.password) core::LoginPassword = *values.password;

@@ -279,12 +279,16 @@ void MoveRight(WriterBox& box, bool shift) {
   box.drawn = 0;
 }
 
-// Home: the caret to the start of the text.
-void MoveHome(WriterBox& box, bool shift) {
+// Home and End: the caret to the start or the end of the text. With Shift
+// the selection runs from where the caret stood to there; without, nothing
+// stays selected.
+void MoveToTextEdge(WriterBox& box, bool toEnd, bool shift) {
   if (BoxEditable(box) && box.active != 0) ConvertActiveWord(box);
-  box.selection_end = shift ? box.caret : 0;
-  box.selection_start = 0;
-  box.caret = 0;
+  const std::int32_t edge = toEnd ? Length(core::ToUtf32(box.text)) : 0;
+  const std::int32_t anchor = shift ? box.caret : edge;
+  box.selection_start = toEnd ? anchor : edge;
+  box.selection_end = toEnd ? edge : anchor;
+  box.caret = edge;
   box.drawn = 0;
 }
 
@@ -349,7 +353,8 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
       else MoveRight(box, shift);
       break;
     case Key::kHome:
-      MoveHome(box, shift);
+    case Key::kEnd:
+      MoveToTextEdge(box, key == Key::kEnd, shift);
       break;
     default:
       break;

@@ -1,6 +1,7 @@
 // The edit-conflict window (window 9): built at the first conflict, then only
 // hidden and shown again. It runs its own event loop until the teacher
-// answers; the main window's timers keep running meanwhile.
+// answers (Escape, like the close box, decides later); the main window's
+// timers keep running meanwhile.
 
 #include <string>
 
@@ -60,6 +61,7 @@ void BuildEditConflictWindow(int owner) {
   const unsigned editor = plat::GadgetFlag::kReadOnly | plat::GadgetFlag::kWordWrap;
   plat::EditorGadget(kConflictYourText, 4, kTop + 110, 466, 141, editor);
   plat::EditorGadget(kConflictOtherText, 474, kTop + 110, 466, 141, editor);
+  plat::AddKeyboardShortcut(kEditConflictWindow, plat::Key::kEscape, 0, kConflictEscapeMenu);
 }
 
 }  // namespace
@@ -98,6 +100,10 @@ int AskParagraphConflict(std::int32_t student, std::int32_t subject, std::int32_
     switch (event.kind) {
       case plat::EventKind::kClose:
         if (event.window == kEditConflictWindow) answer = kDecideLater;
+        break;
+      case plat::EventKind::kMenu:
+        // Escape decides later, the answer that loses no text.
+        if (event.window == kEditConflictWindow && event.menu == kConflictEscapeMenu) answer = kDecideLater;
         break;
       case plat::EventKind::kGadget:
         if (event.gadget == kConflictUseYoursButton) answer = kUseYourText;

@@ -38,6 +38,9 @@ inline constexpr int kConflictUseYoursButton = 129;
 inline constexpr int kConflictUseOthersButton = 130;
 inline constexpr int kConflictHelpButton = 131;
 inline constexpr int kConflictDecideLaterButton = 132;
+// The Escape key of the window posts this menu event: "Decide later". No
+// other window's menu or shortcut uses the number.
+inline constexpr int kConflictEscapeMenu = 597;
 inline constexpr int kConflictImage = 95;         // banner
 inline constexpr int kConflictChoiceImage = core::ids::kImageUp;
 inline constexpr int kDecideLaterImage = core::ids::kImageCancel;

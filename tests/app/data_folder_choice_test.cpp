@@ -60,14 +60,18 @@ TEST(InstallKindTest, CloudFoldersReportsFoldersAndDriveRoots) {
       // A folder whose name only ends in "reports" is not a reports folder.
       {root / "myreports/veltrano", InstallKinds::kOrdinary, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.program.string());
-    fs::create_directories(c.program.parent_path());
-    const auto place = mainwindow::DetectInstallPlace(c.program, system);
-    EXPECT_EQ(place.kind, c.kind);
-    EXPECT_EQ(place.base, c.base);
-    if (!c.base.empty()) {
-      EXPECT_TRUE(fs::is_directory(c.base));
+  // Told not to make folders (a data folder named on the command line), it
+  // finds the same kind and base and makes nothing.
+  for (const bool make : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.program.string() + (make ? "" : ", making nothing"));
+      fs::create_directories(c.program.parent_path());
+      const auto place = mainwindow::DetectInstallPlace(c.program, system, make);
+      EXPECT_EQ(place.kind, c.kind);
+      EXPECT_EQ(place.base, c.base);
+      if (!c.base.empty()) {
+        EXPECT_EQ(fs::is_directory(c.base), make);
+      }
     }
   }
 }
@@ -80,9 +84,11 @@ TEST(InstallKindTest, AReadOnlyDriveRootIsACdrom) {
   fs::permissions(cd, fs::perms::owner_read | fs::perms::owner_exec);
   FolderSystem system = TestSystem(root);
   system.removableRoots = {cd};
-  const auto place = mainwindow::DetectInstallPlace(cd / "veltrano", system);
-  EXPECT_EQ(place.kind, InstallKinds::kCdrom);
-  EXPECT_TRUE(place.base.empty());
+  for (const bool make : {true, false}) {
+    const auto place = mainwindow::DetectInstallPlace(cd / "veltrano", system, make);
+    EXPECT_EQ(place.kind, InstallKinds::kCdrom);
+    EXPECT_TRUE(place.base.empty());
+  }
 }
 
 TEST(InstallKindTest, Texts) {

@@ -20,6 +20,7 @@ using mainwindow_test::MainWindowIdle;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
+using mainwindow_test::WriteBytes;
 
 // How far the report editor is scrolled down.
 int EditorScrolled() {

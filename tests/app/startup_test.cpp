@@ -72,6 +72,24 @@ class SignInTest : public mainwindow_test::StartUpTest {
     return readyBeforeTheLogIn;
   }
 
+  // Starts the program with `options` (-path names the data folder), closes
+  // the log-in window, and lists what the start made outside that folder
+  // (the program's own folder aside).
+  std::vector<std::string> MadeOutsideTheDataFolder(const mainwindow::StartUpOptions& options) {
+    UserScript script;
+    script.Then(LoginWindowIdle, [] { plat::test::CloseWindowBox(ids::kTeacherLoginWindow); });
+    script.Start();
+    EXPECT_EQ(mainwindow::StartUp(options), StartUpEnd::kQuit);
+    EXPECT_TRUE(script.Finished());
+    std::vector<std::string> outside;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_.path())) {
+      const fs::path inData = entry.path().lexically_relative(DataBase());
+      const bool programFolder = entry.path() == options.programPath.parent_path();
+      if (!programFolder && (inData.empty() || *inData.begin() == "..")) outside.push_back(entry.path().string());
+    }
+    return outside;
+  }
+
   // Starts the program with `options` for a start that ends with a message
   // after the log-in; the message's text (answered Ok).
   static std::string MessageOfAStartThatEnds(const mainwindow::StartUpOptions& options) {
@@ -376,6 +394,26 @@ TEST_F(SignInTest, AnUnknownSwitchStopsTheCommandLine) {
   EXPECT_EQ(log.front().text, "-bogus");
   EXPECT_TRUE(core::AccountCode.empty());
   EXPECT_TRUE(mainwindow_test::ReadBytes(DataFolder("veltrano") / "licenses.txt").empty());
+}
+
+// Started with -path (as scripts/run.sh starts it), the program makes nothing
+// outside that folder: not the folder the folder rule would choose in the
+// application-data folder, nor a "Documents" folder on the memory stick it
+// runs from (whose kind the log-in window still names).
+TEST_F(SignInTest, StartedWithAPathItMakesNothingOutsideThatFolder) {
+  PointAtLocalServer("veltrano");
+  fs::create_directories(root_ / "bin");
+  EXPECT_EQ(MadeOutsideTheDataFolder(Options("veltrano")), std::vector<std::string>{});
+  EXPECT_EQ(mainwindow::InstallKindText, "");
+}
+
+TEST_F(SignInTest, StartedWithAPathFromAMemoryStickItMakesNothingOutsideThatFolder) {
+  PointAtLocalServer("veltrano");
+  fs::create_directories(root_ / "bin");
+  mainwindow::StartUpOptions options = Options("veltrano");
+  options.folders->removableRoots = {root_ / "bin"};
+  EXPECT_EQ(MadeOutsideTheDataFolder(options), std::vector<std::string>{});
+  EXPECT_EQ(mainwindow::InstallKindText, "Memory stick install detected.");
 }
 
 TEST_F(SignInTest, ClosingAfterChangingAnOptionAsksWhetherToSave) {

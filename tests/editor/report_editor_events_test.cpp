@@ -479,6 +479,36 @@ TEST_F(ReportEditorEvents, ShiftWithTheArrowsMovesTheOneEndEachKeyOwns) {
   EXPECT_EQ(Selected(), "a");
 }
 
+// Home and End take the caret to the start and the end of the text; with
+// Shift the selection runs from where the caret stood, without it nothing
+// stays selected. What is typed next goes there.
+TEST_F(ReportEditorEvents, HomeAndEndGoToTheEdgesOfTheText) {
+  struct Case {
+    int key;
+    int modifiers;
+    std::int32_t caret;
+    const char* selected;
+    const char* typed;  // the text after typing "X"
+  };
+  const Case cases[] = {
+      {Key::kEnd, 0, 6, "", "abcdefX"},
+      {Key::kEnd, Modifier::kShift, 6, "cdef", "abX"},
+      {Key::kHome, 0, 0, "", "Xabcdef"},
+      {Key::kHome, Modifier::kShift, 0, "ab", "Xcdef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.modifiers));
+    layouts::WaitForDrawingThreads();
+    Report("abcdef");
+    Place(2);
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(Box().caret, c.caret);
+    EXPECT_EQ(Selected(), c.selected);
+    Type("X");
+    EXPECT_EQ(Box().text, c.typed);
+  }
+}
+
 TEST_F(ReportEditorEvents, UpAndDownStopAtTheFirstAndLastLines) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " ";

@@ -9,7 +9,10 @@
 #include "kit/kit_fixture.h"
 #include "kit/message_window.h"
 #include "kit/text_input_window.h"
+#include "platform/event.h"
 #include "platform/gadget.h"
+#include "platform/test_driver.h"
+#include "platform/ui_types.h"
 #include "platform/window.h"
 #include "server/ids.h"
 #include "server/paragraph_saving.h"
@@ -69,6 +72,32 @@ TEST_F(EditConflictWindow, InputQueuedForTheLastConflictNeverAnswersTheNext) {
     EXPECT_EQ(second, c.secondAnswer);
     EXPECT_TRUE(plat::IsWindowHidden(server::kEditConflictWindow));
     EXPECT_FALSE(plat::IsWindowDisabled(core::ids::kMainWindow));
+  }
+}
+
+// Escape decides later, the answer that loses no text, wherever the keyboard
+// focus is in the window; a second quick Escape does not answer the next
+// conflict.
+TEST_F(EditConflictWindow, EscapeDecidesLater) {
+  for (int focus : {server::kConflictUseOthersButton, server::kConflictOtherText}) {
+    SCOPED_TRACE(focus);
+    const int answer = Ask("Reads widely.", "Reads well.", [focus] {
+      plat::SetActiveGadget(focus);
+      EXPECT_TRUE(plat::test::PressKeyboardKey(plat::Key::kEscape));
+      EXPECT_TRUE(plat::test::PressKeyboardKey(plat::Key::kEscape));
+      // Keys that answered nothing would leave the window waiting for ever:
+      // long after, the teacher takes her own text, which fails the case.
+      plat::test::RunLater(10000, [] {
+        if (!plat::IsWindowHidden(server::kEditConflictWindow))
+          plat::test::ClickGadget(server::kConflictUseYoursButton);
+      });
+    });
+    plat::test::CancelRunLater();
+    EXPECT_EQ(answer, server::kDecideLater);
+    EXPECT_TRUE(plat::IsWindowHidden(server::kEditConflictWindow));
+    EXPECT_FALSE(plat::IsWindowDisabled(core::ids::kMainWindow));
+    EXPECT_EQ(Ask("Works hard in French.", "A steady term in French.", Click(server::kConflictUseOthersButton)),
+              server::kUseOtherText);
   }
 }
 

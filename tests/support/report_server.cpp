@@ -91,6 +91,18 @@ int LockSaveFile(const std::filesystem::path& save_file, std::string* why) {
   return fd;
 }
 
+// True when the save file already holds something (a school saved by an
+// earlier run) that is not the data the server starts from: writing the
+// server's school there would lose it. An empty file holds nothing.
+bool SaveFileHoldsOtherData(const ServerOptions& options) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(options.save_file, ec);
+  if (ec || !std::filesystem::exists(status)) return false;
+  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(options.save_file, ec) == 0 && !ec)
+    return false;
+  return !std::filesystem::equivalent(options.save_file, options.data, ec);
+}
+
 std::string FaultName(const Fault& fault) {
   switch (fault.kind) {
     case Fault::Kind::HttpStatus: return "status " + std::to_string(fault.value);
@@ -276,6 +288,10 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
   if (!options.save_file.empty()) {
     s.save_lock = LockSaveFile(options.save_file, &why);
     if (s.save_lock < 0) return fail(why);
+    if (!options.overwrite_save_file && SaveFileHoldsOtherData(options))
+      return fail(options.save_file.string() + " already holds a school saved earlier, which this start would replace"
+                  " with " + options.data.string() + ": give it as --data to go on with it, or add --overwrite to"
+                  " replace it");
   }
   auto school = LoadSchool(options.data, options.commands.constants, &why);
   if (!school) return fail(why);

@@ -95,6 +95,10 @@ struct LoggedRequest {
 struct ServerOptions {
   std::filesystem::path data;       // a seed school folder, or a file the server saved
   std::filesystem::path save_file;  // when set: the school is written here at start and after each change
+  // A save file that already holds something other than `data` (a school
+  // saved by an earlier run) is written over only when this is set; else the
+  // server does not start.
+  bool overwrite_save_file = false;
   std::filesystem::path cert_dir;   // certificates; empty: a temporary folder removed at Stop
   int port = 0;                     // 0: a free port
   CommandSettings commands;         // protocol constants and program releases

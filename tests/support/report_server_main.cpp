@@ -1,12 +1,14 @@
 // report-server: the local report server on its own, for the demo.
 //
-//   report-server --data <school-folder-or-saved-file> [--save FILE] [--port N] [--cert-dir DIR]
-//                 [--chat-key KEY [--chat-reply TEXT]] [--new-school]
+//   report-server --data <school-folder-or-saved-file> [--save FILE [--overwrite]] [--port N]
+//                 [--cert-dir DIR] [--chat-key KEY [--chat-reply TEXT]] [--new-school]
 //
 // It prints the base address and the certificate authority's file, which the
 // program's connection settings name, and serves until interrupted. A school
 // read from a saved file is saved back to it after every change (or to
-// --save FILE), so a teacher's work is kept between runs.
+// --save FILE), so a teacher's work is kept between runs. A --save FILE that
+// already holds a school other than --data is not written over: the server
+// does not start, unless --overwrite says to replace it.
 //
 // With --chat-key it also runs the stand-in for the AI chat service (under
 // the same certificate authority), gives the school that key and prints the
@@ -27,7 +29,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: report-server --data <school-folder-or-saved-file> [--save FILE] [--port N]"
+  std::cerr << "usage: report-server --data <school-folder-or-saved-file> [--save FILE [--overwrite]] [--port N]"
                " [--cert-dir DIR] [--chat-key KEY [--chat-reply TEXT]] [--new-school]\n";
   return 2;
 }
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--new-school") {
       options.new_school = true;
+      continue;
+    }
+    if (arg == "--overwrite") {
+      options.overwrite_save_file = true;
       continue;
     }
     if (i + 1 >= argc) return Usage();

@@ -10,7 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "support/report_server.h"
 #include "support/test_requests.h"
@@ -32,6 +36,7 @@ class ProgramRun {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -57,6 +62,7 @@ class ProgramRun {
       if (n <= 0) break;
       text.append(buffer, size_t(n));
     }
+    read_ += text;
     for (size_t start = 0; start < text.size();) {
       const size_t end = text.find('\n', start);
       const std::string line = text.substr(start, end - start);
@@ -65,6 +71,13 @@ class ProgramRun {
       start = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;
+  }
+
+  // Everything the program wrote, once it has ended (after Wait or Stop).
+  std::string Output() {
+    char buffer[512];
+    for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) > 0;) read_.append(buffer, size_t(n));
+    return read_;
   }
 
   // Ends the program as Ctrl-C would; gives its exit status.
@@ -84,6 +97,7 @@ class ProgramRun {
  private:
   pid_t pid_ = -1;
   int output_ = -1;
+  std::string read_;  // what ReadBanner read
 };
 
 Json PostTo(const std::map<std::string, std::string>& banner, std::string_view command, const Json& body) {
@@ -136,6 +150,56 @@ TEST(ReportServerProgram, ServesTheSchoolAndKeepsItsWorkBetweenRuns) {
 
   ProgramRun wrong({"--data", (folder / "missing").string(), "--cert-dir", certs});
   EXPECT_EQ(wrong.Wait(), 1);
+  std::filesystem::remove_all(folder);
+}
+
+// A --save file that holds a school saved earlier is not written over with
+// the --data school: the server does not start and says how to go on with
+// the saved school or replace it; --overwrite replaces it. An empty file
+// holds nothing to keep.
+TEST(ReportServerProgram, ASavedSchoolIsWrittenOverOnlyWhenAsked) {
+  const auto folder = std::filesystem::temp_directory_path() / ("report-server-kept-" + std::to_string(::getpid()));
+  const std::string saved = (folder / "school.json").string();
+  const std::string certs = (folder / "certs").string();
+  const std::string seed = SeedSchoolFolder().string();
+  const Json login = testing::WithMembers(testing::Credentials("hwright", "Blåbær-7A"), {{"licence", "brookfield"}});
+  const auto logIns = [&saved] {
+    std::string error;
+    const auto school = LoadSchool(saved, DefaultProtocolConstants(), &error);
+    EXPECT_TRUE(school) << error;
+    return school ? school->FindRecord("users", 4)->value("weblogincount", -1) : -1;
+  };
+  {
+    ProgramRun run({"--data", seed, "--save", saved, "--cert-dir", certs});
+    const auto banner = run.ReadBanner();
+    ASSERT_EQ(banner.count("Base address"), 1u);
+    EXPECT_EQ(PostTo(banner, "validate", login)["status"], "ok");
+    EXPECT_EQ(run.Stop(), 0);
+  }
+  ASSERT_EQ(logIns(), 1);
+  std::ifstream before(saved, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+
+  ProgramRun refused({"--data", seed, "--save", saved, "--cert-dir", certs});
+  EXPECT_EQ(refused.ReadBanner().count("Base address"), 0u);  // read until it ends, or serves
+  EXPECT_EQ(refused.Stop(), 1);
+  const std::string said = refused.Output();
+  EXPECT_NE(said.find(saved + " already holds a school saved earlier"), std::string::npos) << said;
+  EXPECT_NE(said.find("--overwrite"), std::string::npos) << said;
+  std::ifstream after(saved, std::ios::binary);
+  EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()) == kept)
+      << "the saved school was written over";
+
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "an empty file" : "--overwrite");
+    if (emptied) std::ofstream(saved, std::ios::trunc);
+    std::vector<std::string> arguments{"--data", seed, "--save", saved, "--cert-dir", certs};
+    if (!emptied) arguments.push_back("--overwrite");
+    ProgramRun run(arguments);
+    ASSERT_EQ(run.ReadBanner().count("Base address"), 1u);
+    EXPECT_EQ(run.Stop(), 0);
+    EXPECT_EQ(logIns(), 0);  // the seed school, saved over the file
+  }
   std::filesystem::remove_all(folder);
 }
 
