@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (again.entries[i].text != read.entries[i].text || again.entries[i].original != read.entries[i].original) {
+    if (again.entries[i].text != read.entries[i].text || again.entries[i].original != read.entries[i].original ||
+        again.entries[i].sent != read.entries[i].sent) {
       __builtin_trap();
     }
   }

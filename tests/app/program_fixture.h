@@ -254,9 +254,10 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   // The first run, in a process of its own, types into the first pupil's
   // first report text and saves; the server holds its reply back, and the
   // run is killed meanwhile (the server then stores the text). The restart
-  // types on in the same report and saves; an edit-conflict window would
-  // get `conflictAnswer`.
-  void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer) {
+  // types on in the same report and saves (with `cannotConnectFirst`, a
+  // save while the server cannot be reached comes first); an edit-conflict
+  // window would get `conflictAnswer`.
+  void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer, bool cannotConnectFirst = false) {
     const std::string kBeforeTheEnd = " She reads aloud with expression.";
     const std::string kAfterTheRestart = " She writes neatly.";
     const auto clickFirstEditableTitle = [] {
@@ -336,13 +337,28 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     plat::test::RunLater(50, watchConflicts);
     std::string shownAtTheRestart;
     std::string typed;
+    std::string failureShown;
+    const std::size_t refusedBefore = server_->ConnectionsRefused();
     UserScript script;
     script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-        .Then(editing,
-              [&] {
-                shownAtTheRestart = ActiveText();
-                ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kAfterTheRestart));
-              })
+        .Then(editing, [&] {
+          shownAtTheRestart = ActiveText();
+          ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kAfterTheRestart));
+        });
+    if (cannotConnectFirst) {
+      script
+          .Then(editing,
+                [&] {
+                  server_->RefuseConnections(true);
+                  ClickSaveButton();
+                })
+          .Then(MessageShown, [&] {
+            failureShown = MessageCaption();
+            server_->RefuseConnections(false);
+            ClickMessageButton(core::ids::kMessageOkButton);
+          });
+    }
+    script
         .Then(editing,
               [&] {
                 typed = ActiveText();
@@ -351,6 +367,10 @@ class ProgramTest : public mainwindow_test::StartUpTest {
         .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(mainwindow::ids::kMainWindow); });
     RunScript(script);
 
+    if (cannotConnectFirst) {
+      EXPECT_EQ(failureShown, "Network system message:");
+      EXPECT_GT(server_->ConnectionsRefused(), refusedBefore);
+    }
     EXPECT_EQ(conflictShown, "");
     EXPECT_EQ(shownAtTheRestart, sentBeforeTheEnd);
     EXPECT_EQ(typed, sentBeforeTheEnd + kAfterTheRestart);

@@ -176,7 +176,7 @@ TEST(PendingSavesCrashTest, AKilledWriterNeverLeavesATornStack) {
   core::LoadPendingSaves();
   for (std::size_t i = 0; i < core::PendingSaveList.size(); ++i) {
     core::PendingSaveRecord& entry = core::PendingSaveList[i];
-    entry.sent = entry.text;
+    entry.sent = {entry.text};
     if (!core::NotePendingSaveSent(entry) || !core::FlushPendingSaveNotes() ||
         !core::NotePendingSaveLeft(entry.stackGroup, /*flushLater=*/true))
       ::_exit(2);
@@ -227,7 +227,7 @@ TEST(PendingSavesCrashTest, AKilledSaveLosesNoTextAndConfirmsNoneTwice) {
       const core::PendingSaveRecord& entry = core::PendingSaveList[static_cast<std::size_t>(i)];
       ASSERT_EQ(entry.text, ChangeText(kTexts - left + 1 + i)) << "kill " << kill;
     }
-    if (left > 0 && core::PendingSaveList[0].sent) ++killedBetween;
+    if (left > 0 && !core::PendingSaveList[0].sent.empty()) ++killedBetween;
     ASSERT_FALSE(fs::exists(core::PendingSavesJournalPath())) << "kill " << kill;  // folded in
   }
   EXPECT_TRUE(reports.empty()) << reports.front();

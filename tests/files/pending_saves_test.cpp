@@ -24,6 +24,15 @@ core::PendingSaveRecord Entry(std::int32_t student, std::string text, std::int32
   return core_test::SamplePendingSave(student, std::move(text), status);
 }
 
+// A stack's bytes followed by their end line (of one group).
+std::string WithEndLine(const std::string& bytes) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x",
+                static_cast<unsigned>(core::BufferChecksum(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
+  return bytes + "end = 1 " + crc + "\r\n";
+}
+
 class PendingSavesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,38 +97,91 @@ TEST_F(PendingSavesTest, StoresTheExactStackAndReadsItBack) {
   EXPECT_EQ(core::PendingSaveList[1].text, "£5 \"quoted\" = fine");
 }
 
-// The text of a send whose answer never came is kept, after the keys of
-// earlier stacks, only for the entries that have one: an empty text sent is
-// told from none, and a stack without the key reads as none.
-TEST_F(PendingSavesTest, TheTextOfASendWithoutAnAnswerIsKeptWhereThereIsOne) {
+// The texts of sends whose answer never came are kept, after the keys of
+// earlier stacks, only for the entries that have them: the newest under
+// "sent" (what an earlier reader takes as the one text sent), the ones
+// before it under "sent2", "sent3", ...; an empty text sent is told from
+// none, and a stack without the keys reads as none.
+TEST_F(PendingSavesTest, TheTextsOfSendsWithoutAnAnswerAreKeptWhereThereAreSome) {
   const struct {
-    std::optional<std::string> sent;
-    const char* line;  // the line after "invalid", "" for none
-  } cases[] = {{std::nullopt, ""}, {"", "sent = \r\n"}, {"Sent once.", "sent = U2VudCBvbmNlLg\r\n"}};
+    std::vector<std::string> sent;  // oldest first
+    const char* lines;              // the lines after "invalid"
+  } cases[] = {
+      {{}, ""},
+      {{""}, "sent = \r\n"},
+      {{"Sent once."}, "sent = U2VudCBvbmNlLg\r\n"},
+      {{"Sent once.", "Sent twice."}, "sent = U2VudCB0d2ljZS4\r\nsent2 = U2VudCBvbmNlLg\r\n"},
+  };
   for (const auto& c : cases) {
     core::PendingSaveRecord entry = Entry(3456, "He works well.");
     entry.sent = c.sent;
     core::PendingSaveList.Add(entry);
   }
-  EXPECT_EQ(core::StorePendingSaves(), 3);
+  EXPECT_EQ(core::StorePendingSaves(), 4);
   const std::string bytes = ReadBytes(Stack());
-  for (int group = 1; group <= 3; ++group) {
+  for (int group = 1; group <= 4; ++group) {
     const std::size_t at = bytes.find("invalid = 0\r\n", bytes.find("[" + std::to_string(group) + "]"));
     ASSERT_NE(at, std::string::npos);
     // Then the empty line before the next group, or the end line.
-    const std::string after = bytes.substr(at + 13, std::strlen(cases[group - 1].line) + 2);
-    EXPECT_EQ(after, cases[group - 1].line + std::string(group < 3 ? "\r\n" : "en")) << group;
+    const std::string after = bytes.substr(at + 13, std::strlen(cases[group - 1].lines) + 2);
+    EXPECT_EQ(after, cases[group - 1].lines + std::string(group < 4 ? "\r\n" : "en")) << group;
   }
   core::PendingSaveList.Clear();
   core::LoadPendingSaves();
-  ASSERT_EQ(core::PendingSaveList.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(core::PendingSaveList[i].sent, cases[i].sent) << i;
+  ASSERT_EQ(core::PendingSaveList.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(core::PendingSaveList[i].sent, cases[i].sent) << i;
+
+  // A stack as the program wrote it before, with its one "sent" text.
+  WriteBytes(Stack(), WithEndLine("\xEF\xBB\xBF\r\nversion = 2\r\n[1]\r\nuser = 7\r\ntext = YWJj\r\n"
+                                  "sent = U2VudCBvbmNlLg\r\n"));
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"Sent once."});
 
   // A sent text that does not decode leaves its entry out, as any other text does.
-  WriteBytes(Stack(), "[1]\r\nuser = 7\r\ntext = YWJj\r\nsent = %%%\r\n");
+  for (const char* sentLines : {"sent = %%%\r\n", "sent = YWJj\r\nsent2 = %%%\r\n"}) {
+    reports_.clear();
+    WriteBytes(Stack(), "[1]\r\nuser = 7\r\ntext = YWJj\r\n" + std::string(sentLines));
+    core::LoadPendingSaves();
+    EXPECT_TRUE(core::PendingSaveList.empty()) << sentLines;
+    EXPECT_EQ(reports_.size(), 1u) << sentLines;
+  }
+}
+
+// An entry keeps the last sixteen texts sent without an answer: a text sent
+// again becomes the newest once more, and the seventeenth drops the oldest,
+// in memory, in the stack and in the journal's notes alike.
+TEST_F(PendingSavesTest, AnEntryKeepsTheLastSixteenTextsSentWithoutAnAnswer) {
+  core::PendingSaveRecord entry = Entry(3456, "He works well.");
+  for (int n = 1; n <= 3; ++n) core::AddSentText(entry.sent, "Text " + std::to_string(n));
+  core::AddSentText(entry.sent, "Text 1");
+  EXPECT_EQ(entry.sent, (std::vector<std::string>{"Text 2", "Text 3", "Text 1"}));
+  for (int n = 4; n <= 17; ++n) core::AddSentText(entry.sent, "Text " + std::to_string(n));
+  ASSERT_EQ(entry.sent.size(), core::kSentTextsKept);
+  EXPECT_EQ(entry.sent.front(), "Text 3");
+  EXPECT_EQ(entry.sent.back(), "Text 17");
+  const std::vector<std::string> kept = entry.sent;
+
+  core::PendingSaveList.Add(entry);
+  core::StorePendingSaves();
+  core::PendingSaveList.Clear();
   core::LoadPendingSaves();
-  EXPECT_TRUE(core::PendingSaveList.empty());
-  ASSERT_EQ(reports_.size(), 1u);
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].sent, kept);
+
+  // Two more sends noted in the journal: the next start holds the newest sixteen.
+  for (const char* text : {"Text 18", "Text 3"}) {
+    core::AddSentText(core::PendingSaveList[0].sent, text);
+    ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[0]));
+  }
+  const std::vector<std::string> noted = core::PendingSaveList[0].sent;
+  EXPECT_EQ(noted.front(), "Text 4");
+  EXPECT_EQ(noted.back(), "Text 3");
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].sent, noted);
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
 TEST_F(PendingSavesTest, FailedEntryIsStoredAsNotSaved) {
@@ -391,7 +453,7 @@ TEST_F(PendingSavesTest, TheNextStartFoldsTheJournalIntoTheStack) {
   for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
   core::StorePendingSaves();
   const std::string stack = ReadBytes(Stack());
-  core::PendingSaveList[1].sent = "Sent, no answer yet.";
+  core::PendingSaveList[1].sent = {"Sent, no answer yet."};
   ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[1]));
   ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup));
   ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[2].stackGroup));
@@ -404,12 +466,12 @@ TEST_F(PendingSavesTest, TheNextStartFoldsTheJournalIntoTheStack) {
   core::LoadPendingSaves();
   ASSERT_EQ(core::PendingSaveList.size(), 1u);
   EXPECT_EQ(core::PendingSaveList[0].student, 2);
-  EXPECT_EQ(core::PendingSaveList[0].sent, "Sent, no answer yet.");
+  EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"Sent, no answer yet."});
   EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
   const core::PendingSavesFile folded = core::ReadPendingSavesFile(ReadBytes(Stack()));
   EXPECT_EQ(folded.state, core::PendingSavesFile::State::kWhole);
   ASSERT_EQ(folded.entries.size(), 1u);
-  EXPECT_EQ(folded.entries[0].sent, "Sent, no answer yet.");
+  EXPECT_EQ(folded.entries[0].sent, std::vector<std::string>{"Sent, no answer yet."});
   EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
@@ -422,7 +484,7 @@ TEST_F(PendingSavesTest, AConfirmationFlushedLaterIsInTheJournalAtOnce) {
   for (int student = 1; student <= 4; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
   core::StorePendingSaves();
   ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup, /*flushLater=*/true));
-  core::PendingSaveList[1].sent = "On its way.";
+  core::PendingSaveList[1].sent = {"On its way."};
   ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[1]));
   const core::PendingSavesJournal journal = core::ReadPendingSavesJournal(ReadBytes(core::PendingSavesJournalPath()));
   EXPECT_EQ(journal.state, core::PendingSavesJournal::State::kWhole);
@@ -451,7 +513,7 @@ TEST_F(PendingSavesTest, AConfirmationFlushedLaterIsInTheJournalAtOnce) {
   core::LoadPendingSaves();
   ASSERT_EQ(core::PendingSaveList.size(), 1u);
   EXPECT_EQ(core::PendingSaveList[0].student, 2);
-  EXPECT_EQ(core::PendingSaveList[0].sent, "On its way.");
+  EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"On its way."});
 }
 
 TEST_F(PendingSavesTest, AJournalCutShortOrOfAnotherStackIsNotTakenPastItsDamage) {
