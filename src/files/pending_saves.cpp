@@ -330,15 +330,16 @@ PendingSavesJournal ReadPendingSavesJournal(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t end = bytes.find("\r\n", at);
-    const bool last = end == std::string_view::npos || end + 2 == bytes.size();
-    const std::optional<std::string_view> what =
-        end == std::string_view::npos ? std::nullopt : CheckedWhat(bytes.substr(at, end - at));
-    if (!what) {
-      // A write cut short leaves its line unfinished at the end; anything
-      // else is damage. Without its first line the journal follows no stack.
-      result.state = last && !first ? State::kCut : State::kDamaged;
+    if (end == std::string_view::npos) {
+      // A last line without its end: the append in flight when the program
+      // ended. Without its first line the journal follows no stack.
+      if (!first) result.state = State::kCut;
       return result;
     }
+    // A whole line that fails its check is damage: an append cut short
+    // never ends with a line end.
+    const std::optional<std::string_view> what = CheckedWhat(bytes.substr(at, end - at));
+    if (!what) return result;
     at = end + 2;
     if (first) {
       first = false;
@@ -417,12 +418,12 @@ std::int32_t LoadPendingSaves() {
     fold = journal.has_value();
     if (journal && journal->stackCheck && journal->stackCheck == stack->check) {
       ApplyJournal(*journal, entries);
-      if (journal->state != PendingSavesJournal::State::kWhole) {
-        ReportFileFailure("The record of sent report texts \"" + journalPath.string() + "\" " +
-                          (journal->state == PendingSavesJournal::State::kCut ? "ends with a line cut short"
-                                                                              : "is damaged") +
-                          ". What it held before that was kept; a text it may have recorded as saved is "
-                          "sent again, and the server then finds it already stored.");
+      // A last line cut short is the note the program was writing when it
+      // ended: dropped without a word (see the header).
+      if (journal->state == PendingSavesJournal::State::kDamaged) {
+        ReportFileFailure("The record of sent report texts \"" + journalPath.string() +
+                          "\" is damaged. What it held before that was kept; a text it may have recorded as "
+                          "saved is sent again, and the server then finds it already stored.");
       }
     } else if (journal && !journal->stackCheck) {
       ReportFileFailure("The record of sent report texts \"" + journalPath.string() +

@@ -42,7 +42,13 @@
 //               answer to that text is taken (the wait for the disk runs
 //               while the next text is on its way)
 // The journal is made as the stack is (owner-only, through a temporary file
-// and a rename) and then only appended to.
+// and a rename) and then only appended to. A last line without its line end
+// is the append in flight when the program ended: it is dropped without a
+// word. A "sent" line cut so was written before its text went, so that
+// text never reached the server; a "left" line cut so leaves its entry
+// queued, and its next send finds the server as the answer left it (holding
+// the entry's text, stored again as a change of itself, or the other
+// teacher's text, offered again).
 
 #include <cstdint>
 #include <filesystem>
@@ -79,8 +85,9 @@ inline constexpr std::size_t kPendingSavesJournalLimit = 64u << 20;
 struct PendingSavesJournal {
   enum class State {
     kWhole,    // every line whole
-    kCut,      // the last line is cut short: `changes` holds those before it
-    kDamaged,  // a line before the last is damaged, or the first line or the size is wrong:
+    kCut,      // the last line has no line end (the append in flight when the program
+               // ended): `changes` holds those before it
+    kDamaged,  // a line fails its check, or the first line or the size is wrong:
                // `changes` holds the whole lines before the damage
   };
   State state = State::kDamaged;
@@ -106,10 +113,10 @@ std::string PendingSavesFileText(const std::vector<const PendingSaveRecord*>& en
 // stack or backup the list is left as it was. An entry whose texts do not
 // decode is left out and the loss reported, so that a damaged text is never
 // sent over the server's copy. A journal is folded into the stack, which is
-// then written whole; a journal cut short or damaged is reported, and what
-// it held after the cut or damage is not taken (a text it told of as
-// confirmed is sent again, and the server then already holds it). Always
-// gives 0.
+// then written whole; its last line cut short is dropped, a damaged journal
+// is reported, and what it held after the damage is not taken (a text it
+// told of as confirmed is sent again, and the server then already holds
+// it). Always gives 0.
 std::int32_t LoadPendingSaves();
 
 // Writes PendingSaveList to the stack after keeping the previous stack as

@@ -420,9 +420,12 @@ TEST_F(PendingSavesTest, AJournalIsReadUpToACutLastLineOrUpToADamagedLine) {
       {"whole", head + sent + left, State::kWhole, 2},
       {"only its first line", head, State::kWhole, 0},
       {"a line of a later kind passed over", head + JournalLine("later 3") + left, State::kWhole, 1},
-      {"last line without its end", head + sent + left.substr(0, left.size() - 1), State::kCut, 1},
+      {"last line without its end", head + sent + left.substr(0, left.size() - 2), State::kCut, 1},
       {"last line cut in its check", head + sent + left.substr(0, left.size() - 6), State::kCut, 1},
-      {"last line with a wrong check", head + sent + badCheck, State::kCut, 1},
+      {"last line cut in its line end", head + sent + left.substr(0, left.size() - 1), State::kCut, 1},
+      {"zeros after the last line", head + sent + std::string(16, '\0'), State::kCut, 1},
+      // An append cut short never ends with a line end: a whole line that fails its check is damage.
+      {"last line with a wrong check", head + sent + badCheck, State::kDamaged, 1},
       {"a line before the last with a wrong check", head + badCheck + sent, State::kDamaged, 0},
       {"a sent text that does not decode", head + JournalLine("sent 2 %%%") + left, State::kDamaged, 0},
       {"group 0", head + JournalLine("left 0"), State::kDamaged, 0},
@@ -516,6 +519,10 @@ TEST_F(PendingSavesTest, AConfirmationFlushedLaterIsInTheJournalAtOnce) {
   EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"On its way."});
 }
 
+// A journal whose last line was cut by the program's end is taken up to
+// that line without a word: the cut note was the one in flight. Damage
+// before it, a whole line that fails its check or a damaged first line is
+// reported, and nothing past it is taken.
 TEST_F(PendingSavesTest, AJournalCutShortOrOfAnotherStackIsNotTakenPastItsDamage) {
   for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
   core::StorePendingSaves();
@@ -527,8 +534,10 @@ TEST_F(PendingSavesTest, AJournalCutShortOrOfAnotherStackIsNotTakenPastItsDamage
     std::size_t left;  // entries loaded
     bool reported;
   } cases[] = {
-      // The write of the third line was cut: the second text is sent again.
-      {"cut", JournalLine("stack " + check) + JournalLine("left 1") + JournalLine("left 2").substr(0, 5), 2, true},
+      // The write of the third line was cut by the program's end: the second text is sent again.
+      {"cut", JournalLine("stack " + check) + JournalLine("left 1") + JournalLine("left 2").substr(0, 5), 2, false},
+      {"damaged", JournalLine("stack " + check) + JournalLine("left 1") + "left 2 00000000\r\n" + JournalLine("left 3"),
+       2, true},
       // A stack written whole whose journal could not be removed: its lines are in the stack already.
       {"of another stack", JournalLine("stack 00000000") + JournalLine("left 1"), 3, false},
       {"damaged first line", "stack " + check + " 00000000\r\n" + JournalLine("left 1"), 3, true},
