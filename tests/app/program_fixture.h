@@ -96,6 +96,16 @@ inline writing::WriterBox* FirstEditableTitle() {
   return nullptr;
 }
 
+// A click on the first editable title: its report text takes the caret.
+inline void ClickFirstEditableTitle() {
+  writing::WriterBox* title = FirstEditableTitle();
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+}
+
+// The main window waits with a report text holding the caret.
+inline bool Editing() { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; }
+
 inline void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
 
 // The title of the message shown (the message kind for a message without one).
@@ -260,19 +270,13 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer, bool cannotConnectFirst = false) {
     const std::string kBeforeTheEnd = " She reads aloud with expression.";
     const std::string kAfterTheRestart = " She writes neatly.";
-    const auto clickFirstEditableTitle = [] {
-      writing::WriterBox* title = FirstEditableTitle();
-      ASSERT_NE(title, nullptr);
-      ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-    };
-    const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
 
     // The first run is a process of its own (the test program started
     // again for this case alone), using this case's folders and server.
     if (const char* parentRoot = std::getenv(kCutSaveRootVariable)) {
       UserScript script;
-      script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-          .Then(editing,
+      script.Then([] { return ReportShown(); }, ClickFirstEditableTitle)
+          .Then(Editing,
                 [&] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kBeforeTheEnd)); })
           .Then(MainWindowIdle, [] { ClickSaveButton(); });
       script.Start();
@@ -325,29 +329,20 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     ForgetRun();
     server_->ClearRequests();
 
-    std::string conflictShown;
-    std::function<void()> watchConflicts = [&] {
-      if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
-        conflictShown = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
-                        plat::GetGadgetText(server::kConflictOtherText);
-        plat::test::ClickGadget(conflictAnswer);
-      }
-      plat::test::RunLater(50, watchConflicts);
-    };
-    plat::test::RunLater(50, watchConflicts);
+    AnswerConflicts(conflictAnswer);
     std::string shownAtTheRestart;
     std::string typed;
     std::string failureShown;
     const std::size_t refusedBefore = server_->ConnectionsRefused();
     UserScript script;
-    script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-        .Then(editing, [&] {
+    script.Then([] { return ReportShown(); }, ClickFirstEditableTitle)
+        .Then(Editing, [&] {
           shownAtTheRestart = ActiveText();
           ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kAfterTheRestart));
         });
     if (cannotConnectFirst) {
       script
-          .Then(editing,
+          .Then(Editing,
                 [&] {
                   server_->RefuseConnections(true);
                   ClickSaveButton();
@@ -359,7 +354,7 @@ class ProgramTest : public mainwindow_test::StartUpTest {
           });
     }
     script
-        .Then(editing,
+        .Then(Editing,
               [&] {
                 typed = ActiveText();
                 ClickSaveButton();
@@ -371,7 +366,7 @@ class ProgramTest : public mainwindow_test::StartUpTest {
       EXPECT_EQ(failureShown, "Network system message:");
       EXPECT_GT(server_->ConnectionsRefused(), refusedBefore);
     }
-    EXPECT_EQ(conflictShown, "");
+    EXPECT_EQ(conflictShown_, "");
     EXPECT_EQ(shownAtTheRestart, sentBeforeTheEnd);
     EXPECT_EQ(typed, sentBeforeTheEnd + kAfterTheRestart);
     const std::vector<reportserver::LoggedRequest> saves = server_->RequestsFor("saveparagraph");
@@ -386,8 +381,26 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();
   }
 
+  // While the program runs, an edit-conflict window that comes gets
+  // `answer`; what it showed of the other teacher and her text is kept in
+  // conflictShown_.
+  void AnswerConflicts(int answer) {
+    conflictShown_.clear();
+    watchConflicts_ = [this, answer] {
+      if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
+        conflictShown_ = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
+                         plat::GetGadgetText(server::kConflictOtherText);
+        plat::test::ClickGadget(answer);
+      }
+      plat::test::RunLater(50, watchConflicts_);
+    };
+    plat::test::RunLater(50, watchConflicts_);
+  }
+
   std::vector<std::string> shutdownWarnings_;
   std::uint64_t answered_ = 0;
+  std::string conflictShown_;
+  std::function<void()> watchConflicts_;
 };
 
 }  // namespace mainwindow_test

@@ -69,7 +69,9 @@ namespace fs = std::filesystem;
 namespace ids = mainwindow::ids;
 using mainwindow_test::ActiveText;
 using mainwindow_test::ClickMessageButton;
+using mainwindow_test::ClickFirstEditableTitle;
 using mainwindow_test::ClickPupil;
+using mainwindow_test::Editing;
 using mainwindow_test::FirstEditableTitle;
 using mainwindow_test::kTutor;
 using mainwindow_test::kTutorId;
@@ -215,25 +217,10 @@ TEST_F(ProgramTest, ASaveCutByTheProgramsEndThenASaveThatCannotConnectIsNoConfli
 TEST_F(ProgramTest, ASaveWhoseAnswerWasLostThenASaveThatCannotConnectIsNoConflict) {
   const std::string kFirst = " She reads aloud with expression.";
   const std::string kMore = " She writes neatly.";
-  const auto clickFirstEditableTitle = [] {
-    writing::WriterBox* title = FirstEditableTitle();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-  };
-  const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
   const auto type = [](const std::string& text) {
     ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, text));
   };
-  std::string conflictShown;
-  std::function<void()> watchConflicts = [&] {
-    if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
-      conflictShown = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
-                      plat::GetGadgetText(server::kConflictOtherText);
-      plat::test::ClickGadget(server::kConflictUseOthersButton);
-    }
-    plat::test::RunLater(50, watchConflicts);
-  };
-  plat::test::RunLater(50, watchConflicts);
+  AnswerConflicts(server::kConflictUseOthersButton);
   std::string original;
   std::string typedFirst;
   std::string typed;
@@ -244,21 +231,21 @@ TEST_F(ProgramTest, ASaveWhoseAnswerWasLostThenASaveThatCannotConnectIsNoConflic
   };
   const std::size_t refusedBefore = server_->ConnectionsRefused();
   UserScript script;
-  script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-      .Then(editing,
+  script.Then([] { return ReportShown(); }, ClickFirstEditableTitle)
+      .Then(Editing,
             [&] {
               original = ActiveText();
               type(kFirst);
             })
-      .Then(editing,
+      .Then(Editing,
             [&] {
               typedFirst = ActiveText();
               server_->AddFault("saveparagraph", reportserver::Fault::LostAnswer());
               ClickSaveButton();
             })
       .Then(MessageShown, answerFailure)
-      .Then(editing, [&] { type(kMore); })
-      .Then(editing,
+      .Then(Editing, [&] { type(kMore); })
+      .Then(Editing,
             [&] {
               typed = ActiveText();
               server_->RefuseConnections(true);
@@ -269,11 +256,11 @@ TEST_F(ProgramTest, ASaveWhoseAnswerWasLostThenASaveThatCannotConnectIsNoConflic
               server_->RefuseConnections(false);
               answerFailure();
             })
-      .Then(editing, [] { ClickSaveButton(); })
+      .Then(Editing, [] { ClickSaveButton(); })
       .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
   RunScript(script);
 
-  EXPECT_EQ(conflictShown, "");
+  EXPECT_EQ(conflictShown_, "");
   EXPECT_EQ(typedFirst, original + kFirst);
   EXPECT_EQ(typed, original + kFirst + kMore);
   EXPECT_EQ(failuresShown, (std::vector<std::string>{"Network system message:", "Network system message:"}));
@@ -946,12 +933,6 @@ TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextSt
   constexpr std::int32_t kAmelia = 1;
   constexpr std::int32_t kIsla = 3;
   const std::string kTyped = " Written while offline.";
-  const auto clickFirstEditableTitle = [] {
-    writing::WriterBox* title = FirstEditableTitle();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-  };
-  const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
 
   // A run online first opens Amelia and Isla: their texts are kept in the
   // offline copies, and the answer of the log-in for an offline one.
@@ -959,8 +940,8 @@ TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextSt
   {
     UserScript script;
     script.Then(MainWindowIdle, [] { ClickPupil(kAmelia); })
-        .Then([] { return ReportShown(kAmelia); }, clickFirstEditableTitle)
-        .Then(editing,
+        .Then([] { return ReportShown(kAmelia); }, ClickFirstEditableTitle)
+        .Then(Editing,
               [&] {
                 ameliaOnline = ActiveText();
                 ClickPupil(kIsla);
@@ -991,13 +972,13 @@ TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextSt
   std::string typed;
   UserScript script;
   script.Then([] { return ReportShown(); }, [] { ClickPupil(kAmelia); })
-      .Then([] { return ReportShown(kAmelia); }, clickFirstEditableTitle)
-      .Then(editing,
+      .Then([] { return ReportShown(kAmelia); }, ClickFirstEditableTitle)
+      .Then(Editing,
             [&] {
               ameliaOffline = ActiveText();
               ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kTyped));
             })
-      .Then(editing,
+      .Then(Editing,
             [&] {
               typed = ActiveText();
               plat::test::CloseWindowBox(ids::kMainWindow);
