@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (again.entries[i].text != read.entries[i].text || again.entries[i].original != read.entries[i].original) {
+    if (again.entries[i].text != read.entries[i].text || again.entries[i].original != read.entries[i].original ||
+        again.entries[i].sent != read.entries[i].sent) {
       __builtin_trap();
     }
   }
@@ -37,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The journal: read bounded, what it holds is whole lines only.
+  // The journal: read bounded, what it holds is whole lines only; only a
+  // last line without its end is taken for a cut one.
   const core::PendingSavesJournal journal = core::ReadPendingSavesJournal(bytes);
   if (journal.state == core::PendingSavesJournal::State::kWhole && !journal.stackCheck) __builtin_trap();
+  if (journal.state == core::PendingSavesJournal::State::kCut && bytes.ends_with("\r\n")) __builtin_trap();
   for (const core::PendingSavesJournal::Change& change : journal.changes) {
     if (change.group <= 0 || (change.left && !change.sent.empty())) __builtin_trap();
   }

@@ -35,6 +35,9 @@ FileFailureHandler failure_handler;
 // With a thread named, only that thread's writes count.
 std::atomic<int> writes_until_failure{0};
 std::atomic<std::thread::id> failing_thread{};
+// The same for the write that ends the process.
+std::atomic<int> writes_until_kill{0};
+std::atomic<bool> kill_after_half{false};
 
 std::atomic<unsigned> temporary_counter{0};
 
@@ -67,8 +70,14 @@ void SetError(const fs::path& path, std::string_view what, int error_number) {
   if (error_number != 0) last_file_error += std::string(": ") + std::strerror(error_number);
 }
 
-// One low-level write, through the test hook.
+// One low-level write, through the test hooks.
 ssize_t WriteSome(int fd, const char* data, std::size_t size) {
+  if (writes_until_kill.load() > 0 && writes_until_kill.fetch_sub(1) == 1) {
+    if (kill_after_half.load() && size > 1) {
+      [[maybe_unused]] ssize_t half = ::write(fd, data, size / 2);
+    }
+    ::raise(SIGKILL);
+  }
   const std::thread::id only = failing_thread.load();
   int left = only == std::thread::id() || only == std::this_thread::get_id() ? writes_until_failure.load() : 0;
   while (left > 0 && !writes_until_failure.compare_exchange_weak(left, left - 1)) {
@@ -530,6 +539,11 @@ std::string EarlierFolderName(std::string_view text) {
 void FailNthFileWriteForTesting(int n, FailingWrites which) {
   failing_thread.store(which == FailingWrites::kOfThisThread ? std::this_thread::get_id() : std::thread::id());
   writes_until_failure.store(n < 0 ? 0 : n);
+}
+
+void KillAtNthFileWriteForTesting(int n, bool afterHalf) {
+  kill_after_half.store(afterHalf);
+  writes_until_kill.store(n < 0 ? 0 : n);
 }
 
 }  // namespace core

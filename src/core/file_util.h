@@ -192,4 +192,10 @@ std::string EarlierFolderName(std::string_view text);
 enum class FailingWrites { kOfAnyThread, kOfThisThread };
 void FailNthFileWriteForTesting(int n, FailingWrites which = FailingWrites::kOfAnyThread);
 
+// Test hook for a process that is to end while it writes, as a kill ends
+// it: the n-th low-level write from now on (1 = the next one) ends the
+// process with SIGKILL, before any of its bytes or after half of them
+// (`afterHalf`); 0 switches it off.
+void KillAtNthFileWriteForTesting(int n, bool afterHalf);
+
 }  // namespace core

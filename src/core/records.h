@@ -222,6 +222,9 @@ struct ParagraphStatusRecord {
   std::string updated_on;          // "updated_on"
 };
 
+// How many texts sent without an answer a queued change remembers.
+inline constexpr std::size_t kSentTextsKept = 16;
+
 // One queued change of a report text, waiting until the server has stored it.
 struct PendingSaveRecord {
   std::int32_t id = 0;          // the paragraph's id on the server, 0 = not held yet
@@ -246,11 +249,12 @@ struct PendingSaveRecord {
   std::int32_t retry = 0;       // 1: sent again in the second pass of a save (not kept in the stack)
   std::int32_t scaler = 0;
   std::int32_t oscaler = 0;     // the scaler as last received from the server
-  // The text of a send of this entry whose answer never came (the run ended
-  // or the connection failed): the server may hold it in place of
-  // `original`. None once an answer told what the server holds.
-  std::optional<std::string> sent;
-  bool sentThisRun = false;     // `sent` is of this run's sends (not kept in the stack)
+  // The texts of this entry's sends whose answer never came (the run ended
+  // or the connection failed), oldest first, since the last answer that
+  // told what the server holds: the server may hold any of them in place of
+  // `original`. At most kSentTextsKept.
+  std::vector<std::string> sent;
+  bool sentThisRun = false;     // the newest of `sent` is of this run's sends (not kept in the stack)
   std::int32_t stackGroup = 0;  // its group in the stack on disk, 0 when none (not kept in the stack)
 };
 

@@ -89,6 +89,10 @@ bool StartsWithGroup(std::string_view bytes) {
   return first == std::string_view::npos || bytes[first] == '[';
 }
 
+// The key of an entry's n-th newest text sent without an answer: "sent",
+// "sent2", "sent3", ...
+std::string SentKey(std::size_t n) { return n == 1 ? std::string("sent") : "sent" + std::to_string(n); }
+
 // Decodes the encoded keys of one group; false when one of them does not decode.
 bool DecodeText(const PrefsGroup& group, const char* key, std::string& out) {
   auto decoded = TryDecodeServerValue(group.Text(key));
@@ -119,10 +123,13 @@ std::optional<PendingSaveRecord> ReadEntry(const PrefsGroup& group) {
   e.status = group.Number("status");
   e.updated = group.Text("updated");
   e.invalid = group.Number("invalid");
-  if (const std::optional<std::string> sent = group.Value("sent")) {
+  // Newest first in the file, oldest first in the entry.
+  for (std::size_t n = kSentTextsKept; n >= 1; --n) {
+    const std::optional<std::string> sent = group.Value(SentKey(n));
+    if (!sent) continue;
     std::optional<std::string> decoded = TryDecodeServerValue(*sent);
     if (!decoded) return std::nullopt;
-    e.sent = std::move(decoded);
+    e.sent.push_back(std::move(*decoded));
   }
   return e;
 }
@@ -148,7 +155,10 @@ void WriteEntry(PrefsFile& file, const std::string& group, const PendingSaveReco
   file.SetNumber(group, "status", e.status);
   file.SetText(group, "updated", e.updated);
   file.SetNumber(group, "invalid", e.invalid);
-  if (e.sent) file.SetText(group, "sent", EncodeServerValue(*e.sent));
+  // The newest under "sent", the key an earlier reader takes as the text sent.
+  const std::size_t kept = std::min(e.sent.size(), kSentTextsKept);
+  for (std::size_t n = 1; n <= kept; ++n)
+    file.SetText(group, SentKey(n), EncodeServerValue(e.sent[e.sent.size() - n]));
 }
 
 // The stack file at `path` as read; none when there is no file.
@@ -297,7 +307,7 @@ void ApplyJournal(const PendingSavesJournal& journal, std::vector<PendingSaveRec
     if (change.left) {
       left[static_cast<std::size_t>(found - entries.begin())] = true;
     } else {
-      found->sent = change.sent;
+      AddSentText(found->sent, change.sent);
     }
   }
   std::vector<PendingSaveRecord> kept;
@@ -320,15 +330,16 @@ PendingSavesJournal ReadPendingSavesJournal(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t end = bytes.find("\r\n", at);
-    const bool last = end == std::string_view::npos || end + 2 == bytes.size();
-    const std::optional<std::string_view> what =
-        end == std::string_view::npos ? std::nullopt : CheckedWhat(bytes.substr(at, end - at));
-    if (!what) {
-      // A write cut short leaves its line unfinished at the end; anything
-      // else is damage. Without its first line the journal follows no stack.
-      result.state = last && !first ? State::kCut : State::kDamaged;
+    if (end == std::string_view::npos) {
+      // A last line without its end: the append in flight when the program
+      // ended. Without its first line the journal follows no stack.
+      if (!first) result.state = State::kCut;
       return result;
     }
+    // A whole line that fails its check is damage: an append cut short
+    // never ends with a line end.
+    const std::optional<std::string_view> what = CheckedWhat(bytes.substr(at, end - at));
+    if (!what) return result;
     at = end + 2;
     if (first) {
       first = false;
@@ -407,12 +418,12 @@ std::int32_t LoadPendingSaves() {
     fold = journal.has_value();
     if (journal && journal->stackCheck && journal->stackCheck == stack->check) {
       ApplyJournal(*journal, entries);
-      if (journal->state != PendingSavesJournal::State::kWhole) {
-        ReportFileFailure("The record of sent report texts \"" + journalPath.string() + "\" " +
-                          (journal->state == PendingSavesJournal::State::kCut ? "ends with a line cut short"
-                                                                              : "is damaged") +
-                          ". What it held before that was kept; a text it may have recorded as saved is "
-                          "sent again, and the server then finds it already stored.");
+      // A last line cut short is the note the program was writing when it
+      // ended: dropped without a word (see the header).
+      if (journal->state == PendingSavesJournal::State::kDamaged) {
+        ReportFileFailure("The record of sent report texts \"" + journalPath.string() +
+                          "\" is damaged. What it held before that was kept; a text it may have recorded as "
+                          "saved is sent again, and the server then finds it already stored.");
       }
     } else if (journal && !journal->stackCheck) {
       ReportFileFailure("The record of sent report texts \"" + journalPath.string() +
@@ -523,10 +534,16 @@ bool WritePendingSaves(bool report) {
   return false;
 }
 
+void AddSentText(std::vector<std::string>& sent, std::string text) {
+  std::erase(sent, text);
+  sent.push_back(std::move(text));
+  if (sent.size() > kSentTextsKept) sent.erase(sent.begin(), sent.end() - static_cast<std::ptrdiff_t>(kSentTextsKept));
+}
+
 bool NotePendingSaveSent(const PendingSaveRecord& entry) {
-  if (entry.stackGroup <= 0 || !entry.sent) return false;
+  if (entry.stackGroup <= 0 || entry.sent.empty()) return false;
   return NoteInJournal(std::string(kJournalSent) + std::to_string(entry.stackGroup) + " " +
-                           EncodeServerValue(*entry.sent),
+                           EncodeServerValue(entry.sent.back()),
                        NoteFlush::kNone);
 }
 

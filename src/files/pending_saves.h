@@ -10,8 +10,11 @@
 // the first; groups "1", "2", ... hold one entry each, with the keys id, user,
 // report, student, subject, state, assessment, assesstext, words, text,
 // grade, original, ograde, scaler, oscaler, checksum, date, status, updated,
-// invalid, and "sent" only for an entry with a send whose answer never came
-// (texts in the plain EncodedServerValue form, "updated" as it is).
+// invalid, then "sent", "sent2", ... "sent16" only for an entry with sends
+// whose answer never came: "sent" the newest of those texts, "sent2" the
+// one sent before it, and so on (texts in the plain EncodedServerValue
+// form, "updated" as it is). A stack that holds only "sent" (as earlier
+// stacks do) has one such text.
 // Before the first group stands "version = 2", and the file's last line is
 // "end = N C": N the number of groups, C the CRC-32 of every byte before that
 // line in eight lower-case hexadecimal digits, so that a cut or damaged
@@ -30,14 +33,22 @@
 // over from a write of the stack that ended before it could remove the
 // journal, and is not read. Then:
 //   "sent G T"  the entry of group G was sent with the text T (plain
-//               EncodedServerValue form); written without waiting for the disk
+//               EncodedServerValue form), which joins its texts sent
+//               without an answer; written before the text goes, without
+//               waiting for the disk
 //   "left G"    the entry of group G left the queue (the server confirmed
 //               it, or the teacher took the other teacher's text); in the
 //               file before the next text is sent, and on disk before the
 //               answer to that text is taken (the wait for the disk runs
 //               while the next text is on its way)
 // The journal is made as the stack is (owner-only, through a temporary file
-// and a rename) and then only appended to.
+// and a rename) and then only appended to. A last line without its line end
+// is the append in flight when the program ended: it is dropped without a
+// word. A "sent" line cut so was written before its text went, so that
+// text never reached the server; a "left" line cut so leaves its entry
+// queued, and its next send finds the server as the answer left it (holding
+// the entry's text, stored again as a change of itself, or the other
+// teacher's text, offered again).
 
 #include <cstdint>
 #include <filesystem>
@@ -74,8 +85,9 @@ inline constexpr std::size_t kPendingSavesJournalLimit = 64u << 20;
 struct PendingSavesJournal {
   enum class State {
     kWhole,    // every line whole
-    kCut,      // the last line is cut short: `changes` holds those before it
-    kDamaged,  // a line before the last is damaged, or the first line or the size is wrong:
+    kCut,      // the last line has no line end (the append in flight when the program
+               // ended): `changes` holds those before it
+    kDamaged,  // a line fails its check, or the first line or the size is wrong:
                // `changes` holds the whole lines before the damage
   };
   State state = State::kDamaged;
@@ -101,10 +113,10 @@ std::string PendingSavesFileText(const std::vector<const PendingSaveRecord*>& en
 // stack or backup the list is left as it was. An entry whose texts do not
 // decode is left out and the loss reported, so that a damaged text is never
 // sent over the server's copy. A journal is folded into the stack, which is
-// then written whole; a journal cut short or damaged is reported, and what
-// it held after the cut or damage is not taken (a text it told of as
-// confirmed is sent again, and the server then already holds it). Always
-// gives 0.
+// then written whole; its last line cut short is dropped, a damaged journal
+// is reported, and what it held after the damage is not taken (a text it
+// told of as confirmed is sent again, and the server then already holds
+// it). Always gives 0.
 std::int32_t LoadPendingSaves();
 
 // Writes PendingSaveList to the stack after keeping the previous stack as
@@ -122,11 +134,16 @@ std::int32_t StorePendingSaves();
 // the journal, which is removed.
 bool WritePendingSaves(bool report);
 
+// Adds `text` to an entry's texts sent without an answer (its `sent`) as
+// the newest: a text already there moves to the end, and the oldest beyond
+// kSentTextsKept is dropped.
+void AddSentText(std::vector<std::string>& sent, std::string text);
+
 // The journal's lines. Each gives false when the change could not be noted
 // in the journal (the entry is not in the stack on disk, the stack was not
 // written or read whole in this run, or the journal could not be written):
 // the caller then writes the stack whole.
-bool NotePendingSaveSent(const PendingSaveRecord& entry);  // its `sent` text
+bool NotePendingSaveSent(const PendingSaveRecord& entry);  // the newest of its `sent` texts
 // On disk on return; with `flushLater`, only written (in the file for every
 // reader and past the end of the process), and on disk once
 // FlushPendingSaveNotes gives true.

@@ -1,5 +1,6 @@
 #include "server/paragraph_saving.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -155,8 +156,8 @@ struct SaveRun {
   bool reloadEditor = false;
   bool stackWritable = true;  // false after the stack could not be written in this save
   // The entry's `sent` before the send under way: what the server may hold
-  // from an earlier send when this one is refused or stores nothing.
-  std::optional<std::string> sentBefore;
+  // from earlier sends when this one is refused or stores nothing.
+  std::vector<std::string> sentBefore;
   bool sentBeforeThisRun = false;
   bool notesUnflushed = false;  // a journal line waits for the disk
 };
@@ -198,13 +199,12 @@ void RecordSending(SaveRun& run, const core::PendingSaveRecord& entry) {
 }
 
 // True when a text the server holds in place of the entry's is one of the
-// entry's own: the text it now sends, one it sent before without hearing
+// entry's own: the text it now sends, any it sent before without hearing
 // back, or the server's copy it started from. Taking it over loses nothing
 // of another teacher's.
-bool OwnServerText(const core::PendingSaveRecord& entry, const std::optional<std::string>& sentBefore,
-                   const std::string& serverText) {
-  return serverText == entry.text || serverText == entry.original || (entry.sent && *entry.sent == serverText) ||
-         (sentBefore && *sentBefore == serverText);
+bool OwnServerText(const core::PendingSaveRecord& entry, const std::string& serverText) {
+  return serverText == entry.text || serverText == entry.original ||
+         std::find(entry.sent.begin(), entry.sent.end(), serverText) != entry.sent.end();
 }
 
 int AskConflict(const core::PendingSaveRecord& entry, const SaveParagraphReply& reply) {
@@ -238,7 +238,7 @@ bool ApplySavedReply(SaveRun& run, std::size_t index, const SaveParagraphReply& 
     entry.status = 0;
     return false;
   }
-  if (OwnServerText(entry, run.sentBefore, reply.serverText)) {
+  if (OwnServerText(entry, reply.serverText)) {
     // The server holds a text of this entry's own: an earlier send of it
     // was stored but its confirmation never came (the program ended in
     // between, or the connection failed), or the server still holds the
@@ -248,13 +248,13 @@ bool ApplySavedReply(SaveRun& run, std::size_t index, const SaveParagraphReply& 
     // stored too.
     entry.original = reply.serverText;
     entry.checksum = reply.serverChecksum;
-    entry.sent.reset();
+    entry.sent.clear();
     entry.status = 0;
     entry.retry = 1;
     return false;
   }
   // The server holds another teacher's text: none of this entry's sends is there.
-  entry.sent.reset();
+  entry.sent.clear();
   switch (AskConflict(entry, reply)) {
     case kUseYourText:
       entry.original = reply.serverText;
@@ -296,7 +296,7 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
   block.Body = RequestBodyText(CredentialBody(run.user, run.password, SaveParagraphMembers(sending)));
   run.sentBefore = sending.sent;
   run.sentBeforeThisRun = sending.sentThisRun;
-  sending.sent = sending.text;
+  core::AddSentText(sending.sent, sending.text);
   sending.sentThisRun = true;
   RecordSending(run, sending);
   // The last confirmation's wait for the disk runs while this text is on its way.
@@ -310,6 +310,8 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
   const ServerReply reply = ReadServerReply(block);
   switch (reply.state) {
     case ReplyState::kTransportError:
+      // No connection: the text surely did not reach the server.
+      if (block.NeverReachedServer) RestoreSent(run, core::PendingSaveList[index]);
       ShowHttpStatusMessage(reply.failure);
       core::FillPendingUploadList();
       return PassEnd::kEndPass;
@@ -392,7 +394,7 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
         break;
       }
   }
-  std::optional<std::string> inherited;  // what the server may hold from a replaced entry's send
+  std::vector<std::string> inherited;  // what the server may hold from replaced entries' sends
   bool inheritedThisRun = false;
   if (entry == nullptr) {
     for (core::PendingSaveRecord& candidate : core::PendingSaveList) {
@@ -401,8 +403,10 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
         continue;
       if (candidate.status != 0) {
         candidate.invalid = 1;
-        inherited = candidate.sent;
-        inheritedThisRun = candidate.sentThisRun;
+        if (!candidate.sent.empty()) {
+          for (const std::string& text : candidate.sent) core::AddSentText(inherited, text);
+          inheritedThisRun = candidate.sentThisRun;
+        }
         continue;
       }
       entry = &candidate;
@@ -477,8 +481,8 @@ nlohmann::ordered_json SaveParagraphMembers(const core::PendingSaveRecord& entry
   // stored at once. (A send of this run failed as the transport saw it,
   // most likely before it was stored.) When the server holds the other
   // text, it answers with it, and the entry goes again against that.
-  if (entry.sent && !entry.sentThisRun) {
-    members["oldcheck"] = NumberText(core::TextChecksum(*entry.sent));
+  if (!entry.sent.empty() && !entry.sentThisRun) {
+    members["oldcheck"] = NumberText(core::TextChecksum(entry.sent.back()));
   } else {
     members["oldcheck"] = entry.id != 0 ? NumberText(entry.checksum) : std::string("0");
   }

@@ -96,6 +96,16 @@ inline writing::WriterBox* FirstEditableTitle() {
   return nullptr;
 }
 
+// A click on the first editable title: its report text takes the caret.
+inline void ClickFirstEditableTitle() {
+  writing::WriterBox* title = FirstEditableTitle();
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+}
+
+// The main window waits with a report text holding the caret.
+inline bool Editing() { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; }
+
 inline void ClickMessageButton(int button) { plat::test::ClickGadget(button); }
 
 // The title of the message shown (the message kind for a message without one).
@@ -254,24 +264,19 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   // The first run, in a process of its own, types into the first pupil's
   // first report text and saves; the server holds its reply back, and the
   // run is killed meanwhile (the server then stores the text). The restart
-  // types on in the same report and saves; an edit-conflict window would
-  // get `conflictAnswer`.
-  void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer) {
+  // types on in the same report and saves (with `cannotConnectFirst`, a
+  // save while the server cannot be reached comes first); an edit-conflict
+  // window would get `conflictAnswer`.
+  void SaveCutByTheProgramsEndThenTypeOn(int conflictAnswer, bool cannotConnectFirst = false) {
     const std::string kBeforeTheEnd = " She reads aloud with expression.";
     const std::string kAfterTheRestart = " She writes neatly.";
-    const auto clickFirstEditableTitle = [] {
-      writing::WriterBox* title = FirstEditableTitle();
-      ASSERT_NE(title, nullptr);
-      ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-    };
-    const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
 
     // The first run is a process of its own (the test program started
     // again for this case alone), using this case's folders and server.
     if (const char* parentRoot = std::getenv(kCutSaveRootVariable)) {
       UserScript script;
-      script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-          .Then(editing,
+      script.Then([] { return ReportShown(); }, ClickFirstEditableTitle)
+          .Then(Editing,
                 [&] { ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kBeforeTheEnd)); })
           .Then(MainWindowIdle, [] { ClickSaveButton(); });
       script.Start();
@@ -324,26 +329,32 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     ForgetRun();
     server_->ClearRequests();
 
-    std::string conflictShown;
-    std::function<void()> watchConflicts = [&] {
-      if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
-        conflictShown = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
-                        plat::GetGadgetText(server::kConflictOtherText);
-        plat::test::ClickGadget(conflictAnswer);
-      }
-      plat::test::RunLater(50, watchConflicts);
-    };
-    plat::test::RunLater(50, watchConflicts);
+    AnswerConflicts(conflictAnswer);
     std::string shownAtTheRestart;
     std::string typed;
+    std::string failureShown;
+    const std::size_t refusedBefore = server_->ConnectionsRefused();
     UserScript script;
-    script.Then([] { return ReportShown(); }, clickFirstEditableTitle)
-        .Then(editing,
-              [&] {
-                shownAtTheRestart = ActiveText();
-                ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kAfterTheRestart));
-              })
-        .Then(editing,
+    script.Then([] { return ReportShown(); }, ClickFirstEditableTitle)
+        .Then(Editing, [&] {
+          shownAtTheRestart = ActiveText();
+          ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kAfterTheRestart));
+        });
+    if (cannotConnectFirst) {
+      script
+          .Then(Editing,
+                [&] {
+                  server_->RefuseConnections(true);
+                  ClickSaveButton();
+                })
+          .Then(MessageShown, [&] {
+            failureShown = MessageCaption();
+            server_->RefuseConnections(false);
+            ClickMessageButton(core::ids::kMessageOkButton);
+          });
+    }
+    script
+        .Then(Editing,
               [&] {
                 typed = ActiveText();
                 ClickSaveButton();
@@ -351,7 +362,11 @@ class ProgramTest : public mainwindow_test::StartUpTest {
         .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(mainwindow::ids::kMainWindow); });
     RunScript(script);
 
-    EXPECT_EQ(conflictShown, "");
+    if (cannotConnectFirst) {
+      EXPECT_EQ(failureShown, "Network system message:");
+      EXPECT_GT(server_->ConnectionsRefused(), refusedBefore);
+    }
+    EXPECT_EQ(conflictShown_, "");
     EXPECT_EQ(shownAtTheRestart, sentBeforeTheEnd);
     EXPECT_EQ(typed, sentBeforeTheEnd + kAfterTheRestart);
     const std::vector<reportserver::LoggedRequest> saves = server_->RequestsFor("saveparagraph");
@@ -366,8 +381,26 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();
   }
 
+  // While the program runs, an edit-conflict window that comes gets
+  // `answer`; what it showed of the other teacher and her text is kept in
+  // conflictShown_.
+  void AnswerConflicts(int answer) {
+    conflictShown_.clear();
+    watchConflicts_ = [this, answer] {
+      if (plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow)) {
+        conflictShown_ = plat::GetGadgetText(server::kConflictOtherLabel) + " " +
+                         plat::GetGadgetText(server::kConflictOtherText);
+        plat::test::ClickGadget(answer);
+      }
+      plat::test::RunLater(50, watchConflicts_);
+    };
+    plat::test::RunLater(50, watchConflicts_);
+  }
+
   std::vector<std::string> shutdownWarnings_;
   std::uint64_t answered_ = 0;
+  std::string conflictShown_;
+  std::function<void()> watchConflicts_;
 };
 
 }  // namespace mainwindow_test

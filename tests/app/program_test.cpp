@@ -69,7 +69,9 @@ namespace fs = std::filesystem;
 namespace ids = mainwindow::ids;
 using mainwindow_test::ActiveText;
 using mainwindow_test::ClickMessageButton;
+using mainwindow_test::ClickFirstEditableTitle;
 using mainwindow_test::ClickPupil;
+using mainwindow_test::Editing;
 using mainwindow_test::FirstEditableTitle;
 using mainwindow_test::kTutor;
 using mainwindow_test::kTutorId;
@@ -197,6 +199,107 @@ TEST_F(ProgramTest, ASaveCutByTheProgramsEndIsNoConflictWhenTheTeacherTypesOn) {
 
 TEST_F(ProgramTest, ASaveCutByTheProgramsEndNeverOffersTheOtherTeachersTextOverTheTyping) {
   SaveCutByTheProgramsEndThenTypeOn(server::kConflictUseOthersButton);
+}
+
+// After the restart a save comes while the server cannot be reached; the
+// next save, once it can, still finds the text of the cut save the
+// teacher's own.
+TEST_F(ProgramTest, ASaveCutByTheProgramsEndThenASaveThatCannotConnectIsNoConflict) {
+  SaveCutByTheProgramsEndThenTypeOn(server::kConflictUseOthersButton, /*cannotConnectFirst=*/true);
+}
+
+// Within one run: a Save whose text the server stores but whose answer is
+// lost on the way; more typing and a Save while the server cannot be
+// reached; then a Save once it can. The server's text is the teacher's own
+// from the first Save: no edit-conflict window names her, the text with
+// everything typed is stored, and the stack is left empty. (Were the window
+// to come, "Use other teacher's text" would drop the typing.)
+TEST_F(ProgramTest, ASaveWhoseAnswerWasLostThenASaveThatCannotConnectIsNoConflict) {
+  const std::string kFirst = " She reads aloud with expression.";
+  const std::string kMore = " She writes neatly.";
+  const auto type = [](const std::string& text) {
+    ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, text));
+  };
+  AnswerConflicts(server::kConflictUseOthersButton);
+  std::string original;
+  std::string typedFirst;
+  std::string typed;
+  std::vector<std::string> failuresShown;
+  const auto answerFailure = [&] {
+    failuresShown.push_back(MessageCaption());
+    ClickMessageButton(core::ids::kMessageOkButton);
+  };
+  const std::size_t refusedBefore = server_->ConnectionsRefused();
+  UserScript script;
+  script.Then([] { return ReportShown(); }, ClickFirstEditableTitle)
+      .Then(Editing,
+            [&] {
+              original = ActiveText();
+              type(kFirst);
+            })
+      .Then(Editing,
+            [&] {
+              typedFirst = ActiveText();
+              server_->AddFault("saveparagraph", reportserver::Fault::LostAnswer());
+              ClickSaveButton();
+            })
+      .Then(MessageShown, answerFailure)
+      .Then(Editing, [&] { type(kMore); })
+      .Then(Editing,
+            [&] {
+              typed = ActiveText();
+              server_->RefuseConnections(true);
+              ClickSaveButton();
+            })
+      .Then(MessageShown,
+            [&] {
+              server_->RefuseConnections(false);
+              answerFailure();
+            })
+      .Then(Editing, [] { ClickSaveButton(); })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  RunScript(script);
+
+  EXPECT_EQ(conflictShown_, "");
+  EXPECT_EQ(typedFirst, original + kFirst);
+  EXPECT_EQ(typed, original + kFirst + kMore);
+  EXPECT_EQ(failuresShown, (std::vector<std::string>{"Network system message:", "Network system message:"}));
+  EXPECT_GT(server_->ConnectionsRefused(), refusedBefore);
+  // The first Save's text was stored, its answer lost; the second never
+  // reached the server. The last goes first as a change of the report's
+  // first text; the server answers with the teacher's own text of the
+  // first Save, and the paragraph goes again as a change of that.
+  const std::vector<reportserver::LoggedRequest> saves = server_->RequestsFor("saveparagraph");
+  ASSERT_EQ(saves.size(), 3u);
+  EXPECT_EQ(saves[0].fault, "lost answer");
+  EXPECT_EQ(reportserver::DecodeServerValue(saves[0].body.value("body", "")), typedFirst);
+  const auto samePlace = [&](const reportserver::Json& a, const reportserver::Json& b) {
+    return a.value("report", "") == b.value("report", "") && a.value("student", "") == b.value("student", "") &&
+           a.value("subject", "") == b.value("subject", "");
+  };
+  for (std::size_t i = 1; i < saves.size(); ++i) {
+    EXPECT_EQ(saves[i].fault, "");
+    EXPECT_TRUE(samePlace(saves[i].body, saves[0].body));
+    EXPECT_EQ(reportserver::DecodeServerValue(saves[i].body.value("body", "")), typed);
+  }
+  reportserver::Json stored;
+  for (const reportserver::Json& record : server_->Records("paragraphs"))
+    if (std::to_string(record.value("report_id", 0LL)) == saves[0].body.value("report", "") &&
+        std::to_string(record.value("student_id", 0LL)) == saves[0].body.value("student", "") &&
+        std::to_string(record.value("subject_id", 0LL)) == saves[0].body.value("subject", ""))
+      stored = record;
+  ASSERT_TRUE(stored.is_object());
+  const long long paragraph = stored.value("id", 0LL);
+  EXPECT_EQ(reportserver::DecodeServerValue(stored.value("body", std::string())), typed);
+  EXPECT_EQ(stored.value("user_id", 0LL), kTutorId);
+  const auto stack = core::ReadWholeFile(AccountFolder() / "istack.txt");
+  ASSERT_TRUE(stack);
+  EXPECT_TRUE(core::ReadPendingSavesFile(*stack).entries.empty());
+  EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();
+
+  server_->Mutate([&](reportserver::School& school) {
+    reportserver::testing::StoreParagraphText(school, paragraph, original, kTutorId);
+  });
 }
 
 // The demo's report-server program, started as scripts/run.sh starts it; its
@@ -830,12 +933,6 @@ TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextSt
   constexpr std::int32_t kAmelia = 1;
   constexpr std::int32_t kIsla = 3;
   const std::string kTyped = " Written while offline.";
-  const auto clickFirstEditableTitle = [] {
-    writing::WriterBox* title = FirstEditableTitle();
-    ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-  };
-  const auto editing = [] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; };
 
   // A run online first opens Amelia and Isla: their texts are kept in the
   // offline copies, and the answer of the log-in for an offline one.
@@ -843,8 +940,8 @@ TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextSt
   {
     UserScript script;
     script.Then(MainWindowIdle, [] { ClickPupil(kAmelia); })
-        .Then([] { return ReportShown(kAmelia); }, clickFirstEditableTitle)
-        .Then(editing,
+        .Then([] { return ReportShown(kAmelia); }, ClickFirstEditableTitle)
+        .Then(Editing,
               [&] {
                 ameliaOnline = ActiveText();
                 ClickPupil(kIsla);
@@ -875,13 +972,13 @@ TEST_F(OfflineProgramTest, WorkingOfflineNothingTriesTheNetworkAndTheTypedTextSt
   std::string typed;
   UserScript script;
   script.Then([] { return ReportShown(); }, [] { ClickPupil(kAmelia); })
-      .Then([] { return ReportShown(kAmelia); }, clickFirstEditableTitle)
-      .Then(editing,
+      .Then([] { return ReportShown(kAmelia); }, ClickFirstEditableTitle)
+      .Then(Editing,
             [&] {
               ameliaOffline = ActiveText();
               ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, kTyped));
             })
-      .Then(editing,
+      .Then(Editing,
             [&] {
               typed = ActiveText();
               plat::test::CloseWindowBox(ids::kMainWindow);

@@ -124,6 +124,7 @@ class StartUpTest : public UiTest {
     UiTest::SetUp();
     server_->ClearFaults();
     server_->ClearRequests();
+    server_->RefuseConnections(false);
     // The program as it ships: its own services behind every hook.
     mainwindow::WireProgram();
   }

@@ -4,9 +4,10 @@
 // the last completed write left it or as the one in progress, so no text that
 // reached the disk is lost; and the next start removes the temporary files
 // the killed writes left. The same for the journal of a save: a child notes
-// one confirmed text after another and is killed; the next start drops
-// exactly the texts confirmed, never an unconfirmed one, and finds no line
-// cut short.
+// one text sent and confirmed after another and is killed at each of the
+// chosen writes of its notes; the next start drops exactly the texts
+// confirmed, never an unconfirmed one, and says nothing of the note cut
+// short.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -169,23 +170,31 @@ TEST(PendingSavesCrashTest, AKilledWriterNeverLeavesATornStack) {
 }
 
 // The child: from the stack on disk, notes each entry as sent and then as
-// confirmed, as a save does (the confirmation's wait for the disk comes
-// while the next text is sent, before its answer is taken), telling the
-// parent after each confirmation.
-[[noreturn]] void ConfirmEachText(int report) {
+// confirmed, as a save does (the text's note before it goes, the
+// confirmation's wait for the disk while the next text is sent, before its
+// answer is taken), until the chosen write of its notes ends it as a kill
+// would: before any of its bytes, or after half of them.
+[[noreturn]] void ConfirmEachTextUntilKilled(int killAtWrite, bool afterHalf) {
   core::LoadPendingSaves();
+  core::KillAtNthFileWriteForTesting(killAtWrite, afterHalf);
   for (std::size_t i = 0; i < core::PendingSaveList.size(); ++i) {
     core::PendingSaveRecord& entry = core::PendingSaveList[i];
-    entry.sent = entry.text;
+    core::AddSentText(entry.sent, entry.text);
     if (!core::NotePendingSaveSent(entry) || !core::FlushPendingSaveNotes() ||
         !core::NotePendingSaveLeft(entry.stackGroup, /*flushLater=*/true))
       ::_exit(2);
-    if (::write(report, "c\n", 2) < 0) ::_exit(2);
   }
-  if (!core::FlushPendingSaveNotes()) ::_exit(2);
-  for (;;) ::pause();
+  (void)core::FlushPendingSaveNotes();
+  ::_exit(3);  // never killed
 }
 
+// A save killed at chosen points, each in the middle of a write of the
+// journal and just before it: the next start drops exactly the texts whose
+// confirmation was written whole, never another, knows that the text under
+// way was sent once its note was written whole, and says nothing of a note
+// cut short. The writes of the notes, in order: the journal's making with
+// the first text's note (through a temporary file), then one append a note:
+// the first text's confirmation, the second text's note, its confirmation...
 TEST(PendingSavesCrashTest, AKilledSaveLosesNoTextAndConfirmsNoneTwice) {
   core_test::TempFolder data;
   core::SetServerDataFolder(data.path());
@@ -193,47 +202,48 @@ TEST(PendingSavesCrashTest, AKilledSaveLosesNoTextAndConfirmsNoneTwice) {
   std::vector<std::string> reports;
   core::SetFileFailureHandler([&](const std::string& message) { reports.push_back(message); });
 
-  std::mt19937 random(51);
-  constexpr int kKills = 30;
-  constexpr int kTexts = 60;
-  double noteMicroseconds = 2000;  // how long one confirmation takes here, as measured
-  int killedBetween = 0;           // kills that came after a confirmation's first note
-  for (int kill = 0; kill < kKills; ++kill) {
-    core::PendingSaveList.Clear();
-    for (int n = 1; n <= kTexts; ++n) core::PendingSaveList.Add(core_test::SamplePendingSave(n, ChangeText(n)));
-    core::StorePendingSaves();
-    TellingChild child = StartTellingChild(ConfirmEachText);
-    ASSERT_GE(child.pid, 0);
-    std::string told;
-    const int first = 1 + static_cast<int>(random() % 3);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(ReadUntil(child, told, [&] { return static_cast<int>(told.size()) >= 2 * first; }))
-        << "the child ended by itself";
-    noteMicroseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-                       static_cast<double>(told.size() / 2);
-    std::uniform_real_distribution<double> moment(0, 3 * noteMicroseconds);
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(moment(random))));
-    ASSERT_TRUE(KillAndReadTheRest(child, told)) << "the child ended by itself";
-    const int confirmed = static_cast<int>(told.size() / 2);
+  constexpr int kTexts = 6;
+  constexpr int kLastWrite = 2 * 4 + 1;  // the fifth text's note
+  for (int write = 1; write <= kLastWrite; ++write) {
+    for (const bool afterHalf : {false, true}) {
+      SCOPED_TRACE("killed " + std::string(afterHalf ? "halfway through" : "before") + " write " +
+                   std::to_string(write));
+      core::PendingSaveList.Clear();
+      for (int n = 1; n <= kTexts; ++n) core::PendingSaveList.Add(core_test::SamplePendingSave(n, ChangeText(n)));
+      core::StorePendingSaves();
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) ConfirmEachTextUntilKilled(write, afterHalf);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
 
-    // The next start: the texts confirmed before the kill are gone, the
-    // one under way may be, every other text is there as it was.
-    core::PendingSaveList.Clear();
-    core::LoadPendingSaves();
-    const int left = static_cast<int>(core::PendingSaveList.size());
-    ASSERT_TRUE(left == kTexts - confirmed || left == kTexts - confirmed - 1)
-        << "kill " << kill << ": " << left << " left of " << kTexts << " after " << confirmed << " confirmed";
-    for (int i = 0; i < left; ++i) {
-      const core::PendingSaveRecord& entry = core::PendingSaveList[static_cast<std::size_t>(i)];
-      ASSERT_EQ(entry.text, ChangeText(kTexts - left + 1 + i)) << "kill " << kill;
+      // Write w is the note of text (w + 1) / 2: its "sent" note when w is
+      // odd, its confirmation when even. The confirmations written whole
+      // came before it.
+      const int confirmed = (write - 1) / 2;
+      const bool underWaySent = write % 2 == 0;
+      core::PendingSaveList.Clear();
+      core::LoadPendingSaves();
+      core::RemoveInterruptedWrites(data.path());
+      ASSERT_EQ(static_cast<int>(core::PendingSaveList.size()), kTexts - confirmed);
+      for (int i = 0; i < kTexts - confirmed; ++i) {
+        const core::PendingSaveRecord& entry = core::PendingSaveList[static_cast<std::size_t>(i)];
+        EXPECT_EQ(entry.text, ChangeText(confirmed + 1 + i));
+        // Only the text under way may have reached the server, and only
+        // once its note was whole.
+        const bool sent = i == 0 && underWaySent;
+        EXPECT_EQ(entry.sent, sent ? std::vector<std::string>{entry.text} : std::vector<std::string>{});
+      }
+      EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));  // folded in
+      EXPECT_EQ(core::ReadPendingSavesFile(*core::ReadWholeFile(core::PendingSavesPath())).state,
+                core::PendingSavesFile::State::kWhole);
+      EXPECT_EQ(TemporaryFiles(data.path()), 0u);
+      EXPECT_TRUE(reports.empty()) << reports.front();
+      reports.clear();
     }
-    if (left > 0 && core::PendingSaveList[0].sent) ++killedBetween;
-    ASSERT_FALSE(fs::exists(core::PendingSavesJournalPath())) << "kill " << kill;  // folded in
   }
-  EXPECT_TRUE(reports.empty()) << reports.front();
   core::SetFileFailureHandler(nullptr);
-  std::printf("%d kills, %d of them between a text's send and its confirmation (a confirmation took %.0f us)\n",
-              kKills, killedBetween, noteMicroseconds);
 }
 
 }  // namespace

@@ -24,6 +24,15 @@ core::PendingSaveRecord Entry(std::int32_t student, std::string text, std::int32
   return core_test::SamplePendingSave(student, std::move(text), status);
 }
 
+// A stack's bytes followed by their end line (of one group).
+std::string WithEndLine(const std::string& bytes) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x",
+                static_cast<unsigned>(core::BufferChecksum(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
+  return bytes + "end = 1 " + crc + "\r\n";
+}
+
 class PendingSavesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,38 +97,91 @@ TEST_F(PendingSavesTest, StoresTheExactStackAndReadsItBack) {
   EXPECT_EQ(core::PendingSaveList[1].text, "£5 \"quoted\" = fine");
 }
 
-// The text of a send whose answer never came is kept, after the keys of
-// earlier stacks, only for the entries that have one: an empty text sent is
-// told from none, and a stack without the key reads as none.
-TEST_F(PendingSavesTest, TheTextOfASendWithoutAnAnswerIsKeptWhereThereIsOne) {
+// The texts of sends whose answer never came are kept, after the keys of
+// earlier stacks, only for the entries that have them: the newest under
+// "sent" (what an earlier reader takes as the one text sent), the ones
+// before it under "sent2", "sent3", ...; an empty text sent is told from
+// none, and a stack without the keys reads as none.
+TEST_F(PendingSavesTest, TheTextsOfSendsWithoutAnAnswerAreKeptWhereThereAreSome) {
   const struct {
-    std::optional<std::string> sent;
-    const char* line;  // the line after "invalid", "" for none
-  } cases[] = {{std::nullopt, ""}, {"", "sent = \r\n"}, {"Sent once.", "sent = U2VudCBvbmNlLg\r\n"}};
+    std::vector<std::string> sent;  // oldest first
+    const char* lines;              // the lines after "invalid"
+  } cases[] = {
+      {{}, ""},
+      {{""}, "sent = \r\n"},
+      {{"Sent once."}, "sent = U2VudCBvbmNlLg\r\n"},
+      {{"Sent once.", "Sent twice."}, "sent = U2VudCB0d2ljZS4\r\nsent2 = U2VudCBvbmNlLg\r\n"},
+  };
   for (const auto& c : cases) {
     core::PendingSaveRecord entry = Entry(3456, "He works well.");
     entry.sent = c.sent;
     core::PendingSaveList.Add(entry);
   }
-  EXPECT_EQ(core::StorePendingSaves(), 3);
+  EXPECT_EQ(core::StorePendingSaves(), 4);
   const std::string bytes = ReadBytes(Stack());
-  for (int group = 1; group <= 3; ++group) {
+  for (int group = 1; group <= 4; ++group) {
     const std::size_t at = bytes.find("invalid = 0\r\n", bytes.find("[" + std::to_string(group) + "]"));
     ASSERT_NE(at, std::string::npos);
     // Then the empty line before the next group, or the end line.
-    const std::string after = bytes.substr(at + 13, std::strlen(cases[group - 1].line) + 2);
-    EXPECT_EQ(after, cases[group - 1].line + std::string(group < 3 ? "\r\n" : "en")) << group;
+    const std::string after = bytes.substr(at + 13, std::strlen(cases[group - 1].lines) + 2);
+    EXPECT_EQ(after, cases[group - 1].lines + std::string(group < 4 ? "\r\n" : "en")) << group;
   }
   core::PendingSaveList.Clear();
   core::LoadPendingSaves();
-  ASSERT_EQ(core::PendingSaveList.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(core::PendingSaveList[i].sent, cases[i].sent) << i;
+  ASSERT_EQ(core::PendingSaveList.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(core::PendingSaveList[i].sent, cases[i].sent) << i;
+
+  // A stack as the program wrote it before, with its one "sent" text.
+  WriteBytes(Stack(), WithEndLine("\xEF\xBB\xBF\r\nversion = 2\r\n[1]\r\nuser = 7\r\ntext = YWJj\r\n"
+                                  "sent = U2VudCBvbmNlLg\r\n"));
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"Sent once."});
 
   // A sent text that does not decode leaves its entry out, as any other text does.
-  WriteBytes(Stack(), "[1]\r\nuser = 7\r\ntext = YWJj\r\nsent = %%%\r\n");
+  for (const char* sentLines : {"sent = %%%\r\n", "sent = YWJj\r\nsent2 = %%%\r\n"}) {
+    reports_.clear();
+    WriteBytes(Stack(), "[1]\r\nuser = 7\r\ntext = YWJj\r\n" + std::string(sentLines));
+    core::LoadPendingSaves();
+    EXPECT_TRUE(core::PendingSaveList.empty()) << sentLines;
+    EXPECT_EQ(reports_.size(), 1u) << sentLines;
+  }
+}
+
+// An entry keeps the last sixteen texts sent without an answer: a text sent
+// again becomes the newest once more, and the seventeenth drops the oldest,
+// in memory, in the stack and in the journal's notes alike.
+TEST_F(PendingSavesTest, AnEntryKeepsTheLastSixteenTextsSentWithoutAnAnswer) {
+  core::PendingSaveRecord entry = Entry(3456, "He works well.");
+  for (int n = 1; n <= 3; ++n) core::AddSentText(entry.sent, "Text " + std::to_string(n));
+  core::AddSentText(entry.sent, "Text 1");
+  EXPECT_EQ(entry.sent, (std::vector<std::string>{"Text 2", "Text 3", "Text 1"}));
+  for (int n = 4; n <= 17; ++n) core::AddSentText(entry.sent, "Text " + std::to_string(n));
+  ASSERT_EQ(entry.sent.size(), core::kSentTextsKept);
+  EXPECT_EQ(entry.sent.front(), "Text 3");
+  EXPECT_EQ(entry.sent.back(), "Text 17");
+  const std::vector<std::string> kept = entry.sent;
+
+  core::PendingSaveList.Add(entry);
+  core::StorePendingSaves();
+  core::PendingSaveList.Clear();
   core::LoadPendingSaves();
-  EXPECT_TRUE(core::PendingSaveList.empty());
-  ASSERT_EQ(reports_.size(), 1u);
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].sent, kept);
+
+  // Two more sends noted in the journal: the next start holds the newest sixteen.
+  for (const char* text : {"Text 18", "Text 3"}) {
+    core::AddSentText(core::PendingSaveList[0].sent, text);
+    ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[0]));
+  }
+  const std::vector<std::string> noted = core::PendingSaveList[0].sent;
+  EXPECT_EQ(noted.front(), "Text 4");
+  EXPECT_EQ(noted.back(), "Text 3");
+  core::PendingSaveList.Clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  EXPECT_EQ(core::PendingSaveList[0].sent, noted);
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
 TEST_F(PendingSavesTest, FailedEntryIsStoredAsNotSaved) {
@@ -358,9 +420,12 @@ TEST_F(PendingSavesTest, AJournalIsReadUpToACutLastLineOrUpToADamagedLine) {
       {"whole", head + sent + left, State::kWhole, 2},
       {"only its first line", head, State::kWhole, 0},
       {"a line of a later kind passed over", head + JournalLine("later 3") + left, State::kWhole, 1},
-      {"last line without its end", head + sent + left.substr(0, left.size() - 1), State::kCut, 1},
+      {"last line without its end", head + sent + left.substr(0, left.size() - 2), State::kCut, 1},
       {"last line cut in its check", head + sent + left.substr(0, left.size() - 6), State::kCut, 1},
-      {"last line with a wrong check", head + sent + badCheck, State::kCut, 1},
+      {"last line cut in its line end", head + sent + left.substr(0, left.size() - 1), State::kCut, 1},
+      {"zeros after the last line", head + sent + std::string(16, '\0'), State::kCut, 1},
+      // An append cut short never ends with a line end: a whole line that fails its check is damage.
+      {"last line with a wrong check", head + sent + badCheck, State::kDamaged, 1},
       {"a line before the last with a wrong check", head + badCheck + sent, State::kDamaged, 0},
       {"a sent text that does not decode", head + JournalLine("sent 2 %%%") + left, State::kDamaged, 0},
       {"group 0", head + JournalLine("left 0"), State::kDamaged, 0},
@@ -391,7 +456,7 @@ TEST_F(PendingSavesTest, TheNextStartFoldsTheJournalIntoTheStack) {
   for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
   core::StorePendingSaves();
   const std::string stack = ReadBytes(Stack());
-  core::PendingSaveList[1].sent = "Sent, no answer yet.";
+  core::PendingSaveList[1].sent = {"Sent, no answer yet."};
   ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[1]));
   ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup));
   ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[2].stackGroup));
@@ -404,12 +469,12 @@ TEST_F(PendingSavesTest, TheNextStartFoldsTheJournalIntoTheStack) {
   core::LoadPendingSaves();
   ASSERT_EQ(core::PendingSaveList.size(), 1u);
   EXPECT_EQ(core::PendingSaveList[0].student, 2);
-  EXPECT_EQ(core::PendingSaveList[0].sent, "Sent, no answer yet.");
+  EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"Sent, no answer yet."});
   EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
   const core::PendingSavesFile folded = core::ReadPendingSavesFile(ReadBytes(Stack()));
   EXPECT_EQ(folded.state, core::PendingSavesFile::State::kWhole);
   ASSERT_EQ(folded.entries.size(), 1u);
-  EXPECT_EQ(folded.entries[0].sent, "Sent, no answer yet.");
+  EXPECT_EQ(folded.entries[0].sent, std::vector<std::string>{"Sent, no answer yet."});
   EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
@@ -422,7 +487,7 @@ TEST_F(PendingSavesTest, AConfirmationFlushedLaterIsInTheJournalAtOnce) {
   for (int student = 1; student <= 4; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
   core::StorePendingSaves();
   ASSERT_TRUE(core::NotePendingSaveLeft(core::PendingSaveList[0].stackGroup, /*flushLater=*/true));
-  core::PendingSaveList[1].sent = "On its way.";
+  core::PendingSaveList[1].sent = {"On its way."};
   ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[1]));
   const core::PendingSavesJournal journal = core::ReadPendingSavesJournal(ReadBytes(core::PendingSavesJournalPath()));
   EXPECT_EQ(journal.state, core::PendingSavesJournal::State::kWhole);
@@ -451,9 +516,13 @@ TEST_F(PendingSavesTest, AConfirmationFlushedLaterIsInTheJournalAtOnce) {
   core::LoadPendingSaves();
   ASSERT_EQ(core::PendingSaveList.size(), 1u);
   EXPECT_EQ(core::PendingSaveList[0].student, 2);
-  EXPECT_EQ(core::PendingSaveList[0].sent, "On its way.");
+  EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"On its way."});
 }
 
+// A journal whose last line was cut by the program's end is taken up to
+// that line without a word: the cut note was the one in flight. Damage
+// before it, a whole line that fails its check or a damaged first line is
+// reported, and nothing past it is taken.
 TEST_F(PendingSavesTest, AJournalCutShortOrOfAnotherStackIsNotTakenPastItsDamage) {
   for (int student = 1; student <= 3; ++student) core::PendingSaveList.Add(Entry(student, "Text " + std::to_string(student)));
   core::StorePendingSaves();
@@ -465,8 +534,10 @@ TEST_F(PendingSavesTest, AJournalCutShortOrOfAnotherStackIsNotTakenPastItsDamage
     std::size_t left;  // entries loaded
     bool reported;
   } cases[] = {
-      // The write of the third line was cut: the second text is sent again.
-      {"cut", JournalLine("stack " + check) + JournalLine("left 1") + JournalLine("left 2").substr(0, 5), 2, true},
+      // The write of the third line was cut by the program's end: the second text is sent again.
+      {"cut", JournalLine("stack " + check) + JournalLine("left 1") + JournalLine("left 2").substr(0, 5), 2, false},
+      {"damaged", JournalLine("stack " + check) + JournalLine("left 1") + "left 2 00000000\r\n" + JournalLine("left 3"),
+       2, true},
       // A stack written whole whose journal could not be removed: its lines are in the stack already.
       {"of another stack", JournalLine("stack 00000000") + JournalLine("left 1"), 3, false},
       {"damaged first line", "stack " + check + " 00000000\r\n" + JournalLine("left 1"), 3, true},

@@ -321,6 +321,68 @@ TEST_F(ParagraphSaving, AStoredTextWhoseAnswerWasLostIsNoConflictAfterMoreTyping
   EXPECT_EQ(ui_.warnings.size(), 1u);
 }
 
+// (a) A save whose text the server stores but whose answer is lost; (b)
+// more typing and a save whose text never reaches the server (it cannot be
+// reached) or reaches it and is lost, unstored, with its answer; (c) the
+// next save. The server holds the text of (a) all along: the teacher's own,
+// so no question names her as the other teacher, and the whole text typed
+// is stored over it. The same when the run ends after (a) and after (b) and
+// the next start reads the stack.
+TEST_F(ParagraphSaving, EveryTextSentWithoutAnAnswerIsTheTeachersOwn) {
+  enum class Failure { kCannotConnect, kLostUnstored };
+  const struct {
+    const char* name;
+    Failure failure;
+    bool restarts;
+  } cases[] = {
+      {"cannot connect", Failure::kCannotConnect, false},
+      {"lost unstored", Failure::kLostUnstored, false},
+      {"cannot connect, restarted", Failure::kCannotConnect, true},
+      {"lost unstored, restarted", Failure::kLostUnstored, true},
+  };
+  const auto restart = [](bool restarts) {
+    if (!restarts) return;
+    core::PendingSaveList.Clear();
+    core::LoadPendingSaves();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_.warnings.clear();
+    const std::string first = std::string("Stored, its answer lost: ") + c.name + ".";
+    const std::string typedOn = first + " And more typed since.";
+    ASSERT_TRUE(Queue(kEnglish, first, 1));
+    server_.AddFault("saveparagraph", reportserver::Fault::LostAnswer());
+    ASSERT_TRUE(Save());
+    ASSERT_EQ(ServerText(1), first);
+    restart(c.restarts);
+
+    ASSERT_TRUE(Queue(kEnglish, typedOn, 1));
+    const std::size_t refusedBefore = server_.ConnectionsRefused();
+    if (c.failure == Failure::kCannotConnect) {
+      server_.RefuseConnections(true);
+    } else {
+      server_.AddFault("saveparagraph", reportserver::Fault::Drop());
+    }
+    ASSERT_TRUE(Save());
+    server_.RefuseConnections(false);
+    EXPECT_EQ(server_.ConnectionsRefused() > refusedBefore, c.failure == Failure::kCannotConnect);
+    ASSERT_EQ(ServerText(1), first);
+    ASSERT_EQ(ui_.warnings.size(), 2u);
+    restart(c.restarts);
+
+    server_.ClearRequests();
+    ASSERT_TRUE(Save());
+    EXPECT_TRUE(asked_.empty()) << asked_.front();
+    EXPECT_EQ(ServerText(1), typedOn);
+    const auto sent = server_.RequestsFor("saveparagraph");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(reportserver::DecodeServerValue(sent.back().body.value("body", "")), typedOn);
+    EXPECT_TRUE(core::PendingSaveList.empty());
+    EXPECT_TRUE(StackEntries(*core::ReadWholeFile(core::PendingSavesPath())).empty());
+    EXPECT_EQ(ui_.warnings.size(), 2u);
+  }
+}
+
 // What leaves the queue is on disk at once: a run that ends while the
 // second of two texts is on its way leaves the first recorded as saved (in
 // the journal beside the stack), and the next start sends only the second.
@@ -353,7 +415,7 @@ TEST_F(ParagraphSaving, TheStackIsWrittenAsEachEntryLeavesTheQueue) {
   core::LoadPendingSaves();
   ASSERT_EQ(core::PendingSaveList.size(), 1u);
   EXPECT_EQ(core::PendingSaveList[0].text, "Music, on its way when the run ends.");
-  EXPECT_EQ(core::PendingSaveList[0].sent, "Music, on its way when the run ends.");
+  EXPECT_EQ(core::PendingSaveList[0].sent, std::vector<std::string>{"Music, on its way when the run ends."});
   // Folded in at the start.
   EXPECT_FALSE(fs::exists(core::PendingSavesJournalPath()));
   EXPECT_EQ(StackEntries(*core::ReadWholeFile(core::PendingSavesPath())).size(), 1u);

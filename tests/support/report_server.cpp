@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -110,6 +111,7 @@ std::string FaultName(const Fault& fault) {
     case Fault::Kind::NotJson: return "not json";
     case Fault::Kind::Delay: return "delay";
     case Fault::Kind::Drop: return "drop";
+    case Fault::Kind::LostAnswer: return "lost answer";
     case Fault::Kind::Padded: return "padded";
     case Fault::Kind::Body: return "body";
   }
@@ -150,6 +152,18 @@ struct ReportServer::State {
   std::mutex stop_mutex;
   std::condition_variable stop_signal;
   bool stopping = false;
+
+  std::atomic<bool> refusing{false};
+  std::atomic<std::size_t> refused{0};
+
+  // The TLS handshake's first step: fails while connections are refused.
+  static int RefuseWhileAsked(SSL*, int* alert, void* state) {
+    State& s = *static_cast<State*>(state);
+    if (!s.refusing.load()) return SSL_CLIENT_HELLO_SUCCESS;
+    s.refused.fetch_add(1);
+    *alert = SSL_AD_HANDSHAKE_FAILURE;
+    return SSL_CLIENT_HELLO_ERROR;
+  }
 
   // Writes the data file when one is set; called with the mutex held.
   void Save() {
@@ -240,6 +254,10 @@ struct ReportServer::State {
         case Fault::Kind::Drop:
           DropConnection(request.local_port, request.remote_port);
           return;
+        case Fault::Kind::LostAnswer:
+          run(body);
+          DropConnection(request.local_port, request.remote_port);
+          return;
         case Fault::Kind::Body:
           SetBody(response, fault->body, kJsonType);
           return;
@@ -316,6 +334,7 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
     s.certificates = *certificates;
     s.log.clear();
     s.faults.clear();
+    s.refusing.store(false);
     s.last_error.clear();
     s.Save();
     if (!s.last_error.empty()) {
@@ -330,6 +349,7 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
 
   s.http = std::make_unique<httplib::SSLServer>(certificates->cert_file.c_str(), certificates->key_file.c_str());
   if (!s.http->is_valid()) return fail("cannot set up TLS with " + certificates->cert_file.string());
+  SSL_CTX_set_client_hello_cb(s.http->ssl_context(), &State::RefuseWhileAsked, &s);
   // Each reply goes out at once: without this the kernel holds the last
   // small segment of a reply until the client acknowledges the previous one
   // (Nagle's algorithm against delayed acknowledgements), some 40 ms a
@@ -457,6 +477,13 @@ std::size_t ReportServer::ConnectionsUsed() const {
 void ReportServer::CloseConnections() {
   if (Running()) DropConnection(state_->port, -1);
 }
+
+void ReportServer::RefuseConnections(bool refuse) {
+  state_->refusing.store(refuse);
+  if (refuse) CloseConnections();
+}
+
+std::size_t ReportServer::ConnectionsRefused() const { return state_->refused.load(); }
 
 void ReportServer::ClearRequests() {
   std::lock_guard lock(state_->mutex);

@@ -34,6 +34,7 @@ struct Fault {
     NotJson,     // status 200 with a text that is not JSON
     Delay,       // wait this many milliseconds, then answer normally
     Drop,        // close the connection without answering
+    LostAnswer,  // carry the command out (a change is kept), then close the connection without answering
     Padded,      // answer normally, but behind a byte-order mark and line breaks, with LF line ends
     Body,        // status 200 with exactly these bytes as JSON (a hostile or broken reply)
   };
@@ -51,6 +52,7 @@ struct Fault {
   static Fault NotJson() { return Make(Kind::NotJson, 0); }
   static Fault Delay(int milliseconds) { return Make(Kind::Delay, milliseconds); }
   static Fault Drop() { return Make(Kind::Drop, 0); }
+  static Fault LostAnswer() { return Make(Kind::LostAnswer, 0); }
   static Fault Padded() { return Make(Kind::Padded, 0); }
   static Fault Reply(std::string bytes) {
     Fault fault = Make(Kind::Body, 0);
@@ -88,7 +90,8 @@ struct LoggedRequest {
   std::string raw_body;
   std::multimap<std::string, std::string> headers;
   std::chrono::system_clock::time_point time;
-  std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop", "padded", "body"
+  std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop",
+                          // "lost answer", "padded", "body"
   int client_port = 0;    // the client's end of the connection it came over
 };
 
@@ -156,6 +159,12 @@ class ReportServer {
   // Closes every connection a client keeps open, as a server does with
   // connections left idle.
   void CloseConnections();
+  // While on, every new connection is refused before a request can come
+  // over it (its TLS handshake fails), as when the server cannot be
+  // reached; turning it on closes the connections kept open. Nothing is
+  // logged of a refused connection; ConnectionsRefused counts them.
+  void RefuseConnections(bool refuse);
+  std::size_t ConnectionsRefused() const;
 
   // The school's data. The plain forms take texts unencoded; the records
   // returned are in wire form.
