@@ -151,6 +151,24 @@ TEST_F(LabelsFit, EveryLabelOfTheAdministrationWindowsShowsItsWholeText) {
   EXPECT_EQ(CutTexts(kQuickstartWindow), std::vector<std::string>{});
 }
 
+// The administration windows that show a list, as the Admin menu opens them.
+TEST_F(LabelsFit, TheListWindowsOfTheAdminMenuShowTheirWholeTexts) {
+  for (int item : {mainwindow::ids::kMenuImages, mainwindow::ids::kMenuForms, mainwindow::ids::kMenuLayouts,
+                   mainwindow::ids::kMenuStudents, mainwindow::ids::kMenuSubjects, mainwindow::ids::kMenuReports,
+                   mainwindow::ids::kMenuDocuments, mainwindow::ids::kMenuFormatAndPage}) {
+    SCOPED_TRACE(item);
+    Menu(item);
+    int opened = 0;
+    for (int window : plat::WindowNumbers()) {
+      if (window == mainwindow::ids::kMainWindow || !Shown(window)) continue;
+      ++opened;
+      EXPECT_EQ(CutTexts(window), std::vector<std::string>{}) << "window " << window;
+      Close(window);
+    }
+    EXPECT_EQ(opened, 1);
+  }
+}
+
 // The pupil list at the main window's first size, all 30 pupils of the
 // sample school listed for the administrator.
 TEST_F(LabelsFit, ThePupilListShowsEachHeadingAndCellWhole) {
