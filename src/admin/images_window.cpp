@@ -9,6 +9,7 @@
 #include "core/ids.h"
 #include "core/program_values.h"
 #include "core/record_lookups.h"
+#include "core/records.h"
 #include "kit/icon_images.h"
 #include "kit/image_button.h"
 #include "kit/tool_window.h"
@@ -213,6 +214,11 @@ void FillImagesList(int filter) {
     const core::ImageRecord& image = core::ImageTable[static_cast<std::size_t>(i)];
     if (image.id == 0) break;
     if (filter != -1 && image.imagetype_id != filter && image.imagetype_id != 0) continue;
+    // The list names each image's own size: its picture is made (from the
+    // graphic the list carried, the local copy or a download) as for any
+    // window that shows it.
+    if (!layouts::IsValidPicture(image.picture))
+      layouts::FetchImageById(core::LoginUsername, core::LoginPassword, image.id, 0, 1);
     const int item = plat::AddGadgetItem(kImagesList, -1, ImagesListRow(image));
     plat::SetGadgetItemData(kImagesList, item, image.id);
     plat::SetGadgetItemColour(kImagesList, item, plat::ColourKind::kFront, kRowColour);

@@ -48,7 +48,9 @@ int ChosenImagesRow();
 // of that kind. owner 0 keeps the last owner.
 void OpenImagesWindow(int mode, int owner);
 // Refills the list: -1 every image, a kind its images and those of kind 0,
-// -2 the last filter again. The selected image stays selected.
+// -2 the last filter again. The selected image stays selected. The pictures
+// of the images listed are made first (FetchImageById), so that each row
+// gives its picture's size.
 void FillImagesList(int filter);
 
 // Opens the edit window for the image with the id (a new image for -1 or an

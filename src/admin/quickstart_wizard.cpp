@@ -108,6 +108,10 @@ void BuildQuickstartWindow(int owner) {
   QuickstartLabel(317, "Current:");
   plat::OptionGadget(kQuickstartArchive, 98, top + 313, 90, 25, "Archive");
   plat::OptionGadget(kQuickstartArchiveAndRemove, 192, top + 313, 278, 25, "");
+  // "Yes" and "No" need more than the 43 pixels of their rows at the
+  // dialogs' font.
+  core::WidenRowToCaptions({kQuickstartTeacherYes, kQuickstartTeacherNo});
+  core::WidenRowToCaptions({kQuickstartFrontPageYes, kQuickstartFrontPageNo});
   plat::SetGadgetState(kQuickstartFrontPageYes, 1);
   // Removing every current student is chosen only on purpose: an Ok on the
   // form as it opens keeps them.
@@ -187,6 +191,7 @@ void OpenQuickstartWizard(std::string_view user, std::string_view password, int 
                          "Enter the report title for this years group of reports.  e.g. " + title);
   plat::DisableGadget(kQuickstartArchive, WizardOpenedFirstRun);
   plat::DisableGadget(kQuickstartArchiveAndRemove, WizardOpenedFirstRun);
+  core::FitCutTexts(kQuickstartWindow);
 
   FillQuickstartLayoutCombo(user, password);
   plat::HideWindow(kQuickstartWindow, false);

@@ -444,7 +444,9 @@ std::optional<LoginEnd> HandleLoginEvent(const plat::Event& event) {
       if (core::ConnectionSettingsChanged != 0 &&
           core::AskYesNo("Do you want to save any changes?") != core::MessageAnswer::kYes)
         core::ConnectionSettingsChanged = 0;
-      server::CheckForSoftwareUpdate();
+      // The teacher only closed the window: an update check that found no
+      // server (no network, the server down) is not worth a message then.
+      server::CheckForSoftwareUpdate(server::UnansweredCheck::kSayNothing);
       QuitRequested = 1;
       return LoginEnd::kQuit;
     case plat::EventKind::kSize:

@@ -49,6 +49,17 @@ void FitCutTexts(int window) {
   for (int gadget : plat::GadgetsWithCutText(window)) plat::ShrinkGadgetTextToFit(gadget);
 }
 
+void WidenRowToCaptions(std::initializer_list<int> row) {
+  int shift = 0;
+  for (int gadget : row) {
+    if (!plat::IsGadget(gadget)) continue;
+    const int width = plat::GadgetWidth(gadget);
+    const int needed = std::max(width, plat::GadgetRequiredWidth(gadget));
+    plat::ResizeGadget(gadget, plat::GadgetX(gadget) + shift, plat::kLeaveUnchanged, needed, plat::kLeaveUnchanged);
+    shift += needed - width;
+  }
+}
+
 void CloseDialogWindow(int window) {
   const int owner = plat::GetWindowData(window);
   plat::HideWindow(window, true);

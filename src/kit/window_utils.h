@@ -11,6 +11,7 @@
 //
 // Window thread only.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ void SetWindowDisabled(int window, bool disabled);
 // The labels and captions of a window's fixed layout that do not show
 // their whole text at their font each take a smaller size of it.
 void FitCutTexts(int window);
+
+// A row of options or buttons, left to right: each gadget takes at least the
+// width its caption needs, and the gadgets after it move right as far as it
+// grew, so that each caption shows whole at the font of the others.
+void WidenRowToCaptions(std::initializer_list<int> row);
 
 // Hides a dialog, clears its window data and enables the owner it named.
 void CloseDialogWindow(int window);

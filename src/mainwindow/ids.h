@@ -42,6 +42,7 @@ inline constexpr int kStudentListArea = 14;
 inline constexpr int kStudentListCanvas = 15;
 inline constexpr int kStudentListEditor = 16;
 inline constexpr int kStudentListScrollBar = 17;
+inline constexpr int kStudentListSideScrollBar = 40;  // the list's columns, scrolled sideways
 inline constexpr int kEditorSide = 18;
 inline constexpr int kEditorToolbar = 19;         // canvas
 inline constexpr int kGroupBar = 20;

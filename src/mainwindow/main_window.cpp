@@ -44,10 +44,16 @@ class Builder {
     plat::StringGadget(kStudentListEditor, 100, 100, 60, 27, "Test");
     plat::CloseGadgetList();
     plat::ScrollBarGadget(kStudentListScrollBar, 175, 0, 25, 200, 0, 100, 1, GadgetFlag::kVertical);
+    // Shown while the list's columns are wider than the canvas.
+    plat::ScrollBarGadget(kStudentListSideScrollBar, 0, 200, 175, 25, 0, 100, 1);
+    plat::HideGadget(kStudentListSideScrollBar, true);
     plat::CloseGadgetList();
     plat::CloseGadgetList();
     plat::CloseGadgetList();
-    if (services_.studentListScrolled) plat::BindGadgetCallback(kStudentListScrollBar, services_.studentListScrolled);
+    if (services_.studentListScrolled) {
+      plat::BindGadgetCallback(kStudentListScrollBar, services_.studentListScrolled);
+      plat::BindGadgetCallback(kStudentListSideScrollBar, services_.studentListScrolled);
+    }
   }
 
   void EditorSide() {

@@ -46,8 +46,13 @@ void LayoutStudentPanel(const std::function<void()>& redrawList) {
   }
   const int listW = plat::GadgetWidth(kStudentListArea);
   const int listH = plat::GadgetHeight(kStudentListArea);
-  plat::ResizeGadget(kStudentListCanvas, kPanelKeep, kPanelKeep, listW - kListScrollBarWidth, listH);
-  plat::ResizeGadget(kStudentListScrollBar, listW - kListScrollBarWidth, kPanelKeep, kPanelKeep, listH);
+  // The sideways scroll bar, while shown, takes the foot of the list.
+  const bool sideways = plat::IsGadget(kStudentListSideScrollBar) && !plat::IsGadgetHidden(kStudentListSideScrollBar);
+  const int rowsH = sideways ? listH - kListScrollBarWidth : listH;
+  plat::ResizeGadget(kStudentListCanvas, kPanelKeep, kPanelKeep, listW - kListScrollBarWidth, rowsH);
+  plat::ResizeGadget(kStudentListScrollBar, listW - kListScrollBarWidth, kPanelKeep, kPanelKeep, rowsH);
+  if (sideways)
+    plat::ResizeGadget(kStudentListSideScrollBar, 0, rowsH, listW - kListScrollBarWidth, kListScrollBarWidth);
   if (redrawList) redrawList();
 }
 

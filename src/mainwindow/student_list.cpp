@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "core/date_text.h"
 #include "core/number_text.h"
@@ -39,6 +41,7 @@ namespace {
 constexpr plat::Colour kTextGrey = plat::RGB(64, 64, 64);
 constexpr plat::Colour kNoFormRed = plat::RGB(160, 0, 0);
 constexpr int kTintAlpha = 96;
+constexpr int kNameTitleX = 4;
 constexpr int kNameX = 31;
 constexpr int kNameRight = 176;
 
@@ -127,6 +130,95 @@ void SetReadOnlyView(bool readOnly) {
   if (plat::IsGadget(kEditAttendanceButton)) plat::DisableGadget(kEditAttendanceButton, readOnly);
 }
 
+// The list's columns as a drawing lays them out, before the sideways
+// scrolling: the [form] and layout columns as wide as their widest name
+// (at most four columns' width), every other 60 pixels; a heading wider
+// than its column is drawn upwards in the tall headings' row, or, in the
+// one-line row of a narrow list, lies flat in a column widened to hold it.
+struct ListColumn {
+  std::string title;
+  int left = 0;
+  int width = kStudentColumnWidth;
+  bool upright = false;
+};
+struct ListLayout {
+  std::vector<ListColumn> columns;
+  int header = kStudentHeaderHeight;
+  int width = 0;  // the whole table's
+};
+
+constexpr int kCellRoom = 8;     // beside a text in its column
+constexpr int kHeadingRoom = 8;  // above a heading drawn upwards
+constexpr int kWidestColumn = 4 * kStudentColumnWidth;
+
+// The widest of the names a column shows, each measured once.
+int WidestName(std::string core::StudentRecord::*name) {
+  std::unordered_set<std::string_view> measured;
+  int widest = 0;
+  for (int i = 0; i < core::StudentArrayCount; ++i) {
+    const std::string& text = core::StudentArray[Index(i)].*name;
+    if (measured.insert(text).second) widest = std::max(widest, plat::TextWidth(text));
+  }
+  return widest;
+}
+
+// In a drawing, at the list's font.
+ListLayout MeasureStudentList(int canvasWidth) {
+  ListLayout layout;
+  const bool narrow = canvasWidth < kStudentNarrowWidth;
+  layout.header = narrow ? kStudentHeaderHeightNarrow : kStudentHeaderHeight;
+  const std::string header =
+      ShownText("[Form]|Layout|Pronouns|DOB|Age|Attended|Authorised|Unauthorised|Late|Total|");
+  const int count = static_cast<int>(std::count(header.begin(), header.end(), '|'));
+  const std::array<int, 2> names = {WidestName(&core::StudentRecord::formName),
+                                    WidestName(&core::StudentRecord::layoutName)};
+  int left = kStudentColumnsLeft;
+  for (int i = 1; i <= count; ++i) {
+    ListColumn column;
+    column.title = core::GetTextField(header, i, "|");
+    column.title = column.title.substr(0, column.title.find('~'));
+    if (i <= 2) column.width = std::clamp(names[Index(i - 1)] + kCellRoom, kStudentColumnWidth, kWidestColumn);
+    const int tw = plat::TextWidth(column.title);
+    if (tw >= column.width) {
+      if (narrow) {
+        column.width = tw + kCellRoom;
+      } else {
+        column.upright = true;
+        layout.header = std::max(layout.header, tw + kHeadingRoom);
+      }
+    }
+    column.left = left;
+    left += column.width;
+    layout.columns.push_back(std::move(column));
+  }
+  layout.width = left;
+  return layout;
+}
+
+int SidewaysPosition() {
+  const int bar = kStudentListSideScrollBar;
+  return plat::IsGadget(bar) && !plat::IsGadgetHidden(bar) ? plat::GetGadgetState(bar) : 0;
+}
+
+// Shows the sideways scroll bar over the table's width while the canvas is
+// narrower than the table, else hides it; true when it was shown or hidden.
+bool FitSidewaysScrollBar(int tableWidth, int canvasWidth) {
+  const int bar = kStudentListSideScrollBar;
+  if (!plat::IsGadget(bar)) return false;
+  const bool needed = tableWidth > canvasWidth;
+  if (needed) {
+    const int page = std::max(canvasWidth, 1);
+    if (plat::GetGadgetAttribute(bar, plat::GadgetAttribute::kPageLength) != page)
+      plat::SetGadgetAttribute(bar, plat::GadgetAttribute::kPageLength, page);
+    if (plat::GetGadgetAttribute(bar, plat::GadgetAttribute::kMaximum) != tableWidth - 1)
+      plat::SetGadgetAttribute(bar, plat::GadgetAttribute::kMaximum, tableWidth - 1);
+  }
+  if (needed != plat::IsGadgetHidden(bar)) return false;
+  if (!needed) plat::SetGadgetState(bar, 0);
+  plat::HideGadget(bar, !needed);
+  return true;
+}
+
 void ResetScrollBars(int first, int second) {
   for (int bar : {first, second})
     if (plat::IsGadget(bar)) plat::SetGadgetState(bar, 0);
@@ -143,29 +235,38 @@ std::int32_t LoadCurrentStudentDocument(bool reload) {
 void DrawStudentList() {
   HoverStudentId = 0;
   HoverStudentRow = -1;
+  StudentListTextsShown.clear();
   if (!plat::IsGadget(kStudentListCanvas) || !plat::StartDrawing(plat::CanvasOutput(kStudentListCanvas))) return;
   const int first = std::max(plat::IsGadget(kStudentListScrollBar) ? plat::GetGadgetState(kStudentListScrollBar) : 0, 0);
   const int w = plat::OutputWidth();
   const int h = plat::OutputHeight();
-  const int b = w < kStudentNarrowWidth ? kStudentHeaderHeightNarrow : kStudentHeaderHeight;
   plat::Box(0, 0, w, h, plat::kWhite);
   plat::DrawingFont(kFontStudentList);
   const int t = plat::TextHeight("|");
+  const ListLayout layout = MeasureStudentList(w);
+  const int b = layout.header;
+  StudentListHeader = b;
+  StudentListWidth = layout.width;
+  // The whole table moves sideways, names and all.
+  const int shift = std::clamp(SidewaysPosition(), 0, std::max(layout.width - w, 0));
+  const auto inView = [w](int left, int width) { return left >= 0 && left + width <= w; };
+  StudentListColumns.clear();
+  for (const ListColumn& column : layout.columns) StudentListColumns.push_back({column.left - shift, column.width});
 
-  plat::DrawText(4, b - t, ShownText("[Student] name"), kTextGrey, plat::kWhite);
-  const std::string header =
-      ShownText("[Form]|Layout|Pronouns|DOB|Age|Attended|Authorised|Unauthorised|Late|Total|");
-  const int columns = static_cast<int>(std::count(header.begin(), header.end(), '|'));
-  for (int i = 1; i <= columns; ++i) {
-    const int x = kStudentColumnsLeft + kStudentColumnWidth * (i - 1);
-    std::string title = core::GetTextField(header, i, "|");
-    title = title.substr(0, title.find('~'));
-    const int tw = plat::TextWidth(title);
-    if (tw < kStudentColumnWidth) plat::DrawText(x + (kStudentColumnWidth - tw) / 2, b - t, title, kTextGrey, plat::kWhite);
-    else plat::DrawRotatedText(x + (kStudentColumnWidth - t) / 2, b - 4, title, 90, kTextGrey);
+  const std::string nameTitle = ShownText("[Student] name");
+  const int nameTitleWidth = plat::TextWidth(nameTitle);
+  plat::DrawText(kNameTitleX - shift, b - t, nameTitle, kTextGrey, plat::kWhite);
+  StudentListTextsShown.push_back(
+      {nameTitle, inView(kNameTitleX - shift, nameTitleWidth) && kNameTitleX + nameTitleWidth <= kNameRight});
+  for (const ListColumn& column : layout.columns) {
+    const int x = column.left - shift;
+    const int tw = plat::TextWidth(column.title);
+    if (!column.upright) plat::DrawText(x + (column.width - tw) / 2, b - t, column.title, kTextGrey, plat::kWhite);
+    else plat::DrawRotatedText(x + (column.width - t) / 2, b - 4, column.title, 90, kTextGrey);
+    StudentListTextsShown.push_back({column.title, inView(x, column.width)});
   }
 
-  int hoverColumnX = -1;
+  int hoverColumn = -1;
   int hoverRowY = -1;
   if (first < core::StudentArrayCount) {
     int y = b;
@@ -176,21 +277,31 @@ void DrawStudentList() {
         const int icon = core::IconImage(kStateIconFirst[s.documentState]);
         if (icon >= 0) {
           plat::SetDrawMode(plat::kDrawAlphaBlend);
-          plat::DrawImage(icon, 4, y + 3, kStateIconSize, kStateIconSize);
+          plat::DrawImage(icon, 4 - shift, y + 3, kStateIconSize, kStateIconSize);
           plat::SetDrawMode(plat::kDrawDefault);
         }
       }
       const int textY = y + (kStudentRowHeight - t) / 2;
-      plat::DrawText(kNameX, textY, s.displayName, colour, plat::kWhite);
-      plat::Box(kNameRight, textY, w - kNameRight, kStudentRowHeight, plat::kWhite);
+      // A row the canvas cuts at its foot shows whole once scrolled up.
+      const bool wholeRow = y + kStudentRowHeight <= h;
+      const int nameWidth = plat::TextWidth(s.displayName);
+      plat::DrawText(kNameX - shift, textY, s.displayName, colour, plat::kWhite);
+      plat::Box(kNameRight - shift, textY, w - kNameRight + shift, kStudentRowHeight, plat::kWhite);
+      if (wholeRow)
+        StudentListTextsShown.push_back(
+            {s.displayName, inView(kNameX - shift, nameWidth) && kNameX + nameWidth <= kNameRight});
       const std::string row = RowText(s);
-      for (int i = 1; i <= columns; ++i) {
-        const int x = kStudentColumnsLeft + kStudentColumnWidth * (i - 1);
-        std::string cell = core::GetTextField(row, i, "|");
-        while (!cell.empty() && plat::TextWidth(cell) > kStudentColumnWidth) cell.pop_back();
-        plat::DrawText(x + (kStudentColumnWidth - plat::TextWidth(cell)) / 2, textY, cell, colour, plat::kWhite);
-        if (hoverColumnX < 0 && x < StudentListPointerX && StudentListPointerX < x + kStudentColumnWidth)
-          hoverColumnX = x;
+      for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+        const ListColumn& column = layout.columns[i];
+        const int x = column.left - shift;
+        const std::string whole = core::GetTextField(row, static_cast<int>(i) + 1, "|");
+        std::string cell = whole;
+        while (!cell.empty() && plat::TextWidth(cell) > column.width) cell.pop_back();
+        if (x < w && x + column.width > 0)
+          plat::DrawText(x + (column.width - plat::TextWidth(cell)) / 2, textY, cell, colour, plat::kWhite);
+        if (wholeRow) StudentListTextsShown.push_back({whole, cell == whole && inView(x, column.width)});
+        if (hoverColumn < 0 && x < StudentListPointerX && StudentListPointerX < x + column.width)
+          hoverColumn = static_cast<int>(i);
       }
       const bool hovered = y < StudentListPointerY && StudentListPointerY < y + kStudentRowHeight;
       if (hovered) {
@@ -204,19 +315,23 @@ void DrawStudentList() {
       y += kStudentRowHeight;
       if (y > h) break;
     }
-    if (hoverColumnX >= 0) Tint(hoverColumnX, 0, kStudentColumnWidth, b, plat::RGB(255, 128, 128));
+    if (hoverColumn >= 0) {
+      const ListColumnPlace& place = StudentListColumns[Index(hoverColumn)];
+      Tint(place.left, 0, place.width, b, plat::RGB(255, 128, 128));
+    }
   }
-  plat::Line(kStudentColumnsLeft, 0, kStudentColumnsLeft, h, plat::kBlack);
+  plat::Line(kStudentColumnsLeft - shift, 0, kStudentColumnsLeft - shift, h, plat::kBlack);
   plat::Line(0, b, w, b, plat::kBlack);
   plat::StopDrawing();
 
   // The in-place attendance field over the hovered attendance cell.
-  const int k = hoverColumnX >= 0 ? (hoverColumnX - kStudentColumnsLeft) / kStudentColumnWidth : -1;
+  const int k = hoverColumn;
   const int r = hoverRowY >= 0 ? (hoverRowY - b) / kStudentRowHeight : -1;
   if (k >= 5 && k <= 9 && r >= 0 && ShowingCurrentReportPeriod() && AttendanceEditing != 0 && HoverStudentRow >= 0) {
     EditedAttendanceColumn = k;
     if (plat::IsGadget(kStudentListEditor)) {
-      plat::ResizeGadget(kStudentListEditor, hoverColumnX, hoverRowY, kStudentColumnWidth, kStudentRowHeight);
+      const ListColumnPlace& place = StudentListColumns[Index(k)];
+      plat::ResizeGadget(kStudentListEditor, place.left, hoverRowY, place.width, kStudentRowHeight);
       plat::SetGadgetText(kStudentListEditor,
                           std::to_string(AttendanceFigure(core::StudentArray[Index(HoverStudentRow)], k)));
       plat::HideGadget(kStudentListEditor, false);
@@ -225,6 +340,7 @@ void DrawStudentList() {
     EditedAttendanceColumn = -1;
     if (plat::IsGadget(kStudentListEditor)) plat::HideGadget(kStudentListEditor, true);
   }
+  if (FitSidewaysScrollBar(layout.width, w)) LayoutStudentPanel(DrawStudentList);
 }
 
 void StudentListScrollCallback() { DrawStudentList(); }

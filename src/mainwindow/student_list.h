@@ -1,13 +1,16 @@
 #pragma once
 // The student panel's lists: the report period and form combos, the student
 // list drawn on canvas 15 (one 27-pixel row per student of StudentArray with
-// its state icon, name and ten columns) and the handlers of their events.
+// its state icon, name and ten columns; scroll bar 17 scrolls it down and,
+// while the canvas is narrower than its columns, scroll bar 40 sideways) and
+// the handlers of their events.
 //
 // Window thread only.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/selection_services.h"
 
@@ -25,9 +28,30 @@ inline int EditedAttendanceColumn = -1;  // 5 to 9 while field 16 is shown
 inline std::int32_t AttendanceEditing = 0;
 inline std::int32_t GroupStartStudentId = 0;
 
+// The names, column headings and cells as the list's last drawing showed
+// them, in drawing order: each text, and whether it showed whole (within
+// the canvas and its own column, nothing of it cut off). The rows the canvas
+// cuts at its foot are left out: scrolling down shows them.
+struct ShownListText {
+  std::string text;
+  bool whole = false;
+};
+inline std::vector<ShownListText> StudentListTextsShown;
+// The list's columns as its last drawing placed them: each one's left edge
+// on the canvas (moved by the sideways scrolling) and width, in the order of
+// their headings; the height of the headings' row and the whole table's
+// width.
+struct ListColumnPlace {
+  int left = 0;
+  int width = 0;
+};
+inline std::vector<ListColumnPlace> StudentListColumns;
+inline int StudentListHeader = 0;
+inline int StudentListWidth = 0;
+
 // Redraws canvas 15 and places or hides the in-place attendance field 16.
 void DrawStudentList();
-// The callback of scroll bar 17.
+// The callback of scroll bars 17 and 40 (down and sideways).
 void StudentListScrollCallback();
 
 // Refills one form combo (see the combos of RefreshFormCombos): selects

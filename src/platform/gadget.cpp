@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -576,6 +577,24 @@ bool TextFitsIn(const QFont& font, const QString& text, const QRect& box, bool w
   return needed.width() <= box.width() && needed.height() <= box.height();
 }
 
+// A list's column headings show whole: each heading's text within its
+// column, and every column in view or brought into it by the list's
+// scrolling, inside the window the list lies in.
+bool ColumnHeadingsFit(const QTreeWidget* tree) {
+  if (tree->isHeaderHidden()) return true;
+  const QHeaderView* header = tree->header();
+  for (int c = 0; c < header->count(); ++c) {
+    if (header->isSectionHidden(c) || tree->headerItem()->text(c).isEmpty()) continue;
+    if (header->sectionSizeHint(c) > header->sectionSize(c)) return false;
+  }
+  if (header->length() > tree->viewport()->width() &&
+      tree->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+    return false;
+  const QWidget* window = tree->window();
+  const int left = tree->mapTo(window, QPoint(0, 0)).x();
+  return left >= 0 && left + tree->width() <= window->width();
+}
+
 }  // namespace
 
 bool GadgetTextFits(int gadget) {
@@ -595,6 +614,8 @@ bool GadgetTextFits(int gadget) {
       const auto* button = static_cast<QAbstractButton*>(w);
       return button->text().isEmpty() || button->sizeHint().width() <= button->width();
     }
+    case GadgetKind::kListIcon:
+      return ColumnHeadingsFit(static_cast<QTreeWidget*>(w));
     case GadgetKind::kEditor: {
       const auto* editor = static_cast<QPlainTextEdit*>(w);
       const int margin = static_cast<int>(std::ceil(editor->document()->documentMargin()));
@@ -619,6 +640,8 @@ std::vector<int> GadgetsWithCutText(int window) {
 bool ShrinkGadgetTextToFit(int gadget) {
   QWidget* w = GadgetWidgetOf(gadget);
   if (w == nullptr) return true;
+  // A list's headings are not made smaller: its columns scroll.
+  if (GadgetType(gadget) == GadgetKind::kListIcon) return GadgetTextFits(gadget);
   constexpr double kSmallest = 6.0;
   QFont font = w->font();
   while (!GadgetTextFits(gadget) && font.pointSizeF() > kSmallest) {

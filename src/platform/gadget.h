@@ -176,15 +176,19 @@ int GadgetRequiredHeight(int gadget);
 // Whether the gadget's text shows whole in its box at its font: a text
 // gadget's words, broken only between words, within its width and height;
 // a button's, check box's or option's caption on one line; a text field's
-// lines without scrolling. Gadgets without a text of their own (and no
-// gadget) fit.
+// lines without scrolling; a list's column headings each within its column,
+// every column in view or within reach of the list's sideways scrolling,
+// and the list within its window. Gadgets without a text of their own (and
+// no gadget) fit.
 bool GadgetTextFits(int gadget);
-// The labels and captions (text gadgets, buttons, check boxes, options) of
-// a window, not hidden, whose text does not show whole; ascending. Text
-// fields, whose text is the user's to scroll through, are left out.
+// The labels, captions and list headings (text gadgets, buttons, check
+// boxes, options, lists with columns) of a window, not hidden, whose text
+// does not show whole; ascending. Text fields, whose text is the user's to
+// scroll through, are left out.
 std::vector<int> GadgetsWithCutText(int window);
 // Makes the gadget's font smaller, half a point at a time down to 6
-// points, until its text shows whole; true when it does.
+// points, until its text shows whole; true when it does. A list's font is
+// kept.
 bool ShrinkGadgetTextToFit(int gadget);
 // Position of the gadget's top-left corner on the screen.
 int GadgetScreenX(int gadget);

@@ -1,5 +1,7 @@
 // Numbered top-level windows, their shortcuts and callbacks.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBitmap>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -82,6 +85,47 @@ QRect ScreenArea(QWidget* near) {
   QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The margins of the window system's frame around a window's client area:
+// as the window system reports them once it has framed the window, else the
+// style's title bar and frame, which a window not yet shown will get.
+QMargins FrameMargins(QWidget* w) {
+  const QRect frame = w->frameGeometry();
+  const QRect inner = w->geometry();
+  const QMargins reported(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                          frame.bottom() - inner.bottom());
+  if (!reported.isNull() || (w->windowFlags() & Qt::FramelessWindowHint)) return reported;
+  const int side = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+  return {side, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + side, side, side};
+}
+
+// Keeps a framed window within the available area of its screen (the
+// screen without its task bars): a resizable window larger than the area is
+// made as large as the area, and a window is moved in so that its frame
+// lies within it, its title bar first when it is still too large.
+void KeepWithinScreen(WindowRecord& record) {
+  QWidget* w = record.widget;
+  if (w == nullptr || (w->windowFlags() & Qt::FramelessWindowHint) || (w->windowState() & Qt::WindowMaximized))
+    return;
+  QScreen* screen = QGuiApplication::screenAt(w->frameGeometry().center());
+  if (screen == nullptr) screen = w->screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QMargins margins = FrameMargins(w);
+  const int roomW = std::max(1, area.width() - margins.left() - margins.right());
+  const int roomH = std::max(1, area.height() - margins.top() - margins.bottom());
+  const bool resizable = (record.flags & (WindowFlag::kSizeBox | WindowFlag::kMaximizeBox)) != 0;
+  if (resizable && (w->width() > roomW || w->height() > roomH)) {
+    w->setMinimumSize(std::min(w->minimumWidth(), roomW), std::min(w->minimumHeight(), roomH));
+    w->resize(std::min(w->width(), roomW), std::min(w->height(), roomH));
+  }
+  const int outerW = w->width() + margins.left() + margins.right();
+  const int outerH = w->height() + margins.top() + margins.bottom();
+  const QPoint at = w->frameGeometry().topLeft();
+  const int x = std::max(area.left(), std::min(at.x(), area.left() + area.width() - outerW));
+  const int y = std::max(area.top(), std::min(at.y(), area.top() + area.height() - outerH));
+  if (x != at.x() || y != at.y()) w->move(x, y);
 }
 
 // Applies the size bounds; a window without a size box keeps its size.
@@ -213,6 +257,7 @@ int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, u
   record.widget = widget;
   record.flags = flags;
   record.owner = ownerWidget != nullptr ? owner : kNoOwner;
+  KeepWithinScreen(record);
   ApplySizeBounds(record);
 
   if (!(flags & WindowFlag::kNoGadgetList)) {
@@ -223,6 +268,7 @@ int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, u
   if (!(flags & WindowFlag::kHidden)) {
     RememberActiveWindow(record);
     widget->show();
+    KeepWithinScreen(record);  // now with its frame as the window system made it
   }
   return window;
 }
@@ -271,8 +317,12 @@ void HideWindow(int window, bool hide) {
   QWidget* w = WindowWidgetOf(window);
   if (record == nullptr || w == nullptr) return;
   if (!hide) {
-    if (!w->isVisible()) RememberActiveWindow(*record);
+    const bool shown = w->isVisible();
+    if (!shown) RememberActiveWindow(*record);
     w->setVisible(true);
+    // The screen may have changed, or the owner it was centred on moved,
+    // since it was opened; shown, a change of its size reaches its program.
+    if (!shown) KeepWithinScreen(*record);
     return;
   }
   const bool active = w->isVisible() && QApplication::activeWindow() == w;

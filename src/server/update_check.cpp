@@ -115,7 +115,7 @@ bool VersionIsNewer(std::string_view a, std::string_view b) {
   return i < a.size();
 }
 
-void FetchVersionInfo(std::string_view startingVersion, int statusBar) {
+void FetchVersionInfo(std::string_view startingVersion, int statusBar, UnansweredCheck unanswered) {
   RevisionList.clear();
   ChangeNoteList.clear();
   const bool betasWanted = core::Connection.BetaUpdatesWanted == 1;
@@ -135,7 +135,8 @@ void FetchVersionInfo(std::string_view startingVersion, int statusBar) {
   const ServerReply reply = ReadServerReply(block);
   switch (reply.state) {
     case ReplyState::kTransportError:
-      ShowHttpStatusMessage(reply.failure);
+      // A server that answered with an HTTP status is always told.
+      if (unanswered == UnansweredCheck::kTell || block.LastHttpStatus != 0) ShowHttpStatusMessage(reply.failure);
       return;
     case ReplyState::kNoReply:
       return;
@@ -228,9 +229,9 @@ std::string UpdateQuestionText() {
   return message;
 }
 
-std::int32_t CheckForSoftwareUpdate() {
+std::int32_t CheckForSoftwareUpdate(UnansweredCheck unanswered) {
   ShowProgressStep("Checking for update", 1);
-  FetchVersionInfo(core::ProgramVersion, kWaitWindowStatusBar);
+  FetchVersionInfo(core::ProgramVersion, kWaitWindowStatusBar, unanswered);
   ShowProgressStep("", 0);
   if (RevisionList.empty()) {
     UpdateOnExit = 0;

@@ -21,12 +21,18 @@ namespace server {
 // fixed width compare as they would character by character).
 bool VersionIsNewer(std::string_view a, std::string_view b);
 
+// What the update check says when its request found no server to answer it
+// (no network, the server down): the network message, or nothing, for a
+// program that is ending from the log-in window and asked nobody for it.
+enum class UnansweredCheck { kTell, kSayNothing };
+
 // Sends the version request: no starting version (empty) asks for the latest
 // release only, "*" for every release with its change notes, any other text
 // for the releases after it. Fills RevisionList, ChangeNoteList,
 // LatestVersionText, BetasAllowed (and UpdateOnExit from 'forced'); shows
-// its own failures.
-void FetchVersionInfo(std::string_view startingVersion, int statusBar);
+// its own failures (an unanswered request as `unanswered` says).
+void FetchVersionInfo(std::string_view startingVersion, int statusBar,
+                      UnansweredCheck unanswered = UnansweredCheck::kTell);
 
 // After a version reply: with beta releases wanted the last release is
 // offered (a beta release sets BetasAllowed); without, trailing beta
@@ -40,8 +46,9 @@ std::string UpdateQuestionText();
 // Asks the server for releases newer than the running program and offers
 // them. Not 0 when the program should end now: 1 when the user accepted the
 // update, the value of the important flag when an important update was
-// declined; sets UpdateOnExit.
-std::int32_t CheckForSoftwareUpdate();
+// declined; sets UpdateOnExit. An unanswered request is told as `unanswered`
+// says; either way it offers nothing and answers 0.
+std::int32_t CheckForSoftwareUpdate(UnansweredCheck unanswered = UnansweredCheck::kTell);
 
 // The note shown at the end of the news form's text; the start-up sets the
 // one about the Help menu, the Help menu an empty text.

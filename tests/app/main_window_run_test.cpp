@@ -55,9 +55,7 @@ class MainWindowRunTest : public mainwindow_test::SignedInTest {
 
   // The canvas y of the middle of the row of student index i.
   static int RowY(int i) {
-    const int header = plat::GadgetWidth(kStudentListCanvas) < kStudentNarrowWidth ? kStudentHeaderHeightNarrow
-                                                                                  : kStudentHeaderHeight;
-    return header + kStudentRowHeight * i + kStudentRowHeight / 2;
+    return mainwindow::StudentListHeader + kStudentRowHeight * i + kStudentRowHeight / 2;
   }
 
   void ClickRow(int i, int modifiers = 0) {

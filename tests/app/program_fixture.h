@@ -33,6 +33,7 @@
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
 #include "platform/font.h"
 #include "platform/gadget.h"
@@ -76,9 +77,7 @@ inline void ClickPupil(std::int32_t studentId) {
   for (int i = 0; i < core::StudentArrayCount; ++i)
     if (core::StudentArray[static_cast<std::size_t>(i)].id == studentId) row = i;
   ASSERT_GE(row, 0) << studentId;
-  const int header = plat::GadgetWidth(mainwindow::ids::kStudentListCanvas) < mainwindow::ids::kStudentNarrowWidth
-                         ? mainwindow::ids::kStudentHeaderHeightNarrow
-                         : mainwindow::ids::kStudentHeaderHeight;
+  const int header = mainwindow::StudentListHeader;
   const int y = header + mainwindow::ids::kStudentRowHeight * row + mainwindow::ids::kStudentRowHeight / 2;
   for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
                       plat::test::MouseAction::kLeftUp})

@@ -323,6 +323,43 @@ TEST_F(SignInTest, WithTheServerOutOfReachAnotherTeacherIsToldWhoMayWorkOffline)
   EXPECT_LT(connection, text.size() - kRule.size());
 }
 
+// A teacher who closes the log-in window while the report server cannot be
+// reached is told nothing of the update check the closing makes; a server
+// that answers the check with an error is still heard.
+TEST_F(SignInTest, ClosingTheLogInWindowTellsOfAFailedUpdateCheckOnlyWhenTheServerAnswered) {
+  HeldPort held;
+  ASSERT_GT(held.port(), 0);
+  for (const bool reachable : {false, true}) {
+    SCOPED_TRACE(reachable ? "the server answers 503" : "no server to answer");
+    if (reachable) {
+      PointAtLocalServer("veltrano");
+      reportserver::Fault refusal = reportserver::Fault::Status(503);
+      refusal.times = 0;  // every attempt
+      server_->AddFault("version", refusal);
+    } else {
+      WriteBytes(DataFolder("veltrano") / "proxy.txt", "\xEF\xBB\xBF\r\nServerAddress = https://127.0.0.1:" +
+                                                           std::to_string(held.port()) +
+                                                           "\r\nCaFile = " + server_->CaFile().string() + "\r\n");
+    }
+    mainwindow_test::Messages messages;
+    UserScript script;
+    script.Then(LoginWindowIdle, [] { plat::test::CloseWindowBox(ids::kTeacherLoginWindow); });
+    script.Start();
+    messages.Start();
+    EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
+    plat::test::CancelRunLater();
+    EXPECT_TRUE(script.Finished());
+    if (reachable) {
+      EXPECT_FALSE(server_->RequestsFor("version").empty());
+      ASSERT_EQ(messages.texts.size(), 1u);
+      EXPECT_NE(messages.texts[0].find("Network system message:"), std::string::npos) << messages.texts[0];
+    } else {
+      EXPECT_EQ(messages.texts, std::vector<std::string>{});
+    }
+    Clean();
+  }
+}
+
 TEST_F(SignInTest, TheFifthFailedLogInEndsTheProgram) {
   PointAtLocalServer("veltrano");
   WriteBytes(DataFolder("veltrano") / "licenses.txt",

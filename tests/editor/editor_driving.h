@@ -21,6 +21,7 @@
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
+#include "mainwindow/student_list.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/image.h"
@@ -58,9 +59,7 @@ inline void DispatchWaitingEvents() {
 // The canvas y of the middle of the row of student index i.
 inline int StudentRowY(int i) {
   using namespace mainwindow::ids;
-  const int header =
-      plat::GadgetWidth(kStudentListCanvas) < kStudentNarrowWidth ? kStudentHeaderHeightNarrow : kStudentHeaderHeight;
-  return header + kStudentRowHeight * i + kStudentRowHeight / 2;
+  return mainwindow::StudentListHeader + kStudentRowHeight * i + kStudentRowHeight / 2;
 }
 
 inline void ClickStudentRow(int i, int modifiers = 0) {

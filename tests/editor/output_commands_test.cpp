@@ -36,6 +36,7 @@
 #include "core/records.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "editor/editor_driving.h"
 #include "editor/report_editor.h"
 #include "editor/report_editor_events.h"
 #include "kit/message_window.h"
@@ -62,6 +63,7 @@
 #include "support/command_output.h"
 #include "support/cups_queue.h"
 #include "support/smtp_peer.h"
+#include "test_screen.h"
 #include "writing/editor_hooks.h"
 #include "writing/placeholders.h"
 #include "writing/student_document.h"
@@ -162,6 +164,18 @@ class OutputRunTest : public mainwindow_test::SignedInTest {
     return types;
   }
   static std::string PreviewTitle() { return core::WindowBannerTable[layouts::kPreviewWindow].caption; }
+  // Print > Preview, and the window's frame within the test's screen.
+  static void OpenPreviewWithinTheScreen() {
+    Menu(kMenuPreview);
+    const int window = layouts::kPreviewWindow;
+    ASSERT_TRUE(plat::IsWindow(window));
+    ASSERT_FALSE(plat::IsWindowHidden(window));
+    EXPECT_EQ(PreviewTitle().substr(0, 10), "Preview 1/");
+    EXPECT_GE(plat::WindowX(window), 0);
+    EXPECT_GE(plat::WindowY(window), 0);
+    EXPECT_LE(plat::WindowX(window) + plat::WindowOuterWidth(window), test_screen::kWidth);
+    EXPECT_LE(plat::WindowY(window) + plat::WindowOuterHeight(window), test_screen::kHeight);
+  }
   // Backups > Report as PDF > Selected into the test's folder, the message
   // windows answered as they come.
   void ExportPdfOfTheSelected(std::initializer_list<Reply> replies) {
@@ -209,6 +223,30 @@ TEST_F(OutputRunTest, ThePreviewTurnsItsPagesAndPrintsWithoutLeavingPageBreaks) 
   EXPECT_EQ(Types(), before);  // no page breaks were left behind
   EXPECT_EQ(layouts::EditorDrawingMode, 1);
   EXPECT_EQ(core::CurrentStudentId, 1);
+}
+
+// The Preview, made as tall as its owner less 54 pixels (632 at least) and
+// centred on it, opens within the screen's free area (1000 pixels high
+// here) however tall or low the main window is.
+TEST_F(OutputRunTest, ThePreviewOverATallMainWindowIsMadeAsTallAsTheScreenAllows) {
+  Start();
+  mainwindow_test::ClickStudentRow(0);
+  plat::ResizeWindow(kMainWindow, 0, 0, plat::WindowWidth(kMainWindow), test_screen::kHeight + 100);
+  RunWaitingEvents();
+  OpenPreviewWithinTheScreen();
+  // Its page view fitted to the height it got.
+  const int area = layouts::kPreviewScrollArea;
+  EXPECT_LE(plat::GadgetY(area) + plat::GadgetHeight(area), plat::WindowHeight(layouts::kPreviewWindow));
+  EXPECT_LT(plat::WindowHeight(layouts::kPreviewWindow), test_screen::kHeight);
+}
+
+TEST_F(OutputRunTest, ThePreviewOverAMainWindowLowOnTheScreenMovesUp) {
+  Start();
+  mainwindow_test::ClickStudentRow(0);
+  plat::ResizeWindow(kMainWindow, 100, test_screen::kHeight - 400, plat::WindowWidth(kMainWindow), 350);
+  RunWaitingEvents();
+  OpenPreviewWithinTheScreen();
+  EXPECT_EQ(plat::WindowHeight(layouts::kPreviewWindow), 632);  // the size it was given fits
 }
 
 TEST_F(OutputRunTest, ThreeStudentsAsOneJobAndAsBooklets) {

@@ -113,9 +113,7 @@ class SavingRunTest : public mainwindow_test::SignedInTest {
     for (int i = 0; i < core::StudentArrayCount; ++i)
       if (core::StudentArray[std::size_t(i)].id == studentId) row = i;
     ASSERT_GE(row, 0) << "pupil " << studentId << " is not listed";
-    const int header = plat::GadgetWidth(kStudentListCanvas) < kStudentNarrowWidth ? kStudentHeaderHeightNarrow
-                                                                                  : kStudentHeaderHeight;
-    const int y = header + kStudentRowHeight * row + kStudentRowHeight / 2;
+    const int y = mainwindow::StudentListHeader + kStudentRowHeight * row + kStudentRowHeight / 2;
     for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
                         plat::test::MouseAction::kLeftUp}) {
       ASSERT_TRUE(plat::test::CanvasMouse(kStudentListCanvas, action, 60, y));

@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "platform/application.h"
+#include "test_screen.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  test_screen::UseTestScreen();
   testing::InitGoogleTest(&argc, argv);
   plat::Application app(argc, argv);
   return RUN_ALL_TESTS();

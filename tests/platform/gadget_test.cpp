@@ -439,3 +439,23 @@ TEST_F(GadgetTest, TextsThatDoNotShowWholeAreFoundAndShrunkToFit) {
   EXPECT_TRUE(ShrinkGadgetTextToFit(fits));
   EXPECT_TRUE(GadgetTextFits(999));  // no gadget
 }
+
+// A list's headings: each needs its column's width, and every column must be
+// in view or within reach of the list's sideways scrolling inside its window.
+TEST_F(GadgetTest, ListHeadingsThatDoNotShowWholeAreFound) {
+  const int narrow = ListIconGadget(160, 0, 0, 300, 100, "Last logged in", 30);
+  const int scrolls = ListIconGadget(161, 0, 110, 200, 100, "Username", 150);
+  AddGadgetColumn(scrolls, 1, "Last update", 150);
+  const int beyond = ListIconGadget(162, 100, 220, 600, 100, "Username", 100);  // 40 past the window's edge
+  const int hidden = ListIconGadget(163, 0, 330, 100, 100, "Last logged in", 30);
+  HideGadget(hidden, true);
+
+  EXPECT_FALSE(GadgetTextFits(narrow));
+  EXPECT_TRUE(GadgetTextFits(scrolls));  // 300 wide in 200: the second column scrolls into view
+  EXPECT_FALSE(GadgetTextFits(beyond));
+  EXPECT_EQ(GadgetsWithCutText(kGadgetWin), (std::vector<int>{narrow, beyond}));
+  // The list's font stays: its columns are the user's to widen and scroll.
+  EXPECT_FALSE(ShrinkGadgetTextToFit(narrow));
+  SetGadgetColumnWidth(narrow, 0, 150);
+  EXPECT_TRUE(GadgetTextFits(narrow));
+}

@@ -1,6 +1,8 @@
 #include <string>
 
 #include "platform/status_bar.h"
+#include "platform/system.h"
+#include "test_screen.h"
 #include "ui_fixture.h"
 
 using namespace plat;
@@ -78,6 +80,51 @@ TEST_F(UiTest, WindowStateDataOwnerAndGeometry) {
   }
   ActivateWindow(kDialog);
   EXPECT_EQ(ActiveWindow(), kDialog);
+}
+
+// Windows open, and show again, within the screen's free area (the tests'
+// screen is 1600 x 1000): a window that fits keeps its place and size; one
+// that reaches past an edge moves in; a resizable one taller or wider than
+// the area is made to fit; a fixed-size one keeps its size with its title
+// bar on the screen.
+TEST_F(UiTest, WindowsOpenWithinTheScreen) {
+  const std::vector<ScreenInfo> screens = Screens();
+  ASSERT_EQ(screens.size(), 1u);
+  ASSERT_EQ(screens[0].width, test_screen::kWidth);
+  ASSERT_EQ(screens[0].height, test_screen::kHeight);
+  struct Case {
+    const char* what;
+    int x, y, w, h;
+    unsigned flags;
+    int w_after, h_after;  // -1: less than asked, to fit
+  };
+  for (const Case& c : {Case{"fits", 100, 50, 600, 400, 0, 600, 400},
+                        Case{"past the bottom right", 1400, 900, 600, 400, WindowFlag::kSizeBox, 600, 400},
+                        Case{"above and left of the screen", -300, -200, 600, 400, 0, 600, 400},
+                        Case{"taller than the screen", 0, 0, 600, 1200, WindowFlag::kSizeBox, 600, -1},
+                        Case{"wider than the screen", 0, 0, 1800, 400, WindowFlag::kSizeBox, -1, 400},
+                        Case{"fixed and taller", 0, 300, 600, 1200, 0, 600, 1200}}) {
+    SCOPED_TRACE(c.what);
+    for (const bool hidden : {false, true}) {
+      OpenWindow(kMainWin, c.x, c.y, c.w, c.h, "Main", c.flags | (hidden ? WindowFlag::kHidden : 0u));
+      if (hidden) HideWindow(kMainWin, false);
+      Events();
+      if (c.w_after < 0) EXPECT_LT(WindowOuterWidth(kMainWin), c.w);
+      else EXPECT_EQ(WindowWidth(kMainWin), c.w_after);
+      if (c.h_after < 0) EXPECT_LT(WindowOuterHeight(kMainWin), c.h);
+      else EXPECT_EQ(WindowHeight(kMainWin), c.h_after);
+      EXPECT_GE(WindowX(kMainWin), 0);
+      EXPECT_GE(WindowY(kMainWin), 0);
+      EXPECT_LE(WindowX(kMainWin) + WindowOuterWidth(kMainWin), test_screen::kWidth);
+      if (c.h_after == c.h && c.h > test_screen::kHeight) EXPECT_EQ(WindowY(kMainWin), 0);
+      else EXPECT_LE(WindowY(kMainWin) + WindowOuterHeight(kMainWin), test_screen::kHeight);
+      if (std::string(c.what) == "fits") {
+        EXPECT_EQ(WindowX(kMainWin), c.x);
+        EXPECT_EQ(WindowY(kMainWin), c.y);
+      }
+      FreeWindow(kMainWin);
+    }
+  }
 }
 
 TEST_F(UiTest, FreeingAnOwnerKeepsItsOwnedWindows) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "admin/ids.h"
@@ -146,6 +147,21 @@ TEST_F(ImagesWindows, MenuOpensTheListOfTheSchoolsImages) {
   ASSERT_TRUE(plat::test::CloseWindowBox(kImagesWindow));
   RunWaitingEvents();
   EXPECT_EQ(ImagesRequesterWindow, 0);
+}
+
+// The list gives each image's own width and height, whether or not a window
+// has shown its picture yet (the sample school's pictures are 24 x 24, 40 x
+// 12 and 12 x 16).
+TEST_F(ImagesWindows, TheListGivesEachImagesOwnSize) {
+  OpenFromTheMenu();
+  for (const auto& [name, width, height] : {std::tuple{"School logo", "24", "24"},
+                                            std::tuple{"Head teacher signature", "40", "12"},
+                                            std::tuple{"Portrait K823100000037", "12", "16"}}) {
+    const int row = Row(name);
+    ASSERT_GE(row, 0) << name;
+    EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 2), width) << name;
+    EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 3), height) << name;
+  }
 }
 
 // Each kind's canvas, and the picture sent at the size it takes there.

@@ -1,8 +1,11 @@
-// The administration windows whose labels once were cut off, opened as the
-// administrator opens them at the program's own fonts: every label, caption
-// and font sample shows its whole text in its box.
+// The windows whose labels once were cut off, opened as the administrator
+// opens them at the program's own fonts and sizes: every label, caption,
+// option, list heading and font sample shows its whole text in its box, and
+// the main window's pupil list shows each heading and cell whole when
+// scrolled to it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "app/startup_resources.h"
 #include "core/ids.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/student_list.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
@@ -23,6 +27,7 @@ using admin::ids::kImageEditWindow;
 using admin::ids::kImagesEditButton;
 using admin::ids::kImagesList;
 using admin::ids::kImagesWindow;
+using admin::ids::kQuickstartWindow;
 using admin::ids::kSchoolDetailsWindow;
 using admin::ids::kTeacherEditWindow;
 using admin::ids::kTeachersEditButton;
@@ -59,6 +64,48 @@ class LabelsFit : public admin_test::AdminSignedInTest {
     ASSERT_TRUE(plat::test::CloseWindowBox(window));
     RunWaitingEvents();
   }
+  // The names, headings and cells of the pupil list that no position of its
+  // scroll bars shows whole: the user scrolls it down a page at a time and,
+  // at each, sideways across its width.
+  static std::vector<std::string> PupilListCutTexts() {
+    using mainwindow::ids::kStudentListCanvas;
+    std::set<std::string> seen;
+    std::set<std::string> whole;
+    const auto look = [&] {
+      RunWaitingEvents();
+      for (const mainwindow::ShownListText& shown : mainwindow::StudentListTextsShown) {
+        seen.insert(shown.text);
+        if (shown.whole) whole.insert(shown.text);
+      }
+    };
+    const auto positions = [](int bar, int step) {
+      std::vector<int> at{0};
+      if (!plat::IsGadget(bar) || plat::IsGadgetHidden(bar)) return at;
+      const int last = plat::GetGadgetAttribute(bar, plat::GadgetAttribute::kMaximum) -
+                       plat::GetGadgetAttribute(bar, plat::GadgetAttribute::kPageLength) + 1;
+      for (int p = step; p < last; p += step) at.push_back(p);
+      if (last > 0) at.push_back(last);
+      return at;
+    };
+    EXPECT_TRUE(plat::test::CanvasMouse(kStudentListCanvas, plat::test::MouseAction::kEnter, 1, 1));
+    EXPECT_TRUE(plat::test::CanvasMouse(kStudentListCanvas, plat::test::MouseAction::kMove, 1, 1));
+    look();
+    EXPECT_FALSE(seen.empty());
+    for (int down : positions(mainwindow::ids::kStudentListScrollBar, 5)) {
+      if (plat::IsGadget(mainwindow::ids::kStudentListScrollBar))
+        plat::test::ChangeGadgetState(mainwindow::ids::kStudentListScrollBar, down);
+      look();
+      for (int across : positions(mainwindow::ids::kStudentListSideScrollBar, 20)) {
+        plat::test::ChangeGadgetState(mainwindow::ids::kStudentListSideScrollBar, across);
+        look();
+      }
+    }
+    std::vector<std::string> cut;
+    for (const std::string& text : seen)
+      if (!whole.contains(text)) cut.push_back(text);
+    return cut;
+  }
+
   void EditRow(int list, const std::string& text, int editButton) {
     const int row = Row(list, text);
     ASSERT_GE(row, 0) << text;
@@ -91,9 +138,43 @@ TEST_F(LabelsFit, EveryLabelOfTheAdministrationWindowsShowsItsWholeText) {
 
   Menu(mainwindow::ids::kMenuTeachers);
   ASSERT_TRUE(Shown(kTeachersWindow));
+  // The list's headings, each whole in its column or scrolled to.
+  EXPECT_EQ(CutTexts(kTeachersWindow), std::vector<std::string>{});
   EditRow(kTeachersList, "hwright", kTeachersEditButton);
   ASSERT_TRUE(Shown(kTeacherEditWindow));
   EXPECT_EQ(CutTexts(kTeacherEditWindow), std::vector<std::string>{});
+  Close(kTeacherEditWindow);
+  Close(kTeachersWindow);
+
+  Menu(mainwindow::ids::kMenuQuickstartWizard);
+  ASSERT_TRUE(Shown(kQuickstartWindow));
+  EXPECT_EQ(CutTexts(kQuickstartWindow), std::vector<std::string>{});
+}
+
+// The administration windows that show a list, as the Admin menu opens them.
+TEST_F(LabelsFit, TheListWindowsOfTheAdminMenuShowTheirWholeTexts) {
+  for (int item : {mainwindow::ids::kMenuImages, mainwindow::ids::kMenuForms, mainwindow::ids::kMenuLayouts,
+                   mainwindow::ids::kMenuStudents, mainwindow::ids::kMenuSubjects, mainwindow::ids::kMenuReports,
+                   mainwindow::ids::kMenuDocuments, mainwindow::ids::kMenuFormatAndPage}) {
+    SCOPED_TRACE(item);
+    Menu(item);
+    int opened = 0;
+    for (int window : plat::WindowNumbers()) {
+      if (window == mainwindow::ids::kMainWindow || !Shown(window)) continue;
+      ++opened;
+      EXPECT_EQ(CutTexts(window), std::vector<std::string>{}) << "window " << window;
+      Close(window);
+    }
+    EXPECT_EQ(opened, 1);
+  }
+}
+
+// The pupil list at the main window's first size, all 30 pupils of the
+// sample school listed for the administrator.
+TEST_F(LabelsFit, ThePupilListShowsEachHeadingAndCellWhole) {
+  std::string cut;
+  for (const std::string& text : PupilListCutTexts()) cut += " \"" + text + "\"";
+  EXPECT_EQ(cut, "");
 }
 
 }  // namespace

@@ -48,8 +48,6 @@ using mainwindow::ids::kMenuSortForename;
 using mainwindow::ids::kMenuSortFormSurname;
 using mainwindow::ids::kReportCombo;
 using mainwindow::ids::kSortMenu;
-using mainwindow::ids::kStudentColumnsLeft;
-using mainwindow::ids::kStudentColumnWidth;
 using mainwindow::ids::kStudentListCanvas;
 using mainwindow::ids::kStudentListEditor;
 using mainwindow::ids::kStudentListMenu;
@@ -146,7 +144,9 @@ class PupilListRun : public admin_test::AdminSignedInTest {
   // Attendance: the pointer over the cell of column k of row i, then the
   // cell's field typed over.
   static void TypeInCell(int row, int k, std::string_view text) {
-    Move(kStudentColumnsLeft + kStudentColumnWidth * k + kStudentColumnWidth / 2, mainwindow_test::StudentRowY(row));
+    ASSERT_LT(std::size_t(k), mainwindow::StudentListColumns.size());
+    const mainwindow::ListColumnPlace& column = mainwindow::StudentListColumns[std::size_t(k)];
+    Move(column.left + column.width / 2, mainwindow_test::StudentRowY(row));
     ASSERT_TRUE(plat::test::IsGadgetShown(kStudentListEditor)) << "row " << row << " column " << k;
     TypeOver(kStudentListEditor, text);
   }
@@ -157,14 +157,14 @@ class PupilListRun : public admin_test::AdminSignedInTest {
   // The user makes the window wider and drags the splitter between the
   // student list and the editor until every attendance column shows.
   static void WidenTheList() {
-    const int needed = kStudentColumnsLeft + kStudentColumnWidth * (kTotalColumn + 1);
+    const int needed = mainwindow::StudentListWidth;  // every column as the list lays them out now
     plat::ResizeWindow(kMainWindow, -1, -1, plat::WindowWidth(kMainWindow) + needed,
                        std::max(plat::WindowHeight(kMainWindow), 700));
     RunWaitingEvents();
     ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kSidesSplitter, needed + 60));
     RunWaitingEvents();
-    // The middle of the Total column at least.
-    ASSERT_GT(plat::GadgetWidth(kStudentListCanvas), needed - kStudentColumnWidth / 2);
+    // The whole table, the Total column last.
+    ASSERT_GE(plat::GadgetWidth(kStudentListCanvas), mainwindow::StudentListWidth);
   }
   // The item of the list's pop-up menu with this text.
   static int ListItemNamed(std::string_view text) {
@@ -409,6 +409,37 @@ TEST_F(PupilListRun, AttendanceTypedInTheCellsIsSavedOneRequestPerChangedStudent
   EXPECT_FALSE(plat::IsGadgetDisabled(kFormCombo));
   EXPECT_FALSE(StudentButtonGreyed("Sort"));
   EXPECT_EQ(core::DocumentMap.at(core::DocumentKey(core::CurrentReportId, a.id)).late, 7);
+}
+
+// At the main window's first size the list is narrower than its columns:
+// it scrolls sideways, and a figure typed over a column scrolled into view
+// goes to that column.
+TEST_F(PupilListRun, TheListScrollsSidewaysToAColumnOutOfView) {
+  const int bar = mainwindow::ids::kStudentListSideScrollBar;
+  const int canvas = plat::GadgetWidth(kStudentListCanvas);
+  ASSERT_TRUE(plat::test::IsGadgetShown(bar));
+  ASSERT_GT(mainwindow::StudentListWidth, canvas);
+  const int late = mainwindow::StudentListColumns.at(kLateColumn).left;
+  ASSERT_GE(late, canvas) << "out of view";
+  ToggleAttendanceEditing();
+  ASSERT_TRUE(plat::test::ChangeGadgetState(bar, late));
+  RunWaitingEvents();
+  const mainwindow::ListColumnPlace column = mainwindow::StudentListColumns.at(kLateColumn);
+  EXPECT_GE(column.left, 0);
+  EXPECT_LE(column.left + column.width, canvas);
+
+  const core::StudentRecord a = Row(0);
+  TypeInCell(0, kLateColumn, std::to_string(a.late + 3));
+  EXPECT_EQ(plat::GadgetX(kStudentListEditor), column.left);
+  EXPECT_EQ(plat::GadgetWidth(kStudentListEditor), column.width);
+  EXPECT_EQ(Row(0).late, a.late + 3);
+  EXPECT_EQ(Row(0).attended, a.attended);
+  messages_.Answer(kMessageYesButton);
+  ToggleAttendanceEditing();
+  LetMessagesAnswer();
+  const auto sent = Sent("updatedocument");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Member(sent[0], "late"), std::to_string(a.late + 3));
 }
 
 TEST_F(PupilListRun, ARefusedStudentIsCountedWithTheServersReasonAndShowsWhatTheServerHolds) {

@@ -28,6 +28,7 @@
 #include "layouts/image_store.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
+#include "mainwindow/student_list.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -352,10 +353,8 @@ TEST_F(StudentsRun, TheMainListOpensTheEditorAndGivenNoStudentOpensItForAdding) 
     if (core::StudentArray[std::size_t(i)].id == seed::kAmelia) row = i;
   ASSERT_GE(row, 0);
   using mainwindow::ids::kStudentListCanvas;
-  const int header = plat::GadgetWidth(kStudentListCanvas) < mainwindow::ids::kStudentNarrowWidth
-                         ? mainwindow::ids::kStudentHeaderHeightNarrow
-                         : mainwindow::ids::kStudentHeaderHeight;
-  const int y = header + mainwindow::ids::kStudentRowHeight * row + mainwindow::ids::kStudentRowHeight / 2;
+  const int y =
+      mainwindow::StudentListHeader + mainwindow::ids::kStudentRowHeight * row + mainwindow::ids::kStudentRowHeight / 2;
   using plat::test::MouseAction;
   // (The editor disables the main window: the last button release is not seen.)
   for (auto action : {MouseAction::kMove, MouseAction::kLeftDown, MouseAction::kLeftUp,
