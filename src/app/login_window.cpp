@@ -192,11 +192,22 @@ void ShowConnectionOptionsState() {
 template <typename Call>
 auto WithLoginState(Call call) {
   CopyFieldsToLoginState();
+  // What the user types into the fields while the call waits on the server
+  // stays, unless the call itself changed the field's value.
+  const std::string account = server::LoginWindow().accountText;
+  const std::string password = server::LoginWindow().password;
+  const auto keepTyped = [&] {
+    server::LoginWindowState& state = server::LoginWindow();
+    if (state.accountText == account) state.accountText = plat::GetGadgetText(ids::kAccountCombo);
+    if (state.password == password) state.password = plat::GetGadgetText(ids::kPasswordField);
+  };
   if constexpr (std::is_void_v<decltype(call())>) {
     call();
+    keepTyped();
     ShowLoginWindowState();
   } else {
     auto result = call();
+    keepTyped();
     ShowLoginWindowState();
     return result;
   }
@@ -643,6 +654,7 @@ LoginEnd RunTeacherLoginWindow() {
   if (!end) server::RemindUsersListRefresh(plat::GetGadgetText(ids::kAccountCombo));
 
   while (!end) {
+    plat::PutBackHeldEvents();  // what was typed during a wait or under a message
     const plat::Event event = plat::WaitEvent(1);
     if (event) {
       end = HandleLoginEvent(event);

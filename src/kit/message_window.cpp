@@ -208,6 +208,12 @@ std::int32_t WaitForAnswer() {
   std::int32_t answer = -1;
   while (answer < 0) {
     const plat::Event event = plat::WaitEventForever();
+    // Keys typed into another window before the message came up go there
+    // once the program's loop takes events again.
+    if (event.window != ids::kRequesterWindow && plat::IsTypingEvent(event)) {
+      plat::HoldEvent(event);
+      continue;
+    }
     switch (event.kind) {
       case plat::EventKind::kClose:
         // A close still queued for a window that is no longer shown (a
@@ -319,13 +325,15 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
     FreeCheckBox();
   }
   g_calls.pop_back();
+  // The windows are enabled before the message goes, so that the window it
+  // hands the keyboard back to (as it is hidden) can take it at once.
+  RestoreWindows(saved);
   if (g_calls.empty()) {
     plat::SetWindowTopMost(ids::kRequesterWindow, false);
     plat::HideWindow(ids::kRequesterWindow, true);
   } else {
     PresentMessage(*g_calls.back());
   }
-  RestoreWindows(saved);
   if (active >= 0 && plat::IsWindow(active)) plat::ActivateWindow(active);
   return answer;
 }

@@ -43,7 +43,10 @@ void SetFormHeight(bool tall) {
 
 void BuildInternetAccessWindow() {
   plat::GadgetListScope keep;
-  const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kCentreScreen | plat::WindowFlag::kToolWindow;
+  // It tells what the program does without taking the keyboard from the
+  // window being worked in: what the user types on goes there.
+  const unsigned flags = plat::WindowFlag::kHidden | plat::WindowFlag::kCentreScreen | plat::WindowFlag::kToolWindow |
+                         plat::WindowFlag::kNoActivation;
   if (plat::OpenWindow(ids::kInternetAccessWindow, 0, 0, kProgressWidth, kShortHeight, ProgramTitle, flags) < 0) return;
   WindowBannerEntry& banner = WindowBannerTable[ids::kInternetAccessWindow];
   banner.caption = "Internet access";
@@ -103,8 +106,13 @@ void ShowProgressStep(std::string_view text, std::int32_t total, bool tall) {
 
 namespace {
 
-// Acts on the clicks the waits of a run listen for; drops every other event.
+// Acts on the clicks the waits of a run listen for and holds typing for the
+// gadget it was typed into; drops every other event.
 void ActOnWaitEvent(const plat::Event& event) {
+  if (plat::IsTypingEvent(event)) {
+    plat::HoldEvent(event);
+    return;
+  }
   if (event.kind != plat::EventKind::kGadget || event.type != plat::GadgetEventType::kLeftClick) return;
   switch (event.gadget) {
     case ids::kGdprExportHelpButton: GdprExportClickFlags |= GdprExportClick::kHelp; break;

@@ -6,7 +6,10 @@
 // starts a run, 0 counts one more step) and once with an empty text at the
 // end. Each step waits 70 ms taking events, of which only the Cancel buttons
 // of the progress windows and two buttons of the GDPR export window act;
-// every other event taken meanwhile is dropped.
+// typing is held for the program's loop (plat::HoldEvent), so that keys
+// typed during a wait reach the gadget they were typed into once the wait
+// is over; every other event taken meanwhile is dropped. The window never
+// takes the keyboard from the window it covers.
 //
 // Cancel sets RequestAbortFlag, which a request thread reads between its
 // attempts: the one value shared between threads here.
@@ -51,7 +54,8 @@ void ShowProgressStep(std::string_view text, std::int32_t total = 0, bool tall =
 
 // Lets milliseconds pass in waits of up to 10 ms for window events; only
 // waits without an event count. Acts on the Cancel buttons (108, 200) and the
-// GDPR export's Help and Cancel (135, 137); drops every other event.
+// GDPR export's Help and Cancel (135, 137), holds typing, drops every other
+// event.
 void WaitWhileProcessingEvents(std::int32_t milliseconds);
 // The same for the events already waiting, without waiting for more (long
 // runs take them between pieces of work).

@@ -251,6 +251,9 @@ void MainEventLoop() {
     if (Services().openQuickstartWizard) Services().openQuickstartWizard();
   }
   do {
+    // Keys typed during a wait or under a message, held by the loop that
+    // took them, go first, as if just typed.
+    plat::PutBackHeldEvents();
     const plat::Event event = plat::TakeEvent();
     if (!event) {
       CurrentEventKind = 0;

@@ -106,11 +106,28 @@ Event WaitEvent(int timeoutMs);
 Event WaitEventForever();
 // Number of events waiting in the queue (without handling pending input).
 int PendingEventCount();
-// Drops every waiting event.
+// Drops every waiting event, held ones too.
 void DiscardEvents();
-// Drops the waiting events of one window (its gadgets' events, menu items,
-// shortcuts and close requests included).
+// Drops the waiting (and held) events of one window (its gadgets' events,
+// menu items, shortcuts and close requests included).
 void DiscardWindowEvents(int window);
+
+// Typing held for later. A loop that takes events for its own purpose (a
+// wait that acts only on its Cancel buttons, a message's loop) holds the
+// typing it takes instead of dropping it, and the program's own loop puts
+// it back before it takes its next event: the keys a user types while a
+// wait or a message is up reach the gadget they were typed into, in order,
+// once the loop that holds them is over. Freeing a gadget or window drops
+// its held events as it drops its waiting ones; DiscardEvents drops them
+// all.
+//
+// Typing: a key down or up or a typed character on a canvas, and the change
+// that typing makes in a text field or editor.
+bool IsTypingEvent(const Event& event);
+void HoldEvent(const Event& event);
+// Puts the held events back at the head of the queue, oldest first.
+void PutBackHeldEvents();
+int HeldEventCount();
 
 // Posts a menu event as if menu item `menu` of `window` had been chosen, with
 // the poster's type and data (a toolbar posts its modifier keys).

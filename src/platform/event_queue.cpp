@@ -16,6 +16,7 @@ namespace {
 
 struct QueueState {
   std::deque<Event> events;
+  std::vector<Event> held;           // typing taken by a loop that does not serve it, oldest first
   std::vector<QEventLoop*> waiting;  // loops of WaitEvent calls, innermost last
   int callbackDepth = 0;             // bound callbacks running
 };
@@ -94,13 +95,13 @@ void RaiseWindowEvent(int window, EventKind kind) {
 }
 
 void ForgetQueuedEvents(int window, int gadget) {
+  const auto gone = [&](const Event& e) {
+    if (gadget >= 0) return e.gadget == gadget;
+    return e.window == window && e.kind != EventKind::kMenu;
+  };
   auto& q = Queue().events;
-  q.erase(std::remove_if(q.begin(), q.end(),
-                         [&](const Event& e) {
-                           if (gadget >= 0) return e.gadget == gadget;
-                           return e.window == window && e.kind != EventKind::kMenu;
-                         }),
-          q.end());
+  q.erase(std::remove_if(q.begin(), q.end(), gone), q.end());
+  std::erase_if(Queue().held, gone);
 }
 
 }  // namespace detail
@@ -144,12 +145,44 @@ Event WaitEventForever() { return WaitUntil(QDeadlineTimer(QDeadlineTimer::Forev
 
 int PendingEventCount() { return static_cast<int>(Queue().events.size()); }
 
-void DiscardEvents() { Queue().events.clear(); }
+void DiscardEvents() {
+  Queue().events.clear();
+  Queue().held.clear();
+}
 
 void DiscardWindowEvents(int window) {
+  const auto ofWindow = [window](const Event& e) { return e.window == window; };
   auto& q = Queue().events;
-  q.erase(std::remove_if(q.begin(), q.end(), [window](const Event& e) { return e.window == window; }), q.end());
+  q.erase(std::remove_if(q.begin(), q.end(), ofWindow), q.end());
+  std::erase_if(Queue().held, ofWindow);
 }
+
+bool IsTypingEvent(const Event& event) {
+  if (event.kind != EventKind::kGadget) return false;
+  switch (event.type) {
+    case GadgetEventType::kKeyDown:
+    case GadgetEventType::kKeyUp:
+    case GadgetEventType::kInput:
+      return true;
+    case GadgetEventType::kChange: {
+      const detail::GadgetRecord* g = detail::FindGadget(event.gadget);
+      return g != nullptr && (g->kind == GadgetKind::kString || g->kind == GadgetKind::kEditor);
+    }
+    default:
+      return false;
+  }
+}
+
+void HoldEvent(const Event& event) { Queue().held.push_back(event); }
+
+void PutBackHeldEvents() {
+  auto& state = Queue();
+  if (state.held.empty()) return;
+  state.events.insert(state.events.begin(), state.held.begin(), state.held.end());
+  state.held.clear();
+}
+
+int HeldEventCount() { return static_cast<int>(Queue().held.size()); }
 
 void PostMenuEvent(int window, int menu, int type, int data) {
   Event e;

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVariant>
 #include <QWheelEvent>
 
 #include "platform/gadget_items.h"
@@ -78,7 +79,7 @@ void SendKey(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers, const 
 
 void MakeActive(QWidget* window) {
   if (window == nullptr) return;
-  if (!window->isVisible()) return;
+  if (!window->isVisible() || window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) return;
   window->activateWindow();
   if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
 }
@@ -463,6 +464,44 @@ bool RenderGadgetToPng(int gadget, const std::string& path) {
   QWidget* w = GadgetWidgetOf(gadget);
   if (w == nullptr) return false;
   return WithLayout(w->window(), [&] { return w->grab().save(Q(path), "PNG"); });
+}
+
+namespace {
+
+// Notes the windows hidden while they are the active one: the toolkit then
+// takes the activation from them as they go and leaves no window active.
+class ActiveWindowHiddenWatch : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::WindowDeactivate || !object->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->isWindow() && widget->testAttribute(Qt::WA_WState_Hidden) && QApplication::activeWindow() == nullptr) {
+      const QVariant number = widget->property("platWindow");
+      hidden.push_back(number.isValid() ? number.toInt() : -1);
+    }
+    return false;
+  }
+  std::vector<int> hidden;
+};
+
+QPointer<ActiveWindowHiddenWatch>& HiddenWatch() {
+  static QPointer<ActiveWindowHiddenWatch> watch;
+  return watch;
+}
+
+}  // namespace
+
+void WatchActiveWindowsHidden() {
+  if (HiddenWatch().isNull()) {
+    HiddenWatch() = new ActiveWindowHiddenWatch;
+    HiddenWatch()->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(HiddenWatch().data());
+  }
+  HiddenWatch()->hidden.clear();
+}
+
+std::vector<int> ActiveWindowsHidden() {
+  return HiddenWatch().isNull() ? std::vector<int>() : HiddenWatch()->hidden;
 }
 
 namespace {

@@ -65,6 +65,16 @@ bool DropFiles(int gadget, const std::vector<std::string>& paths);
 // Drops a private drag of `privateType` from `source` on `target`.
 bool DropPrivate(int target, int privateType, int source);
 
+// --- The desktop ----------------------------------------------------------
+// A window hidden or freed while it is the active one leaves a real desktop
+// to choose the next active window itself (none, on X11 without a window
+// manager), and to tell the program so later than the program's own choice:
+// the keys then reach nothing, or a window no longer shown. From
+// WatchActiveWindowsHidden on (which forgets the earlier ones), each such
+// window is noted; ActiveWindowsHidden tells them, in order.
+void WatchActiveWindowsHidden();
+std::vector<int> ActiveWindowsHidden();
+
 // --- Requesters ---------------------------------------------------------
 // Queues the answer of the next requester of that kind; it then returns the
 // answer at once without showing anything. Without a queued answer under the

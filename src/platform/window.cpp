@@ -78,6 +78,7 @@ Qt::WindowFlags QtWindowFlags(unsigned flags) {
   if (flags & WindowFlag::kMinimizeBox) f |= Qt::WindowMinimizeButtonHint;
   if (flags & WindowFlag::kMaximizeBox) f |= Qt::WindowMaximizeButtonHint;
   if (flags & WindowFlag::kTopMost) f |= Qt::WindowStaysOnTopHint;
+  if (flags & WindowFlag::kNoActivation) f |= Qt::WindowDoesNotAcceptFocus;
   return f;
 }
 
@@ -205,6 +206,10 @@ using namespace detail;
 
 namespace {
 
+bool TakesActivation(const QWidget* window) {
+  return !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 // Notes the window that is active as a window is shown or activated: the
 // one to give the activation back to when it goes.
 void RememberActiveWindow(WindowRecord& record) {
@@ -212,13 +217,37 @@ void RememberActiveWindow(WindowRecord& record) {
   if (active != nullptr && active != record.widget) record.activeBefore = active;
 }
 
-// A window that held the activation and is hidden or freed gives it back to
-// the window that had it, when that one is still shown: the system would
-// leave no window active (so the keys would reach nothing) or pick any.
+// A window that holds the activation and is about to be hidden or freed
+// gives it back to the window that had it, when that one is still shown,
+// and does so while it is still shown itself: a desktop that sees the
+// active window go takes the keyboard with it and chooses the next window
+// itself (none, on X11 without a window manager; and it tells the program
+// later, after any activation the program asked for meanwhile), so that
+// the keys would reach nothing.
 void GiveActivationBack(QPointer<QWidget> back) {
-  if (!back || Disposed(back) || !back->isVisible()) return;
+  if (!back || Disposed(back) || !back->isVisible() || !TakesActivation(back)) return;
   back->activateWindow();
   if (QApplication::activeWindow() != back) QApplication::setActiveWindow(back);
+}
+
+// A window that never takes the activation, activated all the same (a
+// desktop may activate any window it shows), hands it back at once to the
+// window that had it when it was shown.
+void RefuseActivation(QWindow* activated) {
+  if (activated == nullptr) return;
+  for (auto& [number, record] : Ui().windows) {
+    QWidget* widget = record.widget;
+    if (widget == nullptr || widget->windowHandle() != activated || TakesActivation(widget)) continue;
+    if (QApplication::activeWindow() == widget) GiveActivationBack(record.activeBefore);
+    return;
+  }
+}
+
+void WatchRefusedActivations() {
+  static QPointer<QObject> watch;
+  if (watch) return;
+  watch = new QObject(QCoreApplication::instance());
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, &RefuseActivation);
 }
 
 }  // namespace
@@ -252,6 +281,7 @@ int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, u
   }
   if ((flags & WindowFlag::kModal) && ownerWidget != nullptr) widget->setWindowModality(Qt::WindowModal);
 
+  widget->setProperty("platWindow", window);  // its number, also once freed (the test driver's desktop watch)
   WindowRecord& record = ui.windows[window];
   record = WindowRecord{};
   record.widget = widget;
@@ -263,6 +293,10 @@ int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, u
   if (!(flags & WindowFlag::kNoGadgetList)) {
     ui.current = GadgetList{window, -1, -1};
     ui.listStack.clear();
+  }
+  if (flags & WindowFlag::kNoActivation) {
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    WatchRefusedActivations();
   }
   if (flags & WindowFlag::kMaximized) widget->setWindowState(Qt::WindowMaximized);
   if (!(flags & WindowFlag::kHidden)) {
@@ -301,8 +335,8 @@ void FreeWindow(int window) {
   if (ui.current.window == window) ui.current = GadgetList{};
   std::erase_if(ui.listStack, [window](const GadgetList& l) { return l.window == window; });
   ForgetQueuedEvents(window, -1);
-  DisposeWidget(widget.data());
   GiveActivationBack(activeBefore);
+  DisposeWidget(widget.data());
 }
 
 std::vector<int> WindowNumbers() {
@@ -325,9 +359,8 @@ void HideWindow(int window, bool hide) {
     if (!shown) KeepWithinScreen(*record);
     return;
   }
-  const bool active = w->isVisible() && QApplication::activeWindow() == w;
+  if (w->isVisible() && QApplication::activeWindow() == w) GiveActivationBack(record->activeBefore);
   w->setVisible(false);
-  if (active) GiveActivationBack(record->activeBefore);
 }
 
 bool IsWindowHidden(int window) {
@@ -499,8 +532,9 @@ void CentreWindowOn(int window, int parent) {
 void ActivateWindow(int window) {
   QWidget* w = WindowWidgetOf(window);
   if (w == nullptr) return;
-  if (WindowRecord* record = FindWindow(window)) RememberActiveWindow(*record);
   w->raise();
+  if (!TakesActivation(w)) return;
+  if (WindowRecord* record = FindWindow(window)) RememberActiveWindow(*record);
   w->activateWindow();
   if (QApplication::activeWindow() != w && w->isVisible()) QApplication::setActiveWindow(w);
 }

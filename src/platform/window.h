@@ -31,6 +31,10 @@ struct WindowFlag {
   static constexpr unsigned kMaximized = 1u << 11;      // opened maximised
   static constexpr unsigned kNoGadgetList = 1u << 12;   // keep the current gadget list
   static constexpr unsigned kModal = 1u << 13;          // blocks input to its owner
+  // Never takes the activation: shown, activated or clicked, it leaves the
+  // keyboard with the window that has it (a progress window over the
+  // window being worked in). ActivateWindow only raises it.
+  static constexpr unsigned kNoActivation = 1u << 14;
 };
 
 inline constexpr int kNoOwner = -1;
@@ -100,6 +104,10 @@ void SetWindowSizeBounds(int window, int minW, int minH, int maxW, int maxH);
 void CentreWindowOnScreen(int window);
 void CentreWindowOn(int window, int parent);
 
+// Makes the window the active one, which the keyboard reaches. A window
+// that has the activation gives it back, as it is hidden or freed, to the
+// window that had it before, and does so before it goes: the desktop is
+// never left to choose a window (or none) for the keys.
 void ActivateWindow(int window);
 // The active window's number, or -1.
 int ActiveWindow();

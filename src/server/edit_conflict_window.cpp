@@ -97,6 +97,12 @@ int AskParagraphConflict(std::int32_t student, std::int32_t subject, std::int32_
   int answer = -1;
   while (answer < 0) {
     const plat::Event event = plat::WaitEvent(kPollInterval);
+    // Keys typed into the report before the window came up go there
+    // once the program's loop takes events again.
+    if (event.window != kEditConflictWindow && plat::IsTypingEvent(event)) {
+      plat::HoldEvent(event);
+      continue;
+    }
     switch (event.kind) {
       case plat::EventKind::kClose:
         if (event.window == kEditConflictWindow) answer = kDecideLater;
@@ -125,9 +131,11 @@ int AskParagraphConflict(std::int32_t student, std::int32_t subject, std::int32_
     }
   }
 
+  // The owner is enabled before the window goes, so that it can take the
+  // keyboard back at once.
+  if (plat::IsWindow(owner)) plat::DisableWindow(owner, ownerWasDisabled);
   plat::SetWindowTopMost(kEditConflictWindow, false);
   plat::HideWindow(kEditConflictWindow, true);
-  if (plat::IsWindow(owner)) plat::DisableWindow(owner, ownerWasDisabled);
   return answer;
 }
 

@@ -17,24 +17,32 @@
 #include "platform/ui_types.h"
 #include "program_fixture.h"
 #include "support/protocol_values.h"
+#include "user_actions.h"
 #include "writing/writer_box.h"
 
 namespace {
 
 namespace ids = mainwindow::ids;
+using mainwindow_test::ActiveText;
+using mainwindow_test::ClickSaveButton;
 using mainwindow_test::FirstEditableTitle;
 using mainwindow_test::MainWindowIdle;
+using mainwindow_test::MessageShown;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
+using mainwindow_test::user::PressKeyOf;
+using mainwindow_test::user::Typist;
+using reportserver::Fault;
 
-// Keys pressed on the keyboard: they reach the gadget that has the
-// keyboard focus in the active window. Letters and spaces only.
-void PressKeys(std::string_view letters) {
-  for (const char c : letters) {
-    const int key = c == ' ' ? plat::Key::kSpace : c - 'a' + 'A';
-    ASSERT_TRUE(plat::test::PressKeyboardKey(key)) << "no window takes the keys";
-  }
+// Keys pressed on the keyboard one after another.
+void PressKeys(std::string_view text) {
+  for (const char c : text) ASSERT_TRUE(PressKeyOf(c)) << "no window takes the keys";
+}
+
+// Amelia Hartley's English text as the server holds it.
+std::string StoredEnglishText(const reportserver::ReportServer& server) {
+  return reportserver::DecodeServerValue(server.Record("paragraphs", 1).value("body", std::string())).value_or("?");
 }
 
 // The pointer comes onto a toolbar, onto the named button, and clicks it.
@@ -47,6 +55,18 @@ void ClickToolbarButton(const mainwindow::Toolbar& bar, std::string_view name) {
   using A = plat::test::MouseAction;
   for (const A action : {A::kEnter, A::kMove, A::kLeftDown, A::kLeftUp})
     ASSERT_TRUE(plat::test::CanvasMouse(bar.canvas, action, x, y));
+}
+
+// The teacher clicks Amelia Hartley's row, then into her first report text
+// she may change.
+UserScript& ClickIntoAmeliasReport(UserScript& script) {
+  return script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
+      .Then([] { return ReportShown(1); },
+            [] {
+              writing::WriterBox* heading = FirstEditableTitle();
+              ASSERT_NE(heading, nullptr);
+              ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
+            });
 }
 
 // The English texts of Amelia's report that reached the server, in order.
@@ -66,13 +86,7 @@ TEST_F(ProgramTest, KeysTypedAfterAClickOnSaveGoOnIntoTheReport) {
   std::string started;
   std::string typed;
   UserScript script;
-  script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })  // Amelia Hartley
-      .Then([] { return ReportShown(1); },
-            [] {
-              writing::WriterBox* heading = FirstEditableTitle();
-              ASSERT_NE(heading, nullptr);
-              ASSERT_TRUE(plat::test::ClickGadget(heading->canvas));
-            })
+  ClickIntoAmeliasReport(script)
       .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
             [&] {
               started = mainwindow::ActiveWriterBox()->text;
@@ -95,6 +109,139 @@ TEST_F(ProgramTest, KeysTypedAfterAClickOnSaveGoOnIntoTheReport) {
   ASSERT_EQ(sent.size(), 2u) << testing::PrintToString(sent);
   EXPECT_EQ(sent[0], started + " first");
   EXPECT_EQ(sent[1], started + " first second");
+}
+
+// The teacher clicks into Amelia's English text, clicks Save on the toolbar
+// and types on at once, a key every 25 ms, while the server takes its time
+// (`holdMs`) over the answer. Every key reaches the report in the order
+// typed, and the next Save sends the text as typed. When the server then
+// cuts the connection, the keys typed before "Request failed." came up are
+// in the report too; Return answers the message, and the keys typed after it
+// go on into the report.
+class KeysDuringASave : public ProgramTest {
+ protected:
+  void TypeOnThroughASave(int holdMs, bool cut) {
+    server_->AddFault("saveparagraph", cut ? Fault::Drop().After(holdMs) : Fault::Delay(holdMs));
+    Typist typist("Typed straight after Save and on 2 the end", MessageShown);
+    const std::string afterTheMessage = " W1 b";
+    std::string started;
+    std::string message;
+    std::string beforeTheMessage;
+    std::string typed;
+    std::string afterTheSecondSave;
+    UserScript script;
+    ClickIntoAmeliasReport(script)
+        .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+              [&] {
+                started = ActiveText();
+                ClickSaveButton();
+                typist.Start();
+              });
+    if (cut) {
+      script
+          .Then(MessageShown,
+                [&] {
+                  message = core::MessageTextShown();
+                  ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn));
+                })
+          .Then([&] { return typist.Done() && MainWindowIdle(); },
+                [&] {
+                  beforeTheMessage = ActiveText();
+                  PressKeys(afterTheMessage);
+                });
+    }
+    script
+        .Then([&] { return typist.Done() && MainWindowIdle(); },
+              [&] {
+                typed = ActiveText();
+                ClickSaveButton();
+              })
+        .Then([] { return MainWindowIdle() || MessageShown(); },
+              [&] {
+                if (!MessageShown()) return;
+                afterTheSecondSave = core::MessageTextShown();
+                ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn));
+              })
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(afterTheSecondSave, "");
+
+    EXPECT_EQ(typist.unreached, 0);
+    if (cut) {
+      EXPECT_NE(message.find("Request failed."), std::string::npos) << message;
+      EXPECT_EQ(beforeTheMessage, started + typist.Typed()) << "the keys typed before the message";
+      EXPECT_EQ(typed, started + typist.Typed() + afterTheMessage);
+    } else {
+      EXPECT_EQ(typed, started + typist.Typed());
+      EXPECT_EQ(typist.Typed(), "Typed straight after Save and on 2 the end");
+    }
+    EXPECT_EQ(StoredEnglishText(*server_), typed);
+    const std::vector<std::string> sent = SentEnglishTexts(*server_);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), typed);
+  }
+};
+
+TEST_F(KeysDuringASave, KeysTypedWhileTheServerTakesHalfASecondReachTheReport) { TypeOnThroughASave(500, false); }
+
+TEST_F(KeysDuringASave, KeysTypedWhileTheServerTakesThreeSecondsReachTheReport) { TypeOnThroughASave(3000, false); }
+
+TEST_F(KeysDuringASave, KeysTypedBeforeAFailedSavesMessageReachTheReport) { TypeOnThroughASave(500, true); }
+
+TEST_F(KeysDuringASave, KeysTypedBeforeASlowFailedSavesMessageReachTheReport) { TypeOnThroughASave(3000, true); }
+
+// Saves cut by the connection, one after another: the teacher types a
+// word, clicks Save, answers "Request failed." with Return and types on.
+// Every time the keys typed after Return reach the report. No window is
+// ever hidden while it has the keyboard: the desktop would then choose the
+// next window for the keys itself, and tell the program so after its own
+// choice, when the progress window and the message close together.
+TEST_F(KeysDuringASave, KeysTypedAfterAnsweringACutSaveReachTheReportEveryTime) {
+  constexpr int kSaves = 20;
+  std::vector<std::string> lost;
+  std::vector<int> unreached;
+  std::string expected;
+  UserScript script;
+  ClickIntoAmeliasReport(script).Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+                                     [] { plat::test::WatchActiveWindowsHidden(); });
+  for (int i = 0; i < kSaves; ++i) {
+    const std::string before = " Word" + std::to_string(i);
+    const std::string after = " W" + std::to_string(i) + " b";
+    script
+        .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+              [&, before] {
+                expected = ActiveText() + before;
+                PressKeys(before);
+                server_->AddFault("saveparagraph", Fault::Drop());
+                ClickSaveButton();
+              })
+        .Then(MessageShown, [] { ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn)); })
+        .Then(MainWindowIdle,
+              [&, i, after] {
+                if (ActiveText() != expected) lost.push_back(std::to_string(i) + " before Save: " + ActiveText());
+                expected = ActiveText() + after;
+                for (const char c : after)
+                  if (!PressKeyOf(c)) unreached.push_back(i);
+              })
+        .Then(MainWindowIdle, [&, i] {
+          if (ActiveText() != expected) lost.push_back(std::to_string(i) + " after Return: " + ActiveText());
+        });
+  }
+  std::vector<int> hiddenWhileActive;
+  script.Then(MainWindowIdle, [&] {
+    hiddenWhileActive = plat::test::ActiveWindowsHidden();
+    plat::test::CloseWindowBox(ids::kMainWindow);
+  });
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_TRUE(lost.empty()) << testing::PrintToString(lost);
+  EXPECT_TRUE(unreached.empty()) << "keys that reached no window after save " << testing::PrintToString(unreached);
+  int cut = 0;
+  for (const reportserver::LoggedRequest& request : server_->RequestsFor("saveparagraph")) cut += request.fault == "drop";
+  EXPECT_EQ(cut, kSaves);
+  EXPECT_TRUE(hiddenWhileActive.empty())
+      << "hidden while they had the keyboard: " << testing::PrintToString(hiddenWhileActive);
 }
 
 }  // namespace

@@ -54,11 +54,12 @@ inline constexpr const char* kTutor = "hwright";
 inline constexpr const char* kTutorPassword = "Bl\xC3\xA5" "b\xC3\xA6r-7A";
 inline constexpr std::int32_t kTutorId = 4;
 
-// The main window waits for the user: shown, nothing over it, nothing queued.
+// The main window waits for the user: shown, nothing over it, nothing queued
+// or held.
 inline bool MainWindowIdle() {
   const bool progress = plat::IsWindow(core::ids::kInternetAccessWindow) &&
                         !plat::IsWindowHidden(core::ids::kInternetAccessWindow);
-  return plat::PendingEventCount() == 0 && plat::IsWindow(mainwindow::ids::kMainWindow) &&
+  return plat::PendingEventCount() == 0 && plat::HeldEventCount() == 0 && plat::IsWindow(mainwindow::ids::kMainWindow) &&
          !plat::IsWindowHidden(mainwindow::ids::kMainWindow) && !progress && !MessageShown();
 }
 

@@ -38,6 +38,7 @@
 #include "message_answers.h"
 #include "startup_fixture.h"
 #include "support/lock_holder.h"
+#include "user_actions.h"
 #include "writing/spelling.h"
 
 namespace {
@@ -247,6 +248,45 @@ TEST_F(SignInTest, RefusesAWrongPasswordThenSignsInOfflineAsTheLastUser) {
   EXPECT_FALSE(MessageShown());
   ASSERT_FALSE(server_->Requests().empty());
   for (const auto& request : server_->Requests()) EXPECT_EQ(request.command, "validate");
+}
+
+// Keys typed while "Logging in" waits for the server go into the field that
+// had them: after the refusal the password field holds them too, and the
+// log-in was asked for once.
+TEST_F(SignInTest, KeysTypedWhileLoggingInStayInTheirField) {
+  PointAtLocalServer("veltrano");
+  server_->AddFault("validate", reportserver::Fault::Refusal("Incorrect username or password.").After(500));
+  mainwindow_test::user::Typist typist("xyz");
+  std::string refusal;
+  std::string field;
+  UserScript script;
+  script.Then(LoginWindowIdle, [] { plat::test::TypeText(ids::kAccountCombo, "brookfield"); })
+      .Then(LoginWindowIdle, [] { plat::test::ClickGadget(ids::kAccountSearchButton); })
+      .Then([] { return LoginWindowIdle() && mainwindow_test::UserListItem("tbrennan") >= 0; },
+            [] { plat::test::ClickGadgetItem(ids::kUserList, mainwindow_test::UserListItem("tbrennan")); })
+      .Then(LoginWindowIdle, [] { plat::test::TypeText(ids::kPasswordField, "history"); })
+      .Then(LoginWindowIdle,
+            [&] {
+              ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn));
+              typist.Start();
+            })
+      .Then(MessageShown,
+            [&] {
+              refusal = core::MessageTextShown();
+              plat::test::ClickGadget(core::ids::kMessageOkButton);
+            })
+      .Then([&] { return typist.Done() && LoginWindowIdle(); },
+            [&] {
+              field = plat::GetGadgetText(ids::kPasswordField);
+              plat::test::CloseWindowBox(ids::kTeacherLoginWindow);
+            });
+  script.Start();
+  EXPECT_EQ(mainwindow::StartUp(Options("veltrano")), StartUpEnd::kQuit);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_NE(refusal.find("Incorrect username or password."), std::string::npos) << refusal;
+  EXPECT_EQ(typist.unreached, 0);
+  EXPECT_EQ(field, "historyxyz");
+  EXPECT_EQ(server_->RequestsFor("validate").size(), 1u);
 }
 
 // A loopback port bound without listening, for a report server that cannot

@@ -300,6 +300,25 @@ TEST_F(MessageWindowTest, EveryWindowGetsBackItsOwnEnabledState) {
   EXPECT_EQ(plat::GetWindowTitle(ids::kMainWindow), MainWindowTitle);
 }
 
+// Keys typed into the main window just before a message came up are held
+// for it, not taken as an answer or dropped; the message hands the keyboard
+// back to the main window before it goes.
+TEST_F(MessageWindowTest, KeysTypedBeforeTheMessageAreHeldForTheirWindow) {
+  const int canvas = plat::CanvasGadget(plat::kAnyNumber, 0, 0, 200, 100, plat::GadgetFlag::kKeyboard);
+  plat::SetActiveGadget(canvas);
+  plat::ActivateWindow(ids::kMainWindow);
+  plat::test::Pump(20);
+  plat::test::TakeAllEvents();
+  plat::test::WatchActiveWindowsHidden();
+  for (const int key : {int{'O'}, plat::Key::kSpace, plat::Key::kReturn}) ASSERT_TRUE(plat::test::PressKeyboardKey(key));
+  EXPECT_EQ(Answer("Network system message:\x1bRequest failed.", MessageFlags::kWarning, PressReturn()),
+            MessageAnswer::kOk);
+  EXPECT_EQ(plat::HeldEventCount(), 8);  // down and up of each key, the characters of "O" and the space
+  EXPECT_EQ(plat::ActiveWindow(), ids::kMainWindow);
+  EXPECT_EQ(plat::ActiveGadget(), canvas);
+  EXPECT_EQ(plat::test::ActiveWindowsHidden(), std::vector<int>{});
+}
+
 TEST_F(MessageWindowTest, TimerEventsGoToTheMainWindowsHandler) {
   std::vector<std::pair<int, int>> timers;
   SetMainWindowTimerHandler([&](int window, int timer) { timers.emplace_back(window, timer); });

@@ -131,3 +131,32 @@ TEST_F(ProgressWindowTest, ARunStartsItsProgressBarAtZero) {
   ShowProgressStep("Uploading", 2);
   EXPECT_EQ(plat::test::StatusBarFieldProgress(ids::kInternetAccessStatusBar, 0), 0) << "a run starts at 0";
 }
+
+// Keys typed while a step waits reach the window under the progress window,
+// which never takes the keyboard: the wait holds them for the program's
+// loop instead of dropping them.
+TEST_F(ProgressWindowTest, KeysTypedDuringAStepAreHeldForTheWindowBeneath) {
+  plat::OpenWindow(ids::kMainWindow, 0, 0, 400, 300, "Veltrano", 0);
+  const int canvas = plat::CanvasGadget(plat::kAnyNumber, 0, 0, 200, 100, plat::GadgetFlag::kKeyboard);
+  plat::SetActiveGadget(canvas);
+  plat::ActivateWindow(ids::kMainWindow);
+  plat::test::Pump(20);
+  plat::test::TakeAllEvents();
+  int unreached = 0;
+  for (const int at : {0, 20, 40})
+    plat::test::RunLater(at, [&] { unreached += plat::test::PressKeyboardKey('K') ? 0 : 1; });
+  ShowProgressStep("Updating English for Amelia Hartley", 1);
+  WaitWhileProcessingEvents(100);
+  EXPECT_EQ(unreached, 0);
+  EXPECT_EQ(plat::ActiveWindow(), ids::kMainWindow);
+  EXPECT_EQ(plat::PendingEventCount(), 0);
+  ASSERT_EQ(plat::HeldEventCount(), 9);  // down, character, up of each key
+  plat::PutBackHeldEvents();
+  int characters = 0;
+  for (const plat::Event& e : plat::test::TakeAllEvents()) {
+    EXPECT_EQ(e.gadget, canvas);
+    characters += e.type == plat::GadgetEventType::kInput && e.character == 'k';
+  }
+  EXPECT_EQ(characters, 3);
+  ShowProgressStep("");
+}

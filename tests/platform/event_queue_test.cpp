@@ -222,3 +222,53 @@ TEST_F(UiTest, FreedGadgetsLeaveNoQueuedEvents) {
   EXPECT_EQ(GadgetType(button), GadgetKind::kNone);
   EXPECT_TRUE(GadgetTypes(Events(), button).empty());
 }
+
+// Typing that a loop holds goes back ahead of what waits in the queue, in
+// the order typed; what belongs to a gadget or window freed meanwhile goes
+// with it, and DiscardEvents drops the rest.
+TEST_F(UiTest, HeldTypingGoesBackFirstInOrder) {
+  OpenWindow(kQueueWin, 0, 0, 300, 200, "t", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  const int field = StringGadget(kAnyNumber, 0, 60, 100, 20, "");
+  const int list = ListViewGadget(kAnyNumber, 0, 90, 100, 60);
+  const int button = ButtonGadget(kAnyNumber, 110, 0, 80, 20, "Ok");
+  AddGadgetItem(list, -1, "one");
+  SetActiveGadget(canvas);
+  ASSERT_TRUE(test::PressKey(kQueueWin, 'A'));
+  ASSERT_TRUE(test::TypeText(field, "b"));
+  ASSERT_TRUE(test::ClickGadgetItem(list, 0));
+  ASSERT_TRUE(test::ClickGadget(button));
+  std::vector<Event> typing;
+  for (const Event& e : Events()) {
+    const bool fromTyping = (e.gadget == canvas && (e.type == GadgetEventType::kKeyDown ||
+                                                    e.type == GadgetEventType::kKeyUp || e.type == GadgetEventType::kInput)) ||
+                            (e.gadget == field && e.type == GadgetEventType::kChange);
+    EXPECT_EQ(IsTypingEvent(e), fromTyping) << e.gadget << " " << static_cast<int>(e.type);
+    if (IsTypingEvent(e)) {
+      HoldEvent(e);
+      typing.push_back(e);
+    }
+  }
+  ASSERT_EQ(typing.size(), 4u);  // down, character, up; the field's change
+  EXPECT_EQ(HeldEventCount(), 4);
+  EXPECT_EQ(PendingEventCount(), 0);
+
+  PostMenuEvent(kQueueWin, 9);  // came after the typing
+  PutBackHeldEvents();
+  EXPECT_EQ(HeldEventCount(), 0);
+  for (const Event& held : typing) {
+    const Event e = TakeEvent();
+    EXPECT_EQ(e.gadget, held.gadget);
+    EXPECT_EQ(e.type, held.type);
+  }
+  EXPECT_EQ(TakeEvent().menu, 9);
+
+  for (const Event& held : typing) HoldEvent(held);
+  FreeGadget(canvas);
+  EXPECT_EQ(HeldEventCount(), 1);  // the field's change
+  DiscardEvents();
+  EXPECT_EQ(HeldEventCount(), 0);
+  HoldEvent(typing.back());
+  FreeWindow(kQueueWin);
+  EXPECT_EQ(HeldEventCount(), 0);
+}

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "platform/status_bar.h"
 #include "platform/system.h"
@@ -255,14 +256,17 @@ TEST_F(UiTest, ShownWindowsReportSizeMoveAndActivation) {
   for (auto& e : Events()) EXPECT_NE(e.window, kDialog);
 }
 
-// A window that took the activation (a progress or message window) and is
-// hidden or freed gives it back to the window that had it: the keyboard
-// goes on reaching that window's focused gadget.
+// A window that took the activation (a message window) and is hidden or
+// freed gives it back to the window that had it: the keyboard goes on
+// reaching that window's focused gadget. It does so while it is still shown
+// itself: the desktop never sees the active window go, so it never chooses
+// the next one itself (late, and perhaps none).
 TEST_F(UiTest, AHiddenOrFreedWindowGivesTheActivationBack) {
   OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
   const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
   SetActiveGadget(field);
   ActivateWindow(kMainWin);
+  test::WatchActiveWindowsHidden();
   for (const bool freed : {false, true}) {
     SCOPED_TRACE(freed);
     OpenWindow(kDialog, 0, 0, 100, 100, "Progress", WindowFlag::kHidden);
@@ -276,10 +280,44 @@ TEST_F(UiTest, AHiddenOrFreedWindowGivesTheActivationBack) {
     EXPECT_EQ(ActiveWindow(), kMainWin);
     EXPECT_EQ(ActiveGadget(), field);
   }
+  EXPECT_EQ(test::ActiveWindowsHidden(), std::vector<int>{});
   // A window hidden while another is active leaves the activation alone.
   OpenWindow(kDialog, 0, 0, 100, 100, "Other", 0);
   ActivateWindow(kMainWin);
   HideWindow(kDialog, true);
   test::Pump(20);
   EXPECT_EQ(ActiveWindow(), kMainWin);
+  // With no window to give it to, the desktop sees the active one go.
+  OpenWindow(kDialog, 0, 0, 100, 100, "Alone", 0);
+  ActivateWindow(kDialog);
+  FreeWindow(kMainWin);
+  HideWindow(kDialog, true);
+  EXPECT_EQ(test::ActiveWindowsHidden(), std::vector<int>{kDialog});
+}
+
+// A window that never takes the activation (a progress window) is shown,
+// activated and hidden over the window being worked in, whose focused
+// gadget keeps the keys throughout.
+TEST_F(UiTest, AWindowWithoutActivationLeavesTheKeysWhereTheyGo) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int field = StringGadget(kAnyNumber, 0, 0, 100, 20, "");
+  SetActiveGadget(field);
+  ActivateWindow(kMainWin);
+  test::Pump(20);
+  OpenWindow(kDialog, 0, 0, 100, 100, "Progress", WindowFlag::kHidden | WindowFlag::kNoActivation);
+  const int button = ButtonGadget(kAnyNumber, 0, 0, 90, 25, "Cancel");
+  HideWindow(kDialog, false);
+  ActivateWindow(kDialog);
+  test::Pump(20);
+  EXPECT_EQ(ActiveWindow(), kMainWin);
+  ASSERT_TRUE(test::PressKeyboardKey('A'));
+  EXPECT_TRUE(test::ClickGadget(button));  // it still takes clicks
+  test::Pump(20);
+  EXPECT_EQ(ActiveWindow(), kMainWin);
+  HideWindow(kDialog, true);
+  test::Pump(20);
+  EXPECT_EQ(ActiveWindow(), kMainWin);
+  EXPECT_EQ(ActiveGadget(), field);
+  ASSERT_TRUE(test::PressKeyboardKey('B'));
+  EXPECT_EQ(GetGadgetText(field), "ab");
 }

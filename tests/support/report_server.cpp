@@ -234,6 +234,7 @@ struct ReportServer::State {
     }
 
     if (fault) {
+      if (fault->after > 0) Sleep(fault->after);
       switch (fault->kind) {
         case Fault::Kind::HttpStatus:
           response.status = fault->value;

@@ -41,6 +41,7 @@ struct Fault {
   Kind kind = Kind::HttpStatus;
   int value = 0;      // the status code, or the delay in milliseconds
   int times = 1;      // how many requests it answers; 0 or less: every request
+  int after = 0;      // milliseconds the request is held before the fault plays
   std::string body;   // the bytes of a Body answer
   // When set, the fault answers only requests whose body has this member
   // with this value; the command's other requests pass it by.
@@ -72,6 +73,11 @@ struct Fault {
     return *this;
   }
   Fault& Always() { return Times(0); }
+  // Holds the request this long first (a slow server that then fails).
+  Fault& After(int milliseconds) {
+    after = milliseconds;
+    return *this;
+  }
   Fault& When(std::string member, Json value) {
     when_member = std::move(member);
     when_value = std::move(value);

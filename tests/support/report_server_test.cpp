@@ -153,6 +153,16 @@ TEST_F(ReportServerTest, DroppedConnectionGivesNoAnswer) {
   EXPECT_EQ(Validate("hwright", "Blåbær-7A").json["status"], "ok");
 }
 
+TEST_F(ReportServerTest, AHeldRequestIsDroppedOnlyAfterItsHold) {
+  server.AddFault("validate", Fault::Drop().After(300));
+  const auto start = std::chrono::steady_clock::now();
+  const Reply dropped = Validate("hwright", "Blåbær-7A");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(dropped.status, 0);
+  EXPECT_NE(dropped.error, httplib::Error::Success);
+  EXPECT_EQ(server.RequestsFor("validate").at(0).fault, "drop");
+}
+
 TEST_F(ReportServerTest, DelayedAnswerComesLateButWhole) {
   server.AddFault("getusers", Fault::Delay(300));
   const auto start = std::chrono::steady_clock::now();
