@@ -209,8 +209,9 @@ std::int32_t WaitForAnswer() {
   while (answer < 0) {
     const plat::Event event = plat::WaitEventForever();
     // Keys typed into another window before the message came up go there
-    // once the program's loop takes events again.
-    if (event.window != ids::kRequesterWindow && plat::IsTypingEvent(event)) {
+    // once the program's loop takes events again, and another window's new
+    // size is laid out then.
+    if (event.window != ids::kRequesterWindow && plat::IsEventToHold(event)) {
       plat::HoldEvent(event);
       continue;
     }

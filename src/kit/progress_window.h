@@ -8,7 +8,9 @@
 // of the progress windows and two buttons of the GDPR export window act;
 // typing is held for the program's loop (plat::HoldEvent), so that keys
 // typed during a wait reach the gadget they were typed into once the wait
-// is over; every other event taken meanwhile is dropped. The window never
+// is over, and so is a window's new size (the main window comes up, or is
+// sized, while a sign-in's download or a save is on its way), so that the
+// window is laid out for it; every other event taken meanwhile is dropped. The window never
 // takes the keyboard from the window it covers.
 //
 // Cancel sets RequestAbortFlag, which a request thread reads between its

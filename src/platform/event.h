@@ -124,6 +124,10 @@ void DiscardWindowEvents(int window);
 // Typing: a key down or up or a typed character on a canvas, and the change
 // that typing makes in a text field or editor.
 bool IsTypingEvent(const Event& event);
+// What such a loop holds: typing, and a window's new size (the program's
+// loop lays the window out for it; a size dropped would leave what the
+// window holds laid out for its old size).
+bool IsEventToHold(const Event& event);
 void HoldEvent(const Event& event);
 // Puts the held events back at the head of the queue, oldest first.
 void PutBackHeldEvents();

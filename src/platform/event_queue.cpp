@@ -173,6 +173,8 @@ bool IsTypingEvent(const Event& event) {
   }
 }
 
+bool IsEventToHold(const Event& event) { return event.kind == EventKind::kSize || IsTypingEvent(event); }
+
 void HoldEvent(const Event& event) { Queue().held.push_back(event); }
 
 void PutBackHeldEvents() {

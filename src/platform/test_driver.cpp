@@ -358,6 +358,13 @@ bool CloseWindowBox(int window) {
   return true;
 }
 
+bool DragWindowCorner(int window, int w, int h) {
+  QWidget* widget = WindowWidgetOf(window);
+  if (widget == nullptr || !widget->isVisible() || w <= 0 || h <= 0) return false;
+  widget->resize(w, h);
+  return true;
+}
+
 bool WindowTimerRunning(int window, int timer) {
   const WindowRecord* w = FindWindow(window);
   if (w == nullptr) return false;

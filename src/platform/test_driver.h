@@ -58,6 +58,9 @@ bool CanvasWheel(int gadget, int x, int y, int notches);
 bool ChooseMenuItem(int menu, int item, int window = -1);
 // The user clicks a window's close box.
 bool CloseWindowBox(int window);
+// The user drags a window's lower right corner until its inside measures w
+// by h: the desktop sizes the window, which then tells the program.
+bool DragWindowCorner(int window, int w, int h);
 // Whether a timer of the window runs (added and not removed).
 bool WindowTimerRunning(int window, int timer);
 // Drops files (paths) on a gadget that accepts file drops.

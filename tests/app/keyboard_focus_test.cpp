@@ -31,6 +31,7 @@ using mainwindow_test::MessageShown;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
+using mainwindow_test::WaitWindowShown;
 using mainwindow_test::user::PressKeyOf;
 using mainwindow_test::user::Typist;
 using reportserver::Fault;
@@ -118,6 +119,47 @@ TEST_F(ProgramTest, KeysTypedAfterAClickOnSaveGoOnIntoTheReport) {
 // cuts the connection, the keys typed before "Request failed." came up are
 // in the report too; Return answers the message, and the keys typed after it
 // go on into the report.
+// The teacher makes the main window smaller while a save is on its way, then
+// larger again while a save that fails is on its way: once the save is in,
+// and once the failure's message is answered, the window is laid out for
+// the size it has.
+TEST_F(ProgramTest, TheMainWindowSizedDuringASaveIsLaidOutForItsNewSize) {
+  int width = 0;
+  int height = 0;
+  std::string amissAfterSave;
+  std::string amissAfterMessage;
+  UserScript script;
+  ClickIntoAmeliasReport(script)
+      .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+            [&] {
+              width = plat::WindowWidth(ids::kMainWindow);
+              height = plat::WindowHeight(ids::kMainWindow);
+              PressKeys(" more");
+              server_->AddFault("saveparagraph", Fault::Delay(1500));
+              ClickSaveButton();
+            })
+      .Then(WaitWindowShown,
+            [&] { ASSERT_TRUE(plat::test::DragWindowCorner(ids::kMainWindow, width - 400, height - 200)); })
+      .Then(MainWindowIdle,
+            [&] {
+              amissAfterSave = mainwindow_test::SourceButtonsOutOfPlace();
+              PressKeys(" again");
+              server_->AddFault("saveparagraph", Fault::Drop().After(500));
+              ClickSaveButton();
+            })
+      .Then(WaitWindowShown,
+            [&] { ASSERT_TRUE(plat::test::DragWindowCorner(ids::kMainWindow, width, height)); })
+      .Then(MessageShown, [] { ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn)); })
+      .Then(MainWindowIdle, [&] {
+        amissAfterMessage = mainwindow_test::SourceButtonsOutOfPlace();
+        plat::test::CloseWindowBox(ids::kMainWindow);
+      });
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
+  EXPECT_EQ(amissAfterSave, "");
+  EXPECT_EQ(amissAfterMessage, "");
+}
+
 class KeysDuringASave : public ProgramTest {
  protected:
   void TypeOnThroughASave(int holdMs, bool cut) {

@@ -63,6 +63,11 @@ inline bool MainWindowIdle() {
          !plat::IsWindowHidden(mainwindow::ids::kMainWindow) && !progress && !MessageShown();
 }
 
+// The wait window "Internet access" is up: a request is on its way.
+inline bool WaitWindowShown() {
+  return plat::IsWindow(core::ids::kInternetAccessWindow) && !plat::IsWindowHidden(core::ids::kInternetAccessWindow);
+}
+
 // A pupil's report is open (any pupil's for 0): chosen, with every box drawn.
 inline bool ReportShown(std::int32_t studentId = 0) {
   if (!MainWindowIdle() || writing::WriterBoxList.empty()) return false;
@@ -127,6 +132,26 @@ inline void ClickSaveButton() {
   for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
                       plat::test::MouseAction::kLeftUp})
     ASSERT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kMainToolbar, action, saveX, y));
+}
+
+// What is amiss with the statement panel's three source buttons
+// (Favourites, Curriculum, General) at the panel's present size; empty when
+// they share its width between them, inside it, and each takes a click.
+inline std::string SourceButtonsOutOfPlace() {
+  namespace ids = mainwindow::ids;
+  const int panel = plat::GadgetWidth(ids::kSearchPanel);
+  std::string amiss;
+  for (const int button : {ids::kFavouritesToggle, ids::kCurriculumToggle, ids::kGeneralToggle}) {
+    const int left = plat::GadgetX(button);
+    const int right = left + plat::GadgetWidth(button);
+    const std::string where = "button " + std::to_string(button) + " (" + std::to_string(left) + " to " +
+                              std::to_string(right) + " of " + std::to_string(panel) + ")";
+    if (plat::GadgetWidth(button) <= 0 || left < 0 || right > panel) amiss += where + " lies outside the panel; ";
+    else if (!plat::test::IsGadgetClickable(button)) amiss += where + " takes no click; ";
+  }
+  const int end = plat::GadgetX(ids::kGeneralToggle) + plat::GadgetWidth(ids::kGeneralToggle);
+  if (end < panel - 16) amiss += "the buttons end at " + std::to_string(end) + " of " + std::to_string(panel);
+  return amiss;
 }
 
 // A button of the main toolbar has its place: the toolbar's timer painted
