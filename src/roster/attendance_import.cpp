@@ -92,11 +92,39 @@ std::string PrepareImportTable(std::string_view text) {
   return ParseStudentTable(std::string_view(folded).substr(start));
 }
 
+namespace {
+
+// Why a file with a zero byte in a line after its header is refused: the
+// line's number in the file (as an editor counts lines: LF, CR LF or a lone
+// CR ends one) and the line itself. "" without a zero byte.
+std::string ZeroByteLineRefusal(std::string_view text) {
+  const std::size_t at = text.find('\0');
+  if (at == std::string_view::npos) return {};
+  std::size_t number = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    const bool lineEnd = text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+    if (lineEnd) {
+      ++number;
+      start = i + 1;
+    }
+  }
+  std::size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) end = text.size();
+  return "line " + std::to_string(number) +
+         " holds a zero byte, which no code, count or mark holds (a damaged file, or not a text file).\r\r"
+         "The line read:\r" +
+         QuotedCsvHeader(text.substr(start, end - start));
+}
+
+}  // namespace
+
 ImportTable ReadImportTable(std::string_view bytes) {
   std::string_view text = bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   ImportTable table;
   table.refusal = ZeroByteHeaderRefusal(CsvHeaderLine(text));
+  if (table.refusal.empty()) table.refusal = ZeroByteLineRefusal(text);
   if (table.refusal.empty()) table.prepared = PrepareImportTable(DecodeImportBytes(bytes));
   return table;
 }

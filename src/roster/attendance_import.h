@@ -31,9 +31,10 @@ std::string PrepareImportTable(std::string_view text);
 
 // A file's bytes read as above into a prepared table, or refused as a whole
 // with the reason (then no table): a header line that holds a zero byte
-// (csv_table.h, ZeroByteHeaderRefusal). The header line is judged before the
-// text is cut at its first zero byte, so that a header cut there is not read
-// as a shorter one.
+// (csv_table.h, ZeroByteHeaderRefusal), or a later line that holds one (the
+// reason names the line and quotes it). The file is judged before its text
+// is cut at the first zero byte, so that neither a header cut there is read
+// as a shorter one, nor the lines after the byte are left out unsaid.
 struct ImportTable {
   std::string prepared;
   std::string refusal;

@@ -25,8 +25,9 @@ std::string ParseStudentTable(std::string_view text);
 // has none.
 std::string_view CsvHeaderLine(std::string_view text);
 
-// A header line as a message quotes it: its first 120 bytes ("..." when
-// there are more), each zero byte shown as "[zero byte]".
+// A header line (or another line of a CSV file) as a message quotes it: its
+// first 120 bytes ("..." when there are more), each zero byte shown as
+// "[zero byte]".
 std::string QuotedCsvHeader(std::string_view header);
 
 // Why a table whose header line holds a zero byte is refused as a whole: no

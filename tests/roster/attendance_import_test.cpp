@@ -87,31 +87,33 @@ TEST(AttendanceImport, LineEndsAreFoldedBeforeTheTableIsRead) {
   EXPECT_EQ(roster::DecodeImportBytes(std::string("\xEF\xBB\xBF" "a\0b", 6)), "a");
 }
 
-// The header line is judged before the text is cut at its first zero byte:
-// a header holding one is refused, not read as the part before it.
-TEST(AttendanceImport, AFileWhoseHeaderLineHoldsAZeroByteGivesNoTable) {
+// The file is judged before the text is cut at its first zero byte: a header
+// holding one is refused, not read as the part before it, and so is a file
+// with one in a later line, which names the line, rather than leaving out
+// without a word the lines after the byte.
+TEST(AttendanceImport, AFileHoldingAZeroByteGivesNoTable) {
   using namespace std::string_literals;
+  const std::string header = "the header line holds a zero byte";
+  const std::string tail = " holds a zero byte, which no code, count or mark holds (a damaged file, or not a text "
+                           "file).\r\rThe line read:\r";
   struct Case {
     std::string bytes;
-    const char* prepared;  // nullptr: refused
+    std::string prepared;
+    std::string refusal;  // its start
   };
   const Case cases[] = {
-      {"UPN,Attended\0,Total\r\nA1,3,4\r\n"s, nullptr},
-      {"\xEF\xBB\xBFUPN\0,Attended\nA1,3\n"s, nullptr},
-      {"Attendance\r\n\r\nUPN,Attended,Total\0\r\nA1,3,4\r\n"s, nullptr},
-      // A zero byte after the header still ends the text there.
-      {"UPN,Attended\nA1,3\nB\0,4\nC3,5\n"s, "UPN,Attended\rA1,3\rB\r"},
-      {"UPN,Attended\r\nA1,3\r\n"s, "UPN,Attended\rA1,3\r"},
+      {"UPN,Attended\0,Total\r\nA1,3,4\r\n"s, "", header},
+      {"\xEF\xBB\xBFUPN\0,Attended\nA1,3\n"s, "", header},
+      {"Attendance\r\n\r\nUPN,Attended,Total\0\r\nA1,3,4\r\n"s, "", header},
+      {"UPN,Attended\nA1,3\nB\0,4\nC3,5\n"s, "", "line 3" + tail + "B[zero byte],4"},
+      {"\xEF\xBB\xBFUPN,Attended\r\nA1,3\r\n\r\nB2,4\rC3,5\0"s, "", "line 5" + tail + "C3,5[zero byte]"},
+      {"UPN,Attended\r\nA1,3\r\n"s, "UPN,Attended\rA1,3\r", ""},
   };
   for (const Case& c : cases) {
     const roster::ImportTable table = roster::ReadImportTable(c.bytes);
-    if (c.prepared == nullptr) {
-      EXPECT_EQ(table.prepared, "") << c.bytes;
-      EXPECT_TRUE(table.refusal.starts_with("the header line holds a zero byte")) << table.refusal;
-    } else {
-      EXPECT_EQ(table.prepared, c.prepared) << c.bytes;
-      EXPECT_EQ(table.refusal, "") << c.bytes;
-    }
+    EXPECT_EQ(table.prepared, c.prepared) << c.bytes;
+    EXPECT_TRUE(table.refusal.starts_with(c.refusal) && table.refusal.empty() == c.refusal.empty())
+        << "\n" << table.refusal << "\nnot\n" << c.refusal;
   }
 }
 

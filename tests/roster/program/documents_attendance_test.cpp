@@ -380,22 +380,38 @@ TEST_F(AssessmentImportRun, ValuesReachEveryBoxOfTheSubjectAndAreSavedAtOnce) {
   EXPECT_EQ(writing::LastLoadedStudentId, openBefore);
 }
 
-// A header line holding a zero byte (a damaged export) refuses the whole
-// file in both imports, with a word of why, rather than reading the part of
-// it before the byte; nothing reaches the server.
-TEST_F(AssessmentImportRun, AHeaderLineHoldingAZeroByteRefusesEitherImportsFile) {
+// A zero byte (a damaged export) in the header line, or in a later line,
+// refuses the whole file in both imports, with a word of why naming the
+// line, rather than reading the part of it before the byte and leaving out
+// the rest without a word; nothing reaches the server.
+TEST_F(AssessmentImportRun, AZeroByteInTheHeaderOrALaterLineRefusesEitherImportsFile) {
   using namespace std::string_literals;
-  const std::string why =
+  const std::string header =
       "Nothing was imported: the header line holds a zero byte, which no name or code holds (a damaged file, or not "
       "a text file).\r\rThe header line read:\r";
+  const std::string line3 = "Nothing was imported: line 3 holds a zero byte, which no code, count or mark holds (a "
+                            "damaged file, or not a text file).\r\rThe line read:\r";
+  struct Case {
+    std::string attendance, attendanceWhy, assessment, assessmentWhy;
+  };
+  const Case cases[] = {
+      {"UPN,Attended\0,Total\r\nK823100000037,99,100\r\n"s, header + "UPN,Attended[zero byte],Total",
+       "UPN,resultenglish\0,english_judgement\r\nK823100000037,Secure,below\r\n"s,
+       header + "UPN,resultenglish[zero byte],english_judgement"},
+      {"UPN,Attended,Total\r\nK823100000037,99,100\r\nK823\0,98,100\r\n"s, line3 + "K823[zero byte],98,100",
+       "UPN,resultenglish\nK823100000037,Secure\nK823100000038,Sec\0ure\n"s,
+       line3 + "K823100000038,Sec[zero byte]ure"},
+  };
   Menu(kMenuDocuments);
-  ImportThrough(kDocumentsAttendanceButton,
-                Export("attendance.csv", "UPN,Attended\0,Total\r\nK823100000037,99,100\r\n"s));
-  EXPECT_TRUE(messages_.Saw("Attendance CSV import:\x1b" + why + "UPN,Attended[zero byte],Total"));
+  for (const Case& c : cases) {
+    ImportThrough(kDocumentsAttendanceButton, Export("attendance.csv", c.attendance));
+    EXPECT_TRUE(messages_.Saw("Attendance CSV import:\x1b" + c.attendanceWhy)) << c.attendanceWhy;
+  }
   OpenAssessmentImportButton();
-  ImportThrough(kAssessmentImportButton,
-                Export("assessment.csv", "UPN,resultenglish\0,english_judgement\r\nK823100000037,Secure,below\r\n"s));
-  EXPECT_TRUE(messages_.Saw("CSV import:\x1b" + why + "UPN,resultenglish[zero byte],english_judgement"));
+  for (const Case& c : cases) {
+    ImportThrough(kAssessmentImportButton, Export("assessment.csv", c.assessment));
+    EXPECT_TRUE(messages_.Saw("CSV import:\x1b" + c.assessmentWhy)) << c.assessmentWhy;
+  }
   EXPECT_FALSE(messages_.Saw("Completed!"));
   EXPECT_EQ(Sent("updatedocument").size(), 0u);
   EXPECT_EQ(Sent("saveparagraph").size(), 0u);
