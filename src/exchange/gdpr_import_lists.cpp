@@ -410,8 +410,10 @@ void GdprImportRun::ImportDetails() {
   sendIf(now.banks != account.banks, [&] { return server::UpdateBanksSetting(c_.user, c_.password, 0); });
   if (!ok) server::LastServerError = refusal;
   Outcome(ok ? 1 : 0);
-  // The details as the server now holds them; in memory they are the file's.
-  if (sent) FetchList(server::DownloadSchoolDetails, "school details");
+  // The details as the server now holds them: in memory they are the file's,
+  // what the import does not send among them (the GDPR contacts, the AI
+  // actions) too, even when nothing was sent.
+  FetchList(server::DownloadSchoolDetails, "school details");
 }
 
 void GdprImportRun::ImportStudents() {
@@ -432,16 +434,17 @@ void GdprImportRun::ImportStudents() {
   };
   enum class Sent { kRestored, kRefused, kLeftOut };
   std::vector<Sent> sent(students.size(), Sent::kRestored);
-  std::set<std::string> added;  // the UPNs (lower case) sent as new students
+  std::set<std::string> taken;  // the UPNs (lower case) of the students restored or added
   for (std::size_t i = 0; i < students.size(); ++i) {
     const core::StudentRecord& file = students[i];
     const core::StudentRecord* found = find(file);
     const std::string name = file.knownas + " " + file.surname;
     const std::string upn = core::ToLowerText(file.upn);
-    if (found == nullptr && !upn.empty() && !added.insert(upn).second) {
-      // Two students of the file with one UPN: the first is the account's.
-      Line("  Not added: " + name + ": the UPN " + file.upn + " is another " + core::ApplyTerminology("[student]") +
-           "'s in this file.");
+    if (!upn.empty() && !taken.insert(upn).second) {
+      // Two students of the file with one UPN: the first is the account's,
+      // the second neither added nor written over the first (nor its texts).
+      Line(std::string(found == nullptr ? "  Not added: " : "  Not restored: ") + name + ": the UPN " + file.upn +
+           " is another " + core::ApplyTerminology("[student]") + "'s in this file.");
       Mark(false);
       sent[i] = Sent::kLeftOut;
       continue;

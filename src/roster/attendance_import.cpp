@@ -96,10 +96,13 @@ namespace {
 
 // Why a file with a zero byte in a line after its header is refused: the
 // line's number in the file (as an editor counts lines: LF, CR LF or a lone
-// CR ends one) and the line itself. "" without a zero byte.
+// CR ends one) and the line itself. "" without a zero byte, and for zero
+// bytes that only pad the file's end (with line ends among them): the text
+// cut there loses nothing.
 std::string ZeroByteLineRefusal(std::string_view text) {
   const std::size_t at = text.find('\0');
   if (at == std::string_view::npos) return {};
+  if (text.find_first_not_of(std::string_view("\0\r\n", 3), at) == std::string_view::npos) return {};
   std::size_t number = 1;
   std::size_t start = 0;
   for (std::size_t i = 0; i < at; ++i) {

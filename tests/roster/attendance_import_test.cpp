@@ -90,7 +90,8 @@ TEST(AttendanceImport, LineEndsAreFoldedBeforeTheTableIsRead) {
 // The file is judged before the text is cut at its first zero byte: a header
 // holding one is refused, not read as the part before it, and so is a file
 // with one in a later line, which names the line, rather than leaving out
-// without a word the lines after the byte.
+// without a word the lines after the byte. Zero bytes that only pad the
+// file's end leave nothing out: the file is read.
 TEST(AttendanceImport, AFileHoldingAZeroByteGivesNoTable) {
   using namespace std::string_literals;
   const std::string header = "the header line holds a zero byte";
@@ -106,7 +107,10 @@ TEST(AttendanceImport, AFileHoldingAZeroByteGivesNoTable) {
       {"\xEF\xBB\xBFUPN\0,Attended\nA1,3\n"s, "", header},
       {"Attendance\r\n\r\nUPN,Attended,Total\0\r\nA1,3,4\r\n"s, "", header},
       {"UPN,Attended\nA1,3\nB\0,4\nC3,5\n"s, "", "line 3" + tail + "B[zero byte],4"},
-      {"\xEF\xBB\xBFUPN,Attended\r\nA1,3\r\n\r\nB2,4\rC3,5\0"s, "", "line 5" + tail + "C3,5[zero byte]"},
+      {"\xEF\xBB\xBFUPN,Attended\r\nA1,3\r\n\r\nB2,4\rC3\0,5"s, "", "line 5" + tail + "C3[zero byte],5"},
+      {"UPN,Attended\nA1,3\n\0\0\nB\0"s, "", "line 3" + tail + "[zero byte][zero byte]"},
+      // Zero bytes that only pad the end of the file leave nothing out.
+      {"UPN,Attended\r\nA1,3\r\nB2,4\0\0\0\r\n\0"s, "UPN,Attended\rA1,3\rB2,4\r", ""},
       {"UPN,Attended\r\nA1,3\r\n"s, "UPN,Attended\rA1,3\r", ""},
   };
   for (const Case& c : cases) {

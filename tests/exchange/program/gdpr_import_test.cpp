@@ -529,7 +529,31 @@ TEST_F(GdprImportRun, TwoStudentsOfTheFileWithOneUpnNeverBecomeTwoStudentsOfIt) 
   for (const Json& s : Records("students")) ++upns[Text(s, "upn")];
   EXPECT_EQ(upns[upn], 1);
   EXPECT_EQ(Records("students").size(), students.size() - 1);
+  ASSERT_TRUE(Logged("Not added: ")) << ::testing::PrintToString(log_);
   ASSERT_TRUE(Logged(": the UPN " + upn + " is another ")) << ::testing::PrintToString(log_);
+
+  // The same file again, now that the account has a pupil of that UPN: the
+  // second of the file's two is not written over the first, names or texts.
+  const auto ofUpn = [&] {
+    std::pair<Json, std::vector<Json>> pupil;
+    for (const Json& s : Records("students"))
+      if (Text(s, "upn") == upn) pupil.first = s;
+    for (Json p : Records("paragraphs")) {
+      if (Text(p, "student_id") != Text(pupil.first, "id")) continue;
+      p.erase("updated_on");
+      pupil.second.push_back(p);
+    }
+    return pupil;
+  };
+  const auto first = ofUpn();
+  ASSERT_FALSE(first.second.empty()) << first.first.dump() << ::testing::PrintToString(log_);
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure.")) << ::testing::PrintToString(log_);
+  EXPECT_TRUE(Logged("Not restored: ")) << ::testing::PrintToString(log_);
+  const auto second = ofUpn();
+  for (const char* member : {"id", "knownas", "forename", "surname", "dob", "gender", "form_id"})
+    EXPECT_EQ(Text(second.first, member), Text(first.first, member)) << member;
+  EXPECT_EQ(second.second, first.second);
 }
 
 }  // namespace

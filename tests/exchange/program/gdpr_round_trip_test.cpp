@@ -38,6 +38,7 @@
 #include "server/server_globals.h"
 #include "support/protocol_values.h"
 #include "support/report_server.h"
+#include "support/school.h"
 #include "writing/placeholders.h"
 
 namespace {
@@ -425,13 +426,23 @@ TEST_F(GdprRoundTrip, TheSampleSchoolExportedIntoAnEmptyAccountComesOverWhole) {
 }
 
 // A school restores its own file into its own account: every record it
-// holds is already there, so nothing is sent and nothing changes.
+// holds is already there, so nothing is sent and nothing changes. The
+// school's GDPR contact was named anew on the server after the export (by
+// another administrator), which the import does not send: the program then
+// holds the details as the server does, not the file's older ones, so that
+// nothing saved from them later writes the older contact back.
 TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) {
   const fs::path folder = data_ / "exports";
   fs::create_directories(folder);
   Export(folder / "brookfield");
   ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
   messages_.Start();
+  const std::string named = "Dev Mistry|Data protection officer";
+  ASSERT_NE(core::SchoolDetails.gdprname, named);
+  std::string error;
+  server_.Mutate([&](reportserver::School& school) {
+    EXPECT_TRUE(reportserver::ApplyPlainDetails(Json{{"gdprname", named}}, school.details, &error)) << error;
+  });
   const auto before = AllRecords();
   server_.ClearRequests();
 
@@ -443,6 +454,7 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) 
     ASSERT_EQ(after.at(list).size(), kept.size()) << list;
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(after.at(list)[i], kept[i]) << list;
   }
+  EXPECT_EQ(core::SchoolDetails.gdprname, named);
 }
 
 // Others change the school on the server after its administrator signed
