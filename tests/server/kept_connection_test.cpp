@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -300,14 +301,31 @@ TEST_F(KeptConnectionTest, TheClientsEndFailsWhatIsUnderWayAndALaterRequestStart
 
 TEST_F(KeptConnectionTest, AForkedChildMakesANetworkThreadOfItsOwn) {
   ExpectAnswered(plat::PerformHttp(Request()));
+  // The child gets a copy of every lock as it was at the fork: one that a
+  // thread of this process held in the middle of its work (the allocator's
+  // under the sanitizers, the TLS library's) stays held in the child for
+  // ever. The server's and the client's threads are let finish the request
+  // and wait first.
+  ASSERT_TRUE(ServerSaw(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     const plat::HttpResponse response = plat::PerformHttp(Request());
     ::_exit(response.outcome == plat::HttpOutcome::kFinished && response.status == 200 ? 0 : 1);
   }
+  // A child that does not end is a failure, not a test run that never ends.
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the forked child's request did not end within 60 s";
+  }
+  ASSERT_EQ(ended, child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ExpectAnswered(plat::PerformHttp(Request()));
   EXPECT_EQ(server_.RequestsFor("getforms").size(), 3u);
