@@ -9,9 +9,9 @@
 // typing is held for the program's loop (plat::HoldEvent), so that keys
 // typed during a wait reach the gadget they were typed into once the wait
 // is over, and so is a window's new size (the main window comes up, or is
-// sized, while a sign-in's download or a save is on its way), so that the
-// window is laid out for it; every other event taken meanwhile is dropped. The window never
-// takes the keyboard from the window it covers.
+// sized, while a report's pictures or a save are on their way), so that the
+// window is laid out for it; every other event taken meanwhile is dropped.
+// The window never takes the keyboard from the window it covers.
 //
 // Cancel sets RequestAbortFlag, which a request thread reads between its
 // attempts: the one value shared between threads here.
@@ -56,8 +56,8 @@ void ShowProgressStep(std::string_view text, std::int32_t total = 0, bool tall =
 
 // Lets milliseconds pass in waits of up to 10 ms for window events; only
 // waits without an event count. Acts on the Cancel buttons (108, 200) and the
-// GDPR export's Help and Cancel (135, 137), holds typing, drops every other
-// event.
+// GDPR export's Help and Cancel (135, 137), holds typing and window sizes,
+// drops every other event.
 void WaitWhileProcessingEvents(std::int32_t milliseconds);
 // The same for the events already waiting, without waiting for more (long
 // runs take them between pieces of work).

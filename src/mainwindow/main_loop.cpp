@@ -251,8 +251,8 @@ void MainEventLoop() {
     if (Services().openQuickstartWizard) Services().openQuickstartWizard();
   }
   do {
-    // Keys typed during a wait or under a message, held by the loop that
-    // took them, go first, as if just typed.
+    // Keys typed and window sizes given during a wait or under a message,
+    // held by the loop that took them, go first, as if just come.
     plat::PutBackHeldEvents();
     const plat::Event event = plat::TakeEvent();
     if (!event) {

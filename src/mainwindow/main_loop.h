@@ -138,7 +138,8 @@ void ShowConnectionState();
 // Hands one event to its handler (the dispatch of one pass).
 void DispatchEvent(const plat::Event& event);
 // Runs the loop from its entry until QuitRequested is set. Each pass first
-// puts back the typing that a wait or a message held (plat::HoldEvent).
+// puts back the typing and window sizes that a wait or a message held
+// (plat::HoldEvent).
 void MainEventLoop();
 // One idle pass without the closing sleep.
 void DoIdleWork();
