@@ -190,7 +190,8 @@ void ImportAssessment() {
                          "Do you have this ready and have the teachers exited " + title + "?",
                      0, core::MessageFlags::kQuestion) != core::MessageAnswer::kYes)
     return;
-  const std::string prepared = ChooseImportTable("CSV import:");
+  const std::string prepared = ChooseImportTable(
+      "CSV import:", "UPN, resultmaths and maths_judgement");
   if (prepared.empty()) return;
   const std::vector<AssessmentRecord> records = ReadAssessmentRecords(prepared);
   const std::string& user = core::LoginUsername;

@@ -14,6 +14,7 @@
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "platform/requester.h"
+#include "roster/csv_file.h"
 #include "roster/csv_table.h"
 #include "roster/documents_windows.h"
 #include "server/report_period_lists.h"
@@ -72,11 +73,6 @@ void ReportAttendanceImport(const AttendanceImportRun& run) {
 
 }  // namespace
 
-std::string DecodeImportBytes(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return std::string(bytes.substr(0, bytes.find('\0')));
-}
-
 std::string PrepareImportTable(std::string_view text) {
   std::string lines(text);
   std::replace(lines.begin(), lines.end(), '\n', '\r');
@@ -92,53 +88,21 @@ std::string PrepareImportTable(std::string_view text) {
   return ParseStudentTable(std::string_view(folded).substr(start));
 }
 
-namespace {
-
-// Why a file with a zero byte in a line after its header is refused: the
-// line's number in the file (as an editor counts lines: LF, CR LF or a lone
-// CR ends one) and the line itself. "" without a zero byte, and for zero
-// bytes that only pad the file's end (with line ends among them): the text
-// cut there loses nothing.
-std::string ZeroByteLineRefusal(std::string_view text) {
-  const std::size_t at = text.find('\0');
-  if (at == std::string_view::npos) return {};
-  if (text.find_first_not_of(std::string_view("\0\r\n", 3), at) == std::string_view::npos) return {};
-  std::size_t number = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < at; ++i) {
-    const bool lineEnd = text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-    if (lineEnd) {
-      ++number;
-      start = i + 1;
-    }
-  }
-  std::size_t end = text.find_first_of("\r\n", at);
-  if (end == std::string_view::npos) end = text.size();
-  return "line " + std::to_string(number) +
-         " holds a zero byte, which no code, count or mark holds (a damaged file, or not a text file).\r\r"
-         "The line read:\r" +
-         QuotedCsvHeader(text.substr(start, end - start));
-}
-
-}  // namespace
-
-ImportTable ReadImportTable(std::string_view bytes) {
-  std::string_view text = bytes;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+ImportTable ReadImportTable(std::string_view bytes, std::string_view columns) {
+  CsvFileText file = ReadCsvFileText(bytes, columns);
   ImportTable table;
-  table.refusal = ZeroByteHeaderRefusal(CsvHeaderLine(text));
-  if (table.refusal.empty()) table.refusal = ZeroByteLineRefusal(text);
-  if (table.refusal.empty()) table.prepared = PrepareImportTable(DecodeImportBytes(bytes));
+  table.refusal = std::move(file.refusal);
+  if (table.refusal.empty()) table.prepared = PrepareImportTable(file.text);
   return table;
 }
 
-std::string ChooseImportTable(std::string_view importTitle) {
+std::string ChooseImportTable(std::string_view importTitle, std::string_view columns) {
   const std::string chosen = plat::OpenFileRequester("Import from CSV file", "", "CSV (*.csv)|*.csv", 0);
   if (chosen.empty()) return {};
   const std::filesystem::path path(chosen);
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size == 0) return {};
+  if (error) return {};
   std::optional<std::string> bytes;
   if (size <= kImportFileLimit) bytes = core::ReadWholeFile(path);
   if (!bytes) {
@@ -146,7 +110,7 @@ std::string ChooseImportTable(std::string_view importTitle) {
         "Cannot open CSV file.\x1bPossibly the file is already opened by another program such as Microsoft Excel?");
     return {};
   }
-  ImportTable table = ReadImportTable(*bytes);
+  ImportTable table = ReadImportTable(*bytes, columns);
   if (!table.refusal.empty()) {
     core::ShowWarningMessage(std::string(importTitle) + "\x1b" "Nothing was imported: " + table.refusal);
     return {};
@@ -224,7 +188,8 @@ void ImportAttendance() {
                      "Do you have this ready?",
                      0, core::MessageFlags::kQuestion) != core::MessageAnswer::kYes)
     return;
-  const std::string prepared = ChooseImportTable(kAttendanceImportTitle);
+  const std::string prepared =
+      ChooseImportTable(kAttendanceImportTitle, "UPN, Attended, Late, Unauthorised and Total");
   if (prepared.empty()) return;
   const std::vector<AttendanceRecord> records = ReadAttendanceRecords(prepared);
   const auto lines = static_cast<std::int32_t>(std::count(prepared.begin(), prepared.end(), '\r'));

@@ -4,9 +4,9 @@
 // possible sessions of each student) read into the documents of the current
 // report period, each changed document sent to the server.
 //
-// The readers (DecodeImportBytes, PrepareImportTable, ReadAttendanceRecords)
-// take any bytes; the assessment import reads its file through the same
-// first two. ImportAttendance runs on the window thread.
+// The readers (ReadImportTable, ReadAttendanceRecords) take any bytes; the
+// assessment import reads its file through the first. ImportAttendance runs
+// on the window thread.
 
 #include <cstdint>
 #include <string>
@@ -19,36 +19,30 @@ namespace roster {
 
 // --- the file -----------------------------------------------------------------
 
-// A file's bytes as text: a UTF-8 byte-order mark at the start skipped, the
-// rest up to the first zero byte (other encodings are taken as UTF-8 all the
-// same).
-std::string DecodeImportBytes(std::string_view bytes);
 // The text of an import file prepared for CsvTable: every LF becomes CR, then
 // every pair CR CR one CR (one pass, left to right), CRs at the start are
 // removed, and ParseStudentTable keeps the header line and the records.
 // Empty when the text holds no header line.
 std::string PrepareImportTable(std::string_view text);
 
-// A file's bytes read as above into a prepared table, or refused as a whole
-// with the reason (then no table): a header line that holds a zero byte
-// (csv_table.h, ZeroByteHeaderRefusal), or a later line that holds one (the
-// reason names the line and quotes it). The file is judged before its text
-// is cut at the first zero byte, so that neither a header cut there is read
-// as a shorter one, nor the lines after the byte are left out unsaid.
+// A file's bytes read as every CSV import reads them (csv_file.h,
+// ReadCsvFileText) and prepared as above, or refused as a whole with the
+// reason (then no table). `columns` names the columns a header line should
+// name, for the reason given for a file without one.
 struct ImportTable {
   std::string prepared;
   std::string refusal;
 };
-ImportTable ReadImportTable(std::string_view bytes);
+ImportTable ReadImportTable(std::string_view bytes, std::string_view columns);
 
 // The largest CSV file an import reads.
 inline constexpr std::uintmax_t kImportFileLimit = 64u * 1024u * 1024u;
 
 // Asks for a CSV file ("Import from CSV file") and reads it, prepared as
-// above. Empty when no file was chosen, it is empty, has no header line, or
-// cannot be read (then after the warning "Cannot open CSV file."), or is
-// refused (then after a warning under the import's title that says why).
-std::string ChooseImportTable(std::string_view importTitle);
+// above. Empty when no file was chosen, or it cannot be read (then after the
+// warning "Cannot open CSV file."), or is refused (then after a warning under
+// the import's title that says why: "Nothing was imported: ...").
+std::string ChooseImportTable(std::string_view importTitle, std::string_view columns);
 
 // --- the columns --------------------------------------------------------------
 

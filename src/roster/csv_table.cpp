@@ -90,29 +90,25 @@ std::string_view CsvHeaderLine(std::string_view text) {
 
 std::string QuotedCsvHeader(std::string_view header) {
   constexpr std::size_t kShown = 120;
-  std::string_view shown = header;
-  if (shown.size() > kShown) {
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(header[cut]) & 0xC0) == 0x80) --cut;
-    shown = header.substr(0, cut);
+  std::size_t shown = header.size();
+  if (shown > kShown) {
+    shown = kShown;
+    while (shown > 0 && (static_cast<unsigned char>(header[shown]) & 0xC0) == 0x80) --shown;
   }
+  // A run of zero bytes that starts in the part shown is counted whole.
   std::string quoted;
-  for (char c : shown) {
-    if (c == '\0') {
-      quoted += "[zero byte]";
-    } else {
-      quoted += c;
+  std::size_t i = 0;
+  while (i < shown) {
+    if (header[i] != '\0') {
+      quoted += header[i++];
+      continue;
     }
+    const std::size_t run = std::min(header.find_first_not_of('\0', i), header.size()) - i;
+    quoted += run == 1 ? std::string("[zero byte]") : "[" + std::to_string(run) + " zero bytes]";
+    i += run;
   }
-  if (shown.size() < header.size()) quoted += "...";
+  if (i < header.size()) quoted += "...";
   return quoted;
-}
-
-std::string ZeroByteHeaderRefusal(std::string_view header) {
-  if (header.find('\0') == std::string_view::npos) return {};
-  return "the header line holds a zero byte, which no name or code holds (a damaged file, or not a text "
-         "file).\r\rThe header line read:\r" +
-         QuotedCsvHeader(header);
 }
 
 std::string NormaliseCsvHeaderName(std::string_view name) {

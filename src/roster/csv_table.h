@@ -26,16 +26,9 @@ std::string ParseStudentTable(std::string_view text);
 std::string_view CsvHeaderLine(std::string_view text);
 
 // A header line (or another line of a CSV file) as a message quotes it: its
-// first 120 bytes ("..." when there are more), each zero byte shown as
-// "[zero byte]".
+// first 120 bytes ("..." when there are more), a zero byte shown as
+// "[zero byte]" and a run of them as "[12 zero bytes]".
 std::string QuotedCsvHeader(std::string_view header);
-
-// Why a table whose header line holds a zero byte is refused as a whole: no
-// header name holds one, so the line is damaged (or the file is no text) and
-// its columns cannot be trusted; the reason quotes the line. "" for a header
-// line without a zero byte. Every CSV import refuses such a table before it
-// reads a record.
-std::string ZeroByteHeaderRefusal(std::string_view header);
 
 // A header name as CsvFieldByHeader compares it: lower case, without blanks,
 // quotes, "+", ":", "(", ")", "-" and "?" (full stops stay).

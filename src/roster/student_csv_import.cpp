@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/code_page.h"
 #include "core/records.h"
 #include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "roster/csv_file.h"
 #include "roster/csv_table.h"
 #include "roster/student_import_parts.h"
 #include "roster/student_imports.h"
@@ -174,55 +174,6 @@ std::string CsvName(const CsvTable& table, int record, std::string_view names) {
   return core::CapitaliseName(CsvValue(table, record, names), true);
 }
 
-// How the bytes of a file became its text.
-enum class CsvEncoding { kUtf8, kUtf16, kWindows1252, kNotUnderstood };
-
-struct DecodedCsv {
-  std::string text;
-  CsvEncoding encoding = CsvEncoding::kWindows1252;
-  bool zeroBytes = false;  // bytes without a mark that hold zero bytes
-};
-
-void AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian) {
-  std::u16string units;
-  units.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const unsigned first = static_cast<unsigned char>(bytes[i]);
-    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
-    units += static_cast<char16_t>(bigEndian ? (first << 8) | second : first | (second << 8));
-  }
-  out += core::FromUtf16(units);
-}
-
-bool HasNonAscii(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-DecodedCsv DecodeCsvBytes(std::string_view bytes) {
-  DecodedCsv decoded;
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    decoded.text = core::SanitiseUtf8(bytes.substr(3));
-    decoded.encoding = CsvEncoding::kUtf8;
-  } else if (bytes.starts_with(std::string_view("\xFF\xFE\x00\x00", 4)) ||
-             bytes.starts_with(std::string_view("\x00\x00\xFE\xFF", 4))) {
-    // UTF-32, which no spreadsheet saves a CSV file in, is not read.
-    decoded.encoding = CsvEncoding::kNotUnderstood;
-  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    AppendUtf16(decoded.text, bytes.substr(2), bytes.front() == '\xFE');
-    decoded.encoding = CsvEncoding::kUtf16;
-  } else if (HasNonAscii(bytes) && core::IsValidUtf8(bytes)) {
-    // What spreadsheets save as "CSV UTF-8" when they leave the mark out:
-    // text of the ANSI code page is seldom valid UTF-8 once it holds a
-    // letter outside ASCII.
-    decoded.text = std::string(bytes);
-    decoded.encoding = CsvEncoding::kUtf8;
-  } else {
-    decoded.text = core::FromWindows1252(bytes);
-    decoded.zeroBytes = bytes.find('\0') != std::string_view::npos;
-  }
-  return decoded;
-}
-
 bool NamesAColumn(const CsvTable& table, std::initializer_list<std::string_view> roles) {
   return std::any_of(roles.begin(), roles.end(), [&](std::string_view names) { return table.ColumnOf(names) != 0; });
 }
@@ -236,20 +187,10 @@ StudentFileImport RefusedCsv(const std::string& why) {
 }
 
 StudentFileImport ReadCsvRows(std::string_view bytes) {
-  const DecodedCsv decoded = DecodeCsvBytes(bytes);
-  const std::string prepared = ParseStudentTable(decoded.text);
-  if (decoded.encoding == CsvEncoding::kNotUnderstood || (prepared.empty() && decoded.zeroBytes)) {
-    return RefusedCsv(
-        "the file's text encoding is not understood.\r\rSave the file from the spreadsheet as \"CSV UTF-8\" or "
-        "\"CSV (comma delimited)\" and import it again.");
-  }
-  if (prepared.empty()) {
-    return RefusedCsv(
-        "the file has no header line.\r\rThe first line of the table should name its columns, such as UPN, "
-        "Forename, Surname, DOB, Gender and [Form].");
-  }
+  const CsvFileText file = ReadCsvFileText(bytes, "UPN, Forename, Surname, DOB, Gender and [Form]");
+  if (!file.refusal.empty()) return RefusedCsv(file.refusal);
+  const std::string prepared = ParseStudentTable(file.text);
   const std::string_view header = std::string_view(prepared).substr(0, prepared.find('\r'));
-  if (const std::string damaged = ZeroByteHeaderRefusal(header); !damaged.empty()) return RefusedCsv(damaged);
   const CsvTable table(prepared);
   if (!NamesAColumn(table, {kCsvLegalForename, kCsvForename, kCsvFullName})) {
     return RefusedCsv(
@@ -260,15 +201,8 @@ StudentFileImport ReadCsvRows(std::string_view bytes) {
   StudentFileImport result;
   int added = 0;
   int missing = 0;
-  int refused = 0;
   for (int record = 1; record <= table.RecordCount(); ++record) {
-    const std::string whole = table.FieldByHeader(record, "*");
-    if (whole.empty()) continue;
-    // No name or code holds a zero byte: the line is damaged, or no text.
-    if (whole.find('\0') != std::string::npos) {
-      ++refused;
-      continue;
-    }
+    if (table.FieldByHeader(record, "*").empty()) continue;
     ImportedStudentRow row;
     row.email = CsvValue(table, record, kCsvEmail);
     row.upn = core::ToUpperText(TrimCsvValue(CsvValue(table, record, kCsvUpn)));
@@ -301,18 +235,11 @@ StudentFileImport ReadCsvRows(std::string_view bytes) {
     result.rows.push_back(std::move(row));
   }
   result.doneTitle = "CSV import:";
-  std::string more;
-  if (refused > 0) {
-    more = "\r\rRefused " + std::to_string(refused) + " line" + (refused == 1 ? "" : "s") +
-           " holding a zero byte, which no name or code holds (a damaged file, or not a text file).";
-  }
-  result.doneBody = ImportClosingBody(added, missing, more);
+  result.doneBody = ImportClosingBody(added, missing);
   return result;
 }
 
 }  // namespace
-
-std::string DecodeStudentCsvText(std::string_view bytes) { return DecodeCsvBytes(bytes).text; }
 
 StudentFileImport ReadStudentCsvFile(std::string_view bytes) {
   try {

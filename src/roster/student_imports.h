@@ -38,22 +38,14 @@ struct StudentFileImport {
 // student), ready to show. The readers look the forms up in core::FormList
 // and guess pronouns from core::ForenameGenderMap; they never throw.
 //
-// A CSV file that can give no row is refused with a warning that says why:
-// its text encoding is not understood, it has no header line, its header
-// line holds a zero byte, or its header names no column a forename is read
-// from. A record holding a zero byte is refused and counted in the closing
-// message; a value is cut after 4096 bytes, as a Common Transfer File's
-// values are.
+// A CSV file is read as every CSV import reads one (csv_file.h: its
+// encoding by its byte-order mark, UTF-16 too, and zero bytes only as
+// padding at its end). A file that can give no row is refused with a warning
+// that says why: the file's reason (csv_file.h, ReadCsvFileText), or a
+// header that names no column a forename is read from. A value is cut after
+// 4096 bytes, as a Common Transfer File's values are.
 StudentFileImport ReadStudentCsvFile(std::string_view bytes);
 StudentFileImport ReadCommonTransferFile(std::string_view bytes);
-
-// The text of a student CSV file as UTF-8, by its byte-order mark: EF BB BF
-// UTF-8, FF FE UTF-16 little-endian, FE FF UTF-16 big-endian (a UTF-32 mark
-// gives no text). Without one, bytes that are valid UTF-8 and hold a
-// character outside ASCII are UTF-8 (a spreadsheet's "CSV UTF-8" without
-// its mark); others are Windows-1252, the ANSI code page of the schools'
-// systems.
-std::string DecodeStudentCsvText(std::string_view bytes);
 
 // The pronouns of an imported row, one of the wizard combo's items: by the
 // first letter of the gender text ("m", "b", "h" He; "f", "g", "s" She; "t"

@@ -151,8 +151,8 @@ void DeleteWizardRows() {
 
 // --- Rows from outside -------------------------------------------------------------
 
-// The bytes of the file the user chooses; nullopt when none was chosen or it
-// is empty (nothing said), and when it cannot be read (cantRead set).
+// The bytes of the file the user chooses ("" for an empty file); nullopt when
+// none was chosen (nothing said), and when it cannot be read (cantRead set).
 std::optional<std::string> WizardFileBytes(std::string_view title, std::string_view patterns, bool& cantRead) {
   cantRead = false;
   const std::string chosen(core::TrimBlanks(plat::OpenFileRequester(title, "", patterns, 0)));
@@ -160,17 +160,13 @@ std::optional<std::string> WizardFileBytes(std::string_view title, std::string_v
   const std::filesystem::path path(chosen);
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size == 0) return std::nullopt;
+  if (error) return std::nullopt;
   if (size > kLargestWizardFile) {
     cantRead = true;
     return std::nullopt;
   }
   std::optional<std::string> bytes = core::ReadWholeFile(path);
-  if (!bytes) {
-    cantRead = true;
-    return std::nullopt;
-  }
-  if (bytes->empty()) return std::nullopt;
+  if (!bytes) cantRead = true;
   return bytes;
 }
 
@@ -198,7 +194,7 @@ void ReadWizardNamesFile() {
         "again.");
     return;
   }
-  if (!text) return;
+  if (!text || text->empty()) return;
   // Read as UTF-8: a byte-order mark is not part of the first name.
   std::string_view names = *text;
   if (names.starts_with("\xEF\xBB\xBF")) names.remove_prefix(3);
@@ -268,7 +264,7 @@ void ImportWizardCtfFile() {
         "Possibly the file is already opened by another program?");
     return;
   }
-  if (bytes) TakeWizardImport(ReadCommonTransferFile(*bytes));
+  if (bytes && !bytes->empty()) TakeWizardImport(ReadCommonTransferFile(*bytes));
 }
 
 // --- Ok and Cancel -------------------------------------------------------------------

@@ -17,7 +17,7 @@ using roster::kAssessmentTagTable;
 using roster::SubjectTagOf;
 
 std::vector<AssessmentRecord> AssessmentRecordsOf(std::string_view fileText) {
-  return roster::ReadAssessmentRecords(roster::PrepareImportTable(roster::DecodeImportBytes(fileText)));
+  return roster::ReadAssessmentRecords(roster::ReadImportTable(fileText, "UPN").prepared);
 }
 
 TEST(AssessmentImport, SubjectTagsAreMadeFromTheNames) {

@@ -16,7 +16,7 @@ using roster::ReadAttendanceCount;
 using roster::ReadAttendanceRecords;
 
 std::vector<AttendanceRecord> AttendanceRecordsOf(std::string_view fileText) {
-  return ReadAttendanceRecords(PrepareImportTable(roster::DecodeImportBytes(fileText)));
+  return ReadAttendanceRecords(roster::ReadImportTable(fileText, "UPN").prepared);
 }
 
 // A count as the test cases write it: "-" for no number, "!" for refused.
@@ -67,9 +67,8 @@ TEST(AttendanceImport, ColumnsAreFoundByTheirAlternativeHeaders) {
       {"upn,attended\r\n  k823100000037 ,5\r\n,6\r\n\",,\"\r\n\r\nX9,\r\n", {"K823100000037 5 - - -", "X9 - - - -"}},
       // n/a leaves the value, a negative one is refused, 12.5 is 12.
       {"UPN,Attended,Late,Unauthorised,Total\nF6,n/a,-2,12.5,\n", {"F6 - ! 12 -"}},
-      // A byte-order mark, and a zero byte ends the text.
+      // A byte-order mark (csv_file_test.cpp has the encodings and zero bytes).
       {"\xEF\xBB\xBFUPN,Attended\nG7,3\n", {"G7 3 - - -"}},
-      {std::string("UPN,Attended\nH8,3\n\0I9,4\n", 24), {"H8 3 - - -"}},
       {"no header\n1,2\n", {}},
   };
   for (const Case& c : cases) {
@@ -83,42 +82,6 @@ TEST(AttendanceImport, LineEndsAreFoldedBeforeTheTableIsRead) {
   EXPECT_EQ(PrepareImportTable("\r\n\r\nUPN,Late\r\n\r\n\r\nA1,2\n\rB2,3"), "UPN,Late\rA1,2\rB2,3\r");
   EXPECT_EQ(PrepareImportTable("\r\r\r"), "");
   EXPECT_EQ(PrepareImportTable(""), "");
-  // A zero byte inside a line is text like any other once decoded.
-  EXPECT_EQ(roster::DecodeImportBytes(std::string("\xEF\xBB\xBF" "a\0b", 6)), "a");
-}
-
-// The file is judged before the text is cut at its first zero byte: a header
-// holding one is refused, not read as the part before it, and so is a file
-// with one in a later line, which names the line, rather than leaving out
-// without a word the lines after the byte. Zero bytes that only pad the
-// file's end leave nothing out: the file is read.
-TEST(AttendanceImport, AFileHoldingAZeroByteGivesNoTable) {
-  using namespace std::string_literals;
-  const std::string header = "the header line holds a zero byte";
-  const std::string tail = " holds a zero byte, which no code, count or mark holds (a damaged file, or not a text "
-                           "file).\r\rThe line read:\r";
-  struct Case {
-    std::string bytes;
-    std::string prepared;
-    std::string refusal;  // its start
-  };
-  const Case cases[] = {
-      {"UPN,Attended\0,Total\r\nA1,3,4\r\n"s, "", header},
-      {"\xEF\xBB\xBFUPN\0,Attended\nA1,3\n"s, "", header},
-      {"Attendance\r\n\r\nUPN,Attended,Total\0\r\nA1,3,4\r\n"s, "", header},
-      {"UPN,Attended\nA1,3\nB\0,4\nC3,5\n"s, "", "line 3" + tail + "B[zero byte],4"},
-      {"\xEF\xBB\xBFUPN,Attended\r\nA1,3\r\n\r\nB2,4\rC3\0,5"s, "", "line 5" + tail + "C3[zero byte],5"},
-      {"UPN,Attended\nA1,3\n\0\0\nB\0"s, "", "line 3" + tail + "[zero byte][zero byte]"},
-      // Zero bytes that only pad the end of the file leave nothing out.
-      {"UPN,Attended\r\nA1,3\r\nB2,4\0\0\0\r\n\0"s, "UPN,Attended\rA1,3\rB2,4\r", ""},
-      {"UPN,Attended\r\nA1,3\r\n"s, "UPN,Attended\rA1,3\r", ""},
-  };
-  for (const Case& c : cases) {
-    const roster::ImportTable table = roster::ReadImportTable(c.bytes);
-    EXPECT_EQ(table.prepared, c.prepared) << c.bytes;
-    EXPECT_TRUE(table.refusal.starts_with(c.refusal) && table.refusal.empty() == c.refusal.empty())
-        << "\n" << table.refusal << "\nnot\n" << c.refusal;
-  }
 }
 
 TEST(AttendanceImport, OnlyTheCountsTheFileGivesReplaceTheStoredOnes) {

@@ -61,38 +61,36 @@ TEST(CsvTable, RecordFieldsAreReadAsRfc4180Says) {
   EXPECT_EQ(CsvFieldByHeader(table, 1, "*"), "Smith Ann said hi 7");
 }
 
-// The header line as every import finds it; one that holds a zero byte is
-// refused, quoted with the byte shown, however the file's lines end.
-TEST(CsvTable, AHeaderLineHoldingAZeroByteIsRefusedAndQuoted) {
+// The header line as every import finds it, also when a zero byte is in it,
+// and quoted in a message with its zero bytes shown, however the file's
+// lines end.
+TEST(CsvTable, TheHeaderLineIsFoundAndQuotedWithItsZeroBytes) {
   using namespace std::string_literals;
   struct Case {
     std::string text;
     std::string header;
-    std::string quoted;  // as the refusal ends; "" when the header is not refused
+    std::string quoted;
   };
   const Case cases[] = {
       {"UPN\0,Forename,Surname\r\nA1,Ann,Lee\r\n"s, "UPN\0,Forename,Surname"s, "UPN[zero byte],Forename,Surname"},
-      {"Exported\n\nUPN,Attended,Total\0\nA1,3,4\n"s, "UPN,Attended,Total\0"s, "UPN,Attended,Total[zero byte]"},
+      {"Exported\n\nUPN,Attended,Total\0\0\0\nA1,3,4\n"s, "UPN,Attended,Total\0\0\0"s,
+       "UPN,Attended,Total[3 zero bytes]"},
       {"Names\0\rUPN\r"s, "Names\0"s, "Names[zero byte]"},
       // A zero byte in a record, or in a line before the header, is not the header's.
-      {"UPN,Forename\rA1,A\0nn\r"s, "UPN,Forename", ""},
-      {"Exported \0 2026\rUPN,Forename\r"s, "UPN,Forename", ""},
+      {"UPN,Forename\rA1,A\0nn\r"s, "UPN,Forename", "UPN,Forename"},
+      {"Exported \0 2026\rUPN,Forename\r"s, "UPN,Forename", "UPN,Forename"},
       {"no header\0\r1,2\r"s, "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(roster::CsvHeaderLine(c.text), c.header) << c.quoted;
-    const std::string refusal = roster::ZeroByteHeaderRefusal(roster::CsvHeaderLine(c.text));
-    if (c.quoted.empty()) {
-      EXPECT_EQ(refusal, "") << c.header;
-    } else {
-      EXPECT_EQ(refusal,
-                "the header line holds a zero byte, which no name or code holds (a damaged file, or not a text "
-                "file).\r\rThe header line read:\r" + c.quoted);
-    }
+    EXPECT_EQ(roster::QuotedCsvHeader(roster::CsvHeaderLine(c.text)), c.quoted);
   }
-  // A long header is quoted by its first 120 bytes, cut before a character.
+  // A long line is quoted by its first 120 bytes, cut before a character; a
+  // run of zero bytes that starts among them is counted whole.
   const std::string longHeader = "UPN," + std::string(115, 'x') + "\xC3\xA9" + std::string(1, '\0');
   EXPECT_EQ(roster::QuotedCsvHeader(longHeader), "UPN," + std::string(115, 'x') + "...");
+  EXPECT_EQ(roster::QuotedCsvHeader("B2,4" + std::string(500, '\0')), "B2,4[500 zero bytes]");
+  EXPECT_EQ(roster::QuotedCsvHeader("B2,4" + std::string(500, '\0') + "5"), "B2,4[500 zero bytes]...");
 }
 
 TEST(CsvTable, ATableReadsEveryRecordOnce) {

@@ -147,15 +147,16 @@ TEST_F(StudentImports, CsvFilesGiveWizardRowsAndTheSummary) {
 TEST_F(StudentImports, CsvThatCanGiveNoRowSaysWhy) {
   const std::string notUnderstood = "No pupils were imported: the file's text encoding is not understood.";
   const std::string noHeader = "No pupils were imported: the file has no header line.";
+  const std::string empty = "No pupils were imported: the file is empty.";
   const struct {
     std::string bytes;
     std::string why;
   } cases[] = {
       {ImportFixture("no_header.csv"), noHeader},
-      {std::string(), noHeader},
-      {"\xEF\xBB\xBF", noHeader},
-      {"\xFF\xFE\x41", noHeader},
-      {"\xFE\xFF\x00\x41", noHeader},
+      {std::string(), empty},
+      {"\xEF\xBB\xBF", empty},
+      {"\xFF\xFE\x41", empty},
+      {std::string("\xFE\xFF\x00\x41", 4), noHeader},
       // UTF-16 without its mark, UTF-32 with one.
       {ImportFixture("utf16le_without_bom.csv"), notUnderstood},
       {std::string("\xFF\xFE\x00\x00U\x00\x00\x00", 8), notUnderstood},
@@ -179,14 +180,15 @@ TEST_F(StudentImports, CsvThatCanGiveNoRowSaysWhy) {
   }
 }
 
-// A line holding a zero byte is refused and counted; the others are read.
-// A value is cut after 4096 bytes, at the start of a character.
-TEST_F(StudentImports, CsvLinesWithAZeroByteAreRefusedAndValuesCut) {
+// A line holding a zero byte refuses the whole file (csv_file_test.cpp has
+// the rule). A value is cut after 4096 bytes, at the start of a character.
+TEST_F(StudentImports, AZeroByteRefusesTheFileAndValuesAreCut) {
   const StudentFileImport zero = ReadStudentCsvFile(ImportFixture("zero_byte.csv"));
-  EXPECT_EQ(RowTexts(zero), std::vector<std::string>{"A2|Bob|Bob|Ray|- - -|- - -|- - -|"});
-  EXPECT_EQ(zero.doneBody,
-            "Completed!\r\rAdded 1 pupil.\r\rRefused 1 line holding a zero byte, which no name or code holds (a "
-            "damaged file, or not a text file).");
+  EXPECT_TRUE(zero.rows.empty());
+  EXPECT_EQ(zero.doneBody, "");
+  EXPECT_EQ(zero.warningBody,
+            "No pupils were imported: line 2 holds a zero byte, which no name, code, count or mark holds (a "
+            "damaged file, or not a text file).\r\rThe line read:\rA1,Ann[zero byte],Lee");
 
   // 4095 "a" then "é" (two bytes) would end at byte 4097: the "é" goes.
   const std::string longSurname = std::string(4095, 'a') + "\xC3\xA9" + std::string(100000, 'b');

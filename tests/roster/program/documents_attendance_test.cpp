@@ -30,6 +30,7 @@
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
+#include "roster/csv_file_bytes.h"
 #include "roster/ids.h"
 #include "support/protocol_values.h"
 #include "support/report_server.h"
@@ -380,41 +381,94 @@ TEST_F(AssessmentImportRun, ValuesReachEveryBoxOfTheSubjectAndAreSavedAtOnce) {
   EXPECT_EQ(writing::LastLoadedStudentId, openBefore);
 }
 
-// A zero byte (a damaged export) in the header line, or in a later line,
-// refuses the whole file in both imports, with a word of why naming the
-// line, rather than reading the part of it before the byte and leaving out
-// the rest without a word; nothing reaches the server.
-TEST_F(AssessmentImportRun, AZeroByteInTheHeaderOrALaterLineRefusesEitherImportsFile) {
+// Both imports read a file by the one rule every CSV import shares: zero
+// bytes are padding only from the start of a line to the end of the file; a
+// zero byte anywhere else (a damaged export) refuses the whole file, naming
+// the line, and nothing reaches the server; UTF-16 with its mark, in either
+// byte order, is read; a file without a header line, empty or of zero bytes
+// only, says so.
+TEST_F(AssessmentImportRun, BothImportsReadAFileByTheOneRuleOfEveryCsvImport) {
   using namespace std::string_literals;
+  using roster_test::Utf16File;
+  const std::string refused = "Nothing was imported: ";
+  const std::string zeroByte =
+      " holds a zero byte, which no name, code, count or mark holds (a damaged file, or not a text file).\r\r"
+      "The line read:\r";
   const std::string header =
-      "Nothing was imported: the header line holds a zero byte, which no name or code holds (a damaged file, or not "
-      "a text file).\r\rThe header line read:\r";
-  const std::string line3 = "Nothing was imported: line 3 holds a zero byte, which no code, count or mark holds (a "
-                            "damaged file, or not a text file).\r\rThe line read:\r";
+      "the header line holds a zero byte, which no name or code holds (a damaged file, or not a text file).\r\r"
+      "The header line read:\r";
+  const std::string zeros(100, '\0');
   struct Case {
-    std::string attendance, attendanceWhy, assessment, assessmentWhy;
+    std::string bytes;
+    std::string message;  // under the import's title
+    std::string sent;     // Oliver's attended count, or his English result, sent; "" when nothing is sent
   };
-  const Case cases[] = {
-      {"UPN,Attended\0,Total\r\nK823100000037,99,100\r\n"s, header + "UPN,Attended[zero byte],Total",
-       "UPN,resultenglish\0,english_judgement\r\nK823100000037,Secure,below\r\n"s,
-       header + "UPN,resultenglish[zero byte],english_judgement"},
-      {"UPN,Attended,Total\r\nK823100000037,99,100\r\nK823\0,98,100\r\n"s, line3 + "K823[zero byte],98,100",
-       "UPN,resultenglish\nK823100000037,Secure\nK823100000038,Sec\0ure\n"s,
-       line3 + "K823100000038,Sec[zero byte]ure"},
+  // "45" that lost its last digit to the zero bytes after it.
+  const Case attendance[] = {
+      {"UPN,Attended,Total\r\nK823100000074,4"s + zeros,
+       refused + "line 2" + zeroByte + "K823100000074,4[100 zero bytes]", ""},
+      {Utf16File("UPN,Attended,Total\r\nK823100000074,45,50\r\n", false), "Completed!", "45"},
+      {Utf16File("UPN,Attended,Total\nK823100000074,46,50\n", true) + zeros, "Completed!", "46"},
+      {"UPN,Attended,Total\r\nK823100000074,47,50\r\n"s + zeros, "Completed!", "47"},
+      {"UPN,Attended\0,Total\r\nK823100000074,99,100\r\n"s, refused + header + "UPN,Attended[zero byte],Total", ""},
+      {"UPN,Attended,Total\r\nK823100000037,99,100\r\nK823\0,98,100\r\n"s,
+       refused + "line 3" + zeroByte + "K823[zero byte],98,100", ""},
+      {"UPN,Attended,Total\r\n"s + zeros + "K823100000074,48,50\r\n", refused + "line 2" + zeroByte, ""},
+      {"", refused + "the file is empty.", ""},
+      {std::string(512, '\0'), refused + "the file holds nothing but zero bytes (a damaged file, or not a text file).",
+       ""},
+      {"K823100000074,45,50\r\n",
+       refused + "the file has no header line.\r\rThe first line of the table should name its columns, such as UPN, "
+                 "Attended, Late, Unauthorised and Total.",
+       ""},
   };
+  const Case assessment[] = {
+      {"UPN,resultenglish\r\nK823100000074,Secure"s + zeros,
+       refused + "line 2" + zeroByte + "K823100000074,Secure[100 zero bytes]", ""},
+      {Utf16File("UPN,resultenglish\r\nK823100000074,Tr\xC3\xA8s bien\r\n", true) + zeros, "Completed!",
+       "Tr\xC3\xA8s bien"},
+      {Utf16File("UPN,resultenglish\nK823100000074,Greater depth\n", false), "Completed!", "Greater depth"},
+      {"UPN,resultenglish\nK823100000074,Secure\n"s + zeros, "Completed!", "Secure"},
+      {"UPN,resultenglish\nK823100000037,Secure\nK823100000074,Sec\0ure\n"s,
+       refused + "line 3" + zeroByte + "K823100000074,Sec[zero byte]ure", ""},
+      {"", refused + "the file is empty.", ""},
+      {"\xEF\xBB\xBF"s + zeros, refused + "the file holds nothing but zero bytes", ""},
+      {"K823100000074,Secure\r\n",
+       refused + "the file has no header line.\r\rThe first line of the table should name its columns, such as UPN, "
+                 "resultmaths and maths_judgement.",
+       ""},
+  };
+  // Each file through the import's button: the message under its title,
+  // one request of the command for Oliver when the file is read, none else.
+  const auto importEach = [&](const auto& cases, int button, std::string_view title, std::string_view command,
+                              const std::function<std::string()>& oliversValue) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      messages_.texts.clear();
+      const std::size_t before = Sent(command).size();
+      ImportThrough(button, Export("import.csv", c.bytes));
+      EXPECT_TRUE(messages_.Saw(std::string(title) + "\x1b" + c.message));
+      EXPECT_EQ(Sent(command).size(), before + (c.sent.empty() ? 0 : 1));
+      if (!c.sent.empty()) EXPECT_EQ(oliversValue(), c.sent);
+    }
+  };
+  const long long ameliaAttended = Stored(kAmeliaDocument, "attended");
+  const std::string ameliaEnglish = Paragraph(kAmelia, kEnglish).assesstext;
   Menu(kMenuDocuments);
-  for (const Case& c : cases) {
-    ImportThrough(kDocumentsAttendanceButton, Export("attendance.csv", c.attendance));
-    EXPECT_TRUE(messages_.Saw("Attendance CSV import:\x1b" + c.attendanceWhy)) << c.attendanceWhy;
-  }
+  importEach(attendance, kDocumentsAttendanceButton, "Attendance CSV import:", "updatedocument", [&] {
+    const auto sent = Sent("updatedocument");
+    EXPECT_EQ(sent.back().body.value("doc", ""), std::to_string(kOliverDocument));
+    EXPECT_EQ(Stored(kOliverDocument, "total"), 50);
+    EXPECT_EQ(std::to_string(Stored(kOliverDocument, "attended")), sent.back().body.value("attended", ""));
+    return sent.back().body.value("attended", "");
+  });
+  // Amelia's lines came before a damaged one: they were not sent either.
+  EXPECT_EQ(Stored(kAmeliaDocument, "attended"), ameliaAttended);
+
   OpenAssessmentImportButton();
-  for (const Case& c : cases) {
-    ImportThrough(kAssessmentImportButton, Export("assessment.csv", c.assessment));
-    EXPECT_TRUE(messages_.Saw("CSV import:\x1b" + c.assessmentWhy)) << c.assessmentWhy;
-  }
-  EXPECT_FALSE(messages_.Saw("Completed!"));
-  EXPECT_EQ(Sent("updatedocument").size(), 0u);
-  EXPECT_EQ(Sent("saveparagraph").size(), 0u);
+  importEach(assessment, kAssessmentImportButton, "CSV import:", "saveparagraph",
+             [&] { return Paragraph(kOliver, kEnglish).assesstext; });
+  EXPECT_EQ(Paragraph(kAmelia, kEnglish).assesstext, ameliaEnglish);
 }
 
 TEST_F(AssessmentImportRun, IsRefusedInGroupWriting) {

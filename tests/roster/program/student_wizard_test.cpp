@@ -28,6 +28,7 @@
 #include "platform/system.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
+#include "roster/csv_file_bytes.h"
 #include "roster/ids.h"
 #include "roster/student_wizard.h"
 #include "server/list_downloads.h"
@@ -453,6 +454,53 @@ TEST_F(StudentWizardRun, CsvFilesAsSpreadsheetsSaveThemGiveTheirPupils) {
                     " " + core::DecodeServerValue(WizardMember(request, "surname")));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"N201 Sin\xC3\xA9" "ad O'Brien", "N202 Zo\xC3\xAB Bront\xC3\xAB"}));
+  EXPECT_FALSE(Shown(kStudentWizardWindow));
+}
+
+// The CSV button reads a file by the one rule every CSV import shares: zero
+// bytes right after the last pupil's last field refuse the whole file,
+// naming the line (the value before them could be cut), rather than reading
+// the others and leaving that pupil out; zero bytes after the last line end
+// are padding, every pupil read and no line said to be refused; UTF-16
+// little-endian with its mark is read; an empty file and one of zero bytes
+// only say so. Ok sends the pupils read, as the files have them.
+TEST_F(StudentWizardRun, CsvFilesAreReadByTheOneRuleForZeroBytesAndUtf16) {
+  OpenFromTheMenu();
+  const std::string pupils = "UPN,Forename,Surname,Form,Gender\r\nN301,Ann,Lee,7A,F\r\nN302,Bob,Ray,7B,M";
+  const std::string zeros(100, '\0');
+  const std::string refused = "No pupils were imported: ";
+  struct Case {
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {pupils + zeros,
+       refused + "line 3 holds a zero byte, which no name, code, count or mark holds (a damaged file, or not a text "
+                 "file).\r\rThe line read:\rN302,Bob,Ray,7B,M[100 zero bytes]"},
+      {pupils + "\r\n" + zeros, "Completed!\r\rAdded 2 pupils."},
+      {roster_test::Utf16File("UPN,Forename,Surname,Form,Gender\r\nN303,Zo\xC3\xAB,Bront\xC3\xAB,7A,F\r\n", false) +
+           zeros,
+       "Completed!\r\rAdded 1 pupil."},
+      {"", refused + "the file is empty."},
+      {zeros, refused + "the file holds nothing but zero bytes (a damaged file, or not a text file)."},
+  };
+  for (const Case& c : cases) {
+    messages_.texts.clear();
+    messages_.Answer(kWizardYes);
+    plat::test::AnswerNextOpenFile(WriteFile("pupils.csv", c.bytes).string());
+    Click(kStudentWizardCsvButton);
+    EXPECT_EQ(MessagesWith(c.message), 1) << c.message;
+    EXPECT_EQ(MessagesWith("Refused"), 0) << c.message;
+  }
+  ASSERT_EQ(Rows().size(), 3u);
+
+  Click(kStudentWizardOkButton);
+  std::vector<std::string> sent;
+  for (const auto& request : Uploads())
+    sent.push_back(WizardMember(request, "upn") + " " + core::DecodeServerValue(WizardMember(request, "forename")) +
+                   " " + core::DecodeServerValue(WizardMember(request, "surname")));
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"N301 Ann Lee", "N302 Bob Ray", "N303 Zo\xC3\xAB Bront\xC3\xAB"}));
   EXPECT_FALSE(Shown(kStudentWizardWindow));
 }
 
