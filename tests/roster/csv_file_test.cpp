@@ -32,6 +32,7 @@ std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
 struct ThreeImports {
   std::vector<std::string> pupils, attendance, assessment;
   std::string pupilsRefusal, attendanceRefusal, assessmentRefusal;
+  std::string pupilsDone;  // the pupils' import's closing message
 };
 
 ThreeImports ReadByTheThreeImports(std::string_view bytes) {
@@ -40,6 +41,7 @@ ThreeImports ReadByTheThreeImports(std::string_view bytes) {
   for (const roster::ImportedStudentRow& row : pupils.rows)
     read.pupils.push_back(row.upn + " " + row.forename + " " + row.surname);
   read.pupilsRefusal = pupils.warningBody;
+  read.pupilsDone = pupils.doneBody;
   const roster::ImportTable attendance = roster::ReadImportTable(bytes, "UPN and Attended");
   for (const roster::AttendanceRecord& record : roster::ReadAttendanceRecords(attendance.prepared))
     read.attendance.push_back(record.upn + " " + std::to_string(record.attended.value));
@@ -130,6 +132,8 @@ TEST(CsvFile, TheThreeImportsReadAFileByOneRule) {
     const ThreeImports read = ReadByTheThreeImports(c.bytes);
     if (c.refusal.empty()) {
       EXPECT_EQ(read.pupils, pupils);
+      // Without a word of lines refused.
+      EXPECT_EQ(read.pupilsDone, core::ApplyTerminology("Completed!\r\rAdded 2 [student]s."));
       EXPECT_EQ(read.attendance, attendance);
       EXPECT_EQ(read.assessment, assessment);
       EXPECT_EQ(read.pupilsRefusal + read.attendanceRefusal + read.assessmentRefusal, "");
