@@ -27,10 +27,11 @@ PACKAGES=(
   # icon themes the program's icons are made from (tools/mkicons)
   oxygen-icon-theme tango-icon-theme
   # fonts metric-compatible with the school's faces, and a display for the demo and
-  # its screenshots (python3 sends the edit-conflict scene's other save)
+  # its screenshots (python3 sends the edit-conflict scene's other save; python3-tk
+  # keeps the pupil wizard scene's names on the clipboard)
   fonts-liberation2 fonts-dejavu-core fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-urw-base35
-  xvfb xauth openbox xdotool scrot python3
+  xvfb xauth openbox xdotool scrot python3 python3-tk
   # locale sources: a test makes a comma-decimal locale with localedef
   locales
 )

@@ -1,119 +1,177 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the report editor from the program as it
-# ships: starts the local report server with the sample school, starts the
-# program under a virtual display with a window manager, signed in from the
-# command line as the tutor of 7A, clicks the pupil Amelia Hartley in the
-# pupil list and saves the screen with the pointer over the statement list
-# (the Curriculum statements of her first subject, read for her) as
-# docs/statement-panel.png; then scrolls the editor to the end of her front
-# page and saves the screen as docs/report-editor.png. With SCENE=selection
-# it instead selects words of her English report and right-clicks the
-# selection, and saves the screen with the context menu open as
-# docs/report-editor-menu.png. With SCENE=layouts it signs in as the school's
-# administrator instead, opens Admin > Layouts, chooses "Year 7 full report"
-# and Edit, and saves the screen with the layout editor open as
-# docs/layout-editor.png. SCENE=advanced chooses "Year 7 interim (advanced)"
-# instead and saves the advanced layout editor as
-# docs/advanced-layout-editor.png; SCENE=surface then double-clicks its front
-# page and saves the custom surface editor as docs/custom-surface-editor.png,
-# and SCENE=grid double-clicks its Science grid and saves the grid editor as
-# docs/grid-editor.png. With SCENE=spellchecker it opens her report and
-# then the Spellchecker from the main toolbar, and saves the screen as
-# docs/spellchecker-window.png. With SCENE=setupwizard it signs in as the
-# school's administrator, opens Admin > Setup wizard and saves the wizard's
-# first page as docs/setup-wizard.png. With SCENE=schooldetails it signs in
-# as the administrator, opens Admin > School details and saves the window as
-# docs/school-details.png. With SCENE=images it signs in as the
-# administrator, opens Admin > Images, chooses the school's logo in the list
-# and saves the screen as docs/images-window.png; SCENE=imageedit then
-# presses Edit and saves the image edit window with the logo on its canvas as
-# docs/image-edit-window.png. With SCENE=tutorial it signs in as the tutor
-# and chooses Help > Show tutorial: the first clue of the toolbar tour with
-# its player, saved as docs/tutorial-clue.png. With SCENE=legacy it signs in as the tutor with
-# a made report file of the older program in her chosen past-reports folder,
-# opens Backups > Legacy past reports and drags over the first lines of
-# Amelia's old report, saved as docs/legacy-past-reports.png. With SCENE=quickstart the server starts the
-# sample school as a new one (no report periods, forms or pupils) and the
-# program signs in as its administrator: the main loop opens the Quickstart
-# wizard by itself, saved as docs/quickstart-wizard.png. With SCENE=teachers it signs in as the
-# administrator, opens Admin > Teachers, chooses Helen Wright in the list,
-# presses Edit and saves the screen with the teacher editor over the Teachers
-# window as docs/teachers-window.png. With SCENE=studentwizard it signs in
-# as the administrator, copies a list of names to the clipboard, opens
-# Admin > Pupil wizard, chooses the form 7A, presses Clipboard (answering
-# Yes), chooses a row, types its UPN and saves the screen as
-# docs/student-wizard.png.
-# window as docs/teachers-window.png. SCENE=manager signs in as the tutor of
-# 7A, presses Manager on the main toolbar and saves the Pupil Manager with
-# the pointer over Oliver Nwosu's English cell as docs/student-manager.png;
-# SCENE=assessment presses Assessment instead and saves the Pupil Assessment
-# grid, the pointer over the same cell, as docs/assessment-grid.png.
-# window as docs/teachers-window.png. With SCENE=gdprexport it signs in as the
-# administrator, opens Backups > GDPR Data Export, answers Yes to the full
-# download and saves the export window with its log once the download is
-# complete as docs/gdpr-export-window.png.
+# Takes every picture of the README (docs/*.png) in one run:
 #
-# The other windows, each from her report with English at the top of the
-# editor: SCENE=conflict adds a sentence to her English text while the deputy
-# head, in a session of his own, saves another version of it (a request to
-# the local server as the program would send it), then presses Save and saves
-# the edit-conflict window as docs/edit-conflict-window.png; SCENE=aicopy
-# starts the server with its stand-in for the AI chat service, selects her
-# first English sentence, opens AI Copy from the editor's toolbar and saves
-# the window with the rewritten text as docs/ai-copy-window.png;
-# SCENE=group enters group writing (Tandemloom), chooses three more pupils
-# and writes the group's text, saved as docs/group-writing.png;
-# SCENE=preview opens Print > Preview and turns to her second page, saved as
-# docs/preview-window.png. SCENE=email signs in as the administrator,
-# chooses two pupils whose parents have e-mail addresses and opens Admin >
-# E-Mail Documents, saved as docs/email-window.png. SCENE=fonts signs in as
-# the administrator and opens Admin > Fonts and colours, saved as
-# docs/fonts-and-colours.png. PROBE=<folder> also
-# saves the screen at the steps on the way, with the windows' positions.
+#   bash scripts/screenshot.sh
 #
-#   xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
-#   SCENE=selection xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
+# Each picture of a window is taken from the program as it ships, under a
+# virtual display of 1500 x 1500 pixels with a window manager (xvfb-run,
+# openbox), against the local report server with the sample school, and
+# driven by xdotool's clicks and keys as a teacher would drive it. Each such
+# scene runs in a display, a server and a data folder of its own. The
+# pictures of the code's parts (the platform layer's demo, the icons' contact
+# sheet, the message and banner windows, a rendered report page) are written
+# by the tools and tests that draw them, built for the purpose.
 #
-# The picture of the menu was taken with the sanitizer build, whose slower
-# drawing lets the scroll-bar click scroll two pages:
-#   SCENE=selection SETTLE=10 UP_CLICK=1 BUILD_DIR=build/test ASAN_OPTIONS=detect_leaks=0 \
-#     xvfb-run -a -s "-screen 0 1500x1500x24" bash scripts/screenshot.sh
+# The scenes, and what each clicks. Helen Wright (hwright, tutor of 7A) signs
+# in from the command line as a teacher who has signed in before: she has
+# accepted the terms, answered the news form and chosen View > Zoom > x 0.50.
+# Her statement panel starts at Favourites, as every teacher's does, and the
+# scene clicks Curriculum under the pupil list before anything else.
+#   login         a first sign-in: types the account code "brookfield",
+#                 presses Search, clicks hwright in the list and types her
+#                 password: docs/login-window.png; then Login, Yes to the
+#                 terms, and the main window with her first pupil open at
+#                 English and the Favourites (empty) in the panel:
+#                 docs/main-window.png
+#   editor        clicks Amelia Hartley in the pupil list and points at the
+#                 statement list: docs/statement-panel.png; then a click on
+#                 the editor's scroll bar scrolls down a page:
+#                 docs/report-editor.png
+#   selection     the same page; a drag over "reads widely and writes with
+#                 flair" in her English text and a right click on it:
+#                 docs/report-editor-menu.png
+#   spellchecker  her report, then Spellchecker: docs/spellchecker-window.png
+#   preview       her report, then Print > Preview and Right, her second
+#                 page: docs/preview-window.png
+#   conflict      her report, Full page twice (English at the top), a
+#                 sentence typed at the end of her English text while the
+#                 deputy head saves another version of it in a session of
+#                 his own (a request to the local server as the program
+#                 would send it), then Save: docs/edit-conflict-window.png
+#   aicopy        (the server with its stand-in for the AI service) a drag
+#                 over her first English sentence, AI, then "Perform
+#                 action": docs/ai-copy-window.png
+#   group         Tandemloom, three more pupils with Ctrl, then the group's
+#                 text typed: docs/group-writing.png
+#   manager       Manager, the pointer over Ollie Nwosu's English cell:
+#                 docs/student-manager.png
+#   assessment    Assessment, the pointer over the same cell:
+#                 docs/assessment-grid.png
+#   tutorial      Help > Show tutorial: docs/tutorial-clue.png
+#   legacy        (a made report file of the older program in the folder she
+#                 chose for past reports) Backups > Legacy past reports and a
+#                 drag over the first lines of Amelia's old report:
+#                 docs/legacy-past-reports.png
+# The administrator (brookfield) signs in the same way:
+#   layouts       Admin > Layouts, "Year 7 full report", Edit:
+#                 docs/layout-editor.png
+#   advanced      Admin > Layouts, "Year 7 interim (advanced)", Edit:
+#                 docs/advanced-layout-editor.png
+#   surface       ... then a double click on its front page:
+#                 docs/custom-surface-editor.png
+#   grid          ... then a double click on its Science grid:
+#                 docs/grid-editor.png
+#   setupwizard   Admin > Setup wizard: docs/setup-wizard.png
+#   schooldetails Admin > School details: docs/school-details.png
+#   fonts         Admin > Fonts and colours: docs/fonts-and-colours.png
+#   images        Admin > Images, then "School logo": docs/images-window.png
+#   imageedit     ... then Edit: docs/image-edit-window.png
+#   teachers      Admin > Teachers, Helen Wright, Edit (the editor moved
+#                 aside): docs/teachers-window.png
+#   studentwizard (names copied to the clipboard) Admin > Pupil wizard, form
+#                 7A, Clipboard, Yes, the fourth row, a UPN typed:
+#                 docs/student-wizard.png
+#   email         Rahim Chowdhury, Ctrl and Grace O'Donnell in the pupil
+#                 list, then Admin > E-Mail Documents: docs/email-window.png
+#   gdprexport    Backups > GDPR Data Export, Yes: docs/gdpr-export-window.png
+#   quickstart    (the server's empty school, --new-school) the wizard that
+#                 opens by itself: docs/quickstart-wizard.png
+#   developer     docs/platform-demo.png, docs/icons.png,
+#                 docs/message-window.png, docs/banner-window.png and
+#                 docs/rendered-report.png
 #
-# Needs the release build (scripts/build.sh) and the packages openbox,
-# xdotool and scrot (scripts/install-deps.sh).
+# SCENE=<name> (or several, separated by spaces) takes only those;
+# OUT_DIR=<folder> writes the pictures there instead of docs/. SETTLE waits
+# longer for slow drawing; PROBE=<folder> also saves the screen at the steps
+# on the way, with the windows' positions. Needs the release build
+# (scripts/build.sh; or BUILD_DIR=build/test) and the packages xvfb, openbox,
+# xdotool, scrot and python3-tk (scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build/release}
-SCENE=${SCENE:-}
+OUT_DIR=${OUT_DIR:-$ROOT/docs}
+ALL_SCENES="login editor selection spellchecker preview conflict aicopy group manager assessment tutorial legacy
+  layouts advanced surface grid setupwizard schooldetails fonts images imageedit teachers studentwizard email
+  gdprexport quickstart developer"
+
+# The run: each scene in a virtual display of its own, one after another.
+if [[ -z "${SCREENSHOT_SCENE_RUN:-}" ]]; then
+  mkdir -p "$OUT_DIR"
+  failed=()
+  for scene in ${SCENE:-$ALL_SCENES}; do
+    [[ " $(echo $ALL_SCENES) " == *" $scene "* ]] || { echo "no scene '$scene'" >&2; failed+=("$scene"); continue; }
+    echo "== $scene"
+    if [[ "$scene" == developer ]]; then
+      SCREENSHOT_SCENE_RUN=1 SCENE=developer OUT_DIR="$OUT_DIR" bash "$0" || failed+=("$scene")
+    else
+      SCREENSHOT_SCENE_RUN=1 SCENE=$scene OUT_DIR="$OUT_DIR" \
+        xvfb-run -a -s "-screen 0 1500x1500x24" bash "$0" || failed+=("$scene")
+    fi
+  done
+  if [[ ${#failed[@]} -gt 0 ]]; then
+    echo "Scenes that failed: ${failed[*]}" >&2
+    exit 1
+  fi
+  echo "Every scene taken"
+  exit 0
+fi
+
+SCENE=${SCENE:-editor}
+if [[ "$SCENE" == developer ]]; then
+  # The tools and tests that draw these pictures, built in the same tree.
+  cmake --build "$BUILD_DIR" --target platform_demo mkicons kit_tests layouts_tests
+  cmake --build "$BUILD_DIR" --target icons_contact_sheet
+  [[ "$OUT_DIR" == "$ROOT/docs" ]] || cp "$ROOT/docs/icons.png" "$OUT_DIR/icons.png"
+  QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tools/platform_demo/platform_demo" --screenshot "$OUT_DIR/platform-demo.png"
+  (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 tests/kit/kit_tests \
+    --gtest_filter=KitTest.RendersTheMessageWindowAndABannerWindow >/dev/null)
+  cp "$BUILD_DIR/screens/message-window.png" "$BUILD_DIR/screens/banner-window.png" "$OUT_DIR/"
+  # The golden test writes the report page into docs/ while it writes its
+  # own golden picture again: that one is put back as it was.
+  GOLDEN=$ROOT/tests/data/golden/report-page.png
+  KEPT=$(mktemp)
+  cp "$GOLDEN" "$KEPT"
+  (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 VELTRANO_UPDATE_GOLDEN=1 \
+    tests/layouts/layouts_tests --gtest_filter=GoldenPictures.AReportPage >/dev/null) || { cp "$KEPT" "$GOLDEN"; exit 1; }
+  cp "$KEPT" "$GOLDEN"
+  rm -f "$KEPT"
+  [[ "$OUT_DIR" == "$ROOT/docs" ]] || cp "$ROOT/docs/rendered-report.png" "$OUT_DIR/rendered-report.png"
+  echo "Saved the pictures of the code's parts"
+  exit 0
+fi
+
 case "$SCENE" in
-  selection) OUT=${1:-$ROOT/docs/report-editor-menu.png} ;;
-  layouts) OUT=${1:-$ROOT/docs/layout-editor.png} ;;
-  advanced) OUT=${1:-$ROOT/docs/advanced-layout-editor.png} ;;
-  surface) OUT=${1:-$ROOT/docs/custom-surface-editor.png} ;;
-  grid) OUT=${1:-$ROOT/docs/grid-editor.png} ;;
-  spellchecker) OUT=${1:-$ROOT/docs/spellchecker-window.png} ;;
-  setupwizard) OUT=${1:-$ROOT/docs/setup-wizard.png} ;;
-  schooldetails) OUT=${1:-$ROOT/docs/school-details.png} ;;
-  conflict) OUT=${1:-$ROOT/docs/edit-conflict-window.png} ;;
-  aicopy) OUT=${1:-$ROOT/docs/ai-copy-window.png} ;;
-  group) OUT=${1:-$ROOT/docs/group-writing.png} ;;
-  preview) OUT=${1:-$ROOT/docs/preview-window.png} ;;
-  email) OUT=${1:-$ROOT/docs/email-window.png} ;;
-  fonts) OUT=${1:-$ROOT/docs/fonts-and-colours.png} ;;
-  images) OUT=${1:-$ROOT/docs/images-window.png} ;;
-  imageedit) OUT=${1:-$ROOT/docs/image-edit-window.png} ;;
-  quickstart) OUT=${1:-$ROOT/docs/quickstart-wizard.png} ;;
-  teachers) OUT=${1:-$ROOT/docs/teachers-window.png} ;;
-  tutorial) OUT=${1:-$ROOT/docs/tutorial-clue.png} ;;
-  legacy) OUT=${1:-$ROOT/docs/legacy-past-reports.png} ;;
-  studentwizard) OUT=${1:-$ROOT/docs/student-wizard.png} ;;
-  manager) OUT=${1:-$ROOT/docs/student-manager.png} ;;
-  assessment) OUT=${1:-$ROOT/docs/assessment-grid.png} ;;
-  gdprexport) OUT=${1:-$ROOT/docs/gdpr-export-window.png} ;;
-  *) OUT=${1:-$ROOT/docs/report-editor.png} ;;
+  login) OUT=$OUT_DIR/login-window.png ;;
+  editor) OUT=$OUT_DIR/report-editor.png ;;
+  selection) OUT=$OUT_DIR/report-editor-menu.png ;;
+  layouts) OUT=$OUT_DIR/layout-editor.png ;;
+  advanced) OUT=$OUT_DIR/advanced-layout-editor.png ;;
+  surface) OUT=$OUT_DIR/custom-surface-editor.png ;;
+  grid) OUT=$OUT_DIR/grid-editor.png ;;
+  spellchecker) OUT=$OUT_DIR/spellchecker-window.png ;;
+  setupwizard) OUT=$OUT_DIR/setup-wizard.png ;;
+  schooldetails) OUT=$OUT_DIR/school-details.png ;;
+  conflict) OUT=$OUT_DIR/edit-conflict-window.png ;;
+  aicopy) OUT=$OUT_DIR/ai-copy-window.png ;;
+  group) OUT=$OUT_DIR/group-writing.png ;;
+  preview) OUT=$OUT_DIR/preview-window.png ;;
+  email) OUT=$OUT_DIR/email-window.png ;;
+  fonts) OUT=$OUT_DIR/fonts-and-colours.png ;;
+  images) OUT=$OUT_DIR/images-window.png ;;
+  imageedit) OUT=$OUT_DIR/image-edit-window.png ;;
+  quickstart) OUT=$OUT_DIR/quickstart-wizard.png ;;
+  teachers) OUT=$OUT_DIR/teachers-window.png ;;
+  tutorial) OUT=$OUT_DIR/tutorial-clue.png ;;
+  legacy) OUT=$OUT_DIR/legacy-past-reports.png ;;
+  studentwizard) OUT=$OUT_DIR/student-wizard.png ;;
+  manager) OUT=$OUT_DIR/student-manager.png ;;
+  assessment) OUT=$OUT_DIR/assessment-grid.png ;;
+  gdprexport) OUT=$OUT_DIR/gdpr-export-window.png ;;
+  *) echo "no scene '$SCENE'" >&2; exit 1 ;;
 esac
-PANEL_OUT=${2:-$ROOT/docs/statement-panel.png}
+PANEL_OUT=$OUT_DIR/statement-panel.png
+MAIN_OUT=$OUT_DIR/main-window.png
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -122,20 +180,22 @@ finish() {
   rm -rf "$WORK"
 }
 trap finish EXIT
-# The tutor of 7A, or for the layouts the school's administrator.
+# The tutor of 7A, or the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
 ADMIN_SCENE=""
-case "$SCENE" in images | imageedit | quickstart | teachers | studentwizard) ADMIN_SCENE=1 ;; esac
-case "$SCENE" in images | imageedit | quickstart | teachers | gdprexport) ADMIN_SCENE=1 ;; esac
-if [[ -n "$LAYOUT_SCENE" || -n "$ADMIN_SCENE" || "$SCENE" == setupwizard || "$SCENE" == schooldetails || "$SCENE" == email || "$SCENE" == fonts ]]; then
+case "$SCENE" in
+  layouts | advanced | surface | grid | images | imageedit | quickstart | teachers | studentwizard | gdprexport | \
+    setupwizard | schooldetails | email | fonts) ADMIN_SCENE=1 ;;
+esac
+if [[ -n "$ADMIN_SCENE" ]]; then
   LOGIN=brookfield
   PASSWORD='Brookfield#Office1'
 else
   LOGIN=hwright
   PASSWORD='Blåbær-7A'
 fi
-mkdir -p "$WORK/certs" "$WORK/data/veltrano/brookfield/$LOGIN"
+mkdir -p "$WORK/certs" "$WORK/data/veltrano"
 
 # AI Copy needs the server's stand-in for the AI chat service, which answers
 # every request with the same rewritten text.
@@ -154,10 +214,14 @@ CA=$(sed -n 's/^Certificate authority: //p' "$WORK/server.log")
 AI=$(sed -n 's/^AI service: //p' "$WORK/server.log")
 printf '\xEF\xBB\xBF\r\nServerAddress = %s\r\nCaFile = %s\r\n' "$BASE" "$CA" >"$WORK/data/veltrano/proxy.txt"
 [[ -n "$AI" ]] && printf 'AiAddress = %s\r\n' "$AI" >>"$WORK/data/veltrano/proxy.txt"
-# The teacher has accepted the terms and answered the update news before,
-# shows the report at half size and chose the Curriculum statements.
-printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\nStatementSelect = 1\r\n' \
-  >"$WORK/data/veltrano/brookfield/$LOGIN/personal.txt"
+# A teacher who signed in before: she accepted the terms, answered the news
+# form and chose View > Zoom > x 0.50. At a first sign-in (the login scene)
+# the program starts without any of it.
+if [[ "$SCENE" != login ]]; then
+  mkdir -p "$WORK/data/veltrano/brookfield/$LOGIN"
+  printf '\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nRenderScale = 7\r\n' \
+    >"$WORK/data/veltrano/brookfield/$LOGIN/personal.txt"
+fi
 if [[ "$SCENE" == legacy ]]; then
   # A report file of the older program in the folder the teacher chose.
   mkdir -p "$WORK/past"
