@@ -180,6 +180,8 @@ finish() {
   rm -rf "$WORK"
 }
 trap finish EXIT
+# With PROBE set, the screen at a step on the way and the windows' positions.
+probe() { [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/$1.png"; echo "$1: window at $X,$Y ${WIDTH}x$HEIGHT, dialog at ${DX:-}, ${DY:-}" >&2; }; }
 # The tutor of 7A, or the school's administrator.
 LAYOUT_SCENE=""
 case "$SCENE" in layouts | advanced | surface | grid) LAYOUT_SCENE=1 ;; esac
@@ -256,9 +258,60 @@ fi
 openbox >"$WORK/wm.log" 2>&1 &
 PIDS+=($!)
 sleep 1
-"$BUILD_DIR/src/veltrano" -path "$WORK/data" -licence brookfield -username "$LOGIN" -password "$PASSWORD" \
-  >"$WORK/program.log" 2>&1 &
+if [[ "$SCENE" == login ]]; then
+  "$BUILD_DIR/src/veltrano" -path "$WORK/data" >"$WORK/program.log" 2>&1 &
+else
+  "$BUILD_DIR/src/veltrano" -path "$WORK/data" -licence brookfield -username "$LOGIN" -password "$PASSWORD" \
+    >"$WORK/program.log" 2>&1 &
+fi
 PIDS+=($!)
+
+if [[ "$SCENE" == login ]]; then
+  # The log-in window (662 wide) in the middle of the screen, titled with the
+  # program's name and version.
+  LOGIN_WINDOW=""
+  for _ in $(seq 1 150); do
+    for id in $(xdotool search --onlyvisible --name '^Veltrano' 2>/dev/null || true); do
+      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | sed 's/^/L/')"
+      [[ "${LWIDTH:-}" == 662 ]] && LOGIN_WINDOW=$id
+    done
+    [[ -n "$LOGIN_WINDOW" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$LOGIN_WINDOW" ]] || { echo "the log-in window did not open" >&2; exit 1; }
+  sleep "${SETTLE:-3}"
+  eval "$(xdotool getwindowgeometry --shell "$LOGIN_WINDOW" | sed 's/^/L/')"
+  [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/1-login.png"; echo "log-in window at $LX,$LY" >&2; }
+  # The account code typed into its field, then Search beside it.
+  xdotool mousemove $((LX + 300)) $((LY + 64)) click 1
+  xdotool type --delay 60 brookfield
+  sleep 1
+  xdotool mousemove $((LX + 613)) $((LY + 64)) click 1
+  sleep "${SETTLE:-3}"
+  [[ -z "${PROBE:-}" ]] || scrot -o "$PROBE/2-listed.png"
+  # hwright, the fourth row of the list; then her password.
+  xdotool mousemove $((LX + 200)) $((LY + ${HWRIGHT_Y:-148})) click 1
+  sleep 1
+  xdotool mousemove $((LX + 300)) $((LY + 499)) click 1
+  xdotool type --delay 60 "$PASSWORD"
+  sleep 1
+  # Only the log-in window, with its frame.
+  scrot -u -b -o "$OUT"
+  echo "Saved $OUT"
+  # Login; the terms come up in a message: Yes.
+  xdotool mousemove $((LX + 613)) $((LY + 499)) click 1
+  TERMS=""
+  for _ in $(seq 1 150); do
+    for id in $(xdotool search --onlyvisible --name '^veltrano$' 2>/dev/null || true); do TERMS=$id; done
+    [[ -n "$TERMS" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$TERMS" ]] || { echo "the terms did not come up" >&2; exit 1; }
+  sleep "${SETTLE:-3}"
+  eval "$(xdotool getwindowgeometry --shell "$TERMS" | sed 's/^/T/')"
+  [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/3-terms.png"; echo "terms at $TX,$TY ${TWIDTH}x$THEIGHT" >&2; }
+  xdotool key ${TERMS_KEY:-Return}
+fi
 
 if [[ "$SCENE" == quickstart ]]; then
   # The wizard opens over the main window as the program starts, which
@@ -292,6 +345,22 @@ for _ in $(seq 1 150); do
 done
 [[ -n "$WINDOW" ]] || { echo "the main window did not open" >&2; exit 1; }
 sleep 3
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+
+if [[ "$SCENE" == login ]]; then
+  # Her first pupil's report open at the current subject, the statement
+  # panel at Favourites: the whole screen.
+  sleep "${SETTLE:-3}"
+  scrot -o "$MAIN_OUT"
+  echo "Saved $MAIN_OUT"
+  exit 0
+fi
+
+# Curriculum, the second of the three buttons under the pupil list, shows
+# the school's statements in the panel.
+xdotool mousemove $((X + ${CURRICULUM_X:-162})) $((Y + HEIGHT - ${CURRICULUM_UP:-160})) click 1
+sleep 1
+probe 0-curriculum
 
 # The program's other windows are titled with its name alone (as is the main
 # window while one of them is open): waits with a deadline for one other than
@@ -315,7 +384,6 @@ wait_dialog() {
   sleep "${SETTLE:-3}"
   eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/D/')"
 }
-probe() { [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/$1.png"; echo "$1: window at $X,$Y ${WIDTH}x$HEIGHT, dialog at ${DX:-}, ${DY:-}" >&2; }; }
 save_screen() {
   scrot -o "$OUT"
   echo "Saved $OUT"
