@@ -281,6 +281,9 @@ if [[ "$SCENE" == login ]]; then
   [[ -n "$LOGIN_WINDOW" ]] || { echo "the log-in window did not open" >&2; exit 1; }
   sleep "${SETTLE:-3}"
   eval "$(xdotool getwindowgeometry --shell "$LOGIN_WINDOW" | sed 's/^/L/')"
+  # The top xdotool reports for the framed window lies a title bar's height
+  # (21) below the window's own top, where its gadgets are placed from.
+  LY=$((LY - ${FRAME_TOP:-21}))
   [[ -z "${PROBE:-}" ]] || { scrot -o "$PROBE/1-login.png"; echo "log-in window at $LX,$LY" >&2; }
   # The account code typed into its field, then Search beside it.
   xdotool mousemove $((LX + 300)) $((LY + 64)) click 1
@@ -358,7 +361,7 @@ fi
 
 # Curriculum, the second of the three buttons under the pupil list, shows
 # the school's statements in the panel.
-xdotool mousemove $((X + ${CURRICULUM_X:-162})) $((Y + HEIGHT - ${CURRICULUM_UP:-160})) click 1
+xdotool mousemove $((X + ${CURRICULUM_X:-162})) $((Y + HEIGHT - ${CURRICULUM_UP:-189})) click 1
 sleep 1
 probe 0-curriculum
 
