@@ -751,25 +751,26 @@ if [[ "$SCENE" != selection ]]; then
   scrot -o "$PANEL_OUT"
   echo "Saved $PANEL_OUT"
 fi
-# The end of her front page and the first page of subjects: a click on the
-# editor's scroll bar below its slider scrolls down a page.
-xdotool mousemove $((X + WIDTH - 8)) $((Y + HEIGHT - 300)) click 1
-sleep 3
 if [[ "$SCENE" == selection ]]; then
-  # A slow build scrolls two pages: one back up when UP_CLICK is set.
-  if [[ -n "${UP_CLICK:-}" ]]; then
-    xdotool mousemove $((X + WIDTH - 8)) $((Y + 400)) click 1
-    sleep 3
-  fi
-  # A drag over "reads widely and writes with flair" in her English text,
-  # then a right click inside the selection.
-  LINE=$((Y + ${SELECT_Y:-175}))
+  # Her report opens at English, the current subject: a drag over "reads
+  # widely and writes with flair" in her English text, then a right click
+  # inside the selection.
+  LINE=$((Y + ${SELECT_Y:-173}))
   xdotool mousemove $((X + 494)) "$LINE" mousedown 1
-  for step in 1 2 3 4; do xdotool mousemove $((X + 494 + step * 71)) "$LINE"; sleep 0.2; done
+  # The selection follows the pointer a move behind: one more pixel ends it
+  # where the drag ended.
+  for step in 1 2 3 4; do xdotool mousemove $((X + 494 + step * 71)) "$LINE"; sleep 0.3; done
+  xdotool mousemove $((X + 494 + 4 * 71 + 1)) "$LINE"
+  sleep 0.5
   xdotool mouseup 1
   sleep 1
   xdotool mousemove $((X + 640)) "$LINE" click 3
   sleep 2
+else
+  # The end of her front page and the first page of subjects: a click on the
+  # editor's scroll bar below its slider scrolls down a page.
+  xdotool mousemove $((X + WIDTH - 8)) $((Y + HEIGHT - 300)) click 1
+  sleep 3
 fi
 scrot -o "$OUT"
 echo "Saved $OUT"
