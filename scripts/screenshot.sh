@@ -120,23 +120,26 @@ fi
 SCENE=${SCENE:-editor}
 if [[ "$SCENE" == developer ]]; then
   # The tools and tests that draw these pictures, built in the same tree.
+  # Two of them write into the docs/ folder of the tree's sources.
+  SOURCES=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$BUILD_DIR/CMakeCache.txt")
   cmake --build "$BUILD_DIR" --target platform_demo mkicons kit_tests layouts_tests
   cmake --build "$BUILD_DIR" --target icons_contact_sheet
-  [[ "$OUT_DIR" == "$ROOT/docs" ]] || cp "$ROOT/docs/icons.png" "$OUT_DIR/icons.png"
   QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tools/platform_demo/platform_demo" --screenshot "$OUT_DIR/platform-demo.png"
   (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 tests/kit/kit_tests \
     --gtest_filter=KitTest.RendersTheMessageWindowAndABannerWindow >/dev/null)
   cp "$BUILD_DIR/screens/message-window.png" "$BUILD_DIR/screens/banner-window.png" "$OUT_DIR/"
-  # The golden test writes the report page into docs/ while it writes its
-  # own golden picture again: that one is put back as it was.
-  GOLDEN=$ROOT/tests/data/golden/report-page.png
+  # The golden test writes the report page while it writes its own golden
+  # picture again: that one is put back as it was.
+  GOLDEN=$SOURCES/tests/data/golden/report-page.png
   KEPT=$(mktemp)
   cp "$GOLDEN" "$KEPT"
   (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 VELTRANO_UPDATE_GOLDEN=1 \
     tests/layouts/layouts_tests --gtest_filter=GoldenPictures.AReportPage >/dev/null) || { cp "$KEPT" "$GOLDEN"; exit 1; }
   cp "$KEPT" "$GOLDEN"
   rm -f "$KEPT"
-  [[ "$OUT_DIR" == "$ROOT/docs" ]] || cp "$ROOT/docs/rendered-report.png" "$OUT_DIR/rendered-report.png"
+  for picture in icons.png rendered-report.png; do
+    [[ "$SOURCES/docs/$picture" -ef "$OUT_DIR/$picture" ]] || cp "$SOURCES/docs/$picture" "$OUT_DIR/$picture"
+  done
   echo "Saved the pictures of the code's parts"
   exit 0
 fi
