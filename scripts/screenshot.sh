@@ -27,9 +27,9 @@
 #                 statement list: docs/statement-panel.png; then a click on
 #                 the editor's scroll bar scrolls down a page:
 #                 docs/report-editor.png
-#   selection     the same page; a drag over "reads widely and writes with
-#                 flair" in her English text and a right click on it:
-#                 docs/report-editor-menu.png
+#   selection     her report as it opens, at English: a drag over "reads
+#                 widely and writes with flair" in her English text and a
+#                 right click on it: docs/report-editor-menu.png
 #   spellchecker  her report, then Spellchecker: docs/spellchecker-window.png
 #   preview       her report, then Print > Preview and Right, her second
 #                 page: docs/preview-window.png
