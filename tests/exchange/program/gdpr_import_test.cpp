@@ -658,4 +658,40 @@ TEST_F(GdprImportRun, AUpnWithATabOrANoBreakSpaceAtItsEndIsTheSamePupil) {
   }
 }
 
+// The account holding a UPN twice (a pupil entered again by mistake): the
+// file's pupil is the one of the same names, and where neither has them the
+// pupil is left out with a cross rather than written over the first.
+TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSameNamesOrToNone) {
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  const std::string upn = "K823100000037";  // Amelia Hartley's
+  // A name that comes before hers in every order of the pupils' list.
+  ASSERT_GT(server_.AddRecord("students", {{"upn", upn}, {"knownas", "Abby"}, {"forename", "Abby"},
+                                           {"surname", "Abbott"}, {"dob", "2013-02-02"}, {"gender", 1}}),
+            0);
+  for (const char* surname : {"Hartley", "Hartley-Moss"}) {
+    SCOPED_TRACE(surname);
+    (*PupilById(seed_, 1))["surname"] = core::EncodeServerValue(surname);
+    const std::string folder = std::string("twice-") + surname;
+    std::filesystem::create_directories(data_.path() / folder);
+    const std::string before = PupilsAndTheirRecords(server_);
+    server_.ClearRequests();
+    messages_.texts.clear();
+    marks_.clear();
+    crossed_ = 0;
+    Import(WriteFile(folder + "/brookfield.gdpr", SampleSchoolFile(seed_)));
+    EXPECT_EQ(PupilsAndTheirRecords(server_), before);
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+    if (std::string_view(surname) == "Hartley") {
+      EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+      continue;
+    }
+    const std::string line = "  Not restored: Amelia Hartley-Moss: the UPN " + upn +
+                             " is held by more than one pupil of the account.";
+    EXPECT_EQ(marks_[line], exchange::kLogCrossed) << ::testing::PrintToString(log_);
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(crossed_ - 1) + " failure"))
+        << ::testing::PrintToString(messages_.texts);
+  }
+}
+
 }  // namespace
