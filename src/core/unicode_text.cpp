@@ -191,4 +191,27 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+bool IsWhiteSpaceCodePoint(char32_t cp) {
+  switch (cp) {
+    case U'\t': case U'\n': case 0x0B: case 0x0C: case U'\r': case U' ':
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x200B: case 0xFEFF:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+std::string_view TrimWhiteSpace(std::string_view text) {
+  std::size_t begin = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (!IsWhiteSpaceCodePoint(NextCodePoint(text, pos))) break;
+    begin = pos;
+  }
+  std::size_t end = begin;  // past the last code point that is not white space
+  for (std::size_t pos = begin; pos < text.size();)
+    if (!IsWhiteSpaceCodePoint(NextCodePoint(text, pos))) end = pos;
+  return text.substr(begin, end - begin);
+}
+
 }  // namespace core

@@ -61,4 +61,14 @@ std::string ToLowerText(std::string_view text);
 // The text without blanks (code 32) at either end.
 std::string_view TrimBlanks(std::string_view text);
 
+// True for a code point that shows as blank space or nothing: the Unicode
+// white space (tab, line ends, the no-break space U+00A0, the typographic
+// spaces U+2000 to U+200A, U+3000 and the others) and the zero-width space
+// and no-break space (U+200B, U+FEFF).
+bool IsWhiteSpaceCodePoint(char32_t cp);
+
+// The text without white space of any kind (IsWhiteSpaceCodePoint) at
+// either end: for keys typed or pasted from other programs, such as a UPN.
+std::string_view TrimWhiteSpace(std::string_view text);
+
 }  // namespace core

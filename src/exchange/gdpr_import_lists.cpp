@@ -63,13 +63,6 @@ const core::ImageRecord* FindImage(std::string_view name, std::int32_t crc) {
   return nullptr;
 }
 
-bool SameStudent(const core::StudentRecord& file, const core::StudentRecord& account) {
-  if (file.upn.empty() && core::TrimBlanks(account.upn).empty())
-    return Key(file.knownas) == Key(account.knownas) && Key(file.surname) == Key(account.surname) &&
-           Key(file.forename) == Key(account.forename) && file.dob == account.dob;
-  return core::ToLowerText(file.upn) == Key(account.upn);
-}
-
 // Whether an update would leave the account's teacher as it is.
 bool SameTeacher(const core::UserRecord& account, const core::UserRecord& sent) {
   return account.login == sent.login && account.fullname == sent.fullname && account.form_id == sent.form_id &&
@@ -427,24 +420,26 @@ void GdprImportRun::ImportStudents() {
   const int sends = sends_;
   std::vector<core::StudentRecord> students = ReadImportStudents(document);
   SortByKnownName(students);
-  // A student is matched by UPN against the account's students as they are
-  // now, so that no UPN is added where the account already has it.
-  const auto find = [](const core::StudentRecord& file) {
-    return FirstOf(core::StudentList, [&](const core::StudentRecord& a) { return SameStudent(file, a); });
-  };
+  // A student is matched against the account's students as they are now,
+  // so that no UPN is added where the account already has it; a UPN that
+  // two students of the file share writes neither over the account's (nor
+  // their documents and texts).
+  ImportStudentMatcher matcher(students);
+  matcher.SetAccount(core::StudentList);
   enum class Sent { kRestored, kRefused, kLeftOut };
   std::vector<Sent> sent(students.size(), Sent::kRestored);
-  std::set<std::string> taken;  // the UPNs (lower case) of the students restored or added
   for (std::size_t i = 0; i < students.size(); ++i) {
     const core::StudentRecord& file = students[i];
-    const core::StudentRecord* found = find(file);
+    const StudentMatch match = matcher.Match(file);
+    const core::StudentRecord* found = match.account;
     const std::string name = file.knownas + " " + file.surname;
-    const std::string upn = core::ToLowerText(file.upn);
-    if (!upn.empty() && !taken.insert(upn).second) {
-      // Two students of the file with one UPN: the first is the account's,
-      // the second neither added nor written over the first (nor its texts).
-      Line(std::string(found == nullptr ? "  Not added: " : "  Not restored: ") + name + ": the UPN " + file.upn +
-           " is another " + core::ApplyTerminology("[student]") + "'s in this file.");
+    if (match.kind == StudentMatch::Kind::kUpnTwiceInFile || match.kind == StudentMatch::Kind::kUpnTwiceInAccount) {
+      const std::string why = match.kind == StudentMatch::Kind::kUpnTwiceInFile
+                                  ? " is another " + core::ApplyTerminology("[student]") + "'s in this file."
+                                  : " is held by more than one " + core::ApplyTerminology("[student]") +
+                                        " of the account.";
+      Line(std::string(match.accountHolds ? "  Not restored: " : "  Not added: ") + name + ": the UPN " + file.upn +
+           why);
       Mark(false);
       sent[i] = Sent::kLeftOut;
       continue;
@@ -465,9 +460,10 @@ void GdprImportRun::ImportStudents() {
       sent[i] = Sent::kRefused;
   }
   const bool fresh = RefetchAfterSending(sends, server::DownloadStudents, kind);
+  matcher.SetAccount(core::StudentList);
   for (std::size_t i = 0; i < students.size(); ++i) {
     if (sent[i] == Sent::kLeftOut) continue;
-    if (const core::StudentRecord* found = find(students[i])) {
+    if (const core::StudentRecord* found = matcher.Match(students[i]).account) {
       maps_.students.Set(students[i].id, found->id);
     } else if (fresh && sent[i] == Sent::kRestored) {
       NotRestored(students[i].knownas + " " + students[i].surname);

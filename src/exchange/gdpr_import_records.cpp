@@ -159,7 +159,7 @@ std::vector<core::ReportRecord> ReadImportReports(const Json& root) {
 std::vector<core::StudentRecord> ReadImportStudents(const Json& root) {
   return ReadList<core::StudentRecord>(root, "students", [](const Json& element) {
     core::StudentRecord student = server::ReadStudentElement(element);
-    student.upn = std::string(core::TrimBlanks(student.upn));
+    student.upn = std::string(core::TrimWhiteSpace(student.upn));
     student.knownas = ImportedMember(element, "knownas");
     student.forename = ImportedMember(element, "forename");
     student.surname = ImportedMember(element, "surname");
@@ -206,6 +206,54 @@ void SortByLastLogin(std::vector<core::UserRecord>& users) {
 void SortByKnownName(std::vector<core::StudentRecord>& students) {
   std::stable_sort(students.begin(), students.end(),
                    [](const core::StudentRecord& a, const core::StudentRecord& b) { return a.sortKey < b.sortKey; });
+}
+
+std::string StudentUpnKey(std::string_view upn) { return core::ToLowerText(core::TrimWhiteSpace(upn)); }
+
+namespace {
+
+std::string NameKey(std::string_view name) { return core::ToLowerText(core::TrimWhiteSpace(name)); }
+
+bool SameNames(const core::StudentRecord& a, const core::StudentRecord& b) {
+  return NameKey(a.knownas) == NameKey(b.knownas) && NameKey(a.forename) == NameKey(b.forename) &&
+         NameKey(a.surname) == NameKey(b.surname);
+}
+
+}  // namespace
+
+ImportStudentMatcher::ImportStudentMatcher(const std::vector<core::StudentRecord>& file) {
+  for (const core::StudentRecord& student : file)
+    if (std::string key = StudentUpnKey(student.upn); !key.empty()) ++fileUpns_[std::move(key)];
+}
+
+StudentMatch ImportStudentMatcher::Match(const core::StudentRecord& file) const {
+  StudentMatch match;
+  const std::string upn = StudentUpnKey(file.upn);
+  std::vector<const core::StudentRecord*> holders;
+  if (const auto held = account_.find(upn); held != account_.end()) holders = held->second;
+  if (upn.empty()) {
+    // Without UPN the names and the date of birth are the pupil: the first one.
+    for (const core::StudentRecord* a : holders)
+      if (SameNames(file, *a) && file.dob == a->dob) return {StudentMatch::Kind::kFound, a, true};
+    return match;
+  }
+  match.accountHolds = !holders.empty();
+  if (const auto times = fileUpns_.find(upn); times != fileUpns_.end() && times->second > 1) {
+    match.kind = StudentMatch::Kind::kUpnTwiceInFile;
+    return match;
+  }
+  if (holders.size() > 1) {
+    std::erase_if(holders, [&file](const core::StudentRecord* a) { return !SameNames(file, *a); });
+    if (holders.size() != 1) {
+      match.kind = StudentMatch::Kind::kUpnTwiceInAccount;
+      return match;
+    }
+  }
+  if (!holders.empty()) {
+    match.kind = StudentMatch::Kind::kFound;
+    match.account = holders.front();
+  }
+  return match;
 }
 
 std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanced, const ImportIdMap& subjects,

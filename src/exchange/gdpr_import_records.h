@@ -88,6 +88,47 @@ void SortByLastLogin(std::vector<core::UserRecord>& users);
 // Students sorted by knownas + " " + surname, letter case counting.
 void SortByKnownName(std::vector<core::StudentRecord>& students);
 
+// --- Matching the file's pupils to the account's -------------------------------------
+// A UPN as pupils are matched by it: white space of every kind trimmed
+// (tab, no-break space, ...), lower case.
+std::string StudentUpnKey(std::string_view upn);
+
+// The account's pupil for a pupil of the file. One with a UPN is matched by
+// UPN alone when the UPN is the file's only pupil's and the account's only
+// pupil's, by UPN and name (known-as name, forename and surname) when the
+// account holds the UPN more than once; a UPN the file gives two pupils
+// matches neither, so that no account pupil takes another child's data. A
+// pupil without UPN is matched by names and date of birth to an account
+// pupil without one.
+struct StudentMatch {
+  enum class Kind {
+    kFound,              // account: the pupil to compare with
+    kNone,               // the account holds no pupil of the UPN (or names): a new pupil
+    kUpnTwiceInFile,     // another pupil of the file has the UPN; accountHolds: whether the account has it
+    kUpnTwiceInAccount,  // the account holds the UPN more than once, none (or more than one) by the name
+  };
+  Kind kind = Kind::kNone;
+  const core::StudentRecord* account = nullptr;
+  bool accountHolds = false;
+};
+class ImportStudentMatcher {
+ public:
+  // file: every pupil of the file, for the UPNs it holds more than once.
+  explicit ImportStudentMatcher(const std::vector<core::StudentRecord>& file);
+  // The account's pupils as they are now, kept by address until the next call.
+  template <class Students>
+  void SetAccount(const Students& account) {
+    account_.clear();
+    for (const core::StudentRecord& student : account) account_[StudentUpnKey(student.upn)].push_back(&student);
+  }
+  StudentMatch Match(const core::StudentRecord& file) const;
+
+ private:
+  std::unordered_map<std::string, int> fileUpns_;  // UPN key: times in the file
+  // UPN key ("" for none): the account's pupils that hold it, in list order.
+  std::unordered_map<std::string, std::vector<const core::StudentRecord*>> account_;
+};
+
 // --- Rewriting rules -----------------------------------------------------------------
 // A subject's name and bank as the import takes them: ";grid" names, the
 // short names of P.E., R.E. and D.T., the "languages" bank's fields, the

@@ -148,4 +148,25 @@ TEST(UnicodeText, ReadsBadUtf8AsReplacementCharacters) {
   EXPECT_EQ(core::FromUtf16(u"\xD800x"), "\xEF\xBF\xBDx");
 }
 
+TEST(UnicodeText, TrimWhiteSpaceTakesEveryKindOfBlankOffBothEndsOnly) {
+  const struct {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"K1", "K1"},
+      {" \tK1\r\n", "K1"},
+      {"K1\xC2\xA0", "K1"},                      // no-break space
+      {"\xE2\x80\x83K1\xE2\x80\xAF", "K1"},        // em space, narrow no-break space
+      {"\xE3\x80\x80K1\xEF\xBB\xBF", "K1"},        // ideographic space, zero-width no-break space
+      {"\xE2\x80\x8BK 1\xC2\xA0\t", "K 1"},        // zero-width space; a blank inside stays
+      {"K1\xC2\xA0\xC2\xA0x", "K1\xC2\xA0\xC2\xA0x"},  // inside, not at the end
+      {"\t\xC2\xA0 ", ""},
+      {"", ""},
+      {"K1\xFF ", "K1\xFF"},  // a bad byte is no blank
+      {"\xC2K1", "\xC2K1"},   // nor is a cut-short sequence
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::TrimWhiteSpace(c.text), c.want) << c.text;
+  EXPECT_EQ(core::TrimBlanks("\tK1\xC2\xA0"), "\tK1\xC2\xA0");  // the plain trim keeps its rule
+}
+
 }  // namespace

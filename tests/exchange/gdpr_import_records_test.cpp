@@ -118,10 +118,80 @@ TEST(GdprImportStudents, GenderOutsideItsRangeIsOneAndTheSortTextIsKnownAsAndSur
   std::vector<core::StudentRecord> students = exchange::ReadImportStudents(root);
   ASSERT_EQ(students.size(), 2u);
   EXPECT_EQ(students[0].upn, "K1");
+  EXPECT_EQ(exchange::ReadImportStudents(json{{"students", {{{"upn", "\tK1\xC2\xA0"}}}}})[0].upn, "K1");
   EXPECT_EQ(students[0].gender, 1);
   EXPECT_EQ(students[1].gender, 2);
   exchange::SortByKnownName(students);
   EXPECT_EQ(students[0].sortKey, "Sam Young");  // letter case counts: "S" before "a"
+}
+
+// The account's pupil for each pupil of the file: by UPN alone where it is
+// unique in both, by UPN and names where the account holds it more than
+// once, never where the file gives it to two pupils.
+TEST(GdprImportStudents, APupilIsMatchedOnlyWhereTheUpnOrTheUpnAndTheNamesTellWhichOne) {
+  using Kind = exchange::StudentMatch::Kind;
+  const auto pupil = [](std::int32_t id, const char* upn, const char* knownas, const char* surname,
+                        core::DateValue dob = 0) {
+    core::StudentRecord s;
+    s.id = id;
+    s.upn = upn;
+    s.knownas = s.forename = knownas;
+    s.surname = surname;
+    s.dob = dob;
+    return s;
+  };
+  struct Want {
+    Kind kind;
+    std::int32_t account;  // the matched account pupil's id, 0 for none
+    bool accountHolds;
+  };
+  struct Case {
+    const char* what;
+    std::vector<core::StudentRecord> file, account;
+    std::vector<Want> want;  // one for each pupil of the file
+  };
+  const Case cases[] = {
+      {"unique in both: matched whatever the names (a renamed pupil is restored)",
+       {pupil(1, "K1", "Amy", "Lee")}, {pupil(501, "K1", "Amelia", "Lee"), pupil(502, "K2", "Amy", "Lee")},
+       {{Kind::kFound, 501, true}}},
+      {"letter case and blanks of every kind at the ends do not count",
+       {pupil(1, "k1\xC2\xA0", "Amy", "Lee"), pupil(2, "\xE2\x80\x83K2", "Bo", "Ng")},
+       {pupil(501, " K1\t", "Amy", "Lee"), pupil(502, "k2\r\n", "Bo", "Ng")},
+       {{Kind::kFound, 501, true}, {Kind::kFound, 502, true}}},
+      {"a UPN not in the account: a new pupil", {pupil(1, "K9", "Amy", "Lee")}, {pupil(501, "K1", "Amy", "Lee")},
+       {{Kind::kNone, 0, false}}},
+      {"one pupil given another's UPN: neither matched, the account's pupil of the UPN is no one's",
+       {pupil(1, "K5", "Amelia", "Hartley"), pupil(15, "K5", "Arjun", "Mehta")},
+       {pupil(501, "K1", "Amelia", "Hartley"), pupil(515, "K5", "Arjun", "Mehta")},
+       {{Kind::kUpnTwiceInFile, 0, true}, {Kind::kUpnTwiceInFile, 0, true}}},
+      {"the file's one UPN twice, once with a no-break space, not in the account",
+       {pupil(1, "K5", "Amelia", "Hartley"), pupil(2, "k5\xC2\xA0", "Ollie", "Nwosu"), pupil(3, "K6", "Isla", "K")},
+       {pupil(506, "K6", "Isla", "K")},
+       {{Kind::kUpnTwiceInFile, 0, false}, {Kind::kUpnTwiceInFile, 0, false}, {Kind::kFound, 506, true}}},
+      {"the account's one UPN twice: the one of the same names",
+       {pupil(1, "K1", "Amy", "Lee")}, {pupil(501, "K1", "Bo", "Ng"), pupil(502, "k1", "AMY", " Lee")},
+       {{Kind::kFound, 502, true}}},
+      {"the account's one UPN twice, neither of the names", {pupil(1, "K1", "Amy", "Lee")},
+       {pupil(501, "K1", "Bo", "Ng"), pupil(502, "K1", "Cy", "Ng")}, {{Kind::kUpnTwiceInAccount, 0, true}}},
+      {"the account's one UPN twice, both of the names", {pupil(1, "K1", "Amy", "Lee")},
+       {pupil(501, "K1", "Amy", "Lee"), pupil(502, "K1", "Amy", "Lee")}, {{Kind::kUpnTwiceInAccount, 0, true}}},
+      {"without UPN: names and date of birth, against pupils without UPN only",
+       {pupil(1, "", "Amy", "Lee", 100), pupil(2, "", "Amy", "Lee", 200), pupil(3, "K3", "Bo", "Ng")},
+       {pupil(500, "K1", "Amy", "Lee", 200), pupil(501, "\t", "amy", "LEE", 100), pupil(502, "", "Bo", "Ng")},
+       {{Kind::kFound, 501, true}, {Kind::kNone, 0, false}, {Kind::kNone, 0, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exchange::ImportStudentMatcher matcher(c.file);
+    matcher.SetAccount(c.account);
+    ASSERT_EQ(c.want.size(), c.file.size());
+    for (std::size_t i = 0; i < c.file.size(); ++i) {
+      const exchange::StudentMatch match = matcher.Match(c.file[i]);
+      EXPECT_EQ(match.kind, c.want[i].kind) << i;
+      EXPECT_EQ(match.account != nullptr ? match.account->id : 0, c.want[i].account) << i;
+      EXPECT_EQ(match.accountHolds, c.want[i].accountHolds) << i;
+    }
+  }
 }
 
 TEST(GdprImportTexts, AReportTextFileGivesItsIdsAsWrittenAndItsTextsDecoded) {

@@ -192,8 +192,12 @@ class GdprImportRun : public mainwindow_test::SignedInTest {
   // The window's log and the marks of its lines.
   void KeepLog() {
     log_ = plat::test::GadgetItems(kGdprImportLog);
-    for (int i = 0; i < plat::CountGadgetItems(kGdprImportLog); ++i)
-      marks_[plat::GetGadgetItemText(kGdprImportLog, i)] = static_cast<int>(plat::GetGadgetItemData(kGdprImportLog, i));
+    crossed_ = 0;
+    for (int i = 0; i < plat::CountGadgetItems(kGdprImportLog); ++i) {
+      const int mark = static_cast<int>(plat::GetGadgetItemData(kGdprImportLog, i));
+      marks_[plat::GetGadgetItemText(kGdprImportLog, i)] = mark;
+      crossed_ += mark == exchange::kLogCrossed ? 1 : 0;
+    }
   }
   bool Logged(std::string_view part) const {
     return std::any_of(log_.begin(), log_.end(), [part](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -220,6 +224,7 @@ class GdprImportRun : public mainwindow_test::SignedInTest {
   int idlePolls_ = 0;
   std::vector<std::string> log_;
   std::map<std::string, int> marks_;
+  int crossed_ = 0;  // lines of the kept log that carry the cross
   std::function<void()> duringRun_;  // each poll while the import runs
 };
 
@@ -518,42 +523,175 @@ TEST_F(GdprImportRun, WhatIsNotComparedOrNotKeptByTheServerIsAFailure) {
   }
 }
 
-TEST_F(GdprImportRun, TwoStudentsOfTheFileWithOneUpnNeverBecomeTwoStudentsOfIt) {
-  std::vector<Json>& students = seed_.List("students");
-  ASSERT_GE(students.size(), 2u);
-  const std::string upn = Text(students[0], "upn");
-  students[1]["upn"] = " " + upn + " ";
-  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
-  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure.")) << ::testing::PrintToString(log_);
-  std::map<std::string, int> upns;
-  for (const Json& s : Records("students")) ++upns[Text(s, "upn")];
-  EXPECT_EQ(upns[upn], 1);
-  EXPECT_EQ(Records("students").size(), students.size() - 1);
-  ASSERT_TRUE(Logged("Not added: ")) << ::testing::PrintToString(log_);
-  ASSERT_TRUE(Logged(": the UPN " + upn + " is another ")) << ::testing::PrintToString(log_);
+// The server's pupils, documents and report texts, to compare before and after a run.
+std::string PupilsAndTheirRecords(const reportserver::ReportServer& server) {
+  return Json{server.Records("students"), server.Records("documents"), server.Records("paragraphs")}.dump();
+}
 
-  // The same file again, now that the account has a pupil of that UPN: the
-  // second of the file's two is not written over the first, names or texts.
-  const auto ofUpn = [&] {
-    std::pair<Json, std::vector<Json>> pupil;
-    for (const Json& s : Records("students"))
-      if (Text(s, "upn") == upn) pupil.first = s;
-    for (Json p : Records("paragraphs")) {
-      if (Text(p, "student_id") != Text(pupil.first, "id")) continue;
-      p.erase("updated_on");
-      pupil.second.push_back(p);
+Json* PupilById(reportserver::School& school, long long id) {
+  for (Json& s : school.List("students"))
+    if (Id(s) == id) return &s;
+  return nullptr;
+}
+
+// A pupil of the file given another's UPN, the other keeping it: neither is
+// matched to the account's pupil of that UPN, so neither's names, documents
+// or texts go onto the other child, whatever the account holds of the two;
+// both are named with a cross and counted.
+TEST_F(GdprImportRun, TwoPupilsOfTheFileWithOneUpnAreBothLeftOutAndNoPupilTakesTheOthersData) {
+  const std::filesystem::path school = WriteFile("brookfield.gdpr", SampleSchoolFile(seed_));
+  Json* amelia = PupilById(seed_, 1);
+  Json* arjun = PupilById(seed_, 15);
+  ASSERT_TRUE(amelia && arjun);
+  ASSERT_EQ(Plain(*amelia, "knownas") + " " + Plain(*amelia, "surname"), "Amelia Hartley");
+  ASSERT_EQ(Plain(*arjun, "knownas") + " " + Plain(*arjun, "surname"), "Arjun Mehta");
+  const std::string upn = Text(*arjun, "upn");
+  (*amelia)["upn"] = upn;
+  std::filesystem::create_directories(data_.path() / "swapped");
+  const std::filesystem::path swapped = WriteFile("swapped/brookfield.gdpr", SampleSchoolFile(seed_));
+  const std::size_t pupils = seed_.List("students").size();
+  const std::size_t theirTexts = 8;  // all Amelia's; Arjun has none
+  const std::size_t documents = seed_.List("documents").size(), texts = seed_.List("paragraphs").size();
+
+  enum class Account { kEmpty, kWholeSchool, kArjunWithoutAmelia };
+  for (const Account account : {Account::kEmpty, Account::kWholeSchool, Account::kArjunWithoutAmelia}) {
+    SCOPED_TRACE(static_cast<int>(account));
+    if (account == Account::kWholeSchool) {
+      Import(school);
+      ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
     }
-    return pupil;
+    if (account == Account::kArjunWithoutAmelia)
+      server_.Mutate([](reportserver::School& s) {
+        std::erase_if(s.List("students"), [](const Json& p) { return Text(p, "upn") == "K823100000037"; });
+      });
+    const std::string before = PupilsAndTheirRecords(server_);
+    server_.ClearRequests();
+    messages_.texts.clear();
+    marks_.clear();
+    crossed_ = 0;
+    Import(swapped);
+
+    const char* verdict = account == Account::kEmpty ? "  Not added: " : "  Not restored: ";
+    for (const char* name : {"Amelia Hartley", "Arjun Mehta"}) {
+      const std::string line = verdict + std::string(name) + ": the UPN " + upn + " is another pupil's in this file.";
+      EXPECT_EQ(marks_[line], exchange::kLogCrossed) << line << ::testing::PrintToString(log_);
+    }
+    // Every failure counted is a crossed line, the closing line apart.
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(crossed_ - 1) + " failures."))
+        << ::testing::PrintToString(messages_.texts);
+    // The UPN is Arjun's alone, as it was before the run.
+    std::size_t holders = 0;
+    for (const Json& p : Records("students"))
+      if (Text(p, "upn") == upn) {
+        ++holders;
+        EXPECT_EQ(Plain(p, "knownas") + " " + Plain(p, "surname"), "Arjun Mehta");
+      }
+    EXPECT_EQ(holders, account == Account::kEmpty ? 0u : 1u);
+    if (account == Account::kEmpty) {
+      // The other pupils, their documents and texts, and nothing of the two.
+      EXPECT_EQ(Records("students").size(), pupils - 2);
+      EXPECT_EQ(Records("documents").size(), documents - 2 * 2);
+      EXPECT_EQ(Records("paragraphs").size(), texts - theirTexts);
+      for (const Json& p : Records("students"))
+        for (const char* surname : {"Hartley", "Mehta"}) EXPECT_NE(Plain(p, "surname"), surname);
+    } else {
+      // Arjun, his documents and the texts of every pupil as they were, and
+      // Amelia not added under his UPN (nor under hers, gone from the account).
+      EXPECT_EQ(PupilsAndTheirRecords(server_), before);
+      EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+    }
+  }
+}
+
+// A UPN with a blank of another kind than the space at its end, in the file
+// or in the account, is the same pupil's: no second pupil with copies of her
+// documents and texts.
+TEST_F(GdprImportRun, AUpnWithATabOrANoBreakSpaceAtItsEndIsTheSamePupil) {
+  const std::filesystem::path school = WriteFile("brookfield.gdpr", SampleSchoolFile(seed_));
+  Import(school);
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  const std::string upn = "K823100000037";  // Amelia Hartley's
+  long long ameliaId = 0;
+  for (const Json& p : Records("students"))
+    if (Text(p, "upn") == upn) ameliaId = Id(p);
+  ASSERT_NE(ameliaId, 0);
+  const std::size_t pupils = seed_.List("students").size();
+  const std::size_t documents = seed_.List("documents").size(), texts = seed_.List("paragraphs").size();
+
+  struct Case {
+    const char* what;
+    std::string fileUpn, accountUpn;
+    std::vector<std::string> sent;  // the changing requests of the run
   };
-  const auto first = ofUpn();
-  ASSERT_FALSE(first.second.empty()) << first.first.dump() << ::testing::PrintToString(log_);
+  const Case cases[] = {
+      {"a tab in the file", upn + "\t", upn, {}},
+      {"a no-break space in the file", upn + "\xC2\xA0", upn, {}},
+      {"an em space before it and a no-break space after it in the file", "\xE2\x80\x83" + upn + "\xC2\xA0", upn, {}},
+      // The account's own UPN is put right, as the file has it.
+      {"a no-break space in the account", upn, upn + "\xC2\xA0", {"uploadstudent"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (*PupilById(seed_, 1))["upn"] = c.fileUpn;
+    const std::string folder = "blank" + std::to_string(&c - cases);
+    std::filesystem::create_directories(data_.path() / folder);
+    const std::filesystem::path file = WriteFile(folder + "/brookfield.gdpr", SampleSchoolFile(seed_));
+    server_.Mutate([&](reportserver::School& s) {
+      if (Json* amelia = PupilById(s, ameliaId)) (*amelia)["upn"] = c.accountUpn;
+    });
+    server_.ClearRequests();
+    messages_.texts.clear();
+    Import(file);
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.\r")) << ::testing::PrintToString(log_);
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), c.sent);
+    EXPECT_EQ(Records("students").size(), pupils);
+    EXPECT_EQ(Records("documents").size(), documents);
+    EXPECT_EQ(Records("paragraphs").size(), texts);
+    int amelias = 0;
+    for (const Json& p : Records("students"))
+      if (Plain(p, "surname") == "Hartley") {
+        ++amelias;
+        EXPECT_EQ(Id(p), ameliaId);
+        EXPECT_EQ(Text(p, "upn"), upn);
+      }
+    EXPECT_EQ(amelias, 1);
+  }
+}
+
+// The account holding a UPN twice (a pupil entered again by mistake): the
+// file's pupil is the one of the same names, and where neither has them the
+// pupil is left out with a cross rather than written over the first.
+TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSameNamesOrToNone) {
   Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
-  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure.")) << ::testing::PrintToString(log_);
-  EXPECT_TRUE(Logged("Not restored: ")) << ::testing::PrintToString(log_);
-  const auto second = ofUpn();
-  for (const char* member : {"id", "knownas", "forename", "surname", "dob", "gender", "form_id"})
-    EXPECT_EQ(Text(second.first, member), Text(first.first, member)) << member;
-  EXPECT_EQ(second.second, first.second);
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  const std::string upn = "K823100000037";  // Amelia Hartley's
+  // A name that comes before hers in every order of the pupils' list.
+  ASSERT_GT(server_.AddRecord("students", {{"upn", upn}, {"knownas", "Abby"}, {"forename", "Abby"},
+                                           {"surname", "Abbott"}, {"dob", "2013-02-02"}, {"gender", 1}}),
+            0);
+  for (const char* surname : {"Hartley", "Hartley-Moss"}) {
+    SCOPED_TRACE(surname);
+    (*PupilById(seed_, 1))["surname"] = core::EncodeServerValue(surname);
+    const std::string folder = std::string("twice-") + surname;
+    std::filesystem::create_directories(data_.path() / folder);
+    const std::string before = PupilsAndTheirRecords(server_);
+    server_.ClearRequests();
+    messages_.texts.clear();
+    marks_.clear();
+    crossed_ = 0;
+    Import(WriteFile(folder + "/brookfield.gdpr", SampleSchoolFile(seed_)));
+    EXPECT_EQ(PupilsAndTheirRecords(server_), before);
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+    if (std::string_view(surname) == "Hartley") {
+      EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+      continue;
+    }
+    const std::string line = "  Not restored: Amelia Hartley-Moss: the UPN " + upn +
+                             " is held by more than one pupil of the account.";
+    EXPECT_EQ(marks_[line], exchange::kLogCrossed) << ::testing::PrintToString(log_);
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(crossed_ - 1) + " failure"))
+        << ::testing::PrintToString(messages_.texts);
+  }
 }
 
 }  // namespace
