@@ -80,6 +80,10 @@ struct ParagraphSavingHooks {
   std::function<int(std::int32_t student, std::int32_t subject, std::int32_t otherUser, const std::string& yours,
                     const std::string& theirs)>
       askParagraphConflict;
+  // A report text of a student's subject as the report box shows it (names
+  // and pronouns as words, tags hidden), for the edit-conflict window;
+  // empty: as written.
+  std::function<std::string(std::int32_t student, std::int32_t subject, const std::string& text)> textAsShown;
 };
 ParagraphSavingHooks& SavingHooks();
 

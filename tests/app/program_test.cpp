@@ -353,18 +353,24 @@ TEST_F(ProgramTest, TwentyLostAnswersInARowThenASaveIsNoConflict) {
   }
   EXPECT_EQ(typed.find(original), 0u);
   EXPECT_TRUE(typed.ends_with(" W20. Last.")) << typed;
-  const long long paragraph = std::stoll(saves[0].body.value("paragraph", "0"));
-  ASSERT_GT(paragraph, 0);
-  const reportserver::Json stored = server_->Record("paragraphs", paragraph);
-  EXPECT_EQ(reportserver::DecodeServerValue(stored.value("body", std::string())), typed);
-  EXPECT_EQ(stored.value("user_id", 0LL), kTutorId);
+  // One paragraph of the pupil's subject holds the text (the first Save
+  // made it when the pupil had none).
+  std::vector<reportserver::Json> stored;
+  for (const reportserver::Json& record : server_->Records("paragraphs"))
+    if (std::to_string(record.value("report_id", 0LL)) == saves[0].body.value("report", "") &&
+        std::to_string(record.value("student_id", 0LL)) == saves[0].body.value("student", "") &&
+        std::to_string(record.value("subject_id", 0LL)) == saves[0].body.value("subject", ""))
+      stored.push_back(record);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(reportserver::DecodeServerValue(stored[0].value("body", std::string())), typed);
+  EXPECT_EQ(stored[0].value("user_id", 0LL), kTutorId);
   const auto stack = core::ReadWholeFile(AccountFolder() / "istack.txt");
   ASSERT_TRUE(stack);
   EXPECT_TRUE(core::ReadPendingSavesFile(*stack).entries.empty());
   EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();
 
   server_->Mutate([&](reportserver::School& school) {
-    reportserver::testing::StoreParagraphText(school, paragraph, original, kTutorId);
+    reportserver::testing::StoreParagraphText(school, stored[0].value("id", 0LL), original, kTutorId);
   });
 }
 
