@@ -196,6 +196,7 @@ void WireProgram() {
   server::ParagraphSavingHooks& saving = server::SavingHooks();
   saving = server::ParagraphSavingHooks{};
   saving.queueChangedParagraphs = writing::QueueChangedParagraphs;
+  saving.textAsShown = writing::ReportTextAsShown;
   // The layout pickers of the form and student editors, and the subject
   // pickers of the layout dialogs and the grid editor.
   lists.fillLayoutCombos = [] { layouts::FillLayoutCombos(-1, -1); };
@@ -558,6 +559,7 @@ std::vector<HookState> ProgramHooks() {
     constexpr std::string_view h = "src/server/paragraph_saving.h";
     const server::ParagraphSavingHooks& p = server::SavingHooks();
     add(h, "server::SavingHooks().queueChangedParagraphs", bool(p.queueChangedParagraphs));
+    add(h, "server::SavingHooks().textAsShown", bool(p.textAsShown));
     // Empty: the edit-conflict window (tests answer for it).
     add(h, "server::SavingHooks().askParagraphConflict", bool(p.askParagraphConflict), true);
   }

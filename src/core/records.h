@@ -252,7 +252,8 @@ struct PendingSaveRecord {
   // The texts of this entry's sends whose answer never came (the run ended
   // or the connection failed), oldest first, since the last answer that
   // told what the server holds: the server may hold any of them in place of
-  // `original`. At most kSentTextsKept.
+  // `original`. At most kSentTextsKept: the first and the newest
+  // (AddSentText).
   std::vector<std::string> sent;
   bool sentThisRun = false;     // the newest of `sent` is of this run's sends (not kept in the stack)
   std::int32_t stackGroup = 0;  // its group in the stack on disk, 0 when none (not kept in the stack)

@@ -535,9 +535,17 @@ bool WritePendingSaves(bool report) {
 }
 
 void AddSentText(std::vector<std::string>& sent, std::string text) {
-  std::erase(sent, text);
+  // The first text stays first even when it goes again: it is the one the
+  // server most likely holds (the later sends of a run go against the copy
+  // the change started from, and the server refuses them once it holds it).
+  if (!sent.empty() && sent.front() == text) {
+    sent.erase(std::remove(sent.begin() + 1, sent.end(), text), sent.end());
+  } else {
+    std::erase(sent, text);
+  }
   sent.push_back(std::move(text));
-  if (sent.size() > kSentTextsKept) sent.erase(sent.begin(), sent.end() - static_cast<std::ptrdiff_t>(kSentTextsKept));
+  if (sent.size() > kSentTextsKept)
+    sent.erase(sent.begin() + 1, sent.end() - static_cast<std::ptrdiff_t>(kSentTextsKept - 1));
 }
 
 bool NotePendingSaveSent(const PendingSaveRecord& entry) {

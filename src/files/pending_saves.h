@@ -135,8 +135,10 @@ std::int32_t StorePendingSaves();
 bool WritePendingSaves(bool report);
 
 // Adds `text` to an entry's texts sent without an answer (its `sent`) as
-// the newest: a text already there moves to the end, and the oldest beyond
-// kSentTextsKept is dropped.
+// the newest: a text already there moves to the end (the first one, the
+// text the server may hold, also stays first). Beyond kSentTextsKept the
+// oldest but the first are dropped: the first since the last confirmed
+// copy and the newest ones are kept.
 void AddSentText(std::vector<std::string>& sent, std::string text);
 
 // The journal's lines. Each gives false when the change could not be noted

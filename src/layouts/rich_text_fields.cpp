@@ -132,18 +132,9 @@ bool RichTextRun::HandleFieldTag(const std::string& name, std::string_view inner
 
 bool RichTextRun::HandlePronounGroup(const std::string& name, std::string_view inner) {
   // A group names exactly one "/"; a closing tag ("[/l]") is none.
-  if (std::count(name.begin(), name.end(), '/') != 1 || name[0] == '/') return false;
-  const std::string group = Trimmed(writing::TagField(inner, 1));  // case as written
-  std::string value;
-  if (group[0] == '*') {
-    value = writing::StudentNameForGroup(std::string_view(name).substr(1));
-  } else if (group[0] == '=') {
-    value = writing::GenderGroupWord(std::string_view(group).substr(1), core::CurrentStudentGender);
-  } else if (name == "himself/herself" || name == "him/her" || nameCount_ > 0) {
-    value = writing::GenderGroupWord(group, core::CurrentStudentGender);
-  } else {
-    value = writing::StudentNameForGroup(name);
-  }
+  if (!writing::IsPronounGroupName(name)) return false;
+  const std::string value =
+      writing::PronounGroupAsShown(inner, nameCount_ > 0, core::CurrentStudentKnownAs, core::CurrentStudentGender);
   ++nameCount_;
   std::optional<std::int32_t> colour;
   if (context_.ShowPronouns != 0 && context_.EditorDrawingMode != 0 && box_.locked == 0) colour = kNameColour;

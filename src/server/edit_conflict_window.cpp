@@ -85,8 +85,10 @@ int AskParagraphConflict(std::int32_t student, std::int32_t subject, std::int32_
                       core::ApplyTerminology("[Student]: ") + core::StudentNameById(student));
   plat::SetGadgetText(kConflictSubjectText, "Subject: " + core::SubjectNameById(subject));
   plat::SetGadgetText(kConflictOtherLabel, core::UserFullNameById(otherUser, true) + " wrote:");
-  plat::SetGadgetText(kConflictYourText, yours);
-  plat::SetGadgetText(kConflictOtherText, theirs);
+  // Both texts as the report shows them, not its placeholders and tags.
+  const auto& asShown = SavingHooks().textAsShown;
+  plat::SetGadgetText(kConflictYourText, asShown ? asShown(student, subject, yours) : yours);
+  plat::SetGadgetText(kConflictOtherText, asShown ? asShown(student, subject, theirs) : theirs);
 
   const bool ownerWasDisabled = plat::IsWindow(owner) && plat::IsWindowDisabled(owner);
   if (plat::IsWindow(owner)) plat::DisableWindow(owner, true);

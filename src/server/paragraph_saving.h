@@ -14,9 +14,10 @@
 // that text's answer is taken), and the stack is written whole after every
 // save.
 // Before a text goes, the stack notes it as sent; until an answer comes the
-// server may hold it (or any earlier text of the entry sent without an
-// answer: the last 16 are kept), and the first send after a run that ended
-// meanwhile goes as a change of the newest. A send that could not connect
+// server may hold it (or an earlier text of the entry sent without an
+// answer: the first of them and the newest are kept, 16 in all), and the
+// first send after a run that ended meanwhile goes as a change of the
+// newest. A send that could not connect
 // surely did not reach the server and is not kept. A server text that is
 // one of the entry's own (the text sent, one sent before without an
 // answer, or the copy the change started from) is no conflict: the program
@@ -79,6 +80,10 @@ struct ParagraphSavingHooks {
   std::function<int(std::int32_t student, std::int32_t subject, std::int32_t otherUser, const std::string& yours,
                     const std::string& theirs)>
       askParagraphConflict;
+  // A report text of a student's subject as the report box shows it (names
+  // and pronouns as words, tags hidden), for the edit-conflict window;
+  // empty: as written.
+  std::function<std::string(std::int32_t student, std::int32_t subject, const std::string& text)> textAsShown;
 };
 ParagraphSavingHooks& SavingHooks();
 

@@ -11,6 +11,7 @@
 #include "core/builtin_tables.h"
 #include "core/number_text.h"
 #include "core/personal_settings.h"
+#include "core/program_values.h"
 #include "core/records.h"
 #include "core/terminology.h"
 #include "core/text_util.h"
@@ -97,8 +98,10 @@ std::string GenderGroupWord(std::string_view pair, std::int32_t genderCode) {
   return word;
 }
 
-std::string StudentNameForGroup(std::string_view pair) {
-  const std::string& name = core::CurrentStudentKnownAs;
+std::string StudentNameForGroup(std::string_view pair) { return StudentNameForGroup(pair, core::CurrentStudentKnownAs); }
+
+std::string StudentNameForGroup(std::string_view pair, std::string_view knownAs) {
+  std::string name(knownAs);
   const std::string lower = core::ToLowerText(pair);
   if (lower == "his/hers") return name + "s";
   if (lower == "his/her") {
@@ -106,6 +109,39 @@ std::string StudentNameForGroup(std::string_view pair) {
     return name + (endsInS ? "'" : "'s");
   }
   return name;
+}
+
+PupilWords CurrentPupilWords() {
+  return {core::CurrentStudentForename, core::CurrentStudentKnownAs, core::CurrentStudentSurname,
+          core::CurrentStudentGender};
+}
+
+PupilWords PupilWordsById(std::int32_t studentId) {
+  if (studentId != 0 && studentId == core::CurrentStudentId) return CurrentPupilWords();
+  PupilWords words;
+  for (const core::StudentRecord& student : core::StudentList) {
+    if (student.id != studentId) continue;
+    words.forename = student.forename;
+    words.knownAs = student.knownas.empty() ? student.forename : student.knownas;
+    words.surname = student.surname;
+    words.gender = student.gender;
+    break;
+  }
+  return words;
+}
+
+bool IsPronounGroupName(std::string_view name) {
+  return std::count(name.begin(), name.end(), '/') == 1 && !name.empty() && name.front() != '/';
+}
+
+std::string PronounGroupAsShown(std::string_view inner, bool named, std::string_view knownAs, std::int32_t gender) {
+  const std::string group(core::TrimBlanks(TagField(inner, 1)));  // case as written
+  const std::string name = core::ToLowerText(group);
+  if (group.empty()) return std::string();
+  if (group.front() == '*') return StudentNameForGroup(std::string_view(name).substr(1), knownAs);
+  if (group.front() == '=') return GenderGroupWord(std::string_view(group).substr(1), gender);
+  if (named || name == "himself/herself" || name == "him/her") return GenderGroupWord(group, gender);
+  return StudentNameForGroup(name, knownAs);
 }
 
 AttendanceFigures AttendanceFromCounts(std::int32_t attended, std::int32_t late, std::int32_t unauthorised,
@@ -236,9 +272,10 @@ std::optional<std::string> DataPlaceholder(std::string_view inner, bool secondBr
 // Calls replace(inner) for each bracketed group of the text, from left to
 // right (a group runs from the last "[" before the first "]" that follows a
 // "[" to that "]"); its result, when there is one, takes the group's place
-// and is not read again.
-template <class Replace>
-std::string ReplaceGroups(std::string_view text, Replace&& replace) {
+// and is not read again. Before each group, and for the text after the
+// last, passed(text) is called with the text kept as it is.
+template <class Replace, class Passed>
+std::string ReplaceGroups(std::string_view text, Replace&& replace, Passed&& passed) {
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;
@@ -248,6 +285,7 @@ std::string ReplaceGroups(std::string_view text, Replace&& replace) {
     const std::size_t close = text.find(']', open + 1);
     if (close == std::string_view::npos) break;
     const std::size_t start = text.rfind('[', close);
+    passed(text.substr(pos, start - pos));
     out.append(text.substr(pos, start - pos));
     const std::string_view inner = text.substr(start + 1, close - start - 1);
     if (const std::optional<std::string> value = replace(inner)) {
@@ -257,8 +295,14 @@ std::string ReplaceGroups(std::string_view text, Replace&& replace) {
     }
     pos = close + 1;
   }
+  passed(text.substr(pos));
   out.append(text.substr(pos));
   return out;
+}
+
+template <class Replace>
+std::string ReplaceGroups(std::string_view text, Replace&& replace) {
+  return ReplaceGroups(text, std::forward<Replace>(replace), [](std::string_view) {});
 }
 
 // A gender group's inner text after its prefix ("=", "*" or "?"), and the prefix.
@@ -304,6 +348,52 @@ std::string ResolvePronounPlaceholders(std::string_view text, std::int32_t nameM
     }
     return GenderGroupWord(group.pair, g);
   });
+}
+
+std::string ReadAsInReportBox(std::string_view text, const PupilWords& pupil, bool named, bool hideTags,
+                              bool secondBrand) {
+  const auto passed = [&](std::string_view kept) {
+    if (kept.find_first_of("\r\n") != std::string_view::npos) named = false;
+  };
+  return ReplaceGroups(
+      text,
+      [&](std::string_view inner) -> std::optional<std::string> {
+        const std::string name = TagName(inner);
+        if (IsPronounGroupName(name)) {
+          std::string word = PronounGroupAsShown(inner, named, pupil.knownAs, pupil.gender);
+          named = true;
+          return word;
+        }
+        if (name == "forename" || name == "knownas") named = true;
+        const std::string lower = core::ToLowerText(inner);
+        if (lower == "forename") return pupil.forename;
+        if (lower == "knownas" || lower == "alias") return pupil.knownAs;
+        if (lower == "surname") return pupil.surname;
+        if (lower == "name") return core::FormatFullName(pupil.forename, pupil.surname, core::Settings.StudentSortMode);
+        if (auto value = DataPlaceholder(inner, secondBrand)) return value;
+        const GenderGroup group = SplitPrefix(inner);
+        const bool alternatives = group.pair.find('/') != std::string_view::npos;
+        if (alternatives && group.pair.front() != '/' && !IsReportTextTag(group.pair)) {
+          return GenderGroupWord(group.pair, pupil.gender);
+        }
+        if (!hideTags) return std::nullopt;
+        if (group.prefix != 0 && !alternatives) return std::string(group.pair);
+        return std::string();
+      },
+      passed);
+}
+
+std::string ReportTextAsShown(std::int32_t studentId, std::int32_t subjectId, const std::string& text) {
+  std::string out = text;
+  for (const core::SubjectRecord& subject : core::SubjectList) {
+    if (subject.id != subjectId) continue;
+    out = core::ReplaceAllNoCase(out, "[subject]", subject.name);
+    out = core::ReplaceAllNoCase(out, "[language]", subject.language);
+    out = core::ReplaceAllNoCase(out, "[country]", subject.country);
+    break;
+  }
+  return ReadAsInReportBox(out, PupilWordsById(studentId), /*named=*/false, /*hideTags=*/true,
+                           core::SecondBrandActive != 0);
 }
 
 std::int32_t HasNoAlternativeGroups(std::string_view text) {

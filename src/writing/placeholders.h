@@ -88,6 +88,51 @@ std::string GenderGroupWord(std::string_view pair, std::int32_t genderCode);
 // without prefix, any case): the name, "Sams" for "his/hers", "Sam's" (or
 // "James'" after a final "s") for "his/her".
 std::string StudentNameForGroup(std::string_view pair);
+// The same with another known-as name.
+std::string StudentNameForGroup(std::string_view pair, std::string_view knownAs);
+
+// The names and the gender code a text is read with.
+struct PupilWords {
+  std::string forename;
+  std::string knownAs;
+  std::string surname;
+  std::int32_t gender = 0;
+};
+// The current student's (CurrentStudentForename ...).
+PupilWords CurrentPupilWords();
+// A student's of StudentList (the known-as name is the forename when it is
+// empty); the current student's for the current student; empty names for
+// a student not in the list.
+PupilWords PupilWordsById(std::int32_t studentId);
+
+// ---- Pronoun groups as a report box shows them ---------------------------------
+
+// True when a tag's name (its first ","-field, trimmed, any case) makes it
+// a pronoun group of a report box: it holds exactly one "/", and not at its
+// start ("[he/she]", "[=His/Her]", "[*his/her]"; not "[/b]", nor
+// "[he/she/they]").
+bool IsPronounGroupName(std::string_view name);
+
+// The words a report box shows for a pronoun group (`inner`: the text
+// between the brackets as written): "*" names the student (the known-as
+// name, "Sam's" for "his/her", "Sams" for "his/hers"); "=" gives the word
+// for the gender (GenderGroupWord); any other group names the student while
+// `named` is false (nothing before it in its paragraph named the student),
+// and otherwise gives the word, "[him/her]" and "[himself/herself]" always
+// the word.
+std::string PronounGroupAsShown(std::string_view inner, bool named, std::string_view knownAs, std::int32_t gender);
+
+// A text as a report box shows it for `pupil`, from a paragraph start where
+// the student is already named when `named` is true: data placeholders
+// filled (the names from `pupil`, the others from the current-student
+// context), pronoun groups read by PronounGroupAsShown (a line break starts
+// a paragraph; "[forename]", "[knownas]" and every pronoun group name the
+// student), a group of more alternatives ("[he/she/they]") by its word for
+// the gender. With hideTags every other group is taken out (a prefixed one
+// without "/" leaves its inner text, "[?well]" -> "well"); without, it
+// stays as written.
+std::string ReadAsInReportBox(std::string_view text, const PupilWords& pupil, bool named, bool hideTags,
+                              bool secondBrand);
 
 // ---- Values ----------------------------------------------------------------------
 
@@ -134,6 +179,12 @@ std::string ReplacePlaceholders(std::string_view text, std::int32_t resolveGende
 // its inner text ("[?well]" -> "well"); every other group (tags, pictures,
 // unknown placeholders, "[/b]") is removed.
 std::string ResolvePronounPlaceholders(std::string_view text, std::int32_t nameMode, bool secondBrand);
+
+// A report text of a student's subject as its report box shows it, with
+// the tags hidden (ReadAsInReportBox from a paragraph start): "[subject]",
+// "[language]" and "[country]" (any case) the subject's, the names and the
+// pronouns the student's (PupilWordsById).
+std::string ReportTextAsShown(std::int32_t studentId, std::int32_t subjectId, const std::string& text);
 
 // 1 when the text holds no bracketed group (from a "[" to the first "]"
 // after it, the search going on behind that "]") whose inner text contains

@@ -34,33 +34,15 @@ std::string StatementAsShown(std::string_view text, const StatementReader& reade
   out = core::ReplaceAllNoCase(out, "[subject]", reader.subject);
   out = core::ReplaceAllNoCase(out, "[language]", reader.language);
   out = core::ReplaceAllNoCase(out, "[country]", reader.country);
-  out = ReplacePlaceholders(out, 0, reader.secondBrand);
-  bool firstGroupSeen = false;
-  std::size_t pos = 0;
-  while (pos < out.size()) {
-    const std::size_t open = out.find('[', pos);
-    if (open == std::string::npos) break;
-    const std::size_t close = out.find(']', open + 1);
-    if (close == std::string::npos) break;
-    const std::string_view content = std::string_view(out).substr(open + 1, close - open - 1);
-    if (content.find('/') == std::string_view::npos) {
-      pos = close + 1;
-      continue;
-    }
-    std::string word;
-    if (content.front() == '=') {
-      word = GenderGroupWord(content.substr(1), reader.gender);
-    } else if (content.front() == '*') {
-      word = reader.knownAs;
-    } else {
-      const bool first = !firstGroupSeen;
-      firstGroupSeen = true;
-      word = first && reader.caretInEmptyText ? reader.knownAs : GenderGroupWord(content, reader.gender);
-    }
-    out.replace(open, close - open + 1, word);
-    pos = open + word.size();
-  }
-  return out;
+  // Read as the box will read the statement once it is put in: it names the
+  // student first when it starts the text, or a paragraph of its own (a
+  // bullet).
+  const bool paragraphStart =
+      reader.caretInEmptyText || StatementForInsertion(text, false, "").starts_with('\n');
+  PupilWords pupil = CurrentPupilWords();
+  pupil.knownAs = reader.knownAs;
+  pupil.gender = reader.gender;
+  return ReadAsInReportBox(out, pupil, !paragraphStart, /*hideTags=*/false, reader.secondBrand);
 }
 
 std::string StatementForInsertion(std::string_view statement, bool twoSpaces, std::string_view subjectName) {

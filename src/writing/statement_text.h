@@ -31,14 +31,17 @@ struct StatementReader {
 
 // The statement as the list draws it, every placeholder the same way: as
 // written while commands are shown or no student is current, else all
-// filled for the student. "[school]", "[subject]", "[language]" and
-// "[country]" (any case) take the reader's values, the data placeholders
-// ("[forename]", "[age]" ...) the current student's (ReplacePlaceholders),
-// and every bracket holding "/" is resolved: "[=a/b/c]" gives the student's
-// field (the neutral word when it is empty), "[*...]" the known-as name, and
-// any other group its field, or the known-as name for the first such group
-// while the text starts empty. Other brackets (tags, unknown placeholders)
-// stay; an unclosed "[" ends the scan.
+// filled for the student as the report box will show the statement once a
+// double-click has put it in (ReadAsInReportBox): "[school]", "[subject]",
+// "[language]" and "[country]" (any case) take the reader's values, the
+// data placeholders ("[forename]", "[age]" ...) the current student's, and
+// the pronoun groups read as the box reads them: while the caret stands in
+// an empty text (or at its start), and for a bullet statement, which makes
+// a paragraph of its own, the statement's first group names the student
+// ("Sam", "Sam's" for "[his/her]") unless a name placeholder came before
+// it, and "[him/her]" and "[himself/herself]" never do; every other group
+// gives the word for the reader's gender. Other brackets (tags, unknown
+// placeholders) stay; an unclosed "[" ends the scan.
 std::string StatementAsShown(std::string_view text, const StatementReader& reader);
 
 // The text a double-clicked statement inserts: a leading curriculum code

@@ -181,4 +181,45 @@ TEST_F(EditingKeys, EscapeInTheEditConflictWindowDecidesLater) {
   EXPECT_EQ(shutdownWarnings_.size(), 1u);  // the count of texts not sent
 }
 
+// The edit-conflict window shows both texts as the report shows them:
+// names and pronouns as words, tags hidden, never the codes the texts are
+// stored with. Amelia's English holds placeholders; the deputy saves a
+// text of her own with others while the tutor types.
+TEST_F(EditingKeys, TheEditConflictWindowShowsBothTextsAsTheReportShowsThem) {
+  const std::string before = "[forename] reads widely. [He/She] enjoys [his/her] [b]books[/b].";
+  const std::string theirs = "[*He/She] is a keen reader.\n[his/her] reading is fluent; [=he/she] reads [?daily].";
+  server_->Mutate([&](reportserver::School& school) {
+    reportserver::testing::StoreParagraphText(school, kAmeliasEnglish, before, kTutorId);
+  });
+  std::string shownYours;
+  std::string shownTheirs;
+  std::string shownWho;
+  UserScript script;
+  OpenAmeliasEnglish(script);
+  script.Then(Editing, [] { TypeKeys(" Mine."); })
+      .Then(MainWindowIdle,
+            [&] {
+              server_->Mutate([&](reportserver::School& school) {
+                reportserver::testing::StoreParagraphText(school, kAmeliasEnglish, theirs, kDeputyId);
+              });
+              ClickSaveButton();
+            })
+      .Then(ConflictShown,
+            [&] {
+              shownYours = plat::GetGadgetText(server::kConflictYourText);
+              shownTheirs = plat::GetGadgetText(server::kConflictOtherText);
+              shownWho = plat::GetGadgetText(server::kConflictOtherLabel);
+              ASSERT_TRUE(plat::test::ClickGadget(server::kConflictUseOthersButton));
+            })
+      .Then([] { return !ConflictShown() && MainWindowIdle(); },
+            [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  RunScript(script);
+  EXPECT_EQ(shownYours, "Amelia reads widely. She enjoys her books. Mine.");
+  EXPECT_EQ(shownTheirs, "Amelia is a keen reader.\nAmelia's reading is fluent; she reads daily.");
+  EXPECT_NE(shownWho.find(" wrote:"), std::string::npos) << shownWho;
+  // Only the window reads the codes: the texts are kept as written.
+  EXPECT_EQ(SentTexts(), std::vector<std::string>{before + " Mine."});
+  EXPECT_EQ(ServerText(), theirs);
+}
+
 }  // namespace

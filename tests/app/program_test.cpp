@@ -302,6 +302,78 @@ TEST_F(ProgramTest, ASaveWhoseAnswerWasLostThenASaveThatCannotConnectIsNoConflic
   });
 }
 
+// Twenty Saves in a row whose answers are lost: the server stores the first
+// one's text and refuses the others (each goes as a change of the report's
+// first text). The Save that then gets through finds the first text on the
+// server, the teacher's own however many lost answers came after it: no
+// edit-conflict window, the text with everything typed stored once, and the
+// stack left empty.
+TEST_F(ProgramTest, TwentyLostAnswersInARowThenASaveIsNoConflict) {
+  constexpr int kLost = 20;
+  AnswerConflicts(server::kConflictUseOthersButton);
+  std::string original;
+  std::string firstSent;
+  std::string typed;
+  int failuresShown = 0;
+  const auto type = [](const std::string& text) {
+    ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, text));
+  };
+  UserScript script;
+  script.Then([] { return ReportShown(); }, ClickFirstEditableTitle).Then(Editing, [&] { original = ActiveText(); });
+  for (int n = 1; n <= kLost; ++n) {
+    script.Then(Editing, [&, n] { type(" W" + std::to_string(n) + "."); })
+        .Then(Editing,
+              [&, n] {
+                if (n == 1) firstSent = ActiveText();
+                server_->AddFault("saveparagraph", reportserver::Fault::LostAnswer());
+                ClickSaveButton();
+              })
+        .Then(MessageShown, [&] {
+          ++failuresShown;
+          ClickMessageButton(core::ids::kMessageOkButton);
+        });
+  }
+  script.Then(Editing, [&] { type(" Last."); })
+      .Then(Editing,
+            [&] {
+              typed = ActiveText();
+              ClickSaveButton();
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  RunScript(script);
+
+  EXPECT_EQ(conflictShown_, "");
+  EXPECT_EQ(failuresShown, kLost);
+  const std::vector<reportserver::LoggedRequest> saves = server_->RequestsFor("saveparagraph");
+  ASSERT_GT(saves.size(), static_cast<std::size_t>(kLost));
+  EXPECT_EQ(reportserver::DecodeServerValue(saves[0].body.value("body", "")), firstSent);
+  for (std::size_t i = kLost; i < saves.size(); ++i) {
+    EXPECT_EQ(saves[i].fault, "");
+    EXPECT_EQ(reportserver::DecodeServerValue(saves[i].body.value("body", "")), typed);
+  }
+  EXPECT_EQ(typed.find(original), 0u);
+  EXPECT_TRUE(typed.ends_with(" W20. Last.")) << typed;
+  // One paragraph of the pupil's subject holds the text (the first Save
+  // made it when the pupil had none).
+  std::vector<reportserver::Json> stored;
+  for (const reportserver::Json& record : server_->Records("paragraphs"))
+    if (std::to_string(record.value("report_id", 0LL)) == saves[0].body.value("report", "") &&
+        std::to_string(record.value("student_id", 0LL)) == saves[0].body.value("student", "") &&
+        std::to_string(record.value("subject_id", 0LL)) == saves[0].body.value("subject", ""))
+      stored.push_back(record);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(reportserver::DecodeServerValue(stored[0].value("body", std::string())), typed);
+  EXPECT_EQ(stored[0].value("user_id", 0LL), kTutorId);
+  const auto stack = core::ReadWholeFile(AccountFolder() / "istack.txt");
+  ASSERT_TRUE(stack);
+  EXPECT_TRUE(core::ReadPendingSavesFile(*stack).entries.empty());
+  EXPECT_TRUE(shutdownWarnings_.empty()) << shutdownWarnings_.front();
+
+  server_->Mutate([&](reportserver::School& school) {
+    reportserver::testing::StoreParagraphText(school, stored[0].value("id", 0LL), original, kTutorId);
+  });
+}
+
 // The demo's report-server program, started as scripts/run.sh starts it; its
 // output is not read.
 class DemoServerRun {

@@ -6,18 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "editor/report_editor_events.h"
+#include "layouts/rich_text.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/main_window.h"
 #include "mainwindow/statement_panel.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
 #include "program_fixture.h"
+#include "writing/editing_commands.h"
 #include "writing/statement_banks.h"
+#include "writing/writer_box.h"
 
 namespace {
 
 namespace ids = mainwindow::ids;
+using mainwindow_test::ClickFirstEditableTitle;
 using mainwindow_test::ClickPupil;
+using mainwindow_test::Editing;
 using mainwindow_test::MainWindowIdle;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
@@ -65,6 +72,113 @@ TEST_F(ProgramTest, TheStatementListReadsForThePupilInEveryPlaceholder) {
   }
   EXPECT_TRUE(named) << testing::PrintToString(shown);
   EXPECT_TRUE(pronoun) << testing::PrintToString(shown);
+}
+
+// The characters the active report box draws, blanks left out.
+std::string DrawnCharacters() {
+  writing::WriterBox* box = mainwindow::ActiveWriterBox();
+  if (box == nullptr) return "?";
+  mainwindow::RecordBoxCells(*box);
+  std::string drawn;
+  for (const layouts::DrawnWordArea& area : layouts::DrawnWordAreaList)
+    if (area.character != " ") drawn += area.character;
+  return drawn;
+}
+
+std::string WithoutBlanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// The tutor opens the report of a pupil whose English is empty and clicks
+// its title: the statement list reads each statement as the box will show
+// it once put in. The first name placeholder or pronoun group names the
+// pupil, the later ones are pronouns ("supports his ideas", never "supports
+// Rahim ideas"), and "[himself/herself]" is never the name. A double-click
+// puts the statement in, and the box shows what the list showed.
+TEST_F(ProgramTest, TheStatementListReadsAsTheStatementPutInAnEmptyText) {
+  struct Pupil {
+    std::int32_t id;
+    std::vector<std::string> expected;  // the list's texts of the three statements below
+  };
+  const std::vector<Pupil> pupils = {
+      {4,  // Rahim Chowdhury, he
+       {"Rahim reads widely and with real enjoyment, choosing challenging books for himself.",
+        "Rahim reads aloud fluently and with expression, bringing characters to life.",
+        "Rahim draws careful inferences from a text and supports his ideas with well-chosen quotations."}},
+      {7,  // Sasha Delacroix, they
+       {"Sasha reads widely and with real enjoyment, choosing challenging books for themself.",
+        "Sasha reads aloud fluently and with expression, bringing characters to life.",
+        "Sasha draws careful inferences from a text and supports their ideas with well-chosen quotations."}},
+  };
+  const std::vector<std::string> starts = {"[forename] reads widely", "[He/She] reads aloud",
+                                           "[forename] draws careful inferences"};
+  const auto englishItem = [] {
+    const std::vector<std::string> banks = plat::test::GadgetItems(ids::kBankCombo);
+    for (std::size_t i = 0; i < banks.size(); ++i)
+      if (banks[i] == "English") return static_cast<int>(i);
+    return -1;
+  };
+  // The statement of FoundStatements that starts so; -1 when none.
+  const auto statementStarting = [](const std::string& start) {
+    for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i) {
+      const writing::FoundStatement& row = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
+      if (row.heading == 0 && row.text.starts_with(start)) return i;
+    }
+    return -1;
+  };
+  std::vector<std::vector<std::string>> shown(pupils.size());
+  std::vector<std::string> textBefore(pupils.size(), "?");
+  std::vector<int> emptyFlag(pupils.size(), -1);
+  std::vector<std::string> drawnAfter(pupils.size());
+  std::vector<std::string> textAfter(pupils.size());
+  UserScript script;
+  script.Then(MainWindowIdle, [&] {
+    ASSERT_GE(englishItem(), 0);
+    ASSERT_TRUE(plat::test::ClickGadgetItem(ids::kBankCombo, englishItem()));
+  });
+  script.Then([&] { return MainWindowIdle() && plat::GetGadgetState(ids::kBankCombo) == englishItem(); },
+              [] {
+                if (plat::GetGadgetState(ids::kCurriculumToggle) == 0)
+                  ASSERT_TRUE(plat::test::ClickGadget(ids::kCurriculumToggle));
+              });
+  for (std::size_t p = 0; p < pupils.size(); ++p) {
+    const std::int32_t id = pupils[p].id;
+    script.Then([] { return MainWindowIdle() && plat::GetGadgetState(ids::kCurriculumToggle) != 0; },
+                [id] { ClickPupil(id); })
+        .Then([id] { return ReportShown(id); }, ClickFirstEditableTitle)
+        .Then(Editing,
+              [&, p] {
+                textBefore[p] = mainwindow::ActiveWriterBox()->text;
+                emptyFlag[p] = writing::CaretInEmptyText;
+                for (const std::string& start : starts) shown[p].push_back(mainwindow::StatementShown(statementStarting(start)));
+                // A double-click on the last of them puts it in.
+                const std::int32_t index = statementStarting(starts.back());
+                int y = -1;
+                for (int at = 0; at < plat::GadgetHeight(ids::kStatementsCanvas) && y < 0; ++at)
+                  if (mainwindow::DrawStatementList(0, at) == index) y = at;
+                ASSERT_GE(y, 0) << "the statement is not in sight";
+                ASSERT_TRUE(plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick,
+                                                    40, y));
+              })
+        .Then([&, p] { return Editing() && mainwindow::ActiveWriterBox()->text != textBefore[p]; },
+              [&, p] {
+                textAfter[p] = mainwindow::ActiveWriterBox()->text;
+                drawnAfter[p] = DrawnCharacters();
+              });
+  }
+  script.Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
+  for (std::size_t p = 0; p < pupils.size(); ++p) {
+    SCOPED_TRACE(pupils[p].id);
+    EXPECT_EQ(textBefore[p], "");
+    EXPECT_EQ(emptyFlag[p], 1);
+    EXPECT_EQ(shown[p], pupils[p].expected);
+    EXPECT_TRUE(textAfter[p].starts_with(starts.back())) << textAfter[p];
+    ASSERT_EQ(shown[p].size(), starts.size());
+    EXPECT_EQ(drawnAfter[p], WithoutBlanks(shown[p].back()));
+  }
 }
 
 }  // namespace

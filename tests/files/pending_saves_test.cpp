@@ -148,18 +148,26 @@ TEST_F(PendingSavesTest, TheTextsOfSendsWithoutAnAnswerAreKeptWhereThereAreSome)
   }
 }
 
-// An entry keeps the last sixteen texts sent without an answer: a text sent
-// again becomes the newest once more, and the seventeenth drops the oldest,
-// in memory, in the stack and in the journal's notes alike.
-TEST_F(PendingSavesTest, AnEntryKeepsTheLastSixteenTextsSentWithoutAnAnswer) {
+// An entry keeps sixteen texts sent without an answer: the first one (the
+// text the server may hold: the later sends of a run are refused once it
+// holds it) and the newest fifteen. A text sent again becomes the newest
+// once more; the first sent again also stays first. So in memory, in the
+// stack and in the journal's notes alike.
+TEST_F(PendingSavesTest, AnEntryKeepsTheFirstAndTheNewestTextsSentWithoutAnAnswer) {
+  const auto texts = [](std::initializer_list<int> numbers) {
+    std::vector<std::string> out;
+    for (int n : numbers) out.push_back("Text " + std::to_string(n));
+    return out;
+  };
   core::PendingSaveRecord entry = Entry(3456, "He works well.");
   for (int n = 1; n <= 3; ++n) core::AddSentText(entry.sent, "Text " + std::to_string(n));
+  core::AddSentText(entry.sent, "Text 2");
+  EXPECT_EQ(entry.sent, texts({1, 3, 2}));
   core::AddSentText(entry.sent, "Text 1");
-  EXPECT_EQ(entry.sent, (std::vector<std::string>{"Text 2", "Text 3", "Text 1"}));
+  EXPECT_EQ(entry.sent, texts({1, 3, 2, 1}));
   for (int n = 4; n <= 17; ++n) core::AddSentText(entry.sent, "Text " + std::to_string(n));
   ASSERT_EQ(entry.sent.size(), core::kSentTextsKept);
-  EXPECT_EQ(entry.sent.front(), "Text 3");
-  EXPECT_EQ(entry.sent.back(), "Text 17");
+  EXPECT_EQ(entry.sent, texts({1, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
   const std::vector<std::string> kept = entry.sent;
 
   core::PendingSaveList.Add(entry);
@@ -169,14 +177,14 @@ TEST_F(PendingSavesTest, AnEntryKeepsTheLastSixteenTextsSentWithoutAnAnswer) {
   ASSERT_EQ(core::PendingSaveList.size(), 1u);
   EXPECT_EQ(core::PendingSaveList[0].sent, kept);
 
-  // Two more sends noted in the journal: the next start holds the newest sixteen.
+  // Two more sends noted in the journal: the next start holds the first and
+  // the newest fifteen.
   for (const char* text : {"Text 18", "Text 3"}) {
     core::AddSentText(core::PendingSaveList[0].sent, text);
     ASSERT_TRUE(core::NotePendingSaveSent(core::PendingSaveList[0]));
   }
   const std::vector<std::string> noted = core::PendingSaveList[0].sent;
-  EXPECT_EQ(noted.front(), "Text 4");
-  EXPECT_EQ(noted.back(), "Text 3");
+  EXPECT_EQ(noted, texts({1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 3}));
   core::PendingSaveList.Clear();
   core::LoadPendingSaves();
   ASSERT_EQ(core::PendingSaveList.size(), 1u);

@@ -178,6 +178,41 @@ TEST_F(Placeholders, ResolvePronounPlaceholders) {
   EXPECT_EQ(ResolvePronounPlaceholders("[$,Student] [$,form]", 0, true), "Pupil class");
 }
 
+// A text as its report box shows it, tags hidden: the first name or
+// pronoun group of each paragraph names the student, the later ones are
+// words; the words are those of the pupil given.
+TEST_F(Placeholders, ReadAsInReportBox) {
+  struct Case {
+    std::int32_t gender;
+    bool named;
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, false, "[He/She] reads. [He/She] writes [his/her] name.", "Kit reads. He writes his name."},
+      {1, false, "[his/her] book.\n[his/her] pen; [*his/hers]\r\n[=He/She] and [he/she].",
+       "Kit's book.\nKit's pen; Kits\r\nShe and she."},
+      {0, false, "[forename] [SURNAME] helps [him/her]self; [he/she] is [name].",
+       "Christopher Jones helps himself; he is Christopher Jones."},
+      {1, false, "For [him/her] and [himself/herself]: [he/she].", "For her and herself: she."},
+      {2, true, "[He/She] and [he/she/they]: [b]bold[/b] [smile,2] [?well] [image,a/b.png] [stage]",
+       "They and they: bold  well  "},
+      {0, false, "[$,Student] of [form], [upn]", "Student of 7A, A1"},
+  };
+  PupilWords pupil;
+  pupil.forename = "Christopher";
+  pupil.knownAs = "Kit";
+  pupil.surname = "Jones";
+  core::CurrentStudentGender = core::GenderGirl;  // the pupil's gender counts, not the current student's
+  for (const Case& c : cases) {
+    pupil.gender = c.gender;
+    EXPECT_EQ(ReadAsInReportBox(c.text, pupil, c.named, true, false), c.shown) << c.text;
+  }
+  // Tags stay as written when they are not hidden.
+  pupil.gender = 0;
+  EXPECT_EQ(ReadAsInReportBox("[b][he/she] [stage]", pupil, false, false, false), "[b]Kit [stage]");
+}
+
 TEST_F(Placeholders, PlainTextForEachGender) {
   const core::DateFields today = core::SplitDate(core::NowDateValue());
   CurrentStudentDateOfBirth = core::MakeDate(today.year - 11, 1, 1);

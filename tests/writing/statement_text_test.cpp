@@ -44,6 +44,48 @@ TEST(StatementAsShown, TextStartNamesTheStudentInTheFirstPlainGroupOnly) {
   EXPECT_EQ(StatementAsShown("Well done [*name/x]!", reader), "Well done Sam!");
 }
 
+// While the caret stands in an empty text, the list reads each statement as
+// the report box will once a double-click has put it there: its first
+// pronoun group names the student unless "[forename]" already did, a
+// possessive in the name's possessive form, and "[him/her]" and
+// "[himself/herself]" as pronouns. A bullet statement starts a paragraph
+// of its own, so it reads so in any text.
+TEST(StatementAsShown, ReadsAsTheBoxWillShowTheStatementPutIn) {
+  struct Case {
+    const char* knownAs;
+    std::int32_t gender;
+    bool emptyText;
+    const char* statement;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Rahim", 0, true, "[forename] reads widely, choosing challenging books for [himself/herself].",
+       "Rahim reads widely, choosing challenging books for himself."},
+      {"Rahim", 0, true, "[He/She] reads aloud fluently.", "Rahim reads aloud fluently."},
+      {"Kwame", 0, true, "[forename] draws inferences and supports [his/her] ideas.",
+       "Kwame draws inferences and supports his ideas."},
+      {"Kwame", 0, true, "Supports [his/her] ideas with [his/her] quotations.",
+       "Supports Kwame's ideas with his quotations."},
+      {"Marcus", 0, true, "Supports [his/her] ideas.", "Supports Marcus' ideas."},
+      {"Sasha", 2, true, "Supports [his/her] ideas; the idea is [his/hers].", "Supports Sasha's ideas; the idea is theirs."},
+      {"Sasha", 2, true, "[forename] supports [his/her] ideas.", "Sasha supports their ideas."},
+      {"Rahim", 0, true, "Chooses books for [him/her] and [he/she] reads.", "Chooses books for him and he reads."},
+      {"Zara", 1, true, "[=He/She] likes [his/her] books.", "She likes her books."},
+      {"Zara", 1, true, "[*his/her] books suit [him/her].", "Zara's books suit her."},
+      {"Zara", 1, false, "Supports [his/her] ideas.", "Supports her ideas."},
+      {"Zara", 1, false, "* [He/She] likes maths.", "* Zara likes maths."},
+      {"Zara", 1, false, "E2 *[He/She] likes maths.", "E2 *Zara likes maths."},
+  };
+  for (const Case& c : cases) {
+    core::CurrentStudentForename = c.knownAs;
+    StatementReader reader = Reader(c.gender);
+    reader.knownAs = c.knownAs;
+    reader.caretInEmptyText = c.emptyText;
+    EXPECT_EQ(StatementAsShown(c.statement, reader), c.shown) << c.statement;
+  }
+  core::CurrentStudentForename.clear();
+}
+
 // Every placeholder of a statement is shown the same way: all filled for the
 // current student, or all as written when commands are shown or no student
 // is current.
