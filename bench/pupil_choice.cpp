@@ -55,7 +55,6 @@
 #include "support/report_server.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
-#include "writing/spelling.h"
 
 namespace {
 
@@ -81,13 +80,6 @@ struct Program {
     why = bench::StartSignedIn(server, data.path(), kAccount, kTutor, kTutorPassword);
     if (!why.empty()) return;
     RunLoopUntil([] { return ReportDrawn(); }, 30000);
-    if (std::getenv("PC_WAIT_DICT") && *std::getenv("PC_WAIT_DICT")) {
-      const Clock::time_point t0 = Clock::now();
-      RunLoopUntil([] { return writing::DictionaryReady(); }, 30000);
-      std::printf("ready %.1f ms, words added %d\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), mainwindow::UserWordsAdded);
-      RunLoopUntil([] { return ReportDrawn() && mainwindow::UserWordsAdded != 0; }, 30000);
-      std::printf("dictionary ready %.1f ms after the report was drawn\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
     ready = core::StudentArrayCount >= 2;
     if (!ready) why = "fewer than two pupils listed";
   }
@@ -178,10 +170,7 @@ void BM_ChoosePupilUntilDrawn(benchmark::State& state) {
     RoundTimes.push_back(seconds * 1000.0);
     // What the round asked the server for.
     std::string sent;
-    for (const reportserver::LoggedRequest& request : program.server.Requests()) {
-      sent += " " + request.command;
-      if (std::getenv("PC_WAIT_DICT")) sent += "@" + std::to_string(request.client_port) + "+" + std::to_string(std::chrono::duration<double, std::milli>(request.time.time_since_epoch()).count() - std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count() + seconds * 1000.0);
-    }
+    for (const reportserver::LoggedRequest& request : program.server.Requests()) sent += " " + request.command;
     std::printf("round %zu: %.1f ms, pupil %d, requests:%s (load average %s)\n", RoundTimes.size(), seconds * 1000.0,
                 row + 1, sent.c_str(), bench::LoadAverage().c_str());
     requests += RequestsOfTheRound(program);
