@@ -156,12 +156,13 @@ inline int RunWithRatios(int argc, char** argv, std::vector<RatioPair> pairs) {
   static char interleaving[] = "--benchmark_enable_random_interleaving=true";
   if (!given("--benchmark_repetitions")) arguments.push_back(repetitions);
   if (!given("--benchmark_enable_random_interleaving")) arguments.push_back(interleaving);
+  const bool filtered = given("--benchmark_filter");
   arguments.push_back(nullptr);
   argc = static_cast<int>(arguments.size()) - 1;
   argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(std::move(pairs), given("--benchmark_filter"));
+  RatioReporter reporter(std::move(pairs), filtered);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return reporter.Failed() ? 1 : 0;
