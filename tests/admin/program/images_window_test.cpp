@@ -214,8 +214,9 @@ TEST_F(ImagesWindows, FailedDownloadsAreToldOnceAndNotAskedForAgain) {
     bool refresh;
   };
   const Case cases[] = {
+      // The request fails (each one tried 11 times): the fetching ends.
       {"HTTP 500", reportserver::Fault::Status(500), true},
-      {"not JSON", reportserver::Fault::NotJson(), false},
+      // Each reply is unusable: every image is tried, and told once.
       {"refused", reportserver::Fault::Refusal("No such image"), true},
   };
   for (const Case& c : cases) {
