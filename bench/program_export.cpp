@@ -40,8 +40,10 @@
 //    reports, each starting on a new page. LibreOffice lays one document out
 //    in one process, so more processes cannot help it; it is timed once per
 //    round and stands beside each of our thread counts.
-// Without soffice the reference is skipped with a message and the program's
-// own figures still print.
+// A reference that cannot run (no soffice, or its warm-up conversion
+// failing) fails the benchmark before any timing: a FAILED line with the
+// reason and exit 1, as does a round in which LibreOffice's conversion
+// failed; only --no-reference times the program's exports alone.
 //
 // Rounds (three unless --rounds=N says otherwise): in each, every run of
 // ours is followed at once by LibreOffice's run of the same kind, so that
@@ -684,7 +686,15 @@ int main(int argc, char** argv) {
     Reference().failure = "the reference is left out (--no-reference)";
   }
   const bool reference = Reference().failure.empty();
+  if (!reference && withReference) {
+    std::printf("FAILED the reference could not run: %s\n", Reference().failure.c_str());
+    Program().reset();
+    std::error_code ignored;
+    fs::remove_all(RunFolder(), ignored);
+    return 1;
+  }
   if (!reference) std::printf("%s\n", Reference().failure.c_str());
+  int referenceFailures = 0;
   std::printf("cores available: %d; the program's default threads: %d; load average at the start: %s\n", all,
               defaults, LoadAverage().c_str());
   // The output draws on no more threads than there are cores: runs asked
@@ -718,6 +728,7 @@ int main(int argc, char** argv) {
         const OursRun ours = ExportOnce(program, combined, threads, true, round == 1);
         const int processes = combined ? 1 : std::min(threads, all);
         const double lo = reference ? LibreOfficeOnce(combined, processes) : -1;
+        if (reference && lo <= 0) ++referenceFailures;
         std::printf("  %-8s %-20s ours %7.3f s (%zu downloads, %zu requests%s)", kind, name(threads).c_str(),
                     ours.seconds, ours.downloads, ours.requests,
                     round == 1 ? (", " + std::to_string(ours.pages) + " pages").c_str() : "");
@@ -781,5 +792,10 @@ int main(int argc, char** argv) {
   Program().reset();
   std::error_code ignored;
   fs::remove_all(RunFolder(), ignored);
+  if (referenceFailures > 0) {
+    std::printf("FAILED LibreOffice's conversion failed in %d run%s: those rounds have no ratio\n", referenceFailures,
+                referenceFailures == 1 ? "" : "s");
+    return 1;
+  }
   return 0;
 }

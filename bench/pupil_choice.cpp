@@ -11,9 +11,10 @@
 // first time a teacher opens it), the pupils taken in turn.
 //
 // Each round's time is printed with the machine's load average beside it,
-// and at the end the median of the rounds against the goal.
+// and at the end the median and the worst of the rounds against the goal,
+// which every round must meet, the first click of the run included.
 //
-// Goal: under 150 ms from the click to the last box drawn.
+// Goal: under 150 ms from the click to the last box drawn, every click.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,7 +50,8 @@
 #include "server/request.h"
 #include "server/server_globals.h"
 #include "server/ui_hooks.h"
-#include "quiet_sign_in.h"
+#include "program_loop.h"
+#include "ratio.h"
 #include "support/report_server.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
@@ -72,41 +74,11 @@ struct Program {
   std::string why;
 
   Program() {
-    core::SetServerDataFolder(data.path());
-    core::Connection = core::ConnectionSettingsValues{};
-    core::Connection.ProxyEnabled = 0;
     reportserver::ServerOptions options = reportserver::SeedSchoolOptions();
     options.cert_dir = data.path() / "certificates";
     if (!server.Start(options, &why)) return;
-    core::Connection.ServerAddress = server.BaseUrl();
-    core::Connection.CaFile = server.CaFile().string();
-    core::ProxySettingsFile = data.path() / "proxy.txt";
-    // The defaults the start-up gives a new teacher on this computer.
-    core::AssignSettingDefaults(plat::ProcessorCount());
-    core::SettingsFilePath = data.path() / "personal.txt";
-    core::ProgramTitle = "Veltrano";
-    core::ProgramVersion = "2025.0300";
-    core::MainBrandActive = 1;
-    core::SetBuiltinSecrets(core::DefaultBuiltinSecrets());
-    server::ServerChoice.store(0);
-
-    // The log-in with quiet windows, as the tests sign in.
-    if (!bench::SignInQuietly(kAccount, kTutor, kTutorPassword,
-                              [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })) {
-      why = "the log-in failed: " + server::LastServerError;
-      return;
-    }
-
-    // The main window as the program builds it, with the program's services.
-    bench::UseAccountQuietly(kAccount, kTutor, data.path() / "statements");
-    std::filesystem::create_directories(core::StatementsFolder);
-    mainwindow::ClearLoopHandlers();
-    mainwindow::WireProgram();
-    mainwindow::QuitRequested = 0;
-    if (!mainwindow::BuildMainWindowForUser() || !mainwindow::FinishMainWindowStartUp()) {
-      why = "the main window could not be built";
-      return;
-    }
+    why = bench::StartSignedIn(server, data.path(), kAccount, kTutor, kTutorPassword);
+    if (!why.empty()) return;
     RunLoopUntil([] { return ReportDrawn(); }, 30000);
     ready = core::StudentArrayCount >= 2;
     if (!ready) why = "fewer than two pupils listed";
@@ -120,22 +92,9 @@ struct Program {
     });
   }
 
-  // The program's main loop (mainwindow::MainEventLoop's pass) until `done`
-  // or the time limit.
   template <class Done>
   static bool RunLoopUntil(Done done, int limitMs) {
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-      if (Clock::now() - start > std::chrono::milliseconds(limitMs)) return false;
-      const plat::Event event = plat::TakeEvent();
-      if (!event) {
-        mainwindow::DoIdleWork();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      } else {
-        mainwindow::DispatchEvent(event);
-      }
-    }
-    return true;
+    return bench::RunLoopUntil(done, limitMs);
   }
 
   // The canvas y of the middle of the row of student index i.
@@ -178,14 +137,6 @@ Program& TheProgram() {
   return program;
 }
 
-// The load average of the last minute, as /proc/loadavg gives it.
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string first;
-  in >> first;
-  return first;
-}
-
 // Every round's time from the click to the last box drawn, in milliseconds.
 std::vector<double> RoundTimes;
 
@@ -217,7 +168,11 @@ void BM_ChoosePupilUntilDrawn(benchmark::State& state) {
       return;
     }
     RoundTimes.push_back(seconds * 1000.0);
-    std::printf("round %zu: %.1f ms (load average %s)\n", RoundTimes.size(), seconds * 1000.0, LoadAverage().c_str());
+    // What the round asked the server for.
+    std::string sent;
+    for (const reportserver::LoggedRequest& request : program.server.Requests()) sent += " " + request.command;
+    std::printf("round %zu: %.1f ms, pupil %d, requests:%s (load average %s)\n", RoundTimes.size(), seconds * 1000.0,
+                row + 1, sent.c_str(), bench::LoadAverage().c_str());
     requests += RequestsOfTheRound(program);
     boxes += TextBoxesShown();
   }
@@ -232,16 +187,14 @@ BENCHMARK(BM_ChoosePupilUntilDrawn)->Unit(benchmark::kMillisecond)->UseManualTim
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   plat::Application application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (const int failed = bench::RunChecked(argc, argv); failed != 0) return failed;
   if (RoundTimes.empty()) return 0;
   std::vector<double> sorted = RoundTimes;
   std::sort(sorted.begin(), sorted.end());
   const std::size_t n = sorted.size();
   const double median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  std::printf("GOAL click to last box drawn: median %.1f ms of %zu rounds, worst %.1f ms (goal at most %.0f ms): %s\n",
-              median, n, sorted.back(), kGoalMs, median <= kGoalMs ? "met" : "NOT met");
+  std::printf("GOAL click to last box drawn, every click: median %.1f ms of %zu rounds, first %.1f ms, worst %.1f ms "
+              "(goal at most %.0f ms each): %s\n",
+              median, n, RoundTimes.front(), sorted.back(), kGoalMs, sorted.back() <= kGoalMs ? "met" : "NOT met");
   return 0;
 }

@@ -9,7 +9,8 @@
 // After the table: the thread sweep of each export (its time on 1, 2, 4 and
 // all threads, each against one thread, and whether more threads were ever
 // slower than fewer), and the ratio of each export on all threads to the
-// reference.
+// reference. A run that ended in an error, or a reference that did not run,
+// fails the benchmark (a FAILED line with the reason, exit 1).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,6 +43,7 @@
 #include "platform/gadget.h"
 #include "platform/print.h"
 #include "platform/window.h"
+#include "ratio.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -295,7 +297,7 @@ BENCHMARK(BM_ExportCombined)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kM
 BENCHMARK(BM_PrintToPdfReference)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The table, then the sweep and the ratios.
-class SweepReporter : public benchmark::ConsoleReporter {
+class SweepReporter : public bench::CheckedReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -304,7 +306,7 @@ class SweepReporter : public benchmark::ConsoleReporter {
       const int n = threads == run.counters.end() ? 0 : static_cast<int>(threads->second.value);
       times_[run.run_name.function_name].emplace_back(n, run.GetAdjustedRealTime());
     }
-    ConsoleReporter::ReportRuns(runs);
+    CheckedReporter::ReportRuns(runs);
   }
 
   void Finalize() override {
@@ -333,12 +335,21 @@ class SweepReporter : public benchmark::ConsoleReporter {
       if (reference != times_.end() && !reference->second.empty()) {
         std::printf("RATIO %s/all threads / BM_PrintToPdfReference = %.2f\n", name.c_str(),
                     sweep.back().second / reference->second.back().second);
+      } else if (!filtered_) {
+        const std::string reason = failures_.ReasonOf("BM_PrintToPdfReference");
+        failures_.MarkTold("BM_PrintToPdfReference");
+        failures_.Fail("the reference BM_PrintToPdfReference of " + name + " did not run" +
+                       (reason.empty() ? std::string() : ": " + reason) + "; no ratio");
       }
     }
-    std::fflush(stdout);
+    failures_.TellErrors();
   }
 
+  // filtered: the command line chose the benchmarks.
+  explicit SweepReporter(bool filtered) : filtered_(filtered) {}
+
  private:
+  bool filtered_ = false;
   std::map<std::string, std::vector<std::pair<int, double>>> times_;
 };
 
@@ -354,12 +365,14 @@ int main(int argc, char** argv) {
   plat::OpenWindow(kProgressWindow, 0, 0, 700, 110, "Printing", plat::WindowFlag::kHidden);
   plat::ProgressBarGadget(kProgressBar, 8, 40, 680, 20, 0, 100);
   layouts::PumpOutputEvents = core::TakeWaitingEvents;
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SweepReporter reporter;
+  SweepReporter reporter(filtered);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(Folder(), ignored);
-  return 0;
+  return reporter.Failed() ? 1 : 0;
 }

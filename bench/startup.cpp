@@ -189,7 +189,7 @@ BENCHMARK(BM_StartUpFonts)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   plat::Application app(argc, argv);
-  bench::RunWithRatios(argc, argv,
+  const int result = bench::RunWithRatios(argc, argv,
                        {{"BM_ProcessStartToLoginWindow", "BM_ProcessStartToMinimalWindow"},
                         {"BM_ProcessStartToLoginWindow", "BM_ProcessStartToQtOnlyWindow"},
                         {"BM_ProcessStartToMinimalWindow", "BM_ProcessStartToQtOnlyWindow"},
@@ -197,5 +197,5 @@ int main(int argc, char** argv) {
                         {"BM_ProcessStartToLoginWindow", "BM_ProcessStartToQtTextWindow"}});
   std::error_code ec;
   fs::remove_all(BenchFolder(), ec);
-  return 0;
+  return result;
 }

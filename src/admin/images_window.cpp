@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <set>
+#include <utility>
 
 #include "admin/ids.h"
 #include "core/builtin_tables.h"
@@ -22,6 +25,7 @@
 #include "platform/gadget_items.h"
 #include "platform/image.h"
 #include "platform/window.h"
+#include "server/request.h"
 
 namespace admin {
 
@@ -69,7 +73,7 @@ void BuildImagesList() {
                        plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kAlwaysShowSelection);
   int column = 1;
-  for (const auto& [title, width] : {std::pair<std::string_view, int>{"Type", 120}, {"Width", 80}, {"Height", 80},
+  for (const auto& [title, width] : {std::pair<std::string_view, int>{"Type", 120}, {"Width", 110}, {"Height", 80},
                                      {"Resize W", 80}, {"Resize H", 80}, {"Offset X", 80}, {"Offset Y", 80},
                                      {"Owner", 160}, {"Created", 160}, {"Updated", 160}})
     plat::AddGadgetColumn(kImagesList, column++, title, width);
@@ -176,13 +180,11 @@ CanvasSize ImageEditCanvasSize(int kind, int pictureWidth, int pictureHeight) {
 }
 
 std::string ImagesListRow(const core::ImageRecord& image) {
-  const bool shown = layouts::IsValidPicture(image.picture);
-  const int width = shown ? plat::ImageWidth(image.picture) : 0;
-  const int height = shown ? plat::ImageHeight(image.picture) : 0;
+  const auto [width, height] = PictureSizeCells(image.picture);
   std::string row = image.name;
   for (const std::string& cell :
-       {std::string(core::ImageTypeNames[static_cast<std::size_t>(KindShown(image.imagetype_id))]),
-        std::to_string(width), std::to_string(height), std::to_string(image.resizex), std::to_string(image.resizey),
+       {std::string(core::ImageTypeNames[static_cast<std::size_t>(KindShown(image.imagetype_id))]), width, height,
+        std::to_string(image.resizex), std::to_string(image.resizey),
         std::to_string(image.offsetx), std::to_string(image.offsety), core::UsernameById(image.user_id),
         core::RelativeTimeOfDateText(image.created_on), core::RelativeTimeOfDateText(image.updated_on)})
     row += "\n" + cell;
@@ -201,6 +203,106 @@ int ChosenImagesRow() {
   return -1;
 }
 
+namespace {
+
+// The pictures the list lacks, fetched one at a time after it shows.
+struct ListedPictures {
+  std::deque<std::int32_t> waiting;  // the rows' image ids still to fetch, in list order
+  std::set<std::int32_t> failed;     // ids whose fetch failed this run: not fetched again
+  bool told = false;                 // the run's one message about a failed fetch was shown
+  bool taking = false;               // a step is under way (a message it shows runs the timers)
+  layouts::ImageDownload download;
+};
+
+// Made once and never destroyed: a request still running at the end of the
+// run writes into its own block.
+ListedPictures& Listed() {
+  static ListedPictures* const listed = new ListedPictures;
+  return *listed;
+}
+
+bool ListShown() {
+  return plat::IsGadget(kImagesList) && plat::IsWindow(kImagesWindow) && !plat::IsWindowHidden(kImagesWindow);
+}
+
+bool MayFetch(std::int32_t id) {
+  return !Listed().failed.contains(id) && !core::FailedImageSet.contains(std::to_string(id));
+}
+
+// The row's size cells from the image's picture as it stands.
+void ShowRowSize(std::int32_t id) {
+  if (!plat::IsGadget(kImagesList)) return;
+  const int index = layouts::FindImageIndexById(id);
+  if (index < 0) return;
+  const auto [width, height] = PictureSizeCells(core::ImageTable[static_cast<std::size_t>(index)].picture);
+  for (int row = 0; row < plat::CountGadgetItems(kImagesList); ++row) {
+    if (plat::GetGadgetItemData(kImagesList, row) != id) continue;
+    plat::SetGadgetItemText(kImagesList, row, width, 2);
+    plat::SetGadgetItemText(kImagesList, row, height, 3);
+  }
+}
+
+// A failed fetch: remembered for the run and, the first time, told. A
+// request that failed (no answer, an HTTP error) ends this filling's
+// fetches: the server is not asked for the rest until the list is filled
+// again.
+void NoteFailedFetch(const layouts::ImageDownload::Outcome& outcome) {
+  ListedPictures& listed = Listed();
+  listed.failed.insert(outcome.id);
+  if (outcome.serverFailed) listed.waiting.clear();
+  if (listed.told) return;
+  listed.told = true;
+  if (outcome.serverFailed) {
+    server::ShowHttpStatusMessage(outcome.failure);
+  } else {
+    core::ShowWarningMessage(outcome.failure);
+  }
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> PictureSizeCells(int picture) {
+  if (!layouts::IsValidPicture(picture)) return {std::string(kNotDownloadedText), ""};
+  return {std::to_string(plat::ImageWidth(picture)), std::to_string(plat::ImageHeight(picture))};
+}
+
+void TakeListedPictures() {
+  ListedPictures& listed = Listed();
+  if (listed.taking) return;
+  listed.taking = true;
+  if (listed.download.Started() && listed.download.Answered()) {
+    const layouts::ImageDownload::Outcome outcome = listed.download.Take();
+    if (outcome.picture != 0) {
+      ShowRowSize(outcome.id);
+    } else if (!outcome.failure.empty()) {
+      NoteFailedFetch(outcome);
+    }
+  }
+  if (!ListShown()) listed.waiting.clear();
+  while (!listed.download.Started() && !listed.waiting.empty()) {
+    const std::int32_t id = listed.waiting.front();
+    listed.waiting.pop_front();
+    if (!MayFetch(id)) continue;
+    // Made meanwhile (a window that showed it, the local copy): no request.
+    if (layouts::PictureHeldLocally(id) != 0) {
+      ShowRowSize(id);
+      continue;
+    }
+    if (!listed.download.Start(core::LoginUsername, core::LoginPassword, id)) listed.waiting.clear();
+  }
+  listed.taking = false;
+}
+
+bool ListedPicturesFetching() { return Listed().download.Started() || !Listed().waiting.empty(); }
+
+void EndListedPictures() {
+  ListedPictures& listed = Listed();
+  listed.download.Drop();
+  listed.waiting.clear();
+  listed.failed.clear();
+  listed.told = false;
+}
+
 void FillImagesList(int filter) {
   if (!plat::IsGadget(kImagesList)) return;
   if (filter == -2) filter = LastImagesFilter;
@@ -209,16 +311,17 @@ void FillImagesList(int filter) {
   const int selected = ChosenImagesRow();
   const std::int64_t selectedId = selected >= 0 ? plat::GetGadgetItemData(kImagesList, selected) : 0;
   plat::ClearGadgetItems(kImagesList);
+  ListedPictures& listed = Listed();
+  listed.waiting.clear();
   int reselect = -1;
   for (int i = 0; i < kListedImages && i < core::ImageTableSize; ++i) {
     const core::ImageRecord& image = core::ImageTable[static_cast<std::size_t>(i)];
     if (image.id == 0) break;
     if (filter != -1 && image.imagetype_id != filter && image.imagetype_id != 0) continue;
-    // The list names each image's own size: its picture is made (from the
-    // graphic the list carried, the local copy or a download) as for any
-    // window that shows it.
-    if (!layouts::IsValidPicture(image.picture))
-      layouts::FetchImageById(core::LoginUsername, core::LoginPassword, image.id, 0, 1);
+    // The list names each image's own size from the picture held here (made
+    // before, or made now from the graphic the list carried or the local
+    // copy); the others are fetched after the list shows.
+    if (layouts::PictureHeldLocally(image.id) == 0 && MayFetch(image.id)) listed.waiting.push_back(image.id);
     const int item = plat::AddGadgetItem(kImagesList, -1, ImagesListRow(image));
     plat::SetGadgetItemData(kImagesList, item, image.id);
     plat::SetGadgetItemColour(kImagesList, item, plat::ColourKind::kFront, kRowColour);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/records.h"
 
@@ -39,6 +41,10 @@ CanvasSize ImageEditCanvasSize(int kind, int pictureWidth, int pictureHeight);
 // The text of a list row: name, kind, picture width and height, resize W and
 // H, offset X and Y, owner, created and updated, one per line.
 std::string ImagesListRow(const core::ImageRecord& image);
+// The width and height cells of a row: the picture's size, or "not
+// downloaded" and nothing while the picture is not here.
+inline constexpr std::string_view kNotDownloadedText = "not downloaded";
+std::pair<std::string, std::string> PictureSizeCells(int picture);
 
 // The row of the Images list that is chosen: the current row when it is
 // selected, else the first selected row; -1 when no row is selected.
@@ -48,10 +54,24 @@ int ChosenImagesRow();
 // of that kind. owner 0 keeps the last owner.
 void OpenImagesWindow(int mode, int owner);
 // Refills the list: -1 every image, a kind its images and those of kind 0,
-// -2 the last filter again. The selected image stays selected. The pictures
-// of the images listed are made first (FetchImageById), so that each row
-// gives its picture's size.
+// -2 the last filter again. The selected image stays selected. The list
+// shows at once: each row gives its picture's size when the picture is held
+// here (layouts::PictureHeldLocally), else "not downloaded" until
+// TakeListedPictures has fetched it.
 void FillImagesList(int filter);
+
+// One step of fetching the pictures the list lacks, called by the main
+// window's drawing timer: takes the answer of the download on its way (its
+// row then gives the size) and, while the list shows, sends the next one,
+// one at a time. A failed fetch is remembered for the run (not asked for
+// again) and told once in the run, however many fail, and a request that
+// failed ends the fetching until the list is filled again.
+void TakeListedPictures();
+// A picture is being fetched or waits to be.
+bool ListedPicturesFetching();
+// Waits for the download on its way and forgets the fetching and its
+// failures (the end of a run).
+void EndListedPictures();
 
 // Opens the edit window for the image with the id (a new image for -1 or an
 // id the table does not hold); owner 0 keeps the last owner, which stays

@@ -113,6 +113,8 @@ void SaveSelectedImages() {
   for (std::int32_t id : ids) {
     const int index = layouts::FindImageIndexById(id);
     if (index < 0) continue;
+    // A picture the list has not fetched yet is fetched now.
+    layouts::FetchImageById(core::LoginUsername, core::LoginPassword, id, kStatusBar, 1);
     const core::ImageRecord& image = core::ImageTable[static_cast<std::size_t>(index)];
     if (!layouts::IsValidPicture(image.picture)) continue;
     const std::string path = plat::SaveFileRequester("Save image as...", SaveAsFileName(image.name), "Png (*.png)|*.png");

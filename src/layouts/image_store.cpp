@@ -56,19 +56,69 @@ int FindImageIndexByHandle(int picture) {
   return -1;
 }
 
-int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,
-                   int showProgress) {
-  if (id == 0) return 0;
-  server::LastServerError.clear();
-  int index = -1;
+namespace {
+
+// The table index of the image with the id within the used part of the
+// table; -1 for none.
+int ListedIndexOf(std::int32_t id) {
+  if (id == 0) return -1;
   for (int i = 0; i < core::ImageTableSize; ++i) {
     const std::int32_t recordId = core::ImageTable[static_cast<std::size_t>(i)].id;
-    if (recordId == 0) return 0;  // the end of the used part
-    if (recordId == id) {
-      index = i;
-      break;
+    if (recordId == 0) return -1;  // the end of the used part
+    if (recordId == id) return i;
+  }
+  return -1;
+}
+
+// The request of one image's download.
+void FillDownloadRequest(server::ServerRequestBlock& block, const std::string& username, const std::string& password,
+                         std::int32_t id) {
+  block.Command = "downloadimage";
+  block.Body =
+      server::RequestBodyText(server::CredentialBody(username, password, {{"image", server::NumberText(id)}}));
+}
+
+std::string UnreadablePictureText(const core::ImageRecord& entry) {
+  return "The picture of the image '" + entry.name + "' cannot be read.";
+}
+
+// A download's answer taken into the table entry of the id: the picture, or
+// 0 with what went wrong in `failure` (shown there when `untold` is null)
+// and, in `serverFailed`, whether the request itself failed (no answer, an
+// HTTP error) rather than the reply or its picture.
+int TakeDownloadReply(const server::ServerRequestBlock& block, int index, std::int32_t id, std::string& failure,
+                      bool& serverFailed, std::string* untold) {
+  serverFailed = false;
+  if (!block.Error.empty()) {
+    failure = block.Error;
+    serverFailed = true;
+    return 0;
+  }
+  if (block.Reply.empty() || block.Reply == "*") {
+    failure = std::string(server::kNoReplyText);
+    serverFailed = true;
+    return 0;
+  }
+  const server::Json document = core::ParseJsonText(block.Reply);
+  const int picture =
+      server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, true, untold);
+  // A graphic that arrived intact but is no picture is told once: its id is
+  // now in the failed set, so it is not downloaded again.
+  if (picture == 0 && core::FailedImageSet.contains(std::to_string(id))) {
+    const std::string text = UnreadablePictureText(core::ImageTable[static_cast<std::size_t>(index)]);
+    if (untold != nullptr) {
+      *untold = text;
+    } else {
+      server::ShowWarningMessage(text);
     }
   }
+  return picture;
+}
+
+}  // namespace
+
+int PictureHeldLocally(std::int32_t id) {
+  const int index = ListedIndexOf(id);
   if (index < 0) return 0;
   core::ImageRecord& entry = core::ImageTable[static_cast<std::size_t>(index)];
   if (IsValidPicture(entry.picture)) return entry.picture;
@@ -99,32 +149,83 @@ int FetchImageById(const std::string& username, const std::string& password, std
       entry.resizey = listed.resizey;
     }
   }
+  return picture;
+}
+
+int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,
+                   int showProgress) {
+  if (id == 0) return 0;
+  server::LastServerError.clear();
+  const int index = ListedIndexOf(id);
+  if (index < 0) return 0;
+  int picture = PictureHeldLocally(id);
   if (picture == 0 && core::OfflineMode.load() == 0 && !core::FailedImageSet.contains(std::to_string(id))) {
     // The wait window shows only when the server is slow to answer.
     std::optional<server::WaitStepWhenSlow> step;
-    if (showProgress != 0) step.emplace("Downloading image: " + entry.name, true);
+    if (showProgress != 0)
+      step.emplace("Downloading image: " + core::ImageTable[static_cast<std::size_t>(index)].name, true);
     server::ServerRequestBlock block;
-    block.Command = "downloadimage";
-    block.Body = server::RequestBodyText(
-        server::CredentialBody(username, password, {{"image", server::NumberText(id)}}));
+    FillDownloadRequest(block, username, password, id);
     if (!server::RunRequestAndWait(block, server::kGeneralChannel, statusBar)) {
       server::LastServerError = server::kThreadFailedText;
-    } else if (!block.Error.empty()) {
-      server::LastServerError = block.Error;
-    } else if (block.Reply.empty() || block.Reply == "*") {
-      server::LastServerError = server::kNoReplyText;
     } else {
-      const server::Json document = core::ParseJsonText(block.Reply);
-      picture = server::StoreDownloadedImage(index, id, document.is_discarded() ? nullptr : &document, true);
-      // A graphic that arrived intact but is no picture is told once: its id
-      // is now in the failed set, so it is not downloaded again.
-      if (picture == 0 && core::FailedImageSet.contains(std::to_string(id))) {
-        server::ShowWarningMessage("The picture of the image '" + entry.name + "' cannot be read.");
-      }
+      std::string failure;
+      bool serverFailed = false;
+      picture = TakeDownloadReply(block, index, id, failure, serverFailed, nullptr);
+      if (serverFailed) server::LastServerError = failure;
     }
   }
   if (picture == 0 && !server::LastServerError.empty()) server::ShowHttpStatusMessage(server::LastServerError);
   return picture;
+}
+
+ImageDownload::ImageDownload() = default;
+
+ImageDownload::~ImageDownload() {
+  // A request still on its way writes into its block when it ends: the
+  // block is left to it.
+  if (block_ && started_ && block_->Done.load() == 0) static_cast<void>(block_.release());
+}
+
+bool ImageDownload::Start(const std::string& username, const std::string& password, std::int32_t id) {
+  Drop();
+  if (id == 0 || core::OfflineMode.load() != 0) return false;
+  auto block = std::make_unique<server::ServerRequestBlock>();
+  FillDownloadRequest(*block, username, password, id);
+  if (!server::StartRequestAhead(*block)) return false;
+  block_ = std::move(block);
+  id_ = id;
+  started_ = true;
+  return true;
+}
+
+bool ImageDownload::Answered() const { return started_ && block_->Done.load() != 0; }
+
+ImageDownload::Outcome ImageDownload::Take() {
+  Outcome outcome;
+  outcome.id = id_;
+  if (!started_) return outcome;
+  server::AwaitRequest(*block_);
+  const int index = ListedIndexOf(id_);
+  if (index >= 0 && IsValidPicture(core::ImageTable[static_cast<std::size_t>(index)].picture)) {
+    // Made meanwhile (asked for by a window): windows may show that picture,
+    // which stays.
+    outcome.picture = core::ImageTable[static_cast<std::size_t>(index)].picture;
+  } else if (index >= 0) {
+    outcome.picture = TakeDownloadReply(*block_, index, id_, outcome.failure, outcome.serverFailed, &outcome.failure);
+  }
+  block_.reset();
+  started_ = false;
+  id_ = 0;
+  return outcome;
+}
+
+void ImageDownload::Drop() {
+  if (!started_) return;
+  server::AwaitRequest(*block_);
+  block_.reset();
+  started_ = false;
+  id_ = 0;
 }
 
 std::string EncodeSmallestImage(int picture) {

@@ -10,8 +10,11 @@
 // threads only read the table while no download changes it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "server/transport.h"
 
 namespace layouts {
 
@@ -32,6 +35,12 @@ int FindImageIndexById(std::int32_t id);
 // Index of the first record holding the picture; -1 for 0 or none.
 int FindImageIndexByHandle(int picture);
 
+// The picture of the image with the id as far as it can be had without the
+// server: the record's picture when valid, else one made from its graphic,
+// else one from the image's local copy in server::ImagesFolder. 0 for id 0,
+// an id the table does not hold, or none held here. Window thread only.
+int PictureHeldLocally(std::int32_t id);
+
 // The picture of the image with the id: the record's picture when valid,
 // else one made from its graphic, else one from the image's local copy in
 // server::ImagesFolder (also offline), else, online and unless the id is in
@@ -44,6 +53,46 @@ int FindImageIndexByHandle(int picture);
 // Window thread only.
 int FetchImageById(const std::string& username, const std::string& password, std::int32_t id, int statusBar,
                    int showProgress);
+
+// One image's 'downloadimage' request sent on a request worker while the
+// window thread goes on (a window that shows first and fetches the pictures
+// it lacks after): started, looked at until answered, then taken into the
+// table entry of its image as FetchImageById takes a download, without a
+// message. Window thread only. A request still running when the object goes
+// is left to end on its own.
+class ImageDownload {
+ public:
+  ImageDownload();
+  ~ImageDownload();
+  ImageDownload(const ImageDownload&) = delete;
+  ImageDownload& operator=(const ImageDownload&) = delete;
+
+  // Sends the request (an earlier one is waited for and dropped); false,
+  // with nothing sent, while working offline or when no request worker can
+  // be had.
+  bool Start(const std::string& username, const std::string& password, std::int32_t id);
+  // A request was started and not yet taken.
+  bool Started() const { return started_; }
+  // Its answer (or its failure) is in.
+  bool Answered() const;
+  std::int32_t Id() const { return id_; }
+
+  struct Outcome {
+    std::int32_t id = 0;
+    int picture = 0;      // 0 when none was made (or the image is no longer listed)
+    std::string failure;  // what would have been told; "" with a picture or no longer listed
+    bool serverFailed = false;  // the request failed (no answer, an HTTP error), not its reply
+  };
+  // Waits for the answer when it is not in yet, and takes it.
+  Outcome Take();
+  // Waits for a started request and forgets it.
+  void Drop();
+
+ private:
+  std::unique_ptr<server::ServerRequestBlock> block_;
+  std::int32_t id_ = 0;
+  bool started_ = false;
+};
 
 // The picture as Base64 text (URL-safe, no padding) of its smaller encoding:
 // JPEG at quality 9, or PNG with a palette of at most 256 colours (the PNG

@@ -120,17 +120,55 @@ void VectorFontAt(int slot, double size) {
   if (plat::IsFont(slot)) plat::VectorFont(slot, size);
 }
 
-// A text written down a strip, one character a line, centred on x.
-void WriteDownStrip(std::u32string_view characters, double centreX, double height) {
+std::mutex StripTextsLock;
+std::vector<StripText> StripTexts;
+
+// What the box's strips show from now on (editor drawings of a box only).
+void ForgetStripTexts(std::int64_t box) {
+  const std::lock_guard<std::mutex> hold(StripTextsLock);
+  std::erase_if(StripTexts, [box](const StripText& shown) { return shown.box == box; });
+}
+void NoteStripText(std::int64_t box, const std::string& text, bool whole) {
+  const std::lock_guard<std::mutex> hold(StripTextsLock);
+  StripTexts.push_back({box, text, whole});
+}
+
+// A text on a strip (25 units wide, from y 2 to the box's foot less 2),
+// centred on x, in the label font: one character a line down the strip
+// where every line fits above the box's foot; otherwise turned a quarter to
+// read upwards along the strip, at the label size or smaller, so that the
+// whole text fits the strip's length and width (a one-line box). Returns
+// whether the whole text shows.
+bool WriteOnStrip(const std::string& text, double centreX, double height) {
+  const std::u32string characters = core::ToUtf32(text);
   const double lineHeight = plat::VectorTextHeight("|");
-  double y = std::max((height - 4 - lineHeight * static_cast<double>(characters.size())) / 2, 6.0);
-  for (char32_t c : characters) {
-    if (y + lineHeight > height) break;
-    std::string one;
-    core::AppendUtf8(one, c);
-    DrawText(centreX - plat::VectorTextWidth(one) / 2, y, one, kBoxBlack);
-    y += lineHeight;
+  const double stacked = lineHeight * static_cast<double>(characters.size());
+  double y = std::max((height - 4 - stacked) / 2, 6.0);
+  if (y + stacked <= height || characters.empty()) {
+    for (char32_t c : characters) {
+      std::string one;
+      core::AppendUtf8(one, c);
+      DrawText(centreX - plat::VectorTextWidth(one) / 2, y, one, kBoxBlack);
+      y += lineHeight;
+    }
+    return true;
   }
+  // Along the strip, inside its outline (3 units wide on its edges).
+  const double length = height - 4 - 3;
+  const double across = kStripWidth;
+  const double width = plat::VectorTextWidth(text);
+  if (width <= 0 || lineHeight <= 0 || length <= 0) return false;
+  const double shrink = std::min({1.0, length / width, across / lineHeight});
+  if (shrink < 1.0) VectorFontAt(kLargeFontSlot, kLabelFontSize * shrink);
+  const double turnedWidth = plat::VectorTextWidth(text);
+  const double turnedHeight = plat::VectorTextHeight("|");
+  const double centreY = height / 2;
+  plat::SaveVectorState();
+  plat::RotateCoordinates(centreX, centreY, -90);
+  DrawText(centreX - turnedWidth / 2, centreY - turnedHeight / 2, text, kBoxBlack);
+  plat::RestoreVectorState();
+  // Measured at the size drawn, with a hair's breadth for rounding.
+  return turnedWidth <= length + 0.01 && turnedHeight <= across + 0.01;
 }
 
 // What a report text's canvas shows apart from its lines of text: the
@@ -337,6 +375,7 @@ class BoxDrawing {
   }
 
   void OverlaysBefore() {
+    ForgetStripTexts(box_.id.value());
     const std::int32_t type = box_.type;
     const std::int32_t height = box_.height;
     if (type != BoxPageGap && type != BoxHeader && type != BoxFooter && box_.page_room >= 0) {
@@ -413,7 +452,7 @@ class BoxDrawing {
     if (options_.showSubjectWordCount != 0 && box_.type == BoxReportText && box_.words > 0) {
       VectorFontAt(kLargeFontSlot, kLabelFontSize);
       const std::string digits = std::to_string(box_.words);
-      WriteDownStrip(std::u32string(digits.begin(), digits.end()), 13.5, box_.height);
+      NoteStripText(box_.id.value(), digits, WriteOnStrip(digits, 13.5, box_.height));
     }
   }
 
@@ -679,11 +718,13 @@ class BoxDrawing {
     const double pw = pageWidth_;
     if (w == 0 || w > school_.right) {
       FillOutlinedBox(pw - 26, 2, kStripWidth, box_.height - 4, colour, 3);
-      WriteDownStrip(core::ToUtf32(label), pw - 13.5, box_.height);
+      const bool whole = WriteOnStrip(label, pw - 13.5, box_.height);
+      if (!label.empty()) NoteStripText(box_.id.value(), label, whole);
       return;
     }
     FillOutlinedBox(pw - w - 1, 2, w, 25, colour, 3);
     DrawText(pw - w - 1, (25 - plat::VectorTextHeight("|")) / 2 + 2, "  " + label, kBoxBlack);
+    NoteStripText(box_.id.value(), label, box_.height >= 2 + 25);
   }
 
   WriterBox& box_;
@@ -714,6 +755,11 @@ class BoxDrawing {
 };
 
 }  // namespace
+
+std::vector<StripText> StripTextsShown() {
+  const std::lock_guard<std::mutex> hold(StripTextsLock);
+  return StripTexts;
+}
 
 std::uint64_t PartBoxDrawings() { return PartDrawings.load(std::memory_order_relaxed); }
 

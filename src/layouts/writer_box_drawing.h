@@ -20,6 +20,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "layouts/custom_surface_art.h"
 #include "layouts/rich_text.h"
@@ -108,6 +110,17 @@ std::size_t BoxesAwaitingRelease();
 // How many editor drawings of a box so far painted only the parts of its
 // canvas that changed (the rest of the canvas already showed the same).
 std::uint64_t PartBoxDrawings();
+
+// The texts the editor's drawings show on the boxes' strips and labels (a
+// report text's word count and its assessment label), each with the id of
+// its box and whether it shows whole within its strip or label box; a box's
+// texts are those of its last editor drawing. Any thread.
+struct StripText {
+  std::int64_t box = 0;
+  std::string text;
+  bool whole = false;
+};
+std::vector<StripText> StripTextsShown();
 
 // Called by each drawing thread before it draws its box (tests hold a
 // thread here); empty in the program.

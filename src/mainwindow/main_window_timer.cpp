@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "admin/images_window.h"
 #include "core/number_text.h"
 #include "core/personal_settings.h"
 #include "mainwindow/ids.h"
@@ -109,6 +110,8 @@ void HandleMainWindowTimer(int timer) {
   switch (timer) {
     case kRenderTimer:
       DrawWriterBoxSteps();
+      // The Images list's pictures, fetched after it showed.
+      admin::TakeListedPictures();
       if (Services().editorScrollRequest) {
         const int request = Services().editorScrollRequest();
         if (request != LastScrollRequest && plat::IsGadget(kEditorArea)) {

@@ -70,13 +70,21 @@ std::filesystem::path ImageCopyPath(std::int32_t imageId) {
   return ImagesFolder / (std::to_string(imageId) + ".json");
 }
 
-int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* document, bool fromServer) {
+int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* document, bool fromServer,
+                         std::string* untold) {
+  const auto tell = [untold](std::string_view text) {
+    if (untold != nullptr) {
+      *untold = std::string(text);
+    } else {
+      ShowWarningMessage(text);
+    }
+  };
   if (document == nullptr) {
-    ShowWarningMessage(kCannotOpenCopyText);
+    tell(kCannotOpenCopyText);
     return 0;
   }
   if (!document->is_object()) {
-    if (fromServer) ShowWarningMessage(kNotAnObjectText);
+    if (fromServer) tell(kNotAnObjectText);
     return 0;
   }
   // The reply must name the image asked for: an id that is missing, empty
@@ -85,7 +93,7 @@ int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* docum
   const std::string idText = idMember != nullptr ? ReplyText(*idMember) : std::string();
   if (idText.empty() || imageId <= 0 || ReplyInt32(*idMember) != imageId || tableIndex < 0 ||
       tableIndex >= core::ImageTableSize) {
-    if (fromServer) ShowWarningMessage(kImageNotDownloadedText);
+    if (fromServer) tell(kImageNotDownloadedText);
     return 0;
   }
   core::ImageRecord& entry = core::ImageTable[tableIndex];
@@ -128,7 +136,7 @@ int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* docum
       core::FailedImageSet.insert(std::to_string(imageId));
     }
   } else if (fromServer) {
-    ShowWarningMessage(kImageChecksumText);
+    tell(kImageChecksumText);
   }
 
   if (picture != 0 && fromServer && !badStatus) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <optional>
 
 #include "server/list_readers.h"
@@ -28,8 +29,10 @@ std::filesystem::path ImageCopyPath(std::int32_t imageId);
 // 'status' is exactly "ok", keeps the reply as the image's local copy.
 // A null document is a copy that did not load. Returns the picture made, 0
 // for none; messages other than "Cannot open JSON data." only for server
-// replies.
-int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* document, bool fromServer);
+// replies. With `untold` given, the message is put there instead of shown
+// (for a caller that tells many downloads' failures once).
+int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* document, bool fromServer,
+                         std::string* untold = nullptr);
 
 // Empty hook: called once the image list was read.
 std::int32_t NoteImagesDownloaded(std::int32_t unused);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "admin/images_window.h"
 #include "app/run_main_window.h"
 #include "app/shutdown.h"
 #include "app/wiring.h"
@@ -67,6 +68,7 @@ class SignedInTest : public server_test::ListsTest {
   }
   // The program's end: every window, menu and handler gone.
   void SignOut() {
+    admin::EndListedPictures();
     mainwindow::ClearToolbars();
     for (int m : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 17, 19})
       if (plat::IsMenu(m)) plat::FreeMenu(m);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -112,6 +113,15 @@ class ImagesWindows : public admin_test::AdminSignedInTest {
       if ((plat::GetGadgetItemState(kImagesList, i) & plat::ItemState::kSelected) != 0) ClickItem(kImagesList, i, true);
     ASSERT_EQ(admin::ChosenImagesRow(), -1);
   }
+  // The loop runs, its drawing timer with it, until the list has fetched
+  // the pictures it lacks (or given up on them).
+  static void WhileFetching() {
+    for (int i = 0; i < 3000 && admin::ListedPicturesFetching(); ++i) {
+      plat::test::Pump(10);
+      RunWaitingEvents();
+    }
+    ASSERT_FALSE(admin::ListedPicturesFetching());
+  }
   static int Row(std::string_view name) {
     for (int i = 0; i < plat::CountGadgetItems(kImagesList); ++i)
       if (plat::GetGadgetItemText(kImagesList, i, 0) == name) return i;
@@ -149,19 +159,98 @@ TEST_F(ImagesWindows, MenuOpensTheListOfTheSchoolsImages) {
   EXPECT_EQ(ImagesRequesterWindow, 0);
 }
 
-// The list gives each image's own width and height, whether or not a window
-// has shown its picture yet (the sample school's pictures are 24 x 24, 40 x
-// 12 and 12 x 16).
-TEST_F(ImagesWindows, TheListGivesEachImagesOwnSize) {
+// The list shows at once, each picture not held here "not downloaded"; the
+// pictures come one at a time after it, and each row then gives its own
+// width and height (the sample school's pictures are 24 x 24, 40 x 12 and
+// 12 x 16). Filled again, the list takes them from the local copies the
+// downloads left, without a request.
+TEST_F(ImagesWindows, TheListShowsAtOnceAndGivesEachImagesOwnSizeAfter) {
+  const std::size_t before = Sent("downloadimage").size();
   OpenFromTheMenu();
-  for (const auto& [name, width, height] : {std::tuple{"School logo", "24", "24"},
-                                            std::tuple{"Head teacher signature", "40", "12"},
-                                            std::tuple{"Portrait K823100000037", "12", "16"}}) {
-    const int row = Row(name);
-    ASSERT_GE(row, 0) << name;
-    EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 2), width) << name;
-    EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 3), height) << name;
+  ASSERT_EQ(plat::CountGadgetItems(kImagesList), 3);
+  // Shown before the pictures: the drawing timer's ticks that came with the
+  // opening have sent the first download at most.
+  EXPECT_LE(Sent("downloadimage").size(), before + 1);
+  int missing = 0;
+  for (int row = 0; row < 3; ++row) {
+    const bool notHere = plat::GetGadgetItemText(kImagesList, row, 2) == admin::kNotDownloadedText;
+    if (notHere) ++missing;
+    EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 3).empty(), notHere) << row;
   }
+  EXPECT_GT(missing, 0);
+  const auto sizesShown = [this] {
+    for (const auto& [name, width, height] : {std::tuple{"School logo", "24", "24"},
+                                              std::tuple{"Head teacher signature", "40", "12"},
+                                              std::tuple{"Portrait K823100000037", "12", "16"}}) {
+      const int row = Row(name);
+      ASSERT_GE(row, 0) << name;
+      EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 2), width) << name;
+      EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 3), height) << name;
+    }
+  };
+  WhileFetching();
+  sizesShown();
+  // One download each, one at a time.
+  const auto sent = Sent("downloadimage");
+  EXPECT_EQ(sent.size(), before + static_cast<std::size_t>(missing));
+  std::set<std::string> asked;
+  for (std::size_t i = before; i < sent.size(); ++i) EXPECT_TRUE(asked.insert(sent[i].body.value("image", "")).second);
+  EXPECT_TRUE(messages_.texts.empty());
+
+  // Refresh reads the list again, and with it every picture is made anew.
+  Click(kImagesRefreshButton);
+  sizesShown();
+  WhileFetching();
+  EXPECT_EQ(Sent("downloadimage").size(), sent.size());
+}
+
+// Whatever the server does with every image download, the list fills, the
+// failure is told once (not once per image), and a refill neither asks
+// again for an image that failed nor tells it again.
+TEST_F(ImagesWindows, FailedDownloadsAreToldOnceAndNotAskedForAgain) {
+  struct Case {
+    const char* what;
+    reportserver::Fault fault;
+    bool refresh;
+  };
+  const Case cases[] = {
+      // The request fails (each one tried 11 times): the fetching ends.
+      {"HTTP 500", reportserver::Fault::Status(500), true},
+      // Each reply is unusable: every image is tried, and told once.
+      {"refused", reportserver::Fault::Refusal("No such image"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case a run of its own.
+    admin::EndListedPictures();
+    if (Shown(kImagesWindow)) ASSERT_TRUE(plat::test::CloseWindowBox(kImagesWindow));
+    RunWaitingEvents();
+    server_.ClearFaults();
+    server_.AddFault("downloadimage", reportserver::Fault(c.fault).Always());
+    server_.ClearRequests();
+    const std::size_t told = messages_.texts.size();
+    OpenFromTheMenu();
+    EXPECT_EQ(plat::CountGadgetItems(kImagesList), 3);
+    WhileFetching();
+    EXPECT_EQ(messages_.texts.size(), told + 1);
+    EXPECT_EQ(plat::CountGadgetItems(kImagesList), 3);
+    std::set<std::string> asked;
+    for (const auto& request : Sent("downloadimage")) asked.insert(request.body.value("image", ""));
+    EXPECT_FALSE(asked.empty());
+    for (int row = 0; row < 3; ++row) {
+      const std::string id = std::to_string(plat::GetGadgetItemData(kImagesList, row));
+      if (asked.contains(id)) EXPECT_EQ(plat::GetGadgetItemText(kImagesList, row, 2), admin::kNotDownloadedText);
+    }
+    if (!c.refresh) continue;
+    const std::size_t sent = Sent("downloadimage").size();
+    Click(kImagesRefreshButton);
+    EXPECT_EQ(plat::CountGadgetItems(kImagesList), 3);
+    WhileFetching();
+    EXPECT_EQ(messages_.texts.size(), told + 1);
+    const auto again = Sent("downloadimage");
+    for (std::size_t i = sent; i < again.size(); ++i) EXPECT_FALSE(asked.contains(again[i].body.value("image", "")));
+  }
+  server_.ClearFaults();
 }
 
 // Each kind's canvas, and the picture sent at the size it takes there.

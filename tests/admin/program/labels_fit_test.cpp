@@ -1,8 +1,9 @@
 // The windows whose labels once were cut off, opened as the administrator
 // opens them at the program's own fonts and sizes: every label, caption,
-// option, list heading and font sample shows its whole text in its box, and
-// the main window's pupil list shows each heading and cell whole when
-// scrolled to it.
+// option, list heading and font sample shows its whole text in its box, the
+// main window's pupil list shows each heading and cell whole when scrolled
+// to it, and the report boxes' strips show their whole word count and
+// assessment label.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,8 +14,11 @@
 #include "admin/program/admin_signed_in.h"
 #include "app/startup_resources.h"
 #include "core/ids.h"
+#include "core/personal_settings.h"
+#include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/student_list.h"
+#include "writing/writer_box.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
@@ -175,6 +179,52 @@ TEST_F(LabelsFit, ThePupilListShowsEachHeadingAndCellWhole) {
   std::string cut;
   for (const std::string& text : PupilListCutTexts()) cut += " \"" + text + "\"";
   EXPECT_EQ(cut, "");
+}
+
+// The form tutor's first report with the subject word count shown: the
+// sample school writes its assessment labels ("BELOW", "AT", "ABOVE" or its
+// own text) beside each report text, and its short texts make one-line
+// boxes, whose strips are shorter than the count or the label written one
+// character a line.
+class TutorsLabelsFit : public LabelsFit {
+ protected:
+  TutorsLabelsFit() { SignInAsTheTutor(); }
+};
+
+TEST_F(TutorsLabelsFit, TheReportBoxesStripsShowTheWholeCountAndLabel) {
+  // The first pupil of the sample school has texts in three subjects.
+  mainwindow_test::ChooseStudent(1);
+  if (core::Settings.ShowSubjectWordCount == 0) {
+    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kViewMenu, mainwindow::ids::kMenuShowSubjectWordCount,
+                                           mainwindow::ids::kMainWindow));
+    RunWaitingEvents();
+  }
+  ASSERT_NE(core::Settings.ShowSubjectWordCount, 0);
+  DrawReport();
+  const std::vector<layouts::StripText> shown = layouts::StripTextsShown();
+  int counts = 0;
+  int labels = 0;
+  int oneLine = 0;
+  for (const writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type != writing::BoxReportText || box.canvas == 0 || box.auto_break != 0) continue;
+    // The box's height holds one line of its text.
+    if (box.line_height > 0 && box.height < 2 * box.line_height) ++oneLine;
+    const std::string words = std::to_string(box.words);
+    const std::string label = !box.assesstext.empty() ? box.assesstext
+                              : box.assessment == 1  ? "BELOW"
+                              : box.assessment == 2  ? "AT"
+                              : box.assessment == 3  ? "ABOVE"
+                                                     : "";
+    for (const layouts::StripText& text : shown) {
+      if (text.box != box.id.value()) continue;
+      if (box.words > 0 && text.text == words) ++counts;
+      if (!label.empty() && text.text == label) ++labels;
+      EXPECT_TRUE(text.whole) << "\"" << text.text << "\" in a box " << box.height << " high";
+    }
+  }
+  EXPECT_GT(oneLine, 0);
+  EXPECT_GT(counts, 0);
+  EXPECT_GT(labels, 0);
 }
 
 }  // namespace
