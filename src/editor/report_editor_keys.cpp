@@ -19,6 +19,7 @@
 #include "writing/editor_hooks.h"
 #include "writing/placeholders.h"
 #include "writing/pronoun_conversion.h"
+#include "writing/statement_text.h"
 
 namespace mainwindow {
 
@@ -281,15 +282,43 @@ void MoveRight(WriterBox& box, bool shift) {
 
 // Home and End: the caret to the start or the end of the text. With Shift
 // the selection runs from where the caret stood to there; without, nothing
-// stays selected.
+// stays selected. The end at the caret is the selection start, the one that
+// Left and Up move: after Shift+End, Shift+Left gives back the last
+// character and keeps the rest selected.
 void MoveToTextEdge(WriterBox& box, bool toEnd, bool shift) {
   if (BoxEditable(box) && box.active != 0) ConvertActiveWord(box);
   const std::int32_t edge = toEnd ? Length(core::ToUtf32(box.text)) : 0;
-  const std::int32_t anchor = shift ? box.caret : edge;
-  box.selection_start = toEnd ? anchor : edge;
-  box.selection_end = toEnd ? edge : anchor;
+  box.selection_start = edge;
+  box.selection_end = shift ? box.caret : edge;
   box.caret = edge;
   box.drawn = 0;
+}
+
+// The word conversion before a caret move puts both selection ends at the
+// caret. With Shift the selection must survive it: its ends are put back,
+// those after the converted word moved by the length the word gained.
+void ConvertKeepingSelection(WriterBox& box) {
+  const Text before = core::ToUtf32(box.text);
+  const std::int32_t start = box.selection_start;
+  const std::int32_t end = box.selection_end;
+  if (!ConvertActiveWord(box)) {
+    box.selection_start = start;
+    box.selection_end = end;
+    return;
+  }
+  const Text after = core::ToUtf32(box.text);
+  std::int32_t same = 0;  // characters the two texts share at their starts
+  while (same < Length(before) && same < Length(after) && before[std::size_t(same)] == after[std::size_t(same)]) ++same;
+  const std::int32_t grown = Length(after) - Length(before);
+  const auto moved = [&](std::int32_t p) { return p <= same ? p : std::max(p + grown, same); };
+  box.selection_start = moved(start);
+  box.selection_end = moved(end);
+}
+
+// The copy and cut commands take the selected text of the active box: a
+// selection made or dropped with the keys is theirs too.
+void NoteKeySelection(const WriterBox& box) {
+  if (box.active != 0) writing::ActiveSelectionText = writing::SelectedBoxText(box);
 }
 
 bool IsWordEnd(char32_t c) {
@@ -347,14 +376,18 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
     case Key::kDown:
     case Key::kLeft:
     case Key::kRight:
-      if (editable && box.active != 0) ConvertActiveWord(box);
+      if (editable && box.active != 0) ConvertKeepingSelection(box);
       if (key == Key::kUp || key == Key::kDown) MoveUpOrDown(box, key == Key::kUp, shift);
       else if (key == Key::kLeft) MoveLeft(box, shift);
       else MoveRight(box, shift);
+      ClampPositions(box);
+      NoteKeySelection(box);
       break;
     case Key::kHome:
     case Key::kEnd:
       MoveToTextEdge(box, key == Key::kEnd, shift);
+      ClampPositions(box);
+      NoteKeySelection(box);
       break;
     default:
       break;

@@ -479,6 +479,52 @@ TEST_F(ReportEditorEvents, ShiftWithTheArrowsMovesTheOneEndEachKeyOwns) {
   EXPECT_EQ(Selected(), "a");
 }
 
+// Shift held over several arrows moves the one end again and again: the
+// word conversion that runs before each move leaves the other end where it
+// was (over a pronoun it moves with the words the placeholder takes), and
+// Shift+Left after Shift+End gives back the last character. The selection
+// is the one the copy command takes, and what is typed next replaces it.
+TEST_F(ReportEditorEvents, ShiftWithTheArrowsGrowsTheSelectionOverSeveralKeys) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::pair<int, int>> keys;  // key and modifiers
+    const char* selected;
+    const char* typed;  // the text after typing "Z"
+  };
+  const std::pair<int, int> home{Key::kHome, 0}, end{Key::kEnd, 0}, shiftRight{Key::kRight, Modifier::kShift},
+      shiftLeft{Key::kLeft, Modifier::kShift};
+  const Case cases[] = {
+      {"from the start", "abcdef", {home, shiftRight, shiftRight, shiftRight}, "abc", "Zdef"},
+      {"from the end", "abcdef", {end, shiftLeft, shiftLeft}, "ef", "abcdZ"},
+      {"inside a word", "Reads well", {home, {Key::kRight, 0}, {Key::kRight, 0}, shiftRight, shiftRight, shiftRight},
+       "ads", "ReZ well"},
+      {"over a pronoun", "he is", {home, shiftRight, shiftRight}, "[=He/She] ", "Zis"},
+      {"back from Shift+End", "abcdef", {home, {Key::kEnd, Modifier::kShift}, shiftLeft}, "abcde", "Zf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layouts::WaitForDrawingThreads();
+    Report(c.text);
+    Place(0);
+    for (const auto& [key, modifiers] : c.keys) Key(key, modifiers);
+    EXPECT_EQ(Selected(), c.selected);
+    EXPECT_EQ(writing::ActiveSelectionText, c.selected);
+    Type("Z");
+    EXPECT_EQ(Box().text, c.typed);
+  }
+
+  // A move without Shift drops the selection the copy command takes.
+  layouts::WaitForDrawingThreads();
+  Report("abcdef");
+  Place(2);
+  Key(Key::kRight, Modifier::kShift);
+  ASSERT_EQ(writing::ActiveSelectionText, "c");
+  Key(Key::kLeft);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(writing::ActiveSelectionText, "");
+}
+
 // Home and End take the caret to the start and the end of the text; with
 // Shift the selection runs from where the caret stood, without it nothing
 // stays selected. What is typed next goes there.
