@@ -63,6 +63,14 @@ const core::ImageRecord* FindImage(std::string_view name, std::int32_t crc) {
   return nullptr;
 }
 
+// Whether the account's student holds every value the import sends.
+bool SameStudentValues(const core::StudentRecord& account, const core::StudentRecord& sent) {
+  return account.upn == sent.upn && account.forename == sent.forename && account.knownas == sent.knownas &&
+         account.surname == sent.surname && account.dob == sent.dob && account.gender == sent.gender &&
+         account.form_id == sent.form_id && account.profile_id == sent.profile_id && account.year_id == sent.year_id &&
+         account.image_id == sent.image_id && account.email == sent.email && account.copies == sent.copies;
+}
+
 // Whether an update would leave the account's teacher as it is.
 bool SameTeacher(const core::UserRecord& account, const core::UserRecord& sent) {
   return account.login == sent.login && account.fullname == sent.fullname && account.form_id == sent.form_id &&
@@ -86,6 +94,10 @@ struct DetailsAsSent {
   std::vector<std::string> members;
   std::string settings, visible, grades, banks;
 };
+bool SameDetails(const DetailsAsSent& a, const DetailsAsSent& b) {
+  return a.members == b.members && a.settings == b.settings && a.visible == b.visible && a.grades == b.grades &&
+         a.banks == b.banks;
+}
 DetailsAsSent CurrentDetailsAsSent() {
   const core::SchoolDetailsRecord& d = core::SchoolDetails;
   DetailsAsSent sent;
@@ -108,10 +120,13 @@ void GdprImportRun::ImportSubjects() {
   nlohmann::json document;
   const ListRead read = ReadListEntry(import_entries::kSubjects, "subjects", document);
   maps_.subjects.Clear();
-  if (read == ListRead::kRead && FetchList(server::DownloadSubjects, "subjects")) {
+  if (read == ListRead::kRead) {
+    if (!FetchList(server::DownloadSubjects, "subjects")) return;
     const int sends = sends_;
     std::vector<ImportSubject> subjects = ReadImportSubjects(document);
-    for (ImportSubject& s : subjects) {
+    std::vector<bool> added(subjects.size(), false);
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+      ImportSubject& s = subjects[i];
       if (OwnSubjectAsWritten(s) != nullptr) continue;
       core::SubjectRecord& file = s.record;
       const core::SubjectRecord* found = OwnSubjectFirst([&](const core::SubjectRecord& a) {
@@ -122,16 +137,22 @@ void GdprImportRun::ImportSubjects() {
         continue;
       }
       Line("  Adding: " + file.name);
-      Outcome(server::UploadNewSubject(c_.user, c_.password, file.name, ImportSubjectBankText(file), 0));
+      added[i] = Outcome(server::UploadNewSubject(c_.user, c_.password, file.name, ImportSubjectBankText(file), 0));
     }
-    RefetchAfterSending(sends, server::DownloadSubjects, "subjects");
-    for (const ImportSubject& s : subjects) {
+    if (!RefetchAfterSending(sends, server::DownloadSubjects, "subjects")) return;
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+      const ImportSubject& s = subjects[i];
       const core::SubjectRecord* found = OwnSubjectAsWritten(s);
       if (found == nullptr)
         found = OwnSubjectFirst([&](const core::SubjectRecord& a) {
           return Key(a.name) == Key(s.record.name) && Key(a.bank) == Key(s.record.bank);
         });
-      if (found != nullptr) maps_.subjects.Set(s.record.id, found->id);
+      if (found != nullptr) {
+        maps_.subjects.Set(s.record.id, found->id);
+      } else if (added[i]) {
+        // Taken by the server, but not in its list: its texts are left out.
+        NotRestored(s.record.name);
+      }
     }
     StepDone(failures);
   }
@@ -175,10 +196,12 @@ void GdprImportRun::ImportImages() {
     }
     restored[i] = Outcome(server::UploadNewImage(c_.user, c_.password, image, 0));
   }
-  const bool fresh = RefetchAfterSending(sends, server::DownloadImages, "images");
-  MapRecords(
-      images, restored, fresh, maps_.images,
-      [](const core::ImageRecord& image) { return FindImage(image.name, image.crc); }, &core::ImageRecord::name);
+  if (!RefetchAfterSending(sends, server::DownloadImages, "images")) return;
+  // An image is found by its name and picture (crc): found is as the file has it.
+  CheckRecords(
+      images, restored, &maps_.images,
+      [](const core::ImageRecord& image) { return FindImage(image.name, image.crc); },
+      [](const core::ImageRecord&, const core::ImageRecord&) { return true; }, &core::ImageRecord::name);
   StepDone(failures);
 }
 
@@ -194,6 +217,10 @@ void GdprImportRun::ImportLayouts() {
   const auto byName = [](const core::LayoutRecord& layout) {
     return FirstOf(core::LayoutList, [&](const core::LayoutRecord& a) { return Key(a.name) == Key(layout.name); });
   };
+  const auto same = [](const core::LayoutRecord& account, const core::LayoutRecord& sent) {
+    return account.sectionlist == sent.sectionlist && account.orientation == sent.orientation &&
+           account.advanced == sent.advanced;
+  };
   std::vector<bool> restored;
   for (core::LayoutRecord& layout : layouts) {
     std::vector<std::string> unmapped;
@@ -202,15 +229,13 @@ void GdprImportRun::ImportLayouts() {
     const bool sameKind = found != nullptr && (found->advanced == 0) == (layout.advanced == 0);
     layout.sectionlist = RewriteSectionList(layout.sectionlist, layout.advanced, maps_.subjects, &unmapped,
                                             sameKind ? std::string_view(found->sectionlist) : std::string_view());
-    restored.push_back(SendRecord(found, layout,
-                                  found != nullptr && found->sectionlist == layout.sectionlist &&
-                                      found->orientation == layout.orientation && found->advanced == layout.advanced,
-                                  layout.name, ": ", server::UploadProfileChanges, server::UploadNewProfile));
+    restored.push_back(SendRecord(found, layout, found != nullptr && same(*found, layout), layout.name, ": ",
+                                  server::UploadProfileChanges, server::UploadNewProfile));
     for (const std::string& id : unmapped)
       Line("    " + layout.name + ": subject " + id + " was not imported; left out of the layout.");
   }
-  const bool fresh = RefetchAfterSending(sends, server::DownloadProfiles, "layouts");
-  MapRecords(layouts, restored, fresh, maps_.layouts, byName, &core::LayoutRecord::name);
+  if (!RefetchAfterSending(sends, server::DownloadProfiles, "layouts")) return;
+  CheckRecords(layouts, restored, &maps_.layouts, byName, same, &core::LayoutRecord::name);
   StepDone(failures);
 }
 
@@ -227,6 +252,12 @@ void GdprImportRun::ImportForms() {
   const auto byName = [](const core::FormRecord& form) {
     return FirstOf(core::FormList, [&](const core::FormRecord& a) { return Key(a.name) == Key(form.name); });
   };
+  const auto same = [](const core::FormRecord& account, const core::FormRecord& sent) {
+    return account.profile_id == sent.profile_id && account.profile1_id == sent.profile1_id &&
+           account.profile2_id == sent.profile2_id && account.year == sent.year &&
+           account.image_id == sent.image_id && account.matched == sent.matched && account.next_id == sent.next_id;
+  };
+  std::vector<core::FormRecord> expected;  // as sent, the file's ids
   std::vector<bool> restored;
   for (const core::FormRecord& file : forms) {
     const core::FormRecord* found = byName(file);
@@ -240,29 +271,34 @@ void GdprImportRun::ImportForms() {
     sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::FormRecord::image_id), "image", file.name);
     // The next form is set in the second pass, once every form has its new id.
     sent.next_id = keep(&core::FormRecord::next_id);
-    restored.push_back(SendRecord(found, sent,
-                                  found != nullptr && found->profile_id == sent.profile_id &&
-                                      found->profile1_id == sent.profile1_id &&
-                                      found->profile2_id == sent.profile2_id && found->year == sent.year &&
-                                      found->image_id == sent.image_id && found->matched == sent.matched,
-                                  file.name, ": ", server::UploadFormChanges, server::UploadNewForm));
+    restored.push_back(SendRecord(found, sent, found != nullptr && same(*found, sent), file.name, ": ",
+                                  server::UploadFormChanges, server::UploadNewForm));
+    expected.push_back(sent);
   }
-  const bool fresh = RefetchAfterSending(sends, server::DownloadForms, kind);
-  MapRecords(forms, restored, fresh, maps_.forms, byName, &core::FormRecord::name);
-  // Second pass: each form of the file gets its next form's new id.
+  if (!RefetchAfterSending(sends, server::DownloadForms, kind)) return;
+  for (const core::FormRecord& file : forms)
+    if (const core::FormRecord* found = byName(file)) maps_.forms.Set(file.id, found->id);
+  // Second pass: each form of the file gets its next form's new id, sent
+  // over the form as the list just read holds it.
   sends = sends_;
-  for (const core::FormRecord& file : forms) {
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const core::FormRecord& file = forms[i];
     const core::FormRecord* found = byName(file);
-    if (found == nullptr || file.next_id == 0) continue;
+    if (found == nullptr || file.next_id == 0) {
+      expected[i].next_id = found != nullptr ? found->next_id : 0;
+      continue;
+    }
     const std::int32_t next = Mapped(maps_.forms, file.next_id, found->next_id, core::ApplyTerminology("next [form]"),
                                      file.name);
+    expected[i].next_id = next;
     if (next == found->next_id) continue;
     core::FormRecord sent = *found;
     sent.next_id = next;
     Line("  2nd pass update: " + file.name);
     Outcome(server::UploadFormChanges(c_.user, c_.password, sent, 0));
   }
-  RefetchAfterSending(sends, server::DownloadForms, kind);
+  if (!RefetchAfterSending(sends, server::DownloadForms, kind)) return;
+  CheckRecords(expected, restored, static_cast<ImportIdMap*>(nullptr), byName, same, &core::FormRecord::name);
   StepDone(failures);
 }
 
@@ -271,6 +307,7 @@ void GdprImportRun::ImportTeachers() {
   if (!FetchList(server::DownloadUsers, "teachers")) return;
   const int sends = sends_;
   std::vector<bool> restored;
+  std::vector<core::UserRecord> expected;  // as sent or found equal, the file's ids
   for (const core::UserRecord& file : users_) {
     restored.push_back(true);
     const bool admin = Key(file.login) == adminName_;
@@ -285,6 +322,7 @@ void GdprImportRun::ImportTeachers() {
       const core::UserRecord* own =
           FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(c_.account); });
       sent.email = own != nullptr ? own->email : std::string();
+      expected.push_back(sent);
       if (own != nullptr && SameTeacher(*own, sent)) continue;
       Line("  Updating admin: " + file.fullname);
       restored.back() = Outcome(server::UpdateUserFull(c_.user, c_.password, c_.account, "", "", sent, 0));
@@ -292,6 +330,7 @@ void GdprImportRun::ImportTeachers() {
     }
     if (found != nullptr) {
       if (found->email.empty() == false && sent.email.empty()) sent.email = found->email;
+      expected.push_back(sent);
       if (SameTeacher(*found, sent)) continue;
       Line("  Updating: " + file.fullname);
       const bool renamed = Key(found->login) != Key(sent.login);
@@ -312,14 +351,15 @@ void GdprImportRun::ImportTeachers() {
       if (created == 1) Line("    Created with the username " + sent.login + ".");
     }
     restored.back() = Outcome(created);
+    expected.push_back(sent);
   }
-  const bool fresh = RefetchAfterSending(sends, server::DownloadUsers, "teachers");
-  MapRecords(
-      users_, restored, fresh, maps_.users,
-      [this](const core::UserRecord& file) {
-        return FindTeacher(file, Key(file.login) == adminName_ ? c_.account : file.login);
+  if (!RefetchAfterSending(sends, server::DownloadUsers, "teachers")) return;
+  CheckRecords(
+      expected, restored, &maps_.users,
+      [this](const core::UserRecord& sent) {
+        return FindTeacher(sent, Key(sent.login) == Key(c_.account) ? c_.account : sent.login);
       },
-      &core::UserRecord::fullname);
+      SameTeacher, &core::UserRecord::fullname);
 }
 
 void GdprImportRun::ImportReportPeriods() {
@@ -348,8 +388,13 @@ void GdprImportRun::ImportReportPeriods() {
       restored.back() = Outcome(server::UploadNewReport(c_.user, c_.password, file.name, file.layout_id, 0));
     }
   }
-  const bool fresh = RefetchAfterSending(sends, server::DownloadReports, "report periods");
-  MapRecords(reports_, restored, fresh, maps_.reports, byName, &core::ReportRecord::name);
+  if (!RefetchAfterSending(sends, server::DownloadReports, "report periods")) return;
+  CheckRecords(
+      reports_, restored, &maps_.reports, byName,
+      [](const core::ReportRecord& account, const core::ReportRecord& file) {
+        return account.layout_id == file.layout_id;
+      },
+      &core::ReportRecord::name);
   StepDone(failures);
 }
 
@@ -371,14 +416,19 @@ void GdprImportRun::ImportDetails() {
     Line("Problem with the details JSON data.");
     return;
   }
+  core::SchoolDetailsRecord& d = core::SchoolDetails;
+  // A file that does not say how texts are enciphered leaves the account's choice.
+  bool namesEncryption = false;
+  for (auto it = document.begin(); it != document.end(); ++it)
+    namesEncryption = namesEncryption || Key(it.key()) == "encrypt2";
+  if (!namesEncryption) d.encrypt2 = before.encrypt2;
   // The account keeps its own AI service key and organisation.
-  core::SchoolDetails.openaikey = before.openaikey;
-  core::SchoolDetails.openaiorg = before.openaiorg;
+  d.openaikey = before.openaikey;
+  d.openaiorg = before.openaiorg;
   for (std::string_view field : {"openaikey", "openaiorg"}) {
     core::SchoolDetailsUndecodable.erase(std::string(field));
     if (undecodable.contains(field)) core::SchoolDetailsUndecodable.emplace(field);
   }
-  core::SchoolDetailsRecord& d = core::SchoolDetails;
   d.report = Mapped(maps_.reports, d.report, before.report, "current report", "details");
   d.headteacher = Mapped(maps_.users, d.headteacher, before.headteacher, "head teacher", "details");
   d.deputyhead = Mapped(maps_.users, d.deputyhead, before.deputyhead, "deputy head", "details");
@@ -405,8 +455,10 @@ void GdprImportRun::ImportDetails() {
   Outcome(ok ? 1 : 0);
   // The details as the server now holds them: in memory they are the file's,
   // what the import does not send among them (the GDPR contacts, the AI
-  // actions) too, even when nothing was sent.
-  FetchList(server::DownloadSchoolDetails, "school details");
+  // actions) too, even when nothing was sent; and the texts are enciphered
+  // as the server's details say.
+  if (!FetchList(server::DownloadSchoolDetails, "school details")) return;
+  if (ok && !SameDetails(CurrentDetailsAsSent(), now)) NotAsInFile("school details");
 }
 
 void GdprImportRun::ImportStudents() {
@@ -428,6 +480,7 @@ void GdprImportRun::ImportStudents() {
   matcher.SetAccount(core::StudentList);
   enum class Sent { kRestored, kRefused, kLeftOut };
   std::vector<Sent> sent(students.size(), Sent::kRestored);
+  std::vector<core::StudentRecord> expected(students);  // as sent or found equal
   for (std::size_t i = 0; i < students.size(); ++i) {
     const core::StudentRecord& file = students[i];
     const StudentMatch match = matcher.Match(file);
@@ -450,23 +503,21 @@ void GdprImportRun::ImportStudents() {
     record.profile_id =
         Mapped(maps_.layouts, file.profile_id, keep(&core::StudentRecord::profile_id), "layout", name);
     record.image_id = Mapped(maps_.images, file.image_id, keep(&core::StudentRecord::image_id), "image", name);
-    const bool same =
-        found != nullptr && found->upn == record.upn && found->forename == record.forename &&
-        found->knownas == record.knownas && found->surname == record.surname && found->dob == record.dob &&
-        found->gender == record.gender && found->form_id == record.form_id && found->profile_id == record.profile_id &&
-        found->year_id == record.year_id && found->image_id == record.image_id && found->email == record.email &&
-        found->copies == record.copies;
+    const bool same = found != nullptr && SameStudentValues(*found, record);
     if (!SendRecord(found, record, same, name, ": ", server::UploadStudentChanges, server::UploadNewStudent))
       sent[i] = Sent::kRefused;
+    expected[i] = record;
   }
-  const bool fresh = RefetchAfterSending(sends, server::DownloadStudents, kind);
+  if (!RefetchAfterSending(sends, server::DownloadStudents, kind)) return;
   matcher.SetAccount(core::StudentList);
   for (std::size_t i = 0; i < students.size(); ++i) {
     if (sent[i] == Sent::kLeftOut) continue;
+    const std::string name = students[i].knownas + " " + students[i].surname;
     if (const core::StudentRecord* found = matcher.Match(students[i]).account) {
       maps_.students.Set(students[i].id, found->id);
-    } else if (fresh && sent[i] == Sent::kRestored) {
-      NotRestored(students[i].knownas + " " + students[i].surname);
+      if (sent[i] == Sent::kRestored && !SameStudentValues(*found, expected[i])) NotAsInFile(name);
+    } else if (sent[i] == Sent::kRestored) {
+      NotRestored(name);
     }
   }
   StepDone(failures);

@@ -4,6 +4,7 @@
 
 #include "core/program_values.h"
 #include "core/records.h"
+#include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "server/request.h"
 #include "server/server_globals.h"
@@ -50,7 +51,22 @@ bool GdprImportRun::FetchList(ListDownload download, std::string_view what) {
   Line("  Could not download the account's " + std::string(what) + ".");
   Mark(false);
   Line("    " + reason);
+  StopRun();
   return false;
+}
+
+void GdprImportRun::StopRun() {
+  if (end_ != ImportEnd::kRunning) return;
+  end_ = ImportEnd::kFailed;
+  static constexpr std::string_view kSteps[] = {"", "subjects", "images", "layouts", "[forms]", "teachers",
+                                                "report periods", "school details", "[students]", "documents",
+                                                "report texts"};
+  std::string notRun;
+  for (std::size_t step = static_cast<std::size_t>(step_) + 1; step < std::size(kSteps); ++step)
+    notRun += (notRun.empty() ? "" : ", ") + core::ApplyTerminology(kSteps[step]);
+  Line(notRun.empty() ? std::string("Stopped: nothing more was sent.")
+                      : "Stopped: nothing more was sent; not run: " + notRun + ".");
+  log_.Mark(false);
 }
 
 bool GdprImportRun::RefetchAfterSending(int sends, ListDownload download, std::string_view what) {
@@ -59,6 +75,16 @@ bool GdprImportRun::RefetchAfterSending(int sends, ListDownload download, std::s
 
 void GdprImportRun::NotRestored(std::string_view name) {
   Line("  Not on the server after the import: " + std::string(name));
+  Mark(false);
+}
+
+void GdprImportRun::NotAsInFile(std::string_view name) {
+  Line("  Not as the file has it on the server after the import: " + std::string(name));
+  Mark(false);
+}
+
+void GdprImportRun::LeftOut(std::string_view line) {
+  Line(line);
   Mark(false);
 }
 

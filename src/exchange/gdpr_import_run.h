@@ -6,17 +6,23 @@
 // drives it one step at a time and shows its log.
 //
 // Each step compares the file with the account's list as the server holds
-// it when the step starts: the list is downloaded first, and again after
-// the step has sent something, for the new ids. A list that cannot be
-// downloaded is never compared against: its step sends nothing and is
-// counted as failed.
+// it when the step starts: the whole list is downloaded first, and again
+// after the step has sent something, for the new ids and to see what the
+// server now holds. A list that cannot be downloaded (a failure, or a reply
+// without the list) is never compared against: the run stops there, sends
+// nothing more and names the steps that did not run, since every later step
+// builds on the lists before it.
 //
 // Every reply is checked: a refused request marks its line with the cross
-// and is counted. A record the server took but that its list then lacks is
-// counted too. A reference that did not map is not sent: a changed record
-// keeps the account's value, a new one goes without it, and the log names
-// it. The import key and the generated teachers' passwords never reach the
-// log.
+// and is counted. So is each record the server does not hold as the file has
+// it afterwards, field by field as the step compares them (a server that
+// answers "ok" to a change it did not carry out), and each record left out
+// because one it depends on was not restored (the documents of a pupil, the
+// texts of a subject): the closing count is the number of the file's records
+// the server does not hold as the file has them. A reference that did not
+// map is not sent: a changed record keeps the account's value, a new one
+// goes without it, and the log names it. The import key and the generated
+// teachers' passwords never reach the log.
 //
 // Window thread only.
 
@@ -89,25 +95,39 @@ class GdprImportRun {
 
   using ListDownload = std::int32_t (*)(std::string_view, std::string_view, std::string_view, int, std::int32_t);
   // Downloads one of the account's lists afresh (forced); false, marked with
-  // the cross and the reason, when the server's list could not be read.
+  // the cross and the reason, when the server's list could not be read: the
+  // run then stops (StopRun).
   bool FetchList(ListDownload download, std::string_view what);
   // After a step that sent something, the list again; true when nothing was
   // sent since `sends` (the list read at the start still holds).
   bool RefetchAfterSending(int sends, ListDownload download, std::string_view what);
+  // Ends the run after a list that could not be read: nothing more is sent,
+  // and the log names the steps after the current one, which do not run.
+  void StopRun();
   // A record of the file that the step restored (unchanged, or taken by the
   // server) but that the account's list lacks afterwards.
   void NotRestored(std::string_view name);
-  // Maps the id of each record of the file to that of the account's record
-  // find gives; a restored one without it is NotRestored when the list is
-  // fresh (read after the step's last request).
-  template <class Record, class Find>
-  void MapRecords(const std::vector<Record>& records, const std::vector<bool>& restored, bool fresh,
-                  ImportIdMap& map, Find find, std::string Record::*name) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (const auto* found = find(records[i])) {
-        map.Set(records[i].id, found->id);
-      } else if (fresh && restored[i]) {
-        NotRestored(records[i].*name);
+  // A record of the file the account's list holds afterwards, but not as
+  // the file has it.
+  void NotAsInFile(std::string_view name);
+  // A record of the file left out because one it depends on was not restored.
+  void LeftOut(std::string_view line);
+  // Maps the id of each record of the file (expected: as the step sent it or
+  // found it equal, its id the file's) to that of the account's record find
+  // gives in the list read after the step's last request; a restored one
+  // (restored: not refused) without it is NotRestored, one that is not the
+  // same as expected NotAsInFile.
+  template <class Record, class Find, class Same>
+  void CheckRecords(const std::vector<Record>& expected, const std::vector<bool>& restored, ImportIdMap* map,
+                    Find find, Same same, std::string Record::*name) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const auto* found = find(expected[i]);
+      if (found != nullptr && map != nullptr) map->Set(expected[i].id, found->id);
+      if (!restored[i]) continue;
+      if (found == nullptr) {
+        NotRestored(expected[i].*name);
+      } else if (!same(*found, expected[i])) {
+        NotAsInFile(expected[i].*name);
       }
     }
   }
@@ -141,7 +161,8 @@ class GdprImportRun {
   void ImportDocuments();      // 9
   void ImportTexts();          // 10
   void Finish();               // 11
-  void SendText(const ImportParagraph& p, const core::PendingSaveRecord& entry, std::string_view line);
+  // True when the server took the text.
+  bool SendText(const ImportParagraph& p, const core::PendingSaveRecord& entry, std::string_view line);
 
   GdprArchive archive_;
   std::string adminName_;

@@ -41,6 +41,16 @@ const core::ParagraphRecord* AccountText(std::int32_t report, std::int32_t stude
   return nullptr;
 }
 
+// The file holds the text as a report shows it ("[subject]" filled in, no
+// review marks): the account's text that reads the same is the file's,
+// whatever its checksum.
+bool SameText(const core::ParagraphRecord& account, const ImportParagraph& file) {
+  const bool sameText = file.body == account.original || file.body == account.body;
+  return account.state_id == file.state && account.assessment_id == file.assessment &&
+         account.assesstext == file.assesstext && account.words == file.words && account.ograde == file.grade &&
+         sameText;
+}
+
 }  // namespace
 
 void GdprImportRun::ImportDocuments() {
@@ -65,10 +75,10 @@ void GdprImportRun::ImportDocuments() {
     end_ = ImportEnd::kFailed;
   }
   // The account's documents and report texts of every period as the server
-  // holds them now (the periods' document stamps may have moved too); a
-  // period whose lists could not be downloaded gets none of the file's.
+  // holds them now, each period's whole lists (the periods' document stamps
+  // may have moved too). A list that cannot be read stops the run before
+  // anything of this step is sent.
   if (!FetchList(server::DownloadReports, "report periods")) return;
-  std::set<std::int32_t> documentsRead;
   const std::vector<core::ReportRecord> periods(core::ReportList.begin(), core::ReportList.end());
   for (const core::ReportRecord& period : periods) {
     Line("  Checking: " + period.name);
@@ -77,31 +87,35 @@ void GdprImportRun::ImportDocuments() {
     const std::string documentsFailure = server::LastServerError;
     server::DownloadParagraphs(c_.user, c_.password, period.id, 0);
     const std::string textsFailure = server::LastServerError;
-    if (documentsFailure.empty()) documentsRead.insert(period.id);
     if (textsFailure.empty()) textsRead_.insert(period.id);
     Mark(documentsFailure.empty() && textsFailure.empty());
     for (const std::string& failure : {documentsFailure, textsFailure})
       if (!failure.empty()) Line("    " + failure);
-    if (!documentsFailure.empty() || !textsFailure.empty())
-      Line(std::string("    Not sent: the ") + (documentsFailure.empty() ? "" : "documents") +
+    if (!documentsFailure.empty() || !textsFailure.empty()) {
+      Line(std::string("    Could not download the account's ") + (documentsFailure.empty() ? "" : "documents") +
            (documentsFailure.empty() || textsFailure.empty() ? "" : " and ") +
            (textsFailure.empty() ? "" : "report texts") + " of " + period.name + ".");
+      StopRun();
+      return;
+    }
     Line("  Cached " + std::to_string(core::DocumentMap.size()) + " documents and " +
          std::to_string(core::ParagraphMap.size()) + " paragraphs so far.");
   }
   const int sends = sends_;
+  // The documents compared (their ids the account's), and whether each was
+  // restored (found equal, or taken by the server).
+  std::vector<std::pair<const core::DocumentRecord*, bool>> compared;
   for (core::DocumentRecord& file : documents) {
     const std::int32_t oldStudent = file.student_id, oldReport = file.report_id;
     const auto student = maps_.students.Find(file.student_id);
     const auto report = maps_.reports.Find(file.report_id);
     if (!student || !report || *student == 0 || *report == 0) {
-      Line("  Skipped document " + std::to_string(file.id) + " of report " + std::to_string(oldReport) + ", " +
-           core::ApplyTerminology("[student] ") + std::to_string(oldStudent) + ": not imported.");
+      LeftOut("  Skipped document " + std::to_string(file.id) + " of report " + std::to_string(oldReport) + ", " +
+              core::ApplyTerminology("[student] ") + std::to_string(oldStudent) + ": not imported.");
       continue;
     }
     file.student_id = *student;
     file.report_id = *report;
-    if (!documentsRead.contains(file.report_id)) continue;
     const std::string key = core::DocumentKey(file.report_id, file.student_id);
     const auto present = core::DocumentMap.find(key);
     const core::DocumentRecord* found = present == core::DocumentMap.end() ? nullptr : &present->second;
@@ -110,22 +124,34 @@ void GdprImportRun::ImportDocuments() {
     file.profile_id = Mapped(maps_.layouts, file.profile_id, found != nullptr ? found->profile_id : 0, "layout", owner);
     const std::string where = core::ReportNameById(file.report_id) + ": " + std::to_string(file.report_id) + "-" +
                               std::to_string(file.student_id);
-    SendRecord(found, file, found != nullptr && SameDocumentValues(*found, file), where, " from ",
-               server::UploadDocumentChanges, server::UploadNewDocument);
+    compared.emplace_back(&file, SendRecord(found, file, found != nullptr && SameDocumentValues(*found, file), where,
+                                            " from ", server::UploadDocumentChanges, server::UploadNewDocument));
   }
-  if (sends_ != sends && FetchList(server::DownloadReports, "report periods")) {
+  if (sends_ != sends) {
+    if (!FetchList(server::DownloadReports, "report periods")) return;
     const std::vector<core::ReportRecord> refreshed(core::ReportList.begin(), core::ReportList.end());
     for (const core::ReportRecord& period : refreshed) {
       Line("  Refreshing: " + period.name);
       server::LastServerError.clear();
       server::DownloadDocuments(c_.account, c_.user, c_.password, period.id, 0, 1);
       Mark(server::LastServerError.empty());
-      if (!server::LastServerError.empty()) Line("    " + server::LastServerError);
+      if (!server::LastServerError.empty()) {
+        Line("    " + server::LastServerError);
+        Line("    Could not download the account's documents of " + period.name + ".");
+        StopRun();
+        return;
+      }
     }
   }
-  for (const core::DocumentRecord& file : documents) {
-    const auto present = core::DocumentMap.find(core::DocumentKey(file.report_id, file.student_id));
-    if (present != core::DocumentMap.end()) maps_.documents.Set(file.id, present->second.id);
+  for (const auto& [file, restored] : compared) {
+    const auto present = core::DocumentMap.find(core::DocumentKey(file->report_id, file->student_id));
+    const std::string where = "document " + std::to_string(file->report_id) + "-" + std::to_string(file->student_id);
+    if (present != core::DocumentMap.end()) {
+      maps_.documents.Set(file->id, present->second.id);
+      if (restored && !SameDocumentValues(present->second, *file)) NotAsInFile(where);
+    } else if (restored) {
+      NotRestored(where);
+    }
   }
   if (end_ == ImportEnd::kRunning) StepDone(failures);
 }
@@ -151,18 +177,24 @@ void GdprImportRun::ImportTexts() {
   Mark(true);
   Line("Read " + std::to_string(paragraphs.size()) + " paragraphs from file.");
   const std::size_t n = paragraphs.size();
+  // The texts the server took, to see afterwards that it holds them.
+  struct SentText {
+    const ImportParagraph* file;
+    std::int32_t report, student, subject;
+    std::string description;
+  };
+  std::vector<SentText> sent;
   for (std::size_t k = 0; k < n && !cancelled_; ++k) {
     const ImportParagraph& p = paragraphs[k];
     const auto report = maps_.reports.Find(p.report);
     const auto student = maps_.students.Find(p.student);
     const auto subject = maps_.subjects.Find(p.subject);
-    if (!report || !student || !subject || *report == 0 || *student == 0 || *subject == 0) {
-      Line("  Skipped paragraph of report " + p.report + ", " + core::ApplyTerminology("[student] ") + p.student +
-           ", subject " + p.subject + ": not imported.");
+    if (!report || !student || !subject || *report == 0 || *student == 0 || *subject == 0 ||
+        !textsRead_.contains(*report)) {
+      LeftOut("  Skipped paragraph of report " + p.report + ", " + core::ApplyTerminology("[student] ") + p.student +
+              ", subject " + p.subject + ": not imported.");
       continue;
     }
-    // The account's texts of this period could not be downloaded (step 9 says so).
-    if (!textsRead_.contains(*report)) continue;
     core::PendingSaveRecord entry;
     entry.report = *report;
     entry.student = *student;
@@ -179,31 +211,49 @@ void GdprImportRun::ImportTexts() {
                                     " for " + core::StudentNameById(entry.student) + " (" + std::to_string(k + 1) +
                                     "/" + std::to_string(n) + ")";
     std::string key;
+    bool taken = false;
     if (const core::ParagraphRecord* found = AccountText(entry.report, entry.student, entry.subject, &key)) {
-      // The file holds the text as a report shows it ("[subject]" filled in,
-      // no review marks): the account's text that reads the same is left as
-      // it is, whatever its checksum.
-      const bool sameText = p.body == found->original || p.body == found->body;
-      if (found->state_id == p.state && found->assessment_id == p.assessment && found->assesstext == p.assesstext &&
-          found->words == p.words && found->ograde == p.grade && sameText)
-        continue;
+      if (SameText(*found, p)) continue;
       entry.id = core::ReadWholeNumber(key);
       entry.checksum = found->checksum;
-      SendText(p, entry, "Updating: " + description);
+      taken = SendText(p, entry, "Updating: " + description);
     } else {
-      SendText(p, entry, "Creating: " + description);
+      taken = SendText(p, entry, "Creating: " + description);
+    }
+    if (taken) sent.push_back({&p, entry.report, entry.student, entry.subject, description});
+  }
+  if (sent.empty() || cancelled_) return;
+  // The texts as the server now holds them, each period's whole list.
+  std::set<std::int32_t> periods;
+  for (const SentText& text : sent) periods.insert(text.report);
+  for (const std::int32_t period : periods) {
+    server::DownloadParagraphs(c_.user, c_.password, period, 0);
+    if (server::LastServerError.empty()) continue;
+    Line("  Could not download the account's report texts of " + core::ReportNameById(period) + ".");
+    Mark(false);
+    Line("    " + server::LastServerError);
+    StopRun();
+    return;
+  }
+  for (const SentText& text : sent) {
+    std::string key;
+    const core::ParagraphRecord* found = AccountText(text.report, text.student, text.subject, &key);
+    if (found == nullptr) {
+      NotRestored(text.description);
+    } else if (!SameText(*found, *text.file)) {
+      NotAsInFile(text.description);
     }
   }
 }
 
 // One 'saveparagraph' on the paragraph channel, waited for at most
 // SaveParagraphTimeoutMs and while Cancel is not clicked; never sent again.
-void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveRecord& entry, std::string_view line) {
+bool GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveRecord& entry, std::string_view line) {
   if (server::WorkingOffline()) {
     Line(line);
     Mark(false);
     Line("    Nothing is sent to the server while you work in offline mode.");
-    return;
+    return false;
   }
   server::ServerRequestBlock block;
   block.Command = "saveparagraph";
@@ -215,7 +265,7 @@ void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveReco
     Line(line);
     Mark(false);
     Line("    " + std::string(server::kThreadFailedText));
-    return;
+    return false;
   }
   Line(line);
   const auto start = std::chrono::steady_clock::now();
@@ -232,29 +282,30 @@ void GdprImportRun::SendText(const ImportParagraph&, const core::PendingSaveReco
   if (gaveUp) {
     Mark(false);
     Line(cancelled_ ? "  Cancelled: the text may or may not have been saved." : "  No reply in time: not sent again.");
-    return;
+    return false;
   }
   const server::ServerReply reply = server::ReadServerReply(block);
   switch (reply.state) {
-    case server::ReplyState::kTransportError: Mark(false); Line("  " + reply.failure); return;
-    case server::ReplyState::kNoReply: Mark(false); Line("  Unexpected reply from Quennet."); return;
-    case server::ReplyState::kNotJson: Mark(false); Line("  Cannot open JSON Data."); return;
-    case server::ReplyState::kNotObject: Mark(false); Line("  Unable to decode reply from Quennet."); return;
+    case server::ReplyState::kTransportError: Mark(false); Line("  " + reply.failure); return false;
+    case server::ReplyState::kNoReply: Mark(false); Line("  Unexpected reply from Quennet."); return false;
+    case server::ReplyState::kNotJson: Mark(false); Line("  Cannot open JSON Data."); return false;
+    case server::ReplyState::kNotObject: Mark(false); Line("  Unable to decode reply from Quennet."); return false;
     case server::ReplyState::kObject: break;
   }
   std::string refusal;
   if (!server::ReplyStatusOk(reply.document, &refusal)) {
     Mark(false);
     Line("  " + (refusal.empty() ? std::string("No status in the reply.") : refusal));
-    return;
+    return false;
   }
   const server::SaveParagraphReply read = server::ReadSaveParagraphReply(reply.document);
   if (read.hasServerText || (read.hasLengthCheck && read.lengthCheck == -1)) {
     Mark(false);
     Line(read.hasServerText ? "  Not saved: the account holds another text." : "  Not saved: the text did not arrive whole.");
-    return;
+    return false;
   }
   Mark(true);
+  return true;
 }
 
 }  // namespace exchange

@@ -202,6 +202,10 @@ bool WriteSyncStamp(std::string_view key, std::string_view stamp, std::string_vi
   return local.Save(LocalSyncFilePath, true);
 }
 
+bool HoldsSchoolDetails(const Json& document) {
+  return document.is_object() && FindMember(document, "encrypt2") != nullptr;
+}
+
 // --- Asking the server -------------------------------------------------------------------
 
 std::optional<Json> RequestReplyObject(std::string_view command, const RequestMembers& body, int statusBar,
@@ -259,7 +263,7 @@ std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view us
   std::optional<Json> copy;
   if (!stale || offline) {
     copy = LoadJsonFile(copyPath);
-    if (copy && !copy->is_object()) copy.reset();
+    if (copy && !HoldsSchoolDetails(*copy)) copy.reset();
   }
 
   // Only the administrator's copy keeps the school's AI key; everyone else
@@ -275,10 +279,15 @@ std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view us
   if ((stale || !copy) && !offline) {
     const std::optional<Json> reply =
         RequestReplyObject("getdetails", CredentialBody(user, password), statusBar, FailureDisplay::kShow);
-    // The reader keeps the reply as the local copy itself; the stamp follows
-    // only once that copy holds the whole reply (a copy without the AI key
-    // does not: the next log-in asks the server again).
-    if (reply && core::ReadSchoolDetails(*reply, copyPath, aiKey)) {
+    // A reply without the details is none: read, it would give the
+    // school every default (the texts' encryption among them).
+    if (reply && !HoldsSchoolDetails(*reply)) {
+      LastServerError = std::string(kNotAnObjectText);
+      ShowWarningMessage(kNotAnObjectText);
+    } else if (reply && core::ReadSchoolDetails(*reply, copyPath, aiKey)) {
+      // The reader keeps the reply as the local copy itself; the stamp follows
+      // only once that copy holds the whole reply (a copy without the AI key
+      // does not: the next log-in asks the server again).
       result = 1;
       if (copyHolds(*reply)) WriteSyncStamp("details", stamp, "");
     }

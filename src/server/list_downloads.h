@@ -38,6 +38,11 @@ bool SaveJsonCopy(const std::filesystem::path& path, const Json& document);
 // The local copy of a school list: the school folder + command + ".json".
 std::filesystem::path ListCopyPath(std::string_view command);
 
+// Whether a document holds the school's details: an object with the
+// school's choice of enciphering texts ('encrypt2'), which every details
+// reply carries. A reply without it (a bare {"status":"ok"}) is no details.
+bool HoldsSchoolDetails(const Json& document);
+
 // --- Sync stamps ----------------------------------------------------------------------
 
 // force when it is not 0; otherwise 1 when the stamp stored under key differs
@@ -71,7 +76,9 @@ std::optional<Json> RequestReplyObject(std::string_view command, const RequestMe
 // status bar whose field 0 shows the progress (0: none) and a force switch
 // (1 asks the server whatever the stamp).
 
-// 1 when school details were read (from the server or the local copy).
+// 1 when school details were read (from the server or the local copy). A
+// reply without the details (HoldsSchoolDetails) is a failed download: it
+// reads and stores nothing; a local copy without them is not used.
 // Sets the school folder and "local.txt" from the account code.
 std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view user, std::string_view password,
                                    int statusBar, std::int32_t force);

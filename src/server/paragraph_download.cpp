@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/checksum.h"
 #include "core/data_folders.h"
@@ -183,6 +185,32 @@ void ReadParagraphFile(const core::PrefsFile& file, core::ParagraphRecord& p) {
   p.cached = 1;
 }
 
+// Takes out of ParagraphMap, with their offline files, the paragraphs a
+// whole list of the server covers (covers) and lacks (not in ids): the
+// server no longer holds them. One with a change still waiting to be saved
+// stays, for the save to bring it back.
+template <class Covers>
+void DropParagraphsNotIn(const std::set<std::string>& ids, Covers covers) {
+  std::vector<std::pair<std::string, fs::path>> gone;
+  for (const auto& [key, p] : std::as_const(core::ParagraphMap)) {
+    if (!covers(p) || ids.contains(key)) continue;
+    const std::int32_t id = core::ReadWholeNumber(key);
+    const bool waiting = core::PendingSaveList.FindKeep([id](const core::PendingSaveRecord& pending) {
+      return pending.id == id && pending.invalid == 0 && pending.status != 2;
+    }) != nullptr;
+    if (waiting) continue;
+    gone.emplace_back(key, core::OfflineDataFolder / std::to_string(p.report_id) / std::to_string(p.student_id) /
+                               (key + ".txt"));
+  }
+  if (gone.empty()) return;
+  core::FinishOfflineCopies();
+  for (const auto& [key, file] : gone) {
+    core::ParagraphMap.erase(key);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+  }
+}
+
 }  // namespace
 
 ParagraphReplyRead ReadParagraphReply(std::string_view replyText, bool stampDocuments) {
@@ -196,6 +224,7 @@ ParagraphReplyRead ReadParsedParagraphReply(const Ordered& root, bool stampDocum
   for (const auto& [name, value] : root.items()) {
     const std::string key = core::ToLowerText(name);
     if (key == "paragraphs" && value.is_array()) {
+      result.list = true;
       std::string lastDocumentKey;
       for (const Ordered& element : value) {
         if (!element.is_object()) continue;
@@ -203,6 +232,7 @@ ParagraphReplyRead ReadParsedParagraphReply(const Ordered& root, bool stampDocum
         if (id == nullptr) continue;
         const std::string idText = Text(*id);
         if (idText.empty()) continue;
+        result.ids.insert(idText);
         core::ParagraphRecord& paragraph = core::ParagraphMap[idText];
         ApplyParagraphMembers(element, paragraph);
         UpdateStatus(paragraph);
@@ -288,7 +318,12 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
           // known texts are read from the offline files instead.
           std::string refusal;
           if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
-            count = ReadParsedParagraphReply(reply.document, false).paragraphs;
+            const ParagraphReplyRead read = ReadParsedParagraphReply(reply.document, false);
+            count = read.paragraphs;
+            if (idsOnly == 0 && read.list)
+              DropParagraphsNotIn(read.ids, [reportId, studentId](const core::ParagraphRecord& p) {
+                return p.report_id == reportId && p.student_id == studentId;
+              });
           } else {
             LastServerError = refusal;
           }
@@ -322,7 +357,14 @@ std::int32_t DownloadParagraphs(std::string_view user, std::string_view password
       } else {
         std::string refusal;
         if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
-          count = ReadParsedParagraphReply(reply.document, true).paragraphs;
+          const ParagraphReplyRead read = ReadParsedParagraphReply(reply.document, true);
+          count = read.paragraphs;
+          if (read.list) {
+            DropParagraphsNotIn(read.ids, [reportId](const core::ParagraphRecord& p) { return p.report_id == reportId; });
+          } else {
+            // A reply without the list is no list of the period's texts.
+            LastServerError = std::string(kNotAnObjectText);
+          }
         } else {
           LastServerError = refusal;
         }

@@ -5,6 +5,7 @@
 // cannot be reached or the program works offline.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ inline constexpr std::string_view kOfflineNotice =
 struct ParagraphReplyRead {
   std::int32_t paragraphs = 0;
   bool object = false;  // the reply was a JSON object
+  bool list = false;    // it held the 'paragraphs' array
+  std::set<std::string> ids;  // the ids of the paragraphs read
 };
 ParagraphReplyRead ReadParagraphReply(std::string_view replyText, bool stampDocuments);
 // The same of a reply read already, in its members' order.
@@ -47,17 +50,23 @@ std::int32_t ReadOfflineParagraphFiles(std::int32_t reportId);
 // offline notice added when the server could not be reached, which also
 // sets ServerUnreachable). After a failure, or offline, the offline
 // paragraph files of the current report period are read; after a success
-// the paragraphs are written to them. The number of paragraphs the reply
-// held. Shows no message: the caller decides.
+// the paragraphs are written to them. A reply with the student's paragraphs
+// (idsOnly 0) holds all of them: those of the student and period it lacks
+// are taken out as DownloadParagraphs does. The number of paragraphs the
+// reply held. Shows no message: the caller decides.
 std::int32_t DownloadDocument(std::string_view user, std::string_view password, std::int32_t idsOnly,
                               std::int32_t documentId, std::int32_t studentId, std::int32_t formId,
                               std::int32_t reportId, std::int32_t layoutId, std::int32_t yearId, int statusBar);
 
 // Fetches every paragraph of a report period ('getparagraphs') into
 // ParagraphMap, stamping each document it names as fetched now, then writes
-// the offline paragraph files (whatever the outcome). Nothing is sent in
-// offline mode. A failure or refusal leaves its reason in LastServerError
-// (empty after a success). The number of paragraphs read. Shows no message.
+// the offline paragraph files (whatever the outcome). The reply is the whole
+// list: the period's paragraphs it lacks are taken out of ParagraphMap and
+// their offline files removed (a paragraph with a change still waiting to be
+// saved apart). Nothing is sent in offline mode. A failure, a refusal or a
+// reply without the list leaves its reason in LastServerError (empty after a
+// success) and takes nothing out. The number of paragraphs read. Shows no
+// message.
 std::int32_t DownloadParagraphs(std::string_view user, std::string_view password, std::int32_t reportId,
                                 int statusBar);
 

@@ -35,7 +35,7 @@ const core::ReportRecord* FindReport(std::int32_t reportId) {
 
 // --- Readers -----------------------------------------------------------------------
 
-std::optional<std::int32_t> ReadDocumentList(const Json& root) {
+std::optional<std::int32_t> ReadDocumentList(const Json& root, std::set<std::string>* keys) {
   const Json* array = FindListArray(root, "documents");
   if (array == nullptr) return std::nullopt;
   std::int32_t count = 0;
@@ -46,7 +46,9 @@ std::optional<std::int32_t> ReadDocumentList(const Json& root) {
     if (report == nullptr || student == nullptr || ReplyText(*report).empty() || ReplyText(*student).empty()) {
       continue;
     }
-    core::DocumentRecord& document = core::DocumentMap[core::DocumentKey(ReplyInt32(*report), ReplyInt32(*student))];
+    const std::string key = core::DocumentKey(ReplyInt32(*report), ReplyInt32(*student));
+    if (keys != nullptr) keys->insert(key);
+    core::DocumentRecord& document = core::DocumentMap[key];
     ReadDocumentMembers(element, document);
     if (const Json* form = FindMember(element, "form_id")) {
       const std::int32_t formId = ReplyInt32(*form);
@@ -54,6 +56,17 @@ std::optional<std::int32_t> ReadDocumentList(const Json& root) {
     }
     ++count;
   }
+  return count;
+}
+
+std::optional<std::int32_t> ReadPeriodDocumentList(const Json& root, std::int32_t reportId) {
+  std::set<std::string> read;
+  const std::optional<std::int32_t> count = ReadDocumentList(root, &read);
+  if (!count) return count;
+  const std::string prefix = std::to_string(reportId) + "_";
+  std::erase_if(core::DocumentMap, [&](const auto& entry) {
+    return (entry.second.report_id == reportId || entry.first.starts_with(prefix)) && !read.contains(entry.first);
+  });
   return count;
 }
 
@@ -135,7 +148,7 @@ std::int32_t DownloadDocuments(std::string_view, std::string_view user, std::str
         RequestReplyObject("getdocuments", CredentialBody(user, password, RequestMembers{{"report", key}}),
                            statusBar, FailureDisplay::kShow);
     if (reply) {
-      count = ReadDocumentList(*reply);
+      count = ReadPeriodDocumentList(*reply, reportId);
       if (!count) {
         LastServerError = std::string(kNotAnObjectText);
         ShowWarningMessage(kNotAnObjectText);
@@ -147,7 +160,7 @@ std::int32_t DownloadDocuments(std::string_view, std::string_view user, std::str
   } else {
     if (statusBar != 0) SetStatusBarProgress(statusBar, 100);
     if (copy) {
-      count = ReadDocumentList(*copy);
+      count = ReadPeriodDocumentList(*copy, reportId);
     } else {
       ShowWarningMessage(kCannotOpenCopyText);
     }

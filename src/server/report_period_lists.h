@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "server/list_readers.h"
@@ -19,7 +21,12 @@ namespace server {
 // element's "report_id" and "student_id" (an element lacking either is
 // skipped); rebuilds ReportFormMap from the forms of the documents read.
 // nullopt, leaving the map as it was, when the reply holds no such array.
-std::optional<std::int32_t> ReadDocumentList(const Json& root);
+// keys, when given, receives the DocumentMap key of each document read.
+std::optional<std::int32_t> ReadDocumentList(const Json& root, std::set<std::string>* keys = nullptr);
+// The whole list of one report period's documents: read as above, then the
+// period's documents that the list lacks are taken out of DocumentMap (the
+// server no longer holds them). nullopt, the map as it was, without the list.
+std::optional<std::int32_t> ReadPeriodDocumentList(const Json& root, std::int32_t reportId);
 
 // Replaces ParagraphStatusList with the reply's "stats" of report period
 // reportId, merges the queued paragraph saves into it and sorts it by

@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "core/file_util.h"
+#include "files/offline_cache.h"
 #include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/server_value.h"
 #include "server/list_fixture.h"
+#include "server/paragraph_download.h"
 #include "server/report_period_lists.h"
 #include "server/support_packages.h"
 
@@ -398,6 +400,80 @@ TEST(BackupPermission, AllowAndStatusAreReadApart) {
     EXPECT_EQ(server::ReadBackupPermission(server::Json::parse(c.reply)), c.allowed) << c.reply;
     EXPECT_EQ(server::LastServerError, c.reason) << c.reply;
   }
+}
+
+// A details reply without the details (a bare {"status":"ok"}) is a failed
+// download, at the log-in too: nothing is read or stored from it, so the
+// school's choice of enciphering texts never comes from a default; and a
+// local copy without them (one an older run stored) is not read in their
+// place.
+TEST_F(ListsTest, ADetailsReplyOrCopyWithoutTheDetailsIsNoDetails) {
+  LogInAs(kTutor, kTutorPassword);
+  ASSERT_EQ(core::SchoolDetails.encrypt2, 0);
+  const std::string copy = core_test::ReadBytes(SchoolFolder() / "getdetails.json");
+  ASSERT_TRUE(server_.EditDetails({{"telephone", "01632 960999"}}));
+  server_.AddFault("getdetails", reportserver::Fault::Reply(R"({"status":"ok"})").Always());
+  ui_.warnings.clear();
+  EXPECT_EQ(server::DownloadSchoolDetails(kAccount, kTutor, kTutorPassword, 0, 1), 0);
+  EXPECT_EQ(server::LastServerError, "Problem with the JSON file returned by Quennet.");
+  EXPECT_EQ(core::SchoolDetails.encrypt2, 0);
+  EXPECT_EQ(core_test::ReadBytes(SchoolFolder() / "getdetails.json"), copy);
+
+  StartOfRun();
+  EXPECT_EQ(LogIn(kTutor, kTutorPassword), server::LoginOutcome::kListsMissing);
+  EXPECT_EQ(core_test::ReadBytes(SchoolFolder() / "getdetails.json"), copy);
+
+  // The copy of an older run that stored such a reply: the server is asked.
+  server_.ClearFaults();
+  core_test::WriteBytes(SchoolFolder() / "getdetails.json", R"({"status": "ok"})");
+  ASSERT_TRUE(server::WriteSyncStamp("details", server_.Stamp("details"), ""));
+  StartOfRun();
+  server_.ClearRequests();
+  LogInAs(kTutor, kTutorPassword);
+  EXPECT_EQ(server_.RequestsFor("getdetails").size(), 1u);
+  EXPECT_EQ(core::SchoolDetails.telephone, "01632 960999");
+  EXPECT_EQ(core::SchoolDetails.encrypt2, 0);
+}
+
+// A period's documents and texts are its whole lists: a document or text the
+// server no longer holds is no longer held here either (nor its offline
+// file), while a reply without the list is a failure that takes nothing out.
+TEST_F(ListsTest, APeriodsDocumentsAndTextsAreTheServersWholeLists) {
+  LogInAs(kTutor, kTutorPassword);
+  for (const std::int32_t period : {1, 2}) {
+    ASSERT_GT(server::DownloadDocuments(kAccount, kTutor, kTutorPassword, period, 0, 1), 0);
+    ASSERT_GT(server::DownloadParagraphs(kTutor, kTutorPassword, period, 0), 0);
+  }
+  ASSERT_TRUE(core::DocumentMap.contains(core::DocumentKey(2, 1)));
+  ASSERT_TRUE(core::ParagraphMap.contains("1"));
+  core::FinishOfflineCopies();
+  const std::filesystem::path file = core::OfflineDataFolder / "2" / "1" / "1.txt";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  // The same replies without their lists.
+  for (const char* command : {"getdocuments", "getparagraphs"})
+    server_.AddFault(command, reportserver::Fault::Reply(R"({"status":"ok"})"));
+  EXPECT_EQ(server::DownloadDocuments(kAccount, kTutor, kTutorPassword, 2, 0, 1), 0);
+  EXPECT_FALSE(server::LastServerError.empty());
+  server::DownloadParagraphs(kTutor, kTutorPassword, 2, 0);
+  EXPECT_EQ(server::LastServerError, "Problem with the JSON file returned by Quennet.");
+  EXPECT_TRUE(core::DocumentMap.contains(core::DocumentKey(2, 1)));
+  EXPECT_TRUE(core::ParagraphMap.contains("1"));
+
+  server_.Mutate([](reportserver::School& school) {
+    std::erase_if(school.List("documents"), [](const server::Json& d) { return d["id"] == 31; });
+    std::erase_if(school.List("paragraphs"), [](const server::Json& p) { return p["id"] == 1; });
+  });
+  server::LastServerError.clear();
+  EXPECT_GT(server::DownloadDocuments(kAccount, kTutor, kTutorPassword, 2, 0, 1), 0);
+  EXPECT_TRUE(server::LastServerError.empty()) << server::LastServerError;
+  EXPECT_FALSE(core::DocumentMap.contains(core::DocumentKey(2, 1)));
+  EXPECT_TRUE(core::DocumentMap.contains(core::DocumentKey(2, 2)));
+  EXPECT_TRUE(core::DocumentMap.contains(core::DocumentKey(1, 1)));  // another period's
+  EXPECT_GT(server::DownloadParagraphs(kTutor, kTutorPassword, 2, 0), 0);
+  EXPECT_TRUE(server::LastServerError.empty()) << server::LastServerError;
+  EXPECT_FALSE(core::ParagraphMap.contains("1"));
+  EXPECT_TRUE(core::ParagraphMap.contains("5"));  // another period's
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -20,8 +20,12 @@
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "app/startup_fixture.h"
+#include "core/file_util.h"
 #include "core/ids.h"
 #include "core/json_values.h"
+#include "core/records.h"
+#include "core/school_details.h"
+#include "core/data_folders.h"
 #include "core/server_value.h"
 #include "exchange/changing_requests.h"
 #include "exchange/gdpr_import_run.h"
@@ -337,8 +341,13 @@ TEST_F(GdprImportRun, RebuildsEveryListOfTheSampleSchoolWithNewIdsAndTheSameText
 TEST_F(GdprImportRun, ARefusedStudentGetsACrossAndTheCountAndTheWindowKeepsItsLog) {
   server_.AddFault("uploadstudent", reportserver::Fault::Reply(R"({"status":"Refused for this test."})"));
   Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
-  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure."));
+  // The student, and each of its documents and texts, which could not be restored without it.
   EXPECT_EQ(Records("students").size(), seed_.List("students").size() - 1);
+  const std::size_t notRestored = 1 + seed_.List("documents").size() - Records("documents").size() +
+                                  seed_.List("paragraphs").size() - Records("paragraphs").size();
+  EXPECT_GT(notRestored, 3u);
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(notRestored) + " failures."))
+      << ::testing::PrintToString(messages_.texts);
   ASSERT_TRUE(Logged("    Refused for this test."));
   // The refused student's line carries the cross; the other students' the tick.
   int crossed = 0, ticked = 0;
@@ -346,9 +355,13 @@ TEST_F(GdprImportRun, ARefusedStudentGetsACrossAndTheCountAndTheWindowKeepsItsLo
     if (line.starts_with("  Adding: ") && !line.ends_with(":")) (mark == exchange::kLogCrossed ? crossed : ticked) += 1;
   EXPECT_EQ(crossed, 1);
   EXPECT_GT(ticked, 1);
-  // Its documents and report texts are left out, each with a line.
+  // Its documents and report texts are left out, each with a line and a cross.
   EXPECT_TRUE(Logged("  Skipped document "));
-  EXPECT_TRUE(Logged("Completed importing GDPR data with 1 failure, marked with a cross."));
+  EXPECT_TRUE(Logged("  Skipped paragraph "));
+  for (const auto& [line, mark] : marks_)
+    if (line.starts_with("  Skipped ")) EXPECT_EQ(mark, exchange::kLogCrossed) << line;
+  EXPECT_TRUE(Logged("Completed importing GDPR data with " + std::to_string(notRestored) +
+                     " failures, marked with a cross."));
   EXPECT_FALSE(Shown(kGdprImportWindow));  // closed with Cancel after the run
 }
 
@@ -495,15 +508,19 @@ TEST_F(GdprImportRun, WhatIsNotComparedOrNotKeptByTheServerIsAFailure) {
     std::size_t studentsKept;
   };
   const std::size_t all = seed_.List("students").size();
+  // The student the server did not keep, with its 2 documents and 8 texts.
   const Case cases[] = {
-      // Not compared, so none of the file's students is sent.
+      // Not compared, so none of the file's students is sent, and the run
+      // stops: nothing that builds on the students is sent either.
       {"getstudents", reportserver::Fault::Refusal("Refused for this test.").Always(),
-       "Completed importing GDPR data with 1 failure.", "  Could not download the account's ", "uploadstudent", 0, 0},
-      {"uploadstudent", reportserver::Fault::Reply(R"({"status":"ok"})"), "Completed importing GDPR data with 1 failure.",
-       "  Not on the server after the import: ", "uploadstudent", all, all - 1},
-      // Neither report period's texts could be compared: none is sent.
+       "The GDPR import stopped before it finished", "  Could not download the account's ", "uploadstudent", 0, 0},
+      {"uploadstudent", reportserver::Fault::Reply(R"({"status":"ok"})"),
+       "Completed importing GDPR data with 11 failures.", "  Not on the server after the import: ", "uploadstudent",
+       all, all - 1},
+      // The first period's texts could not be compared: the run stops before
+      // any document or text is sent.
       {"getparagraphs", reportserver::Fault::Refusal("Refused for this test.").Always(),
-       "Completed importing GDPR data with 2 failures.", "  Checking: ", "saveparagraph", 0, all},
+       "The GDPR import stopped before it finished", "  Checking: ", "saveparagraph", 0, all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -692,6 +709,68 @@ TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSameNamesOrToNo
     EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(crossed_ - 1) + " failure"))
         << ::testing::PrintToString(messages_.texts);
   }
+}
+
+// A reply that lacks the list or the details it was asked for is a failed
+// download, never a list of defaults: the run stops at it and sends nothing
+// after it, the local details copy is not replaced by it, and the school's
+// choice of enciphering texts (the sample school's: none) stays its own.
+TEST_F(GdprImportRun, AReplyWithoutItsListOrDetailsStopsTheRunAndNothingIsSentAfterIt) {
+  struct Case {
+    const char* command;
+    int answered;  // the command's requests of the run answered normally first
+  };
+  const Case cases[] = {{"getdetails", 0}, {"getdetails", 1}, {"getstudents", 0}, {"getdocuments", 0},
+                        {"getparagraphs", 0}};
+  const std::filesystem::path copy = core::DataFolder / "getdetails.json";
+  ASSERT_EQ(core::SchoolDetails.encrypt2, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answered));
+    // Each run finds the account without pupils, and its details other than the file's.
+    server_.Mutate([](reportserver::School& school) {
+      for (const char* list : {"students", "documents", "paragraphs"}) school.List(list).clear();
+    });
+    ASSERT_TRUE(server_.EditDetails({{"telephone", "01632 960999"}}));
+    server_.ClearRequests();
+    for (int i = 0; i < c.answered; ++i) server_.AddFault(c.command, reportserver::Fault::Delay(0));
+    server_.AddFault(c.command, reportserver::Fault::Reply(R"({"status":"ok"})").Always());
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    server_.ClearFaults();
+    EXPECT_TRUE(messages_.Saw("The GDPR import stopped before it finished")) << ::testing::PrintToString(log_);
+    EXPECT_TRUE(Logged("  Could not download the account's ")) << ::testing::PrintToString(log_);
+    EXPECT_TRUE(Logged("Stopped: nothing more was sent")) << ::testing::PrintToString(log_);
+    const std::vector<reportserver::LoggedRequest> requests = server_.Requests();
+    const auto faulted = std::find_if(requests.begin(), requests.end(),
+                                      [](const reportserver::LoggedRequest& r) { return r.fault == "body"; });
+    ASSERT_NE(faulted, requests.end());
+    EXPECT_EQ(exchange_test::ChangingRequests(std::vector<reportserver::LoggedRequest>(faulted, requests.end())),
+              std::vector<std::string>{});
+    for (const Json& text : Records("paragraphs")) EXPECT_FALSE(Text(text, "body").starts_with("~")) << text.dump();
+    const std::optional<std::string> stored = core::ReadWholeFile(copy);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NE(stored->find("encrypt2"), std::string::npos) << *stored;
+    EXPECT_EQ(core::SchoolDetails.encrypt2, 0);
+  }
+}
+
+// A subject the server answers "ok" to but does not add is not restored, and
+// neither are its texts, each crossed: the closing count is the number of
+// the file's records the server does not hold.
+TEST_F(GdprImportRun, ASubjectNotAddedCountsWithEachOfItsTexts) {
+  server_.AddFault("uploadsubject", reportserver::Fault::Reply(R"({"status":"ok"})").Always());
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  const std::size_t subjects = server_.RequestsFor("uploadsubject").size();
+  ASSERT_GT(subjects, 0u);
+  EXPECT_TRUE(Records("subjects").empty());
+  const std::size_t texts = seed_.List("paragraphs").size() - Records("paragraphs").size();
+  EXPECT_GT(texts, 0u);
+  EXPECT_EQ(Records("documents").size(), seed_.List("documents").size());
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(subjects + texts) + " failures."))
+      << ::testing::PrintToString(log_);
+  for (const auto& [line, mark] : marks_)
+    if (line.starts_with("  Skipped paragraph ") || line.starts_with("  Not on the server after the import: "))
+      EXPECT_EQ(mark, exchange::kLogCrossed) << line;
 }
 
 }  // namespace

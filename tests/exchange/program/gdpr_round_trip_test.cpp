@@ -574,4 +574,153 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
   }
 }
 
+// The restore compares with the server's whole lists as they are when it
+// runs: documents and texts taken off the server after the sign-in (and
+// after the export had downloaded them), and again after a first restore,
+// are restored both times, as the file has them.
+TEST_F(GdprRoundTrip, RecordsTakenOffTheServerAreRestoredAfterTheSignInAndAfterARestore) {
+  const fs::path folder = data_ / "exports";
+  fs::create_directories(folder);
+  Export(folder / "brookfield");
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  messages_.Start();
+  const auto before = AllRecords();
+  // Amelia's documents of both periods and her English texts of both.
+  const std::vector<long long> documents = {1, 31}, texts = {1, 5};
+  const auto keyOf = [](const Json& r, bool text) {
+    return std::to_string(TripId(r, "report_id")) + "_" + std::to_string(TripId(r, "student_id")) +
+           (text ? "_" + std::to_string(TripId(r, "subject_id")) : "");
+  };
+  // By report period, pupil (and subject): a record restored has an id of its own.
+  const auto takeOff = [&](const char* list, const std::vector<long long>& ids, bool text) {
+    for (const Json& from : before.at(list)) {
+      if (std::find(ids.begin(), ids.end(), TripId(from)) == ids.end()) continue;
+      for (const Json& r : server_.Records(list))
+        if (keyOf(r, text) == keyOf(from, text)) DeleteOnServer(list, TripId(r));
+    }
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    takeOff("documents", documents, false);
+    takeOff("paragraphs", texts, true);
+    server_.ClearRequests();
+    messages_.texts.clear();
+    Import(folder / "brookfield.gdpr");
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()).size(), documents.size() + texts.size());
+    const auto after = AllRecords();
+    for (const auto& [list, ids, text] : {std::tuple{"documents", documents, false}, std::tuple{"paragraphs", texts, true}}) {
+      EXPECT_EQ(after.at(list).size(), before.at(list).size()) << list;
+      for (const Json& from : before.at(list)) {
+        if (std::find(ids.begin(), ids.end(), TripId(from)) == ids.end()) continue;
+        const auto to = std::find_if(after.at(list).begin(), after.at(list).end(),
+                                     [&](const Json& r) { return keyOf(r, text) == keyOf(from, text); });
+        ASSERT_NE(to, after.at(list).end()) << list << " " << keyOf(from, text);
+        for (const char* member : text ? std::vector<const char*>{"grade", "state_id", "assessment_id"}
+                                       : std::vector<const char*>{"state_id", "attended", "late", "total", "form_id"})
+          EXPECT_EQ(TripValue(list, *to, member), TripValue(list, from, member)) << list << " " << member;
+        if (text) {
+          // A text sent again reads as a report shows it.
+          const std::string body = TripValue(list, from, "body");
+          EXPECT_THAT(TripValue(list, *to, "body"),
+                      ::testing::AnyOf(body, core::FillSubjectPlaceholder(body, "English")));
+        }
+      }
+    }
+  }
+}
+
+// A change the server answers "ok" to but does not carry out is no restore:
+// after sending, each step downloads its list again and compares what it
+// sent field by field; the record that is not as the file has it is crossed
+// and counted, for each of the restore's change commands.
+TEST_F(GdprRoundTrip, AChangeAnsweredOkButNotCarriedOutIsCountedAsNotRestored) {
+  const fs::path folder = data_ / "exports";
+  fs::create_directories(folder);
+  Export(folder / "brookfield");
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  messages_.Start();
+  const auto before = AllRecords();
+  struct Case {
+    const char* command;
+    std::function<void()> changeByOthers;
+  };
+  const Case cases[] = {
+      {"uploadstudent", [this] { ASSERT_TRUE(server_.EditRecord("students", 1, {{"surname", "Hartley-Moss"}})); }},
+      {"uploadform", [this] { ASSERT_TRUE(server_.EditRecord("forms", 1, {{"matched", "7 Alpha|Seven A"}})); }},
+      {"updateuser", [this] { ASSERT_TRUE(server_.EditRecord("users", 2, {{"fullname", "Patricia Morgan-Reid"}})); }},
+      {"uploadprofile", [this] { ASSERT_TRUE(server_.EditRecord("profiles", 1, {{"orientation", 1}})); }},
+      {"uploadreport", [this] { ASSERT_TRUE(server_.EditRecord("reports", 1, {{"layout_id", 1}})); }},
+      {"updatedetails", [this] { ASSERT_TRUE(server_.EditDetails({{"telephone", "01632 960999"}})); }},
+      {"updatedocument", [this] { ASSERT_TRUE(server_.EditRecord("documents", 1, {{"attended", 99}})); }},
+      {"saveparagraph",
+       [this] { ASSERT_TRUE(server_.EditRecord("paragraphs", 1, {{"body", "Written over on another computer."}})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    c.changeByOthers();
+    server_.ClearRequests();
+    server_.AddFault(c.command, reportserver::Fault::Reply(R"({"status":"ok"})").Always());
+    messages_.texts.clear();
+    importLog_.clear();
+    Import(folder / "brookfield.gdpr");
+    server_.ClearFaults();
+    EXPECT_FALSE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure."))
+        << ::testing::PrintToString(importLog_);
+    EXPECT_GE(server_.RequestsFor(c.command).size(), 1u);
+    EXPECT_TRUE(std::any_of(importLog_.begin(), importLog_.end(), [](const std::string& line) {
+      return line.starts_with("  Not as the file has it on the server after the import: ");
+    })) << ::testing::PrintToString(importLog_);
+  }
+  // With the server carrying its changes out again, everything is as the file has it.
+  messages_.texts.clear();
+  Import(folder / "brookfield.gdpr");
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+  const auto after = AllRecords();
+  const auto kept = [](Json record) {
+    for (const char* member : {"updated_on", "created_on", "documents", "weblogincount", "weblastlogin", "sysuser",
+                               "sysos", "sysname", "sysdesk", "version", "checksum", "id", "last_id", "user_id"})
+      record.erase(member);
+    return record;
+  };
+  for (const char* list : {"users", "forms", "profiles", "students", "reports", "documents"}) {
+    ASSERT_EQ(after.at(list).size(), before.at(list).size()) << list;
+    for (std::size_t i = 0; i < before.at(list).size(); ++i)
+      EXPECT_EQ(kept(after.at(list)[i]), kept(before.at(list)[i])) << list;
+  }
+  // The details' settings text is written back in the program's own order.
+  EXPECT_EQ(TripValue("details", after.at("details")[0], "telephone"),
+            TripValue("details", before.at("details")[0], "telephone"));
+}
+
+// The forms' second pass sends each form as the list read after the first
+// pass holds it: when that list cannot be read, the run stops there, rather
+// than send the forms as they were before the first pass and so undo it.
+TEST_F(GdprRoundTrip, TheFormsSecondPassNeverSendsAFormOfTheListBeforeTheFirst) {
+  const fs::path folder = data_ / "exports";
+  fs::create_directories(folder);
+  Export(folder / "brookfield");
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  messages_.Start();
+  const std::string matched = TripValue("forms", server_.Record("forms", 1), "matched");
+  ASSERT_NE(TripId(server_.Record("forms", 1), "next_id"), 0);
+  ASSERT_TRUE(server_.EditRecord("forms", 1, {{"matched", "7 Alpha|Seven A"}, {"next_id", 0}}));
+  server_.ClearRequests();
+  server_.AddFault("getforms", reportserver::Fault::Delay(0));  // the step's first download
+  server_.AddFault("getforms", reportserver::Fault::Status(503).Always());
+  messages_.texts.clear();
+  Import(folder / "brookfield.gdpr");
+  server_.ClearFaults();
+  EXPECT_TRUE(messages_.Saw("The GDPR import stopped before it finished")) << ::testing::PrintToString(importLog_);
+  // The first pass put back the form's other names; nothing wrote them over again.
+  EXPECT_EQ(TripValue("forms", server_.Record("forms", 1), "matched"), matched);
+  EXPECT_EQ(server_.RequestsFor("uploadform").size(), 1u);
+  const std::vector<std::string> sent = exchange_test::ChangingRequests(server_.Requests());
+  EXPECT_EQ(sent, std::vector<std::string>{"uploadform"});
+  EXPECT_TRUE(std::any_of(importLog_.begin(), importLog_.end(), [](const std::string& line) {
+    return line.starts_with("Stopped: nothing more was sent; not run: teachers, report periods, ");
+  })) << ::testing::PrintToString(importLog_);
+}
+
 }  // namespace
