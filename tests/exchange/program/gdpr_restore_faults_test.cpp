@@ -385,7 +385,8 @@ class GdprRestoreFaults : public exchange_test::GdprAdminTest {
     constexpr long long kZarasSummer = 40, kIslasSummer = 33, kAmeliasEnglish = 1, kOlliesEnglish = 4;
     ASSERT_TRUE(server_.EditRecord("profiles", kTracker, {{"sectionlist", "1:3,1:0,1,4:6,1,4,0,0,,0,0:7,1"}}));
     ASSERT_TRUE(server_.EditRecord("forms", kForm7B, {{"matched", "Seven B"}}));
-    ASSERT_TRUE(server_.EditRecord("forms", kForm7A, {{"next_id", 0}}));
+    // 7A is sent twice: its match in the first pass, its next form in the second.
+    ASSERT_TRUE(server_.EditRecord("forms", kForm7A, {{"next_id", 0}, {"matched", "Seven A"}}));
     ASSERT_TRUE(server_.EditRecord("users", kBrennan, {{"fullname", "Tom Brennan-Hale"}}));
     ASSERT_TRUE(server_.EditRecord("reports", kAutumn, {{"layout_id", 1}}));
     ASSERT_TRUE(server_.EditDetails({{"telephone", "01632 960999"}}));
