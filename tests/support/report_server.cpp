@@ -114,6 +114,7 @@ std::string FaultName(const Fault& fault) {
     case Fault::Kind::LostAnswer: return "lost answer";
     case Fault::Kind::Padded: return "padded";
     case Fault::Kind::Body: return "body";
+    case Fault::Kind::Unkept: return "unkept";
   }
   return "fault";
 }
@@ -139,6 +140,14 @@ struct ReportServer::State {
   School school;
   ServerOptions options;
   std::map<std::string, std::deque<Fault>, std::less<>> faults;
+  // A fault played with EveryTry and the request it played on: it answers
+  // that request's next tries.
+  struct Tried {
+    Fault fault;
+    std::string command;
+    std::string body;
+  };
+  std::vector<Tried> tried;
   std::vector<LoggedRequest> log;
   std::string last_error;
 
@@ -172,16 +181,35 @@ struct ReportServer::State {
     if (!SaveSchool(school, options.save_file, &error)) last_error = error;
   }
 
-  std::optional<Fault> TakeFault(const std::string& command, const Json& body) {
+  std::optional<Fault> TakeFault(const std::string& command, const Json& body, const std::string& raw_body) {
     std::lock_guard lock(mutex);
+    // The same request tried again takes its fault again; any other ends it.
+    std::optional<Fault> again;
+    for (const Tried& t : tried)
+      if (!again && t.command == command && t.body == raw_body) again = t.fault;
+    std::erase_if(tried, [&](const Tried& t) { return t.command != command || t.body != raw_body; });
+    if (again) return again;
     for (const std::string& key : {command, std::string("*")}) {
       const auto it = faults.find(key);
       if (it == faults.end()) continue;
       std::deque<Fault>& queued = it->second;
-      const auto match = std::find_if(queued.begin(), queued.end(), [&](const Fault& f) { return f.Matches(body); });
+      auto match = queued.end();
+      for (auto f = queued.begin(); f != queued.end() && match == queued.end(); ++f) {
+        if (!f->Matches(body)) continue;
+        if (f->skip > 0) {
+          --f->skip;
+          continue;
+        }
+        match = f;
+      }
       if (match == queued.end()) continue;
       Fault fault = *match;
-      if (fault.times > 0 && --match->times == 0) queued.erase(match);
+      if (fault.every_try) {
+        queued.erase(match);
+        tried.push_back({fault, command, raw_body});
+      } else if (fault.times > 0 && --match->times == 0) {
+        queued.erase(match);
+      }
       return fault;
     }
     return std::nullopt;
@@ -194,8 +222,12 @@ struct ReportServer::State {
   }
 
   void Handle(const httplib::Request& request, httplib::Response& response) {
-    HandleWith(request, response, request.matches[1], [&](const Json& body) {
+    HandleWith(request, response, request.matches[1], [&](const Json& body, bool keep) {
       std::lock_guard lock(mutex);
+      if (!keep) {
+        School untouched = school;
+        return RunCommand(request.matches[1].str(), body, untouched, options.commands);
+      }
       CommandResult result = RunCommand(request.matches[1].str(), body, school, options.commands);
       if (result.changed) Save();
       return result;
@@ -205,7 +237,7 @@ struct ReportServer::State {
   // A file of the update site.
   void HandleDownload(const httplib::Request& request, httplib::Response& response) {
     const std::string name = request.matches[1];
-    HandleWith(request, response, "download", [&](const Json&) {
+    HandleWith(request, response, "download", [&](const Json&, bool) {
       std::lock_guard lock(mutex);
       const auto it = options.downloads.find(name);
       if (it == options.downloads.end()) return CommandResult{404, Json{{"status", "File not found."}}, false};
@@ -214,7 +246,8 @@ struct ReportServer::State {
   }
 
   // Logs the request, plays its fault, else answers with `run`'s result (a
-  // string value is sent as raw bytes, anything else as JSON).
+  // string value is sent as raw bytes, anything else as JSON); `run` keeps
+  // the command's changes unless told not to.
   template <class Run>
   void HandleWith(const httplib::Request& request, httplib::Response& response, const std::string& command,
                   Run run) {
@@ -225,7 +258,7 @@ struct ReportServer::State {
     entry.headers.insert(request.headers.begin(), request.headers.end());
     entry.time = std::chrono::system_clock::now();
     entry.client_port = request.remote_port;
-    const std::optional<Fault> fault = TakeFault(command, entry.body);
+    const std::optional<Fault> fault = TakeFault(command, entry.body, entry.raw_body);
     if (fault) entry.fault = FaultName(*fault);
     const Json body = entry.body;
     {
@@ -256,7 +289,7 @@ struct ReportServer::State {
           DropConnection(request.local_port, request.remote_port);
           return;
         case Fault::Kind::LostAnswer:
-          run(body);
+          run(body, true);
           DropConnection(request.local_port, request.remote_port);
           return;
         case Fault::Kind::Body:
@@ -266,11 +299,12 @@ struct ReportServer::State {
           Sleep(fault->value);
           break;
         case Fault::Kind::Padded:
+        case Fault::Kind::Unkept:
           break;
       }
     }
 
-    const CommandResult result = run(body);
+    const CommandResult result = run(body, !fault || fault->kind != Fault::Kind::Unkept);
     response.status = result.http_status;
     if (fault && fault->kind == Fault::Kind::Padded && !result.reply.is_string()) {
       SetBody(response, "\xEF\xBB\xBF\r\n \n" + result.reply.dump(1), kJsonType);
@@ -335,6 +369,7 @@ bool ReportServer::Start(const ServerOptions& options, std::string* error) {
     s.certificates = *certificates;
     s.log.clear();
     s.faults.clear();
+    s.tried.clear();
     s.refusing.store(false);
     s.last_error.clear();
     s.Save();
@@ -452,6 +487,7 @@ void ReportServer::AddFault(std::string_view command, Fault fault) {
 void ReportServer::ClearFaults() {
   std::lock_guard lock(state_->mutex);
   state_->faults.clear();
+  state_->tried.clear();
 }
 
 std::vector<LoggedRequest> ReportServer::Requests() const {

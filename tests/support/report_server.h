@@ -37,11 +37,16 @@ struct Fault {
     LostAnswer,  // carry the command out (a change is kept), then close the connection without answering
     Padded,      // answer normally, but behind a byte-order mark and line breaks, with LF line ends
     Body,        // status 200 with exactly these bytes as JSON (a hostile or broken reply)
+    Unkept,      // answer as the command would, but keep none of its changes (ok, yet not carried out)
   };
   Kind kind = Kind::HttpStatus;
   int value = 0;      // the status code, or the delay in milliseconds
   int times = 1;      // how many requests it answers; 0 or less: every request
   int after = 0;      // milliseconds the request is held before the fault plays
+  int skip = 0;       // requests it would answer that it lets pass first
+  // Set: once it has played, it plays again on each try of that same request
+  // (the same command and body, coming next) and is used up by any other.
+  bool every_try = false;
   std::string body;   // the bytes of a Body answer
   // When set, the fault answers only requests whose body has this member
   // with this value; the command's other requests pass it by.
@@ -60,6 +65,10 @@ struct Fault {
     fault.body = std::move(bytes);
     return fault;
   }
+  // "ok" and nothing else: a list download's reply without its list.
+  static Fault BareOk() { return Reply(R"({"status":"ok"})"); }
+  // The command's own reply, its changes not kept: a change taken, not made.
+  static Fault Unkept() { return Make(Kind::Unkept, 0); }
   // The server's refusal of the request, with its reason.
   static Fault Refusal(std::string_view reason) { return Reply(Json{{"status", std::string(reason)}}.dump()); }
   static Fault Make(Kind kind, int value) {
@@ -73,6 +82,16 @@ struct Fault {
     return *this;
   }
   Fault& Always() { return Times(0); }
+  // Lets the first n requests it would answer pass (Skip(2): the third plays).
+  Fault& Skip(int n) {
+    skip = n;
+    return *this;
+  }
+  // Plays on one request and on every try of it again, then is used up.
+  Fault& EveryTry() {
+    every_try = true;
+    return *this;
+  }
   // Holds the request this long first (a slow server that then fails).
   Fault& After(int milliseconds) {
     after = milliseconds;
@@ -97,7 +116,7 @@ struct LoggedRequest {
   std::multimap<std::string, std::string> headers;
   std::chrono::system_clock::time_point time;
   std::string fault;      // "" for a normal answer, else "status 503", "html", "not json", "delay", "drop",
-                          // "lost answer", "padded", "body"
+                          // "lost answer", "padded", "body", "unkept"
   int client_port = 0;    // the client's end of the connection it came over
 };
 
@@ -152,6 +171,8 @@ class ReportServer {
 
   // Faults: queued per command ("*" matches every command); the first fault
   // of a command answers its next request and is used up after its times.
+  // With Skip and "*", AddFault("*", fault.Skip(n - 1).EveryTry()) faults
+  // the n-th request from now, whatever its command, and its every try.
   void AddFault(std::string_view command, Fault fault);
   void ClearFaults();
 

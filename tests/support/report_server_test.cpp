@@ -198,6 +198,75 @@ TEST_F(ReportServerTest, AFaultForOneRecordLetsTheOthersPass) {
   EXPECT_EQ(server.Record("documents", 32)["late"], server.Record("documents", 33)["late"]);
 }
 
+// Walking a run request by request: the n-th request from now (or the n-th
+// of a command) and each try of it again fail; the next other request ends
+// the fault, so the same request later in the run is answered.
+TEST_F(ReportServerTest, ASkippingFaultPlaysOnTheNthRequestAndEveryTryOfIt) {
+  const Json admin = Credentials("brookfield", "Brookfield#Office1");
+  const Json period1 = WithMembers(admin, {{"report", "1"}});
+  const Json period2 = WithMembers(admin, {{"report", "2"}});
+  server.AddFault("*", Fault::Status(503).Skip(2).EveryTry());
+  server.AddFault("getdocuments", Fault::Drop().Skip(1).EveryTry());
+  const struct {
+    const char* command;
+    const Json* body;
+    int status;  // 0: the connection dropped
+  } steps[] = {
+      {"getusers", &admin, 200},       {"getforms", &admin, 200},       // passed by
+      {"getstudents", &admin, 503},    {"getstudents", &admin, 503},    // the third, and its tries
+      {"getstudents", &admin, 503},    {"getdocuments", &period1, 200}, // another: used up
+      {"getstudents", &admin, 200},    {"getdocuments", &period2, 0},   // the second of its command
+      {"getdocuments", &period2, 0},   {"getdocuments", &period1, 200}, // another body ends it
+      {"getdocuments", &period2, 200},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i)
+    EXPECT_EQ(Post(server, steps[i].command, *steps[i].body).status, steps[i].status) << i << " " << steps[i].command;
+  const auto log = server.Requests();
+  ASSERT_EQ(log.size(), std::size(steps));
+  EXPECT_EQ(log[2].fault, "status 503");
+  EXPECT_EQ(log[6].fault, "");
+  EXPECT_EQ(log[7].fault, "drop");
+}
+
+// A change the server answers as done but does not carry out, and a list
+// download answered "ok" without its list.
+TEST_F(ReportServerTest, AnUnkeptChangeIsAnsweredAsDoneAndChangesNothing) {
+  const Json admin = Credentials("brookfield", "Brookfield#Office1");
+  const Json before = server.Record("students", 7);
+  const std::string stamp = server.Stamp("students");
+  server.AddFault("uploadstudent", Fault::Unkept());
+  const Reply student = Post(server, "uploadstudent", WithMembers(admin, {{"old", "7"}, {"upn", "Z999"}}));
+  EXPECT_EQ(student.body, R"({"status":"ok"})");
+  EXPECT_EQ(server.Record("students", 7), before);
+  EXPECT_EQ(server.Stamp("students"), stamp);
+
+  // A text: the reply a stored text gets (its id and length), nothing stored.
+  const Json text = server.Record("paragraphs", 1);
+  const std::string words = "Not kept.";
+  server.AddFault("saveparagraph", Fault::Unkept());
+  const Reply saved = Post(server, "saveparagraph",
+                           WithMembers(admin, {{"newcheck", std::to_string(TextChecksum(words))},
+                                               {"body", EncodeServerValue(words)}, {"report", "2"}, {"state", "2"},
+                                               {"assessment", "1"}, {"assesstext", ""}, {"words", "2"},
+                                               {"scaler", "0"}, {"grade", ""}, {"document", "31"}, {"subject", "1"},
+                                               {"student", "1"}, {"paragraph", "1"},
+                                               {"oldcheck", text["checksum"].dump()}}));
+  EXPECT_EQ(saved.json.value("status", ""), "ok") << saved.body;
+  EXPECT_EQ(saved.json.value("id", 0LL), 1) << saved.body;
+  EXPECT_FALSE(saved.json.contains("body")) << saved.body;
+  EXPECT_EQ(server.Record("paragraphs", 1), text);
+
+  server.AddFault("getstudents", Fault::BareOk());
+  EXPECT_EQ(Post(server, "getstudents", admin).body, R"({"status":"ok"})");
+  const auto log = server.Requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].fault, "unkept");
+  EXPECT_EQ(log[2].fault, "body");
+  // Each was used up: the same change now is carried out.
+  EXPECT_EQ(Post(server, "uploadstudent", WithMembers(admin, {{"old", "7"}, {"upn", "Z999"}})).json["status"], "ok");
+  EXPECT_EQ(server.Record("students", 7)["upn"], "Z999");
+}
+
 TEST_F(ReportServerTest, RepliesAreNeverCompressed) {
   const httplib::Headers gzip = {{"Accept-Encoding", "gzip, deflate, br"}};
   const Reply json = Post(server, "getusers", Credentials("pmorgan", "Head-Teacher-24"), gzip);

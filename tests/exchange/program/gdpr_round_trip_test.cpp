@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/message_answers.h"
-#include "admin/program/admin_signed_in.h"
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
 #include "core/json_values.h"
@@ -27,6 +26,7 @@
 #include "core/unicode_text.h"
 #include "exchange/changing_requests.h"
 #include "exchange/gdpr_import_records.h"
+#include "exchange/program/gdpr_admin_driving.h"
 #include "exchange/ids.h"
 #include "kit/window_banner.h"
 #include "mainwindow/ids.h"
@@ -71,74 +71,11 @@ std::string TripName(const Json& record) { return core::DecodeHtmlEntities(recor
 // The first server's id of a record to the second server's id of the same record.
 using TripIds = std::map<long long, long long>;
 
-class GdprRoundTrip : public admin_test::AdminSignedInTest {
+class GdprRoundTrip : public exchange_test::GdprAdminTest {
  protected:
   void TearDown() override {
-    core::WindowBannerTable[exchange::ids::kGdprExportWindow] = {};
-    core::WindowBannerTable[exchange::ids::kGdprImportWindow] = {};
-    AdminSignedInTest::TearDown();
+    GdprAdminTest::TearDown();
     second_.Stop();
-  }
-
-
-  // Acts from inside the program's loops, as often as needed, until `act` says it is done.
-  void Repeat(std::function<bool()> act) {
-    plat::test::RunLater(20, [this, act] {
-      if (!act()) Repeat(act);
-    });
-  }
-
-  // Backup > GDPR export: the full download, then Save with the name typed.
-  void Export(const fs::path& typed) {
-    server::GdprBackupDate = 0;  // never exported: the full download is offered
-    messages_.Answer(core::ids::kMessageYesButton);
-    Repeat([typed] {
-      if (!Shown(exchange::ids::kGdprExportWindow) || plat::IsGadgetDisabled(exchange::ids::kGdprExportSaveButton))
-        return false;
-      plat::test::AnswerNextSaveFile(typed.string());
-      plat::test::ClickGadget(exchange::ids::kGdprExportSaveButton);
-      return true;
-    });
-    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kBackupMenu, mainwindow::ids::kMenuGdprExport,
-                                           mainwindow::ids::kMainWindow));
-    RunWaitingEvents();  // returns once the export window has closed
-    plat::test::CancelRunLater();
-  }
-
-  // Advanced > GDPR import: Yes to the question, Load with the file chosen;
-  // a run that ends with the window open leaves its log here and is closed.
-  void Import(const fs::path& file) {
-    messages_.Answer(core::ids::kMessageYesButton);
-    int stage = 0;  // 0: before Load, 1: loaded, 2: running
-    Repeat([this, file, stage]() mutable {
-      const int window = exchange::ids::kGdprImportWindow;
-      const bool loadEnabled = !plat::IsGadgetDisabled(exchange::ids::kGdprImportLoadButton);
-      const bool idle = Shown(window) && !mainwindow_test::MessageShown() && loadEnabled;
-      if (stage == 0 && idle) {
-        plat::test::AnswerNextOpenFile(file.string());
-        plat::test::ClickGadget(exchange::ids::kGdprImportLoadButton);
-        stage = 1;
-      } else if (stage == 1 && !loadEnabled) {
-        stage = 2;
-      } else if (stage == 1 && idle && plat::CountGadgetItems(exchange::ids::kGdprImportLog) > 0) {
-        // Refused at Load: the window stays open with its log.
-        importLog_ = plat::test::GadgetItems(exchange::ids::kGdprImportLog);
-        plat::test::ClickGadget(exchange::ids::kGdprImportCancelButton);
-        return true;
-      } else if (stage == 2 && !Shown(window)) {
-        return true;  // the run ended and closed the window
-      } else if (stage == 2 && idle) {
-        importLog_ = plat::test::GadgetItems(exchange::ids::kGdprImportLog);
-        plat::test::ClickGadget(exchange::ids::kGdprImportCancelButton);
-        return true;
-      }
-      return false;
-    });
-    ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdvancedMenu, mainwindow::ids::kMenuGdprImport,
-                                           mainwindow::ids::kMainWindow));
-    RunWaitingEvents();
-    plat::test::CancelRunLater();
-    messages_.Start();
   }
 
   // Matches the records of one list on both servers by `key`: every record of
@@ -232,26 +169,7 @@ class GdprRoundTrip : public admin_test::AdminSignedInTest {
     return lines;
   }
 
-  // Every record of the school on the first server, by list ("details": the school details).
-  std::map<std::string, std::vector<Json>> AllRecords() {
-    std::map<std::string, std::vector<Json>> all;
-    for (const char* list :
-         {"users", "forms", "profiles", "students", "subjects", "reports", "images", "documents", "paragraphs"})
-      all[list] = server_.Records(list);
-    server_.Mutate([&all](reportserver::School& school) { all["details"] = {school.details}; });
-    return all;
-  }
-
-  // Takes a record off the first server, as a teacher's deletion does.
-  void DeleteOnServer(const char* list, long long id) {
-    server_.Mutate([list, id](reportserver::School& school) {
-      std::erase_if(school.List(list), [id](const Json& r) { return TripId(r) == id; });
-      school.BumpStamp(list);
-    });
-  }
-
   reportserver::ReportServer second_;
-  std::vector<std::string> importLog_;
 };
 
 TEST_F(GdprRoundTrip, TheSampleSchoolExportedIntoAnEmptyAccountComesOverWhole) {
