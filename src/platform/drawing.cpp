@@ -165,7 +165,11 @@ void DrawingSession::PaintGlyphs(const QPointF& origin, const QGlyphRun& run) {
                      em * em * text_determinant < limit * limit;
   if (!queue) {
     PaintQueuedGlyphs();
-    painter->drawGlyphRun(origin, run);
+    if (run.underline() || run.overline() || run.strikeOut()) {
+      PaintDecoratedGlyphs(origin, run);
+    } else {
+      painter->drawGlyphRun(origin, run);
+    }
     return;
   }
   if (!queued_glyphs.empty() && (queued_font != font || queued_glyphs.size() >= kMaxQueuedGlyphs)) {
@@ -180,6 +184,39 @@ void DrawingSession::PaintGlyphs(const QPointF& origin, const QGlyphRun& run) {
     // As the painter places a run's glyph: its origin plus its position.
     queued_positions.push_back(origin + positions[i]);
   }
+}
+
+void DrawingSession::PaintDecoratedGlyphs(const QPointF& origin, const QGlyphRun& run) {
+  // The raster engine places the lines of glyphs it blends from its cache
+  // by their device positions under the painter's transform again (off
+  // towards the page's corner once the transform scales), so the glyphs are
+  // painted plain and the lines drawn here, along the run's baseline.
+  QGlyphRun plain = run;
+  plain.setUnderline(false);
+  plain.setOverline(false);
+  plain.setStrikeOut(false);
+  painter->drawGlyphRun(origin, plain);
+  const QRawFont font = run.rawFont();
+  const QList<quint32> glyphs = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  const qsizetype count = std::min(glyphs.size(), positions.size());
+  if (count == 0) return;
+  const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+  double left = positions[0].x(), right = left, baseline = positions[0].y();
+  for (qsizetype i = 0; i < count; ++i) {
+    const double advance = i < advances.size() ? advances[i].x() : 0;
+    left = std::min(left, positions[i].x());
+    right = std::max(right, positions[i].x() + advance);
+    baseline = std::max(baseline, positions[i].y());
+  }
+  const double thickness = std::max(font.lineThickness(), 1.0);
+  const QBrush ink = painter->pen().brush();
+  const auto line = [&](double top) {
+    painter->fillRect(QRectF(origin.x() + left, origin.y() + top, right - left, thickness), ink);
+  };
+  if (run.underline()) line(baseline + font.underlinePosition() - thickness / 2);
+  if (run.strikeOut()) line(baseline - font.ascent() / 3 - thickness / 2);
+  if (run.overline()) line(baseline - font.ascent());
 }
 
 void DrawingSession::PaintQueuedGlyphs() {

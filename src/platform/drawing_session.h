@@ -92,6 +92,8 @@ struct DrawingSession {
   // Paints a glyph run of vector text at origin under the kText settings,
   // or queues its glyphs behind those of the words before it.
   void PaintGlyphs(const QPointF& origin, const QGlyphRun& run);
+  // A run with an underline, overline or strike-through.
+  void PaintDecoratedGlyphs(const QPointF& origin, const QGlyphRun& run);
   // Paints the queued glyphs, if any.
   void PaintQueuedGlyphs();
   // Draws an image object at (x, y) scaled to width x height (negative: its

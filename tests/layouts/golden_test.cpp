@@ -188,6 +188,13 @@ TEST_F(GoldenPictures, AReportPage) {
   core::CurrentStudentFormName = "Year 4 Oak";
   const int page = RenderPage(ReportSections());
   ExpectMatchesGolden(page, "report-page");
+  // The top margin stays blank: an underline or strike-through drawn away
+  // from its words lands there, too few pixels for the comparison above.
+  int inked = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < plat::ImageWidth(page); ++x) inked += plat::ImagePixel(page, x, y) != plat::kWhite ? 1 : 0;
+  }
+  EXPECT_EQ(inked, 0);
   if (UpdatingGoldenPictures()) {
     const std::filesystem::path docs = std::filesystem::path(VELTRANO_SOURCE_DIR) / "docs";
     std::filesystem::create_directories(docs);

@@ -515,6 +515,57 @@ TEST_F(Drawing, WordsPaintedTogetherGiveThePixelsOfWordByWord) {
   }
 }
 
+// An underline runs along the foot of its word and a strike-through across
+// its middle, wherever the word is and whatever the coordinates' scale; no
+// line strays elsewhere (the page's corner).
+TEST_F(Drawing, DecorationLinesRunUnderAndThroughTheirWord) {
+  constexpr int kUnder = 67, kStruck = 68;
+  ASSERT_TRUE(plat::LoadFont(kUnder, "Arial", 10, plat::kFontHighQuality | plat::kFontUnderline).loaded);
+  ASSERT_TRUE(plat::LoadFont(kStruck, "Arial", 10, plat::kFontHighQuality | plat::kFontStrikeOut).loaded);
+  struct Case {
+    const char* name;
+    int slot;
+    double size;
+    double scale;      // of the coordinates
+    double low, high;  // where the line may lie, as parts of the word's height
+  };
+  const Case cases[] = {
+      {"underlined", kUnder, 13.3, 1, 0.7, 1.0},     {"underlined, large", kUnder, 40, 1, 0.7, 1.0},
+      {"underlined, scaled", kUnder, 18, 0.731, 0.7, 1.0}, {"underlined, enlarged", kUnder, 12, 1.9, 0.7, 1.0},
+      {"struck", kStruck, 13.3, 1, 0.3, 0.7},         {"struck, large", kStruck, 40, 1, 0.3, 0.7},
+      {"struck, scaled", kStruck, 18, 0.731, 0.3, 0.7},   {"struck, enlarged", kStruck, 12, 1.9, 0.3, 0.7},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Canvas c(500, 240);
+    plat::ScaleCoordinates(test.scale, test.scale);
+    plat::VectorFont(test.slot, test.size);
+    plat::VectorSourceColour(RGBA(0, 0, 0, 255));
+    const double x = 150 / test.scale, y = 120 / test.scale;
+    const double width = plat::VectorTextWidth("lined") * test.scale;
+    const double height = plat::VectorTextHeight("|") * test.scale;
+    plat::MovePathCursor(x, y);
+    plat::DrawVectorText("lined");
+    c.Finish();
+    // Nothing outside the word's box.
+    const auto ink = c.Ink();
+    EXPECT_GE(ink.left, 148);
+    EXPECT_GE(ink.top, 118);
+    EXPECT_LE(ink.right, 150 + width + 2);
+    EXPECT_LE(ink.bottom, 120 + height + 2);
+    // A row inked along nearly the word's whole width, where the line belongs.
+    int lined = -1;
+    for (int row = 118; row <= 122 + height && lined < 0; ++row) {
+      int inked = 0;
+      for (int col = 150; col < 150 + width; ++col) inked += plat::Red(c.At(col, row)) < 192 ? 1 : 0;
+      if (inked >= 0.9 * width - 2) lined = row;
+    }
+    EXPECT_GE(lined, 0);
+    if (lined >= 0) EXPECT_GE(lined, 120 + test.low * height - 1);
+    if (lined >= 0) EXPECT_LE(lined, 120 + test.high * height + 1);
+  }
+}
+
 // What is held back is painted before anything that could cover it or read
 // it: a box filled over words hides them, and a picture read while the
 // drawing is open shows the words.
