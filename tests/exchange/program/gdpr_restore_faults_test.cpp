@@ -278,8 +278,10 @@ Judgement Judge(const Picture& file, const Picture& before, const Picture& after
       const std::vector<Fields>* filed = held(file, list, key);
       for (const Fields& f : now) {
         if (among(was, f) || among(filed, f)) continue;
-        // The details go in parts, a request each: each member is as before or as the file has it.
-        if (list == "details" && was != nullptr && filed != nullptr &&
+        // The details go in parts, a request each, and a form in two passes (its next form
+        // once every form has its id): each member is as before or as the file has it. A
+        // record so left part-way still differs from the file and is counted below.
+        if ((list == "details" || list == "forms") && was != nullptr && filed != nullptr &&
             std::all_of(f.begin(), f.end(), [&](const auto& member) {
               return was->front().at(member.first) == member.second || filed->front().at(member.first) == member.second;
             }))
