@@ -77,7 +77,7 @@ struct MessageCall {
   // windows are not disabled yet; `saved` holds their states once they are.
   bool guarded = false;
   std::chrono::steady_clock::time_point guardEnds{};
-  std::vector<WindowState> saved;
+  std::vector<WindowState> saved{};
 };
 
 std::vector<MessageCall*> g_calls;
@@ -248,9 +248,10 @@ std::int32_t WaitForAnswer(MessageCall& call) {
     } else {
       event = plat::WaitEventForever();
     }
-    // Keys typed into another window before the message came up go there
-    // once the program's loop takes events again, and another window's new
-    // size is laid out then.
+    // Keys typed into another window before the message came up, or while
+    // it waits to take the keyboard, go there once the program's loop takes
+    // events again (the editing keys too), and another window's new size or
+    // list choice is laid out and followed then.
     if (event.window != ids::kRequesterWindow && plat::IsEventToHold(event)) {
       plat::HoldEvent(event);
       continue;
@@ -354,7 +355,11 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
   if (!plat::IsWindow(ids::kRequesterWindow) || !plat::IsGadget(ids::kMessageOkButton))
     return ShowSystemMessage(shown, flags);
 
-  MessageCall call{shown, flags, icon, contact};
+  MessageCall call;
+  call.text = shown;
+  call.flags = flags;
+  call.icon = icon;
+  call.contact = contact;
   call.number = ++g_messagesShown;
   if (!g_calls.empty() && g_checkBox != 0) g_calls.back()->ticked = plat::GetGadgetState(g_checkBox) != 0;
   const int active = plat::ActiveWindow();

@@ -113,6 +113,8 @@ void RaiseWindowEvent(int window, EventKind kind) {
   PushEvent(e);
 }
 
+void ForgetTypingTime() { Queue().typed = false; }
+
 void ForgetQueuedEvents(int window, int gadget) {
   const auto gone = [&](const Event& e) {
     if (gadget >= 0) return e.gadget == gadget;

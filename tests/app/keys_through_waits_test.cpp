@@ -213,7 +213,11 @@ class KeysThroughWaits : public ProgramTest {
                     [&row, &run] {
                       if (!MessageShown()) run.notes.push_back(std::string(row.what) + ": the keys answered the message");
                       else plat::test::PressKeyboardKey(Key::kReturn);
-                    });
+                    })
+              // The teacher holds Return down a moment longer: its repeats
+              // reach the report no more than its press did.
+              .Then([] { return !MessageShown(); },
+                    [] { plat::test::HoldKeyboardKey(Key::kReturn, 3, false); });
           break;
       }
       script.Then(Editing, [&run] { run.rows.push_back(SeenNow()); });
@@ -258,19 +262,20 @@ TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
   EXPECT_EQ(unreached_, 0);
 }
 
-// The Form and Report lists moved while a save waits for its answer: once
-// it is in, the pupil list holds the chosen form's pupils, and the report
-// period shown is the one the Report list shows.
+// The Report and Form lists moved while a save waits for its answer: once
+// it is in, the report period shown is the one the Report list shows, and
+// the pupil list holds the pupils of the form the Form list shows.
 TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
-  constexpr int k7BRow = 2;           // in the Form list
-  constexpr int kPastPeriodRow = 0;   // "Autumn interim 2024" in the Report list
-  std::int32_t chosenForm = -1;
-  std::int32_t chosenReport = -1;
+  constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the Report list
+  constexpr int k7BRow = 2;          // in the Form list
   std::int32_t reportBefore = -1;
-  std::vector<std::int32_t> formsListed;
+  std::int32_t chosenReport = -1;
+  std::int32_t chosenForm = -1;
+  bool chosenDuringTheWait = false;
   std::int32_t reportAfter = -1;
   std::int32_t reportShown = -1;
-  bool changedDuringTheWait = false;
+  std::int32_t formShown = -1;
+  std::vector<std::int32_t> formsListed;
   UserScript script;
   script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
       .Then([] { return ReportShown(1); },
@@ -281,45 +286,39 @@ TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
             })
       .Then(Editing,
             [&] {
+              reportBefore = core::CurrentReportId;
               Press(Typing(" more"));
               server_->AddFault("saveparagraph", Fault::Delay(1500));
               ClickSaveButton();
             })
       .Then(WaitWindowShown,
             [&] {
-              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
-              chosenForm = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
-              changedDuringTheWait = WaitWindowShown();
-            })
-      .Then(MainWindowIdle,
-            [&] {
-              for (int i = 0; i < core::StudentArrayCount; ++i)
-                formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
-              reportBefore = core::CurrentReportId;
-              Press(Typing(" again"));
-              server_->AddFault("saveparagraph", Fault::Delay(1500));
-              ClickSaveButton();
-            })
-      .Then(WaitWindowShown,
-            [&] {
               ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kReportCombo, kPastPeriodRow));
+              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
               chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
-              changedDuringTheWait = changedDuringTheWait && WaitWindowShown();
+              chosenForm = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
+              chosenDuringTheWait = WaitWindowShown();
             })
       .Then(MainWindowIdle, [&] {
         reportAfter = core::CurrentReportId;
-        const int row = plat::GetGadgetState(ids::kReportCombo);
-        reportShown = row >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, row)) : -1;
+        const int report = plat::GetGadgetState(ids::kReportCombo);
+        reportShown = report >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, report)) : -1;
+        const int form = plat::GetGadgetState(ids::kFormCombo);
+        formShown = form >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, form)) : -1;
+        for (int i = 0; i < core::StudentArrayCount; ++i)
+          formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
         plat::test::CloseWindowBox(ids::kMainWindow);
       });
   RunScript(script);
-  EXPECT_TRUE(changedDuringTheWait);
+  EXPECT_TRUE(chosenDuringTheWait);
+  EXPECT_NE(chosenReport, reportBefore);
+  EXPECT_EQ(reportShown, chosenReport);
+  EXPECT_EQ(reportAfter, chosenReport);
   ASSERT_GT(chosenForm, 0);
+  EXPECT_EQ(formShown, chosenForm);
   ASSERT_FALSE(formsListed.empty());
   for (const std::int32_t form : formsListed) EXPECT_EQ(form, chosenForm);
-  EXPECT_NE(chosenReport, reportBefore);
-  EXPECT_EQ(reportAfter, chosenReport);
-  EXPECT_EQ(reportShown, chosenReport);
+  EXPECT_EQ(ServerText(), storedText_ + " more");
 }
 
 }  // namespace

@@ -339,3 +339,25 @@ TEST_F(UiTest, HeldEventsAreBoundedByTheirOldestTyping) {
   }
   FreeWindow(kQueueWin);
 }
+
+// A key held down types its auto-repeats into the canvas that took its
+// press; held on after its press went elsewhere (a message it answered),
+// it types nothing there.
+TEST_F(UiTest, ACanvasTakesTheRepeatsOfAKeyOnlyAfterItsPress) {
+  OpenWindow(kQueueWin, 0, 0, 300, 200, "t", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  ActivateWindow(kQueueWin);
+  SetActiveGadget(canvas);
+  const auto keysDown = [canvas] {
+    int n = 0;
+    for (const Event& e : Events()) n += e.gadget == canvas && e.type == GadgetEventType::kKeyDown;
+    return n;
+  };
+  ASSERT_TRUE(test::HoldKeyboardKey(Key::kReturn, 2));
+  EXPECT_EQ(keysDown(), 3);
+  ASSERT_TRUE(test::HoldKeyboardKey(Key::kReturn, 2, false));
+  EXPECT_EQ(keysDown(), 0);
+  ASSERT_TRUE(test::HoldKeyboardKey(Key::kSpace, 1));
+  EXPECT_EQ(keysDown(), 2);
+  FreeWindow(kQueueWin);
+}
