@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,17 @@ constexpr std::array<std::string_view, 9> kPositions{
 
 constexpr std::string_view kDontShowAgain = "Don't show me this again.";
 
+// A message that comes up while the user types (a key within kStillTyping
+// ms) leaves the keyboard where it is for kKeyGuardMs: the keys meant for
+// the report go on there, and none of them answers the message unseen.
+constexpr long long kStillTypingMs = 1000;
+constexpr auto kKeyGuard = std::chrono::milliseconds(500);
+
+struct WindowState {
+  int window;
+  bool disabled;
+};
+
 // One message being shown; a message shown while another waits stacks on it.
 struct MessageCall {
   std::string text;
@@ -61,6 +73,11 @@ struct MessageCall {
   ContactFields contact = ContactFields::kNone;
   bool ticked = false;  // the box's state while a later message covers it
   std::uint64_t number = 0;
+  // While guarded the message has not taken the keyboard and the other
+  // windows are not disabled yet; `saved` holds their states once they are.
+  bool guarded = false;
+  std::chrono::steady_clock::time_point guardEnds{};
+  std::vector<WindowState> saved{};
 };
 
 std::vector<MessageCall*> g_calls;
@@ -74,10 +91,6 @@ bool IsDisabledDuringMessage(int window) {
   return window >= 1 && window <= 67 && window != ids::kClueWindow && window != ids::kTutorialPlayerWindow;
 }
 
-struct WindowState {
-  int window;
-  bool disabled;
-};
 
 std::vector<WindowState> DisableOtherWindows() {
   std::vector<WindowState> saved;
@@ -117,6 +130,13 @@ void DrawBody(std::string_view body) {
 void FreeCheckBox() {
   if (g_checkBox != 0 && plat::IsGadget(g_checkBox)) plat::FreeGadget(g_checkBox);
   g_checkBox = 0;
+}
+
+// Window 0 takes the keyboard; Return or the space bar answers Ok or Yes.
+void TakeKeyboard() {
+  plat::ActivateWindow(ids::kRequesterWindow);
+  if (plat::GetGadgetData(ids::kMessageOkButton) == 1) plat::SetActiveGadget(ids::kMessageOkButton);
+  else if (plat::GetGadgetData(ids::kMessageYesButton) == 1) plat::SetActiveGadget(ids::kMessageYesButton);
 }
 
 // Fills window 0 with one message and shows it.
@@ -186,10 +206,18 @@ void PresentMessage(const MessageCall& call) {
   DrawBody(parts.body);
 
   plat::SetWindowTopMost(ids::kRequesterWindow, true);
+  plat::HoldOffActivation(ids::kRequesterWindow, call.guarded);
   plat::HideWindow(ids::kRequesterWindow, false);
-  plat::ActivateWindow(ids::kRequesterWindow);
-  if (buttons.ok) plat::SetActiveGadget(ids::kMessageOkButton);
-  else if (buttons.yes) plat::SetActiveGadget(ids::kMessageYesButton);
+  if (!call.guarded) TakeKeyboard();
+}
+
+// The message's guard is over: it takes the keyboard, and the other windows
+// wait for its answer.
+void EndKeyGuard(MessageCall& call) {
+  call.guarded = false;
+  plat::HoldOffActivation(ids::kRequesterWindow, false);
+  call.saved = DisableOtherWindows();
+  TakeKeyboard();
 }
 
 // Before window 0 exists: the system's message box.
@@ -203,14 +231,27 @@ std::int32_t ShowSystemMessage(std::string_view text, std::int32_t flags) {
   return answer;
 }
 
-std::int32_t WaitForAnswer() {
+std::int32_t WaitForAnswer(MessageCall& call) {
   bool playing = plat::GetGadgetState(ids::kTutorialPlayPauseButton) != 0;
   std::int32_t answer = -1;
   while (answer < 0) {
-    const plat::Event event = plat::WaitEventForever();
-    // Keys typed into another window before the message came up go there
-    // once the program's loop takes events again, and another window's new
-    // size is laid out then.
+    plat::Event event;
+    if (call.guarded) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(call.guardEnds -
+                                                                              std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        EndKeyGuard(call);
+        continue;
+      }
+      event = plat::WaitEvent(static_cast<int>(left.count()));
+      if (!event) continue;
+    } else {
+      event = plat::WaitEventForever();
+    }
+    // Keys typed into another window before the message came up, or while
+    // it waits to take the keyboard, go there once the program's loop takes
+    // events again (the editing keys too), and another window's new size or
+    // list choice is laid out and followed then.
     if (event.window != ids::kRequesterWindow && plat::IsEventToHold(event)) {
       plat::HoldEvent(event);
       continue;
@@ -220,6 +261,9 @@ std::int32_t WaitForAnswer() {
         // A close still queued for a window that is no longer shown (a
         // quick second click on the close box of a window whose own loop
         // has ended) is not an answer to this message.
+        // While guarded, the other windows take clicks: a close of one of
+        // them is a click on a command, which a wait consumes.
+        if (call.guarded && event.window != ids::kRequesterWindow) break;
         if (plat::IsWindow(event.window) && !plat::IsWindowHidden(event.window)) answer = MessageAnswer::kCancel;
         break;
       case plat::EventKind::kGadget:
@@ -238,7 +282,7 @@ std::int32_t WaitForAnswer() {
         }
         break;
       case plat::EventKind::kMenu:
-        if (event.window != ids::kRequesterWindow || event.menu != ids::kMessageReturnMenu) break;
+        if (call.guarded || event.window != ids::kRequesterWindow || event.menu != ids::kMessageReturnMenu) break;
         if (plat::GetGadgetData(ids::kMessageYesButton) == 1) answer = MessageAnswer::kYes;
         else if (plat::GetGadgetData(ids::kMessageOkButton) == 1) answer = MessageAnswer::kOk;
         break;
@@ -311,15 +355,25 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
   if (!plat::IsWindow(ids::kRequesterWindow) || !plat::IsGadget(ids::kMessageOkButton))
     return ShowSystemMessage(shown, flags);
 
-  MessageCall call{shown, flags, icon, contact};
+  MessageCall call;
+  call.text = shown;
+  call.flags = flags;
+  call.icon = icon;
+  call.contact = contact;
   call.number = ++g_messagesShown;
   if (!g_calls.empty() && g_checkBox != 0) g_calls.back()->ticked = plat::GetGadgetState(g_checkBox) != 0;
   const int active = plat::ActiveWindow();
-  const std::vector<WindowState> saved = DisableOtherWindows();
+  call.guarded = plat::MillisecondsSinceTyping() < kStillTypingMs;
+  call.guardEnds = std::chrono::steady_clock::now() + kKeyGuard;
+  if (!call.guarded) call.saved = DisableOtherWindows();
   g_calls.push_back(&call);
   PresentMessage(call);
 
-  std::int32_t answer = WaitForAnswer();
+  std::int32_t answer = WaitForAnswer(call);
+  if (call.guarded) {
+    call.guarded = false;
+    plat::HoldOffActivation(ids::kRequesterWindow, false);
+  }
 
   if (g_checkBox != 0) {
     if (plat::GetGadgetState(g_checkBox) != 0) answer += MessageAnswer::kDontShowAgain;
@@ -328,7 +382,7 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
   g_calls.pop_back();
   // The windows are enabled before the message goes, so that the window it
   // hands the keyboard back to (as it is hidden) can take it at once.
-  RestoreWindows(saved);
+  RestoreWindows(call.saved);
   if (g_calls.empty()) {
     plat::SetWindowTopMost(ids::kRequesterWindow, false);
     plat::HideWindow(ids::kRequesterWindow, true);

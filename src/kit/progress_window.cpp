@@ -106,9 +106,10 @@ void ShowProgressStep(std::string_view text, std::int32_t total, bool tall) {
 
 namespace {
 
-// Acts on the clicks the waits of a run listen for and holds typing for the
-// gadget it was typed into and new window sizes for the program's loop;
-// drops every other event.
+// Acts on the clicks the waits of a run listen for and holds typing (the
+// editing keys too) for the gadget it was typed into, the choices made in
+// lists and new window sizes for the program's loop; drops every other
+// event.
 void ActOnWaitEvent(const plat::Event& event) {
   if (plat::IsEventToHold(event)) {
     plat::HoldEvent(event);

@@ -7,8 +7,10 @@
 // end. Each step waits 70 ms taking events, of which only the Cancel buttons
 // of the progress windows and two buttons of the GDPR export window act;
 // typing is held for the program's loop (plat::HoldEvent), so that keys
-// typed during a wait reach the gadget they were typed into once the wait
-// is over, and so is a window's new size (the main window comes up, or is
+// typed during a wait (the editing keys among them: cut, copy, paste, undo,
+// redo) reach the gadget they were typed into once the wait is over, in the
+// order pressed; so is the choice of an entry of a list (the Report and Form
+// lists), which the program follows then; and so is a window's new size (the main window comes up, or is
 // sized, while a report's pictures or a save are on their way), so that the
 // window is laid out for it; every other event taken meanwhile is dropped.
 // The window never takes the keyboard from the window it covers.

@@ -37,6 +37,10 @@ void AddMainWindowShortcuts() {
   };
   plat::RemoveAllKeyboardShortcuts(kMainWindow);
   for (const auto& s : kShortcuts) plat::AddKeyboardShortcut(kMainWindow, s.key, s.modifiers, s.menu);
+  // The editing keys are typing: pressed during a wait or under a message,
+  // they are held with the keys around them and done in their turn.
+  plat::SetTypingMenuItems(kMainWindow,
+                           {kMenuCut, kMenuCopy, kMenuSmartPaste, kMenuPasteFromWord, kMenuUndo, kMenuRedo});
 }
 
 void SetStartingSplitterPositions() {

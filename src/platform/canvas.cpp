@@ -25,6 +25,15 @@ namespace {
 
 class CanvasWidget;
 
+// The keys held down, each with the canvas that took its press. A canvas
+// takes a key's auto-repeats only when it took the key's press: a key that
+// answered a message (or went to any other window) and is held on after the
+// message is gone does not type into the canvas that has the keyboard then.
+std::map<int, int>& KeysDown() {
+  static std::map<int, int> keys;
+  return keys;
+}
+
 // Drawing threads find a canvas's backing image here, not in the window
 // registry (which only the window thread may touch).
 struct CanvasTable {
@@ -108,6 +117,12 @@ class CanvasWidget : public QWidget {
                      Snapshot(mapFromGlobal(QCursor::pos()), Qt::NoButton, Qt::NoModifier));
   }
   void keyPressEvent(QKeyEvent* e) override {
+    if (e->isAutoRepeat()) {
+      const auto down = KeysDown().find(e->key());
+      if (down == KeysDown().end() || down->second != gadget_) return;
+    } else {
+      KeysDown()[e->key()] = gadget_;
+    }
     Event event = Snapshot(mapFromGlobal(QCursor::pos()), Qt::NoButton, e->modifiers());
     event.key = VirtualKeyFromQt(e->key());
     RaiseGadgetEvent(gadget_, GadgetEventType::kKeyDown, event);
@@ -120,6 +135,7 @@ class CanvasWidget : public QWidget {
   }
   void keyReleaseEvent(QKeyEvent* e) override {
     if (e->isAutoRepeat()) return;
+    KeysDown().erase(e->key());
     Event event = Snapshot(mapFromGlobal(QCursor::pos()), Qt::NoButton, e->modifiers());
     event.key = VirtualKeyFromQt(e->key());
     RaiseGadgetEvent(gadget_, GadgetEventType::kKeyUp, event);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -119,19 +120,29 @@ void DiscardWindowEvents(int window);
 // wait or a message is up reach the gadget they were typed into, in order,
 // once the loop that holds them is over. Freeing a gadget or window drops
 // its held events as it drops its waiting ones; DiscardEvents drops them
-// all.
+// all. The held events are bounded (kMostHeldEvents): past that the oldest
+// typing goes, and the rest keep their order.
 //
-// Typing: a key down or up or a typed character on a canvas, and the change
-// that typing makes in a text field or editor.
+// Typing: a key down or up or a typed character on a canvas, the change
+// that typing makes in a text field or editor, and the menu items that
+// SetTypingMenuItems names (the editing keys: cut, copy, paste, undo, redo).
 bool IsTypingEvent(const Event& event);
-// What such a loop holds: typing, and a window's new size (the program's
-// loop lays the window out for it; a size dropped would leave what the
-// window holds laid out for its old size).
+// What such a loop holds: typing, the choice of an entry of a combo box
+// (the program follows it once the loop is over, as it would have at once),
+// and a window's new size (the program's loop lays the window out for it; a
+// size dropped would leave what the window holds laid out for its old size).
 bool IsEventToHold(const Event& event);
 void HoldEvent(const Event& event);
 // Puts the held events back at the head of the queue, oldest first.
 void PutBackHeldEvents();
 int HeldEventCount();
+inline constexpr int kMostHeldEvents = 4000;
+// The menu items of `window` whose events are typing (replaces the earlier
+// list of the window; an empty list clears it).
+void SetTypingMenuItems(int window, std::vector<int> menus);
+// Milliseconds since the user last typed (a key down, a typed character or
+// a typing menu item queued); a day when nothing has been typed.
+long long MillisecondsSinceTyping();
 
 // Posts a menu event as if menu item `menu` of `window` had been chosen, with
 // the poster's type and data (a toolbar posts its modifier keys).

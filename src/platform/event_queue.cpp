@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
 
 #include "platform/ui_internal.h"
 
@@ -19,6 +22,9 @@ struct QueueState {
   std::vector<Event> held;           // typing taken by a loop that does not serve it, oldest first
   std::vector<QEventLoop*> waiting;  // loops of WaitEvent calls, innermost last
   int callbackDepth = 0;             // bound callbacks running
+  std::map<int, std::set<int>> typingMenus;  // per window, the menu items that are typing
+  std::chrono::steady_clock::time_point lastTyped{};
+  bool typed = false;
 };
 
 QueueState& Queue() {
@@ -46,8 +52,21 @@ Event Pop() {
 
 }  // namespace
 
+namespace {
+// A key the user pressed: a key down, a typed character, a typing menu item.
+bool IsKeyPressed(const Event& event) {
+  if (event.kind == EventKind::kMenu) return IsTypingEvent(event);
+  return event.kind == EventKind::kGadget &&
+         (event.type == GadgetEventType::kKeyDown || event.type == GadgetEventType::kInput);
+}
+}  // namespace
+
 void PushEvent(const Event& event) {
   auto& state = Queue();
+  if (IsKeyPressed(event)) {
+    state.lastTyped = std::chrono::steady_clock::now();
+    state.typed = true;
+  }
   // A timer, size or move event already waiting stands for the new one too.
   if (event.kind == EventKind::kTimer || event.kind == EventKind::kSize || event.kind == EventKind::kMove) {
     for (const Event& e : state.events)
@@ -93,6 +112,8 @@ void RaiseWindowEvent(int window, EventKind kind) {
   e.window = window;
   PushEvent(e);
 }
+
+void ForgetTypingTime() { Queue().typed = false; }
 
 void ForgetQueuedEvents(int window, int gadget) {
   const auto gone = [&](const Event& e) {
@@ -158,6 +179,11 @@ void DiscardWindowEvents(int window) {
 }
 
 bool IsTypingEvent(const Event& event) {
+  if (event.kind == EventKind::kMenu) {
+    const auto& menus = Queue().typingMenus;
+    const auto it = menus.find(event.window);
+    return it != menus.end() && it->second.count(event.menu) != 0;
+  }
   if (event.kind != EventKind::kGadget) return false;
   switch (event.type) {
     case GadgetEventType::kKeyDown:
@@ -173,9 +199,28 @@ bool IsTypingEvent(const Event& event) {
   }
 }
 
-bool IsEventToHold(const Event& event) { return event.kind == EventKind::kSize || IsTypingEvent(event); }
+namespace {
+bool IsComboBoxChoice(const Event& event) {
+  if (event.kind != EventKind::kGadget || event.type != GadgetEventType::kChange) return false;
+  const detail::GadgetRecord* g = detail::FindGadget(event.gadget);
+  return g != nullptr && g->kind == GadgetKind::kComboBox;
+}
+}  // namespace
 
-void HoldEvent(const Event& event) { Queue().held.push_back(event); }
+bool IsEventToHold(const Event& event) {
+  return event.kind == EventKind::kSize || IsTypingEvent(event) || IsComboBoxChoice(event);
+}
+
+void HoldEvent(const Event& event) {
+  auto& held = Queue().held;
+  if (static_cast<int>(held.size()) >= kMostHeldEvents) {
+    // A key stuck on auto-repeat through a long wait: its oldest repeats go
+    // first; the sizes and choices held among them stay, in order.
+    auto oldest = std::find_if(held.begin(), held.end(), IsTypingEvent);
+    held.erase(oldest != held.end() ? oldest : held.begin());
+  }
+  held.push_back(event);
+}
 
 void PutBackHeldEvents() {
   auto& state = Queue();
@@ -185,6 +230,19 @@ void PutBackHeldEvents() {
 }
 
 int HeldEventCount() { return static_cast<int>(Queue().held.size()); }
+
+void SetTypingMenuItems(int window, std::vector<int> menus) {
+  auto& typing = Queue().typingMenus;
+  if (menus.empty()) typing.erase(window);
+  else typing[window] = std::set<int>(menus.begin(), menus.end());
+}
+
+long long MillisecondsSinceTyping() {
+  const auto& state = Queue();
+  if (!state.typed) return 24LL * 60 * 60 * 1000;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - state.lastTyped)
+      .count();
+}
 
 void PostMenuEvent(int window, int menu, int type, int data) {
   Event e;

@@ -253,6 +253,32 @@ bool PressKeyboardKey(int key, int modifiers) {
   return true;
 }
 
+bool HoldKeyboardKey(int key, int repeats, bool pressed) {
+  const auto target = [] {
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || !active->isEnabled()) return static_cast<QWidget*>(nullptr);
+    return active->focusWidget() != nullptr ? active->focusWidget() : active;
+  };
+  const int qtKey = QtKeyFromVirtualKey(key);
+  const QString text = key == Key::kReturn ? QStringLiteral("\r") : key == Key::kSpace ? QStringLiteral(" ") : QString();
+  const auto send = [&](QEvent::Type type, bool repeat) {
+    QWidget* to = target();
+    if (to == nullptr) return false;
+    QKeyEvent e(type, qtKey, Qt::NoModifier, text, repeat);
+    QApplication::sendEvent(to, &e);
+    return true;
+  };
+  bool reached = true;
+  if (pressed) reached = send(QEvent::KeyPress, false) && reached;
+  for (int i = 0; i < repeats; ++i) {
+    reached = send(QEvent::KeyRelease, true) && reached;
+    reached = send(QEvent::KeyPress, true) && reached;
+  }
+  return send(QEvent::KeyRelease, false) && reached;
+}
+
+void ForgetTyping() { ForgetTypingTime(); }
+
 bool ChangeGadgetState(int gadget, int state) {
   if (Reachable(gadget) == nullptr) return false;
   GadgetRecord* g = FindGadget(gadget);

@@ -38,6 +38,13 @@ bool PressKey(int window, int key, int modifiers = 0);
 // focused gadget of the active window, as a real key does. False when no
 // window is active or the active one is disabled (the key reaches nothing).
 bool PressKeyboardKey(int key, int modifiers = 0);
+// A key held down on the keyboard: its press (unless `pressed` is false: it
+// was pressed before, and went where it went), `repeats` presses of the
+// keyboard's auto-repeat, and its release, each reaching the focused gadget
+// of the window then active.
+bool HoldKeyboardKey(int key, int repeats, bool pressed = true);
+// Nothing has been typed yet (the time of the last key is forgotten).
+void ForgetTyping();
 // Spin, track bar, scroll bar, panel, combo box, splitter: the user moves it
 // to `state` (the gadget's change event follows).
 bool ChangeGadgetState(int gadget, int state);

@@ -145,6 +145,8 @@ inline bool Disposed(const QObject* object) {
   return false;
 }
 // Drops queued events of a window or gadget that is being freed.
+// Nothing typed yet, as at the program's start (the test driver's fresh start).
+void ForgetTypingTime();
 void ForgetQueuedEvents(int window, int gadget);
 
 // Windows with a transparent key colour take their shape again from what

@@ -207,7 +207,8 @@ using namespace detail;
 namespace {
 
 bool TakesActivation(const QWidget* window) {
-  return !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+  return !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+         !window->property("platActivationHeldOff").toBool();
 }
 
 // Notes the window that is active as a window is shown or activated: the
@@ -537,6 +538,15 @@ void ActivateWindow(int window) {
   if (WindowRecord* record = FindWindow(window)) RememberActiveWindow(*record);
   w->activateWindow();
   if (QApplication::activeWindow() != w && w->isVisible()) QApplication::setActiveWindow(w);
+}
+
+void HoldOffActivation(int window, bool hold) {
+  WindowRecord* record = FindWindow(window);
+  QWidget* w = WindowWidgetOf(window);
+  if (record == nullptr || w == nullptr) return;
+  w->setProperty("platActivationHeldOff", hold);
+  w->setAttribute(Qt::WA_ShowWithoutActivating, hold || (record->flags & WindowFlag::kNoActivation) != 0);
+  if (hold) WatchRefusedActivations();
 }
 
 int ActiveWindow() {

@@ -111,6 +111,11 @@ void CentreWindowOn(int window, int parent);
 void ActivateWindow(int window);
 // The active window's number, or -1.
 int ActiveWindow();
+// While held off, the window does not take the activation: shown, it
+// leaves the keyboard with the window that has it (a desktop that activates
+// it all the same has it hand the activation back), and ActivateWindow only
+// raises it. Ending the hold does not activate it.
+void HoldOffActivation(int window, bool hold);
 void SetWindowMaximized(int window, bool maximized);
 bool IsWindowMaximized(int window);
 bool IsWindowMinimized(int window);

@@ -28,6 +28,7 @@ using mainwindow_test::ClickSaveButton;
 using mainwindow_test::FirstEditableTitle;
 using mainwindow_test::MainWindowIdle;
 using mainwindow_test::MessageShown;
+using mainwindow_test::MessageTakesKeys;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
@@ -149,7 +150,7 @@ TEST_F(ProgramTest, TheMainWindowSizedDuringASaveIsLaidOutForItsNewSize) {
             })
       .Then(WaitWindowShown,
             [&] { ASSERT_TRUE(plat::test::DragWindowCorner(ids::kMainWindow, width, height)); })
-      .Then(MessageShown, [] { ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn)); })
+      .Then(MessageTakesKeys, [] { ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn)); })
       .Then(MainWindowIdle, [&] {
         amissAfterMessage = mainwindow_test::SourceButtonsOutOfPlace();
         plat::test::CloseWindowBox(ids::kMainWindow);
@@ -181,7 +182,7 @@ class KeysDuringASave : public ProgramTest {
               });
     if (cut) {
       script
-          .Then(MessageShown,
+          .Then(MessageTakesKeys,
                 [&] {
                   message = core::MessageTextShown();
                   ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn));
@@ -198,7 +199,7 @@ class KeysDuringASave : public ProgramTest {
                 typed = ActiveText();
                 ClickSaveButton();
               })
-        .Then([] { return MainWindowIdle() || MessageShown(); },
+        .Then([] { return MainWindowIdle() || MessageTakesKeys(); },
               [&] {
                 if (!MessageShown()) return;
                 afterTheSecondSave = core::MessageTextShown();
@@ -258,7 +259,7 @@ TEST_F(KeysDuringASave, KeysTypedAfterAnsweringACutSaveReachTheReportEveryTime) 
                 server_->AddFault("saveparagraph", Fault::Drop());
                 ClickSaveButton();
               })
-        .Then(MessageShown, [] { ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn)); })
+        .Then(MessageTakesKeys, [] { ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn)); })
         .Then(MainWindowIdle,
               [&, i, after] {
                 if (ActiveText() != expected) lost.push_back(std::to_string(i) + " before Save: " + ActiveText());

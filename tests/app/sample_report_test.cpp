@@ -27,6 +27,7 @@ using mainwindow_test::MainWindowIdle;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
+using mainwindow_test::WriteBytes;
 
 // Ruby Ashworth of 8A.
 constexpr std::int32_t kRuby = 16;

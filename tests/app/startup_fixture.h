@@ -104,6 +104,10 @@ inline bool MessageShown() {
   return plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow);
 }
 
+// A message has the keyboard: Return answers it. One that comes up while the
+// user types takes the keyboard a moment later.
+inline bool MessageTakesKeys() { return MessageShown() && plat::ActiveWindow() == core::ids::kRequesterWindow; }
+
 // The item of the user list showing a login, -1 when none.
 inline int UserListItem(std::string_view login) {
   const int count = plat::CountGadgetItems(mainwindow::ids::kUserList);

@@ -1,5 +1,6 @@
 #include "kit/message_window.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,18 @@ std::function<void()> Click(int gadget) {
   return [gadget] { EXPECT_TRUE(plat::test::ClickGadget(gadget)); };
 }
 
+// Return pressed on the message once it has the keyboard (one that comes
+// up while the user types takes it a moment later).
+void PressReturnOnceItTakesKeys() {
+  if (plat::ActiveWindow() != ids::kRequesterWindow) {
+    plat::test::RunLater(10, PressReturnOnceItTakesKeys);
+    return;
+  }
+  EXPECT_TRUE(plat::test::PressKey(ids::kRequesterWindow, plat::Key::kReturn));
+}
+
 std::function<void()> PressReturn() {
-  return [] { EXPECT_TRUE(plat::test::PressKey(ids::kRequesterWindow, plat::Key::kReturn)); };
+  return [] { PressReturnOnceItTakesKeys(); };
 }
 
 struct Shown {
@@ -311,9 +322,23 @@ TEST_F(MessageWindowTest, KeysTypedBeforeTheMessageAreHeldForTheirWindow) {
   plat::test::TakeAllEvents();
   plat::test::WatchActiveWindowsHidden();
   for (const int key : {int{'O'}, plat::Key::kSpace, plat::Key::kReturn}) ASSERT_TRUE(plat::test::PressKeyboardKey(key));
-  EXPECT_EQ(Answer("Network system message:\x1bRequest failed.", MessageFlags::kWarning, PressReturn()),
+  // Come up while the user types, the message leaves the keyboard where it
+  // is for a moment: the space and Return typed on go to the window typed
+  // in, and answer nothing. Then Return answers it.
+  const auto start = std::chrono::steady_clock::now();
+  bool typedOn = false;
+  EXPECT_EQ(Answer("Network system message:\x1bRequest failed.", MessageFlags::kWarning,
+                   [&] {
+                     typedOn = plat::test::PressKeyboardKey(plat::Key::kSpace) &&
+                               plat::test::PressKeyboardKey(plat::Key::kReturn) &&
+                               plat::ActiveWindow() == ids::kMainWindow;
+                     PressReturnOnceItTakesKeys();
+                   }),
             MessageAnswer::kOk);
-  EXPECT_EQ(plat::HeldEventCount(), 8);  // down and up of each key, the characters of "O" and the space
+  EXPECT_TRUE(typedOn);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450));
+  // Down and up of each key, the characters of "O" and the spaces.
+  EXPECT_EQ(plat::HeldEventCount(), 13);
   EXPECT_EQ(plat::ActiveWindow(), ids::kMainWindow);
   EXPECT_EQ(plat::ActiveGadget(), canvas);
   EXPECT_EQ(plat::test::ActiveWindowsHidden(), std::vector<int>{});

@@ -272,3 +272,92 @@ TEST_F(UiTest, HeldTypingGoesBackFirstInOrder) {
   FreeWindow(kQueueWin);
   EXPECT_EQ(HeldEventCount(), 0);
 }
+
+// The editing keys a window names are typing, and a combo box's choice is
+// held with it; the held events are bounded: past the bound the oldest
+// typing goes (a key stuck on auto-repeat through a long wait), and the
+// size and the choice held among it stay, with the rest, in order.
+TEST_F(UiTest, HeldEventsAreBoundedByTheirOldestTyping) {
+  OpenWindow(kQueueWin, 0, 0, 300, 200, "t", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  const int combo = ComboBoxGadget(kAnyNumber, 0, 60, 100, 20);
+  AddGadgetItem(combo, -1, "one");
+  AddGadgetItem(combo, -1, "two");
+  AddKeyboardShortcut(kQueueWin, 'Z', Modifier::kControl, 7);
+  AddKeyboardShortcut(kQueueWin, 'D', Modifier::kControl, 8);
+  SetTypingMenuItems(kQueueWin, {7});
+  SetActiveGadget(canvas);
+  ASSERT_TRUE(test::PressKey(kQueueWin, 'Z', Modifier::kControl));
+  ASSERT_TRUE(test::PressKey(kQueueWin, 'D', Modifier::kControl));
+  ASSERT_TRUE(test::ClickGadgetItem(combo, 1));
+  std::vector<int> menus;
+  Event choice;
+  for (const Event& e : Events()) {
+    if (e.kind == EventKind::kMenu) {
+      menus.push_back(e.menu);
+      EXPECT_EQ(IsTypingEvent(e), e.menu == 7) << e.menu;
+      EXPECT_EQ(IsEventToHold(e), e.menu == 7) << e.menu;
+    }
+    if (e.gadget == combo && e.type == GadgetEventType::kChange) choice = e;
+  }
+  EXPECT_EQ(menus, (std::vector<int>{7, 8}));
+  ASSERT_TRUE(choice);
+  EXPECT_FALSE(IsTypingEvent(choice));
+  EXPECT_TRUE(IsEventToHold(choice));
+  Event undo;
+  undo.kind = EventKind::kMenu;
+  undo.window = kQueueWin;
+  undo.menu = 7;
+  SetTypingMenuItems(kQueueWin, {});
+  EXPECT_FALSE(IsTypingEvent(undo));
+
+  Event size;
+  size.kind = EventKind::kSize;
+  size.window = kQueueWin;
+  HoldEvent(size);
+  constexpr int kTyped = kMostHeldEvents + 10;
+  for (int i = 0; i < kTyped; ++i) {
+    Event key;
+    key.kind = EventKind::kGadget;
+    key.window = kQueueWin;
+    key.gadget = canvas;
+    key.type = GadgetEventType::kInput;
+    key.character = i;
+    HoldEvent(key);
+    if (i == 4) HoldEvent(choice);
+  }
+  ASSERT_EQ(HeldEventCount(), kMostHeldEvents);
+  PutBackHeldEvents();
+  const std::vector<Event> back = Events();
+  ASSERT_EQ(back.size(), static_cast<std::size_t>(kMostHeldEvents));
+  EXPECT_EQ(back[0].kind, EventKind::kSize);
+  EXPECT_EQ(back[1].gadget, combo);
+  // Twelve events too many: the twelve oldest keys are gone.
+  for (std::size_t i = 2; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].character, static_cast<int>(i) + 10) << i;
+    if (back[i].character != static_cast<int>(i) + 10) break;
+  }
+  FreeWindow(kQueueWin);
+}
+
+// A key held down types its auto-repeats into the canvas that took its
+// press; held on after its press went elsewhere (a message it answered),
+// it types nothing there.
+TEST_F(UiTest, ACanvasTakesTheRepeatsOfAKeyOnlyAfterItsPress) {
+  OpenWindow(kQueueWin, 0, 0, 300, 200, "t", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  ActivateWindow(kQueueWin);
+  SetActiveGadget(canvas);
+  const auto keysDown = [canvas] {
+    int n = 0;
+    for (const Event& e : Events()) n += e.gadget == canvas && e.type == GadgetEventType::kKeyDown;
+    return n;
+  };
+  ASSERT_TRUE(test::HoldKeyboardKey(Key::kReturn, 2));
+  EXPECT_EQ(keysDown(), 3);
+  ASSERT_TRUE(test::HoldKeyboardKey(Key::kReturn, 2, false));
+  EXPECT_EQ(keysDown(), 0);
+  ASSERT_TRUE(test::HoldKeyboardKey(Key::kSpace, 1));
+  EXPECT_EQ(keysDown(), 2);
+  FreeWindow(kQueueWin);
+}

@@ -26,6 +26,7 @@ class UiTest : public testing::Test {
     plat::test::TakeAllEvents();
     plat::DiscardEvents();
     plat::test::ClearRequesterLog();
+    plat::test::ForgetTyping();
   }
 
   // Every queued event, after the toolkit handled what was pending.

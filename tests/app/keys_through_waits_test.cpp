@@ -1,0 +1,324 @@
+// Keys a teacher presses while the program waits: during a save whose
+// answer the server holds back, and while the message of a save cut by the
+// connection comes up. Each row of keys ends with the report text, caret and
+// selection it ends with when nothing waits, and the server stores the text
+// the teacher sees. The main window's Report and Form lists, moved during a
+// wait, are followed once the wait is over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/student_list.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/test_driver.h"
+#include "platform/ui_types.h"
+#include "platform/window.h"
+#include "program_fixture.h"
+#include "support/protocol_values.h"
+#include "support/test_requests.h"
+#include "writing/writer_box.h"
+
+namespace {
+
+namespace ids = mainwindow::ids;
+using mainwindow_test::ActiveText;
+using mainwindow_test::ClickSaveButton;
+using mainwindow_test::Editing;
+using mainwindow_test::FirstEditableTitle;
+using mainwindow_test::MainWindowIdle;
+using mainwindow_test::MessageShown;
+using mainwindow_test::ProgramTest;
+using mainwindow_test::ReportShown;
+using mainwindow_test::UserScript;
+using mainwindow_test::WaitWindowShown;
+using plat::Key;
+using plat::Modifier;
+using reportserver::Fault;
+
+constexpr long long kAmeliasEnglish = 1;  // the tutor's paragraph of Amelia Hartley (pupil 1)
+
+struct KeyPress {
+  int key;
+  int modifiers = 0;
+};
+using Keys = std::vector<KeyPress>;
+
+// The keys that type a text of letters, digits and spaces.
+Keys Typing(std::string_view text) {
+  Keys keys;
+  for (const char c : text) {
+    if (c >= 'a' && c <= 'z') keys.push_back({c - 'a' + 'A'});
+    else if (c >= 'A' && c <= 'Z') keys.push_back({c, Modifier::kShift});
+    else keys.push_back({c == ' ' ? Key::kSpace : c});
+  }
+  return keys;
+}
+
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Keys Times(int n, KeyPress key) { return Keys(static_cast<std::size_t>(n), key); }
+
+constexpr int kShift = Modifier::kShift;
+constexpr int kCtrl = Modifier::kControl;
+
+struct Row {
+  const char* what;
+  Keys keys;
+};
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"typing", Typing(" Reads well")},
+      {"Shift with the arrows",
+       Times(3, {Key::kLeft}) + Times(2, {Key::kLeft, kShift}) + Keys{{Key::kRight, kShift}} + Typing("Q") +
+           Times(2, {Key::kLeft, kShift})},
+      {"Shift with Home and End",
+       Keys{{Key::kEnd}, {Key::kLeft}, {Key::kLeft}, {Key::kHome, kShift}} + Typing("X") + Keys{{Key::kEnd, kShift}}},
+      {"undo and redo", Keys{{Key::kEnd}} + Typing(" undoword") + Keys{{'Z', kCtrl}, {'Z', kCtrl}, {'Y', kCtrl}}},
+      {"copy then paste",
+       Keys{{Key::kEnd}} + Times(4, {Key::kLeft, kShift}) + Keys{{'C', kCtrl}, {Key::kEnd}, {'V', kCtrl}, {'V', kCtrl}}},
+      {"cut", Keys{{Key::kEnd}} + Times(3, {Key::kLeft, kShift}) + Keys{{'X', kCtrl}, {Key::kLeft}, {'V', kCtrl}}},
+      {"Backspace and Delete over a selection",
+       Keys{{Key::kEnd}} + Times(2, {Key::kLeft, kShift}) + Keys{{Key::kBack}} + Times(3, {Key::kLeft}) +
+           Times(2, {Key::kRight, kShift}) + Keys{{Key::kDelete}}},
+      {"Return", Keys{{Key::kEnd}} + Typing(" line") + Keys{{Key::kReturn}} + Typing("next")},
+  };
+  return rows;
+}
+
+// What the teacher sees of the report text: its text, the caret and the
+// selection (none when its ends meet).
+struct Seen {
+  std::string text;
+  int caret = -1;
+  int from = -1;
+  int to = -1;
+  bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << '"' << s.text << "\" caret " << s.caret << " selection " << s.from << ".." << s.to;
+}
+
+Seen SeenNow() {
+  const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+  if (box == nullptr) return {};
+  Seen s{box->text, box->caret};
+  if (box->selection_start != box->selection_end) {
+    s.from = std::min(box->selection_start, box->selection_end);
+    s.to = std::max(box->selection_start, box->selection_end);
+  }
+  return s;
+}
+
+enum class Wait { kNone, kHeldAnswer, kCutSave };
+
+const char* NameOf(Wait wait) {
+  switch (wait) {
+    case Wait::kNone: return "no wait";
+    case Wait::kHeldAnswer: return "a save whose answer is held";
+    case Wait::kCutSave: return "a cut save's message";
+  }
+  return "?";
+}
+
+class KeysThroughWaits : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
+    storedText_ = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+    storedBy_ = stored.value("user_id", 0LL);
+  }
+  void TearDown() override {
+    RestoreAmeliasEnglish();
+    ProgramTest::TearDown();
+  }
+  void RestoreAmeliasEnglish() {
+    server_->Mutate([&](reportserver::School& school) {
+      reportserver::testing::StoreParagraphText(school, kAmeliasEnglish, storedText_, storedBy_);
+    });
+  }
+  std::string ServerText() const {
+    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
+    return reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+  }
+
+  // Keys pressed on the keyboard; counts those that reached no window.
+  void Press(const Keys& keys) {
+    for (const KeyPress& k : keys)
+      if (!plat::test::PressKeyboardKey(k.key, k.modifiers)) ++unreached_;
+  }
+
+  struct Run {
+    std::vector<Seen> rows;
+    std::string stored;
+    std::vector<std::string> notes;  // keys that did not come while the program waited
+  };
+
+  // One run of the program: Amelia's English takes the caret, and for each
+  // row the teacher types a word, clicks Save and presses the row's keys,
+  // after the save, during its wait, or while its message comes up. A last
+  // Save stores the whole text.
+  Run RunRows(Wait wait) {
+    Run run;
+    UserScript script;
+    script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
+        .Then([] { return ReportShown(1); },
+              [] {
+                writing::WriterBox* title = FirstEditableTitle();
+                ASSERT_NE(title, nullptr);
+                ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+              });
+    for (std::size_t r = 0; r < Rows().size(); ++r) {
+      const Row& row = Rows()[r];
+      script.Then(Editing, [this, wait, r] {
+        Press(Typing(" r" + std::to_string(r)));
+        if (wait == Wait::kHeldAnswer) server_->AddFault("saveparagraph", Fault::Delay(2000));
+        if (wait == Wait::kCutSave) server_->AddFault("saveparagraph", Fault::Drop());
+        ClickSaveButton();
+      });
+      switch (wait) {
+        case Wait::kNone:
+          script.Then(Editing, [this, &row] { Press(row.keys); });
+          break;
+        case Wait::kHeldAnswer:
+          script.Then(WaitWindowShown, [this, &row, &run] {
+            Press(row.keys);
+            if (!WaitWindowShown()) run.notes.push_back(std::string(row.what) + ": the wait was over");
+          });
+          break;
+        case Wait::kCutSave:
+          script
+              .Then(MessageShown,
+                    [this, &row, &run] {
+                      if (core::MessageTextShown().find("Request failed.") == std::string::npos)
+                        run.notes.push_back(std::string(row.what) + ": the message reads " + core::MessageTextShown());
+                      if (plat::ActiveWindow() != ids::kMainWindow)
+                        run.notes.push_back(std::string(row.what) + ": the message took the keys at once");
+                      Press(row.keys);
+                    })
+              // Once the message has taken the keyboard, Return answers it.
+              .Then([] { return !MessageShown() || plat::ActiveWindow() == core::ids::kRequesterWindow; },
+                    [&row, &run] {
+                      if (!MessageShown()) run.notes.push_back(std::string(row.what) + ": the keys answered the message");
+                      else plat::test::PressKeyboardKey(Key::kReturn);
+                    })
+              // The teacher holds Return down a moment longer: its repeats
+              // reach the report no more than its press did.
+              .Then([] { return !MessageShown(); },
+                    [] { plat::test::HoldKeyboardKey(Key::kReturn, 3, false); });
+          break;
+      }
+      script.Then(Editing, [&run] { run.rows.push_back(SeenNow()); });
+    }
+    script.Then(Editing, [] { ClickSaveButton(); })
+        .Then(MainWindowIdle, [&run] {
+          run.rows.push_back(SeenNow());
+          plat::test::CloseWindowBox(ids::kMainWindow);
+        });
+    RunScript(script);
+    run.stored = ServerText();
+    ForgetRun();
+    RestoreAmeliasEnglish();
+    return run;
+  }
+
+  std::string storedText_;
+  long long storedBy_ = 0;
+  int unreached_ = 0;
+};
+
+// The same rows of keys with no wait, during a save whose answer the server
+// holds 2 s, and while "Request failed." comes up: the keys are held while
+// the program waits and done in the order pressed once it is over, the
+// editing keys (copy, cut, paste, undo, redo) with them; the message takes
+// none of them as its answer, and the Return that answers it never reaches
+// the report.
+TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
+  const Run plain = RunRows(Wait::kNone);
+  ASSERT_EQ(plain.rows.size(), Rows().size() + 1);
+  EXPECT_EQ(plain.stored, plain.rows.back().text);
+  EXPECT_NE(plain.rows.back().text.find("next"), std::string::npos) << plain.rows.back().text;
+  for (const Wait wait : {Wait::kHeldAnswer, Wait::kCutSave}) {
+    SCOPED_TRACE(NameOf(wait));
+    const Run run = RunRows(wait);
+    EXPECT_TRUE(run.notes.empty()) << testing::PrintToString(run.notes);
+    ASSERT_EQ(run.rows.size(), plain.rows.size());
+    for (std::size_t r = 0; r < Rows().size(); ++r) EXPECT_EQ(run.rows[r], plain.rows[r]) << Rows()[r].what;
+    EXPECT_EQ(run.rows.back(), plain.rows.back());
+    EXPECT_EQ(run.stored, plain.stored);
+  }
+  EXPECT_EQ(unreached_, 0);
+}
+
+// The Report and Form lists moved while a save waits for its answer: once
+// it is in, the report period shown is the one the Report list shows, and
+// the pupil list holds the pupils of the form the Form list shows.
+TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
+  constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the Report list
+  constexpr int k7BRow = 2;          // in the Form list
+  std::int32_t reportBefore = -1;
+  std::int32_t chosenReport = -1;
+  std::int32_t chosenForm = -1;
+  bool chosenDuringTheWait = false;
+  std::int32_t reportAfter = -1;
+  std::int32_t reportShown = -1;
+  std::int32_t formShown = -1;
+  std::vector<std::int32_t> formsListed;
+  UserScript script;
+  script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
+      .Then([] { return ReportShown(1); },
+            [] {
+              writing::WriterBox* title = FirstEditableTitle();
+              ASSERT_NE(title, nullptr);
+              ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+            })
+      .Then(Editing,
+            [&] {
+              reportBefore = core::CurrentReportId;
+              Press(Typing(" more"));
+              server_->AddFault("saveparagraph", Fault::Delay(1500));
+              ClickSaveButton();
+            })
+      .Then(WaitWindowShown,
+            [&] {
+              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kReportCombo, kPastPeriodRow));
+              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
+              chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
+              chosenForm = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
+              chosenDuringTheWait = WaitWindowShown();
+            })
+      .Then(MainWindowIdle, [&] {
+        reportAfter = core::CurrentReportId;
+        const int report = plat::GetGadgetState(ids::kReportCombo);
+        reportShown = report >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, report)) : -1;
+        const int form = plat::GetGadgetState(ids::kFormCombo);
+        formShown = form >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, form)) : -1;
+        for (int i = 0; i < core::StudentArrayCount; ++i)
+          formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
+        plat::test::CloseWindowBox(ids::kMainWindow);
+      });
+  RunScript(script);
+  EXPECT_TRUE(chosenDuringTheWait);
+  EXPECT_NE(chosenReport, reportBefore);
+  EXPECT_EQ(reportShown, chosenReport);
+  EXPECT_EQ(reportAfter, chosenReport);
+  ASSERT_GT(chosenForm, 0);
+  EXPECT_EQ(formShown, chosenForm);
+  ASSERT_FALSE(formsListed.empty());
+  for (const std::int32_t form : formsListed) EXPECT_EQ(form, chosenForm);
+  EXPECT_EQ(ServerText(), storedText_ + " more");
+}
+
+}  // namespace
