@@ -284,7 +284,8 @@ void GdprImportRun::ImportForms() {
   for (std::size_t i = 0; i < forms.size(); ++i) {
     const core::FormRecord& file = forms[i];
     const core::FormRecord* found = byName(file);
-    if (found == nullptr || file.next_id == 0) {
+    // A form the server refused in the first pass is counted once, and not sent again.
+    if (found == nullptr || file.next_id == 0 || !restored[i]) {
       expected[i].next_id = found != nullptr ? found->next_id : 0;
       continue;
     }
@@ -295,7 +296,8 @@ void GdprImportRun::ImportForms() {
     core::FormRecord sent = *found;
     sent.next_id = next;
     Line("  2nd pass update: " + file.name);
-    Outcome(server::UploadFormChanges(c_.user, c_.password, sent, 0));
+    // A refused second pass is the form's failure: the check below must not count it again.
+    if (!Outcome(server::UploadFormChanges(c_.user, c_.password, sent, 0))) restored[i] = false;
   }
   if (!RefetchAfterSending(sends, server::DownloadForms, kind)) return;
   CheckRecords(expected, restored, static_cast<ImportIdMap*>(nullptr), byName, same, &core::FormRecord::name);

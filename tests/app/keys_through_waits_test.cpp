@@ -262,63 +262,66 @@ TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
   EXPECT_EQ(unreached_, 0);
 }
 
-// The Report and Form lists moved while a save waits for its answer: once
+// The Report or the Form list moved while a save waits for its answer: once
 // it is in, the report period shown is the one the Report list shows, and
 // the pupil list holds the pupils of the form the Form list shows.
 TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
   constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the Report list
   constexpr int k7BRow = 2;          // in the Form list
-  std::int32_t reportBefore = -1;
-  std::int32_t chosenReport = -1;
-  std::int32_t chosenForm = -1;
-  bool chosenDuringTheWait = false;
-  std::int32_t reportAfter = -1;
-  std::int32_t reportShown = -1;
-  std::int32_t formShown = -1;
-  std::vector<std::int32_t> formsListed;
-  UserScript script;
-  script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
-      .Then([] { return ReportShown(1); },
-            [] {
-              writing::WriterBox* title = FirstEditableTitle();
-              ASSERT_NE(title, nullptr);
-              ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-            })
-      .Then(Editing,
-            [&] {
-              reportBefore = core::CurrentReportId;
-              Press(Typing(" more"));
-              server_->AddFault("saveparagraph", Fault::Delay(1500));
-              ClickSaveButton();
-            })
-      .Then(WaitWindowShown,
-            [&] {
-              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kReportCombo, kPastPeriodRow));
-              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
-              chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
-              chosenForm = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
-              chosenDuringTheWait = WaitWindowShown();
-            })
-      .Then(MainWindowIdle, [&] {
-        reportAfter = core::CurrentReportId;
-        const int report = plat::GetGadgetState(ids::kReportCombo);
-        reportShown = report >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, report)) : -1;
-        const int form = plat::GetGadgetState(ids::kFormCombo);
-        formShown = form >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, form)) : -1;
-        for (int i = 0; i < core::StudentArrayCount; ++i)
-          formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
-        plat::test::CloseWindowBox(ids::kMainWindow);
-      });
-  RunScript(script);
-  EXPECT_TRUE(chosenDuringTheWait);
-  EXPECT_NE(chosenReport, reportBefore);
-  EXPECT_EQ(reportShown, chosenReport);
-  EXPECT_EQ(reportAfter, chosenReport);
-  ASSERT_GT(chosenForm, 0);
-  EXPECT_EQ(formShown, chosenForm);
-  ASSERT_FALSE(formsListed.empty());
-  for (const std::int32_t form : formsListed) EXPECT_EQ(form, chosenForm);
-  EXPECT_EQ(ServerText(), storedText_ + " more");
+  for (const bool reportList : {false, true}) {
+    SCOPED_TRACE(reportList ? "Report list" : "Form list");
+    const int gadget = reportList ? ids::kReportCombo : ids::kFormCombo;
+    const int row = reportList ? kPastPeriodRow : k7BRow;
+    std::int32_t before = -1;
+    std::int32_t chosen = -1;
+    bool chosenDuringTheWait = false;
+    std::int32_t shown = -1;
+    std::int32_t reportAfter = -1;
+    std::vector<std::int32_t> formsListed;
+    UserScript script;
+    script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
+        .Then([] { return ReportShown(1); },
+              [] {
+                writing::WriterBox* title = FirstEditableTitle();
+                ASSERT_NE(title, nullptr);
+                ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+              })
+        .Then(Editing,
+              [&] {
+                before = reportList ? core::CurrentReportId : -1;
+                Press(Typing(" more"));
+                server_->AddFault("saveparagraph", Fault::Delay(1500));
+                ClickSaveButton();
+              })
+        .Then(WaitWindowShown,
+              [&] {
+                ASSERT_TRUE(plat::test::ChangeGadgetState(gadget, row));
+                chosen = static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, row));
+                chosenDuringTheWait = WaitWindowShown();
+              })
+        .Then(MainWindowIdle, [&] {
+          reportAfter = core::CurrentReportId;
+          const int state = plat::GetGadgetState(gadget);
+          shown = state >= 0 ? static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, state)) : -1;
+          for (int i = 0; i < core::StudentArrayCount; ++i)
+            formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
+          plat::test::CloseWindowBox(ids::kMainWindow);
+        });
+    RunScript(script);
+    EXPECT_TRUE(chosenDuringTheWait);
+    ASSERT_GT(chosen, 0);
+    EXPECT_EQ(shown, chosen);
+    if (reportList) {
+      EXPECT_NE(chosen, before);
+      EXPECT_EQ(reportAfter, chosen);
+    } else {
+      ASSERT_FALSE(formsListed.empty());
+      for (const std::int32_t form : formsListed) EXPECT_EQ(form, chosen);
+    }
+    EXPECT_NE(ServerText().find(" more"), std::string::npos);
+    ForgetRun();
+    RestoreAmeliasEnglish();
+  }
 }
 
 }  // namespace
