@@ -160,6 +160,16 @@ class KeysThroughWaits : public ProgramTest {
       if (!plat::test::PressKeyboardKey(k.key, k.modifiers)) ++unreached_;
   }
 
+  // The teacher clicks Amelia in the pupil list and then into her English text.
+  static UserScript& ClickIntoAmeliasEnglish(UserScript& script) {
+    return script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
+        .Then([] { return ReportShown(1); }, [] {
+          writing::WriterBox* title = FirstEditableTitle();
+          ASSERT_NE(title, nullptr);
+          ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+        });
+  }
+
   struct Run {
     std::vector<Seen> rows;
     std::string stored;
@@ -173,13 +183,7 @@ class KeysThroughWaits : public ProgramTest {
   Run RunRows(Wait wait) {
     Run run;
     UserScript script;
-    script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
-        .Then([] { return ReportShown(1); },
-              [] {
-                writing::WriterBox* title = FirstEditableTitle();
-                ASSERT_NE(title, nullptr);
-                ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-              });
+    ClickIntoAmeliasEnglish(script);
     for (std::size_t r = 0; r < Rows().size(); ++r) {
       const Row& row = Rows()[r];
       script.Then(Editing, [this, wait, r] {
@@ -279,13 +283,7 @@ TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
     std::int32_t reportAfter = -1;
     std::vector<std::int32_t> formsListed;
     UserScript script;
-    script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
-        .Then([] { return ReportShown(1); },
-              [] {
-                writing::WriterBox* title = FirstEditableTitle();
-                ASSERT_NE(title, nullptr);
-                ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-              })
+    ClickIntoAmeliasEnglish(script)
         .Then(Editing,
               [&] {
                 before = reportList ? core::CurrentReportId : -1;
