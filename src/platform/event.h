@@ -78,10 +78,6 @@ struct Event {
   // (toolbars post their modifier keys); menu items and shortcuts leave 0.
   int postedType = 0;
   int postedData = 0;
-  // A combo box choice held through a wait: the item's text when it was
-  // chosen, so that it is taken again by its text once the wait is over,
-  // whatever the list was refilled with meanwhile.
-  std::string chosenText;
   // Canvas input: position in the canvas, buttons held (MouseButton bits),
   // modifier keys (Modifier bits), wheel notches (positive away from the
   // user), key code (Key, Windows virtual-key numbers), typed character.

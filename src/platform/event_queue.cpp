@@ -1,10 +1,8 @@
 // The program's one event queue and its three reads.
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,18 +47,6 @@ Event Pop() {
   if (q.empty()) return {};
   Event e = std::move(q.front());
   q.pop_front();
-  if (!e.chosenText.empty()) {
-    // A choice held through a wait whose list an earlier held choice refilled:
-    // the item chosen is taken again where the list now holds it.
-    const GadgetRecord* g = FindGadget(e.gadget);
-    if (auto* combo = g != nullptr ? qobject_cast<QComboBox*>(g->widget.data()) : nullptr) {
-      const int row = combo->findText(QString::fromStdString(e.chosenText));
-      if (row >= 0 && row != combo->currentIndex()) {
-        const QSignalBlocker block(combo);
-        combo->setCurrentIndex(row);
-      }
-    }
-  }
   return e;
 }
 
@@ -234,9 +220,6 @@ void HoldEvent(const Event& event) {
     held.erase(oldest != held.end() ? oldest : held.begin());
   }
   held.push_back(event);
-  if (IsComboBoxChoice(event))
-    if (auto* combo = qobject_cast<QComboBox*>(detail::FindGadget(event.gadget)->widget.data()))
-      held.back().chosenText = combo->currentText().toStdString();
 }
 
 void PutBackHeldEvents() {

@@ -322,39 +322,4 @@ TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
   }
 }
 
-// Both lists moved in one wait, the Report list first: its change refills the
-// Form list, and the form chosen after it is still the one followed.
-TEST_F(KeysThroughWaits, BothListsMovedInOneWaitAreFollowedInTurn) {
-  constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the Report list
-  constexpr int k7BRow = 2;          // in the Form list
-  std::string chosenFormName;
-  std::int32_t chosenReport = -1;
-  std::string formShown;
-  std::int32_t reportAfter = -1;
-  UserScript script;
-  ClickIntoAmeliasEnglish(script)
-      .Then(Editing,
-            [&] {
-              Press(Typing(" more"));
-              server_->AddFault("saveparagraph", Fault::Delay(1500));
-              ClickSaveButton();
-            })
-      .Then(WaitWindowShown,
-            [&] {
-              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kReportCombo, kPastPeriodRow));
-              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
-              chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
-              chosenFormName = plat::GetGadgetText(ids::kFormCombo);
-            })
-      .Then(MainWindowIdle, [&] {
-        reportAfter = core::CurrentReportId;
-        formShown = plat::GetGadgetText(ids::kFormCombo);
-        plat::test::CloseWindowBox(ids::kMainWindow);
-      });
-  RunScript(script);
-  EXPECT_EQ(reportAfter, chosenReport);
-  ASSERT_FALSE(chosenFormName.empty());
-  EXPECT_EQ(formShown, chosenFormName);
-}
-
 }  // namespace
