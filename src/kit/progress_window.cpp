@@ -145,7 +145,8 @@ void TakeWaitingEvents() {
   // Bounded: a flood of input cannot hold a run up for ever.
   constexpr int kMostEvents = 1000;
   for (int taken = 0; taken < kMostEvents; ++taken) {
-    const plat::Event event = plat::TakeEvent();
+    // A wait of no length: the loop is a wait's, as in WaitWhileProcessingEvents.
+    const plat::Event event = plat::WaitEvent(0);
     if (!event) return;
     ActOnWaitEvent(event);
   }

@@ -21,6 +21,7 @@ struct QueueState {
   std::deque<Event> events;
   std::vector<Event> held;           // typing taken by a loop that does not serve it, oldest first
   std::vector<QEventLoop*> waiting;  // loops of WaitEvent calls, innermost last
+  int waitCalls = 0;                 // WaitEvent calls under way, each for its whole length
   int callbackDepth = 0;             // bound callbacks running
   std::map<int, std::set<int>> typingMenus;  // per window, the menu items that are typing
   std::chrono::steady_clock::time_point lastTyped{};
@@ -51,6 +52,8 @@ Event Pop() {
 }
 
 }  // namespace
+
+bool InsideEventWait() { return Queue().waitCalls > 0; }
 
 namespace {
 // A key the user pressed: a key down, a typed character, a typing menu item.
@@ -142,6 +145,11 @@ namespace {
 Event WaitUntil(QDeadlineTimer deadline) {
   auto& state = Queue();
   if (QCoreApplication::instance() == nullptr) return detail::Pop();
+  ++state.waitCalls;
+  struct Leave {
+    int& calls;
+    ~Leave() { --calls; }
+  } leave{state.waitCalls};
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   detail::DeleteDisposedWidgets();
   while (state.events.empty() && !deadline.hasExpired()) {

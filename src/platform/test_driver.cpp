@@ -551,6 +551,8 @@ void RunLater(int ms, std::function<void()> action) {
 
 void CancelRunLater() { delete LaterActions().data(); }
 
+bool InsideEventWait() { return detail::InsideEventWait(); }
+
 void WhenWindowPainted(int window, std::function<void()> action) { detail::WatchFirstPaint(window, std::move(action)); }
 
 void Pump(int ms) {

@@ -155,6 +155,9 @@ bool RenderGadgetToPng(int gadget, const std::string& path);
 void RunLater(int ms, std::function<void()> action);
 // Drops the actions that have not run yet.
 void CancelRunLater();
+// Whether the loop now running the actions is a wait of the code under test
+// (WaitEvent, however short) rather than an idle loop taking events.
+bool InsideEventWait();
 // Runs `action` once, at the first paint of the window or of one of its
 // gadgets after this call (the window need not exist yet).
 void WhenWindowPainted(int window, std::function<void()> action);

@@ -207,4 +207,8 @@ inline constexpr const char* kPrivateMime = "application/x-veltrano-private";
 // gadgets) after this call.
 void WatchFirstPaint(int window, std::function<void()> action);
 
+// Whether a WaitEvent call is under way: the code holding the loop waits for
+// something (an answer, a click) rather than being the program's idle loop.
+bool InsideEventWait();
+
 }  // namespace plat::detail

@@ -55,12 +55,14 @@ inline constexpr const char* kTutorPassword = "Bl\xC3\xA5" "b\xC3\xA6r-7A";
 inline constexpr std::int32_t kTutorId = 4;
 
 // The main window waits for the user: shown, nothing over it, nothing queued
-// or held.
+// or held, and no wait under way (a short request shows no wait window, and
+// a click on the close box during it is a click during a wait).
 inline bool MainWindowIdle() {
   const bool progress = plat::IsWindow(core::ids::kInternetAccessWindow) &&
                         !plat::IsWindowHidden(core::ids::kInternetAccessWindow);
-  return plat::PendingEventCount() == 0 && plat::HeldEventCount() == 0 && plat::IsWindow(mainwindow::ids::kMainWindow) &&
-         !plat::IsWindowHidden(mainwindow::ids::kMainWindow) && !progress && !MessageShown();
+  return plat::PendingEventCount() == 0 && plat::HeldEventCount() == 0 && !plat::test::InsideEventWait() &&
+         plat::IsWindow(mainwindow::ids::kMainWindow) && !plat::IsWindowHidden(mainwindow::ids::kMainWindow) &&
+         !progress && !MessageShown();
 }
 
 // The wait window "Internet access" is up: a request is on its way.
@@ -222,7 +224,7 @@ class ProgramTest : public mainwindow_test::StartUpTest {
     script.Then(std::move(ready), whileRunning)
         .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(mainwindow::ids::kMainWindow); });
     script.Start();
-    AnswerShutdownMessages();
+    AnswerShutdownMessages(&script);
     const int code = mainwindow::RunProgram(
         Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
     plat::test::CancelRunLater();
@@ -235,26 +237,36 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   // window.
   void RunScript(UserScript& script, std::string login = kTutor, std::string password = kTutorPassword) {
     script.Start();
-    AnswerShutdownMessages();
+    AnswerShutdownMessages(&script);
     mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", std::move(login), "-password",
                                                 std::move(password)}));
     plat::test::CancelRunLater();
     EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
   }
 
-  // Answers Ok to the messages shown once the main loop has ended.
-  void AnswerShutdownMessages() {
+  // Answers Ok to the messages shown once the main loop has ended. With a
+  // script, a program still running long after its last step (which was to
+  // end it) fails the test and ends the test program, as a step that never
+  // comes does.
+  void AnswerShutdownMessages(const UserScript* script = nullptr) {
     shutdownWarnings_.clear();
-    plat::test::RunLater(100, [this] { WatchShutdown(); });
+    plat::test::RunLater(100, [this, script] { WatchShutdown(script); });
   }
-  void WatchShutdown() {
+  void WatchShutdown(const UserScript* script) {
     // Each message is answered once, however slowly it closes.
     if (mainwindow::QuitRequested != 0 && MessageShown() && core::MessageNumberShown() != answered_) {
       answered_ = core::MessageNumberShown();
       shutdownWarnings_.push_back(MessageCaption());
       ClickMessageButton(core::ids::kMessageOkButton);
     }
-    plat::test::RunLater(100, [this] { WatchShutdown(); });
+    if (script != nullptr && script->Finished() &&
+        std::chrono::steady_clock::now() - script->LastStepAt() > UserScript::kDeadline) {
+      ADD_FAILURE() << "the program did not end within " << UserScript::kDeadline.count()
+                    << " s of the script's last step; the screen shows " << DescribeScreen();
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+    plat::test::RunLater(100, [this, script] { WatchShutdown(script); });
   }
 
   // An unsent change of the tutor's English report on Isla Kowalczyk.

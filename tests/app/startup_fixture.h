@@ -63,6 +63,9 @@ class UserScript {
   }
   bool Finished() const { return next_ == steps_.size(); }
   std::size_t StepsDone() const { return next_; }
+  // When the last step was taken (or the script started).
+  std::chrono::steady_clock::time_point LastStepAt() const { return waitingSince_; }
+  static constexpr std::chrono::seconds kDeadline{120};
 
  private:
   struct Step {
@@ -86,7 +89,6 @@ class UserScript {
   std::vector<Step> steps_;
   std::size_t next_ = 0;
   std::chrono::steady_clock::time_point waitingSince_;
-  static constexpr std::chrono::seconds kDeadline{120};
 };
 
 // The log-in window waits for the user: shown, with no progress window and
