@@ -78,6 +78,12 @@ struct Event {
   // (toolbars post their modifier keys); menu items and shortcuts leave 0.
   int postedType = 0;
   int postedData = 0;
+  // A list choice held through a wait: the item chosen (its text and data),
+  // taken again wherever the list holds it once the wait is over, whatever
+  // an earlier held choice refilled the list with meanwhile.
+  bool choiceHeld = false;
+  std::string chosenText;
+  std::int64_t chosenData = 0;
   // Canvas input: position in the canvas, buttons held (MouseButton bits),
   // modifier keys (Modifier bits), wheel notches (positive away from the
   // user), key code (Key, Windows virtual-key numbers), typed character.

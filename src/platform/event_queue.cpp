@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
 #include "platform/ui_internal.h"
 
 namespace plat {
@@ -43,11 +45,25 @@ bool SameCoalescedEvent(const Event& a, const Event& b) {
   }
 }
 
+// A list choice held through a wait: the list shows the item chosen again,
+// where it now holds it (an earlier held choice may have refilled it); a
+// list that no longer holds it is left as it is.
+void ShowHeldChoice(const Event& e) {
+  const int count = CountGadgetItems(e.gadget);
+  for (int row = 0; row < count; ++row) {
+    if (GetGadgetItemData(e.gadget, row) != e.chosenData || GetGadgetItemText(e.gadget, row, 0) != e.chosenText)
+      continue;
+    if (GetGadgetState(e.gadget) != row) SetGadgetState(e.gadget, row);
+    return;
+  }
+}
+
 Event Pop() {
   auto& q = Queue().events;
   if (q.empty()) return {};
   Event e = std::move(q.front());
   q.pop_front();
+  if (e.choiceHeld) ShowHeldChoice(e);
   return e;
 }
 
@@ -228,6 +244,15 @@ void HoldEvent(const Event& event) {
     held.erase(oldest != held.end() ? oldest : held.begin());
   }
   held.push_back(event);
+  if (IsComboBoxChoice(event)) {
+    Event& choice = held.back();
+    const int row = GetGadgetState(choice.gadget);
+    if (row >= 0) {
+      choice.choiceHeld = true;
+      choice.chosenText = GetGadgetItemText(choice.gadget, row, 0);
+      choice.chosenData = GetGadgetItemData(choice.gadget, row);
+    }
+  }
 }
 
 void PutBackHeldEvents() {

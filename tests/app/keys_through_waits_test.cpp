@@ -322,4 +322,48 @@ TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
   }
 }
 
+// Both lists moved in one wait, the Report list first: its change refills the
+// Form list, and the form chosen after it is still the one followed, as when
+// the teacher picks it from the refilled list with nothing waiting.
+TEST_F(KeysThroughWaits, BothListsMovedInOneWaitAreFollowedInTurn) {
+  constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the Report list
+  constexpr int k7BRow = 2;          // in the Form list
+  std::int32_t chosenReport = -1;
+  std::string chosenForm;
+  std::int32_t chosenFormId = -1;
+  std::int32_t reportAfter = -1;
+  std::string formShown;
+  std::vector<std::int32_t> formsListed;
+  UserScript script;
+  ClickIntoAmeliasEnglish(script)
+      .Then(Editing,
+            [&] {
+              Press(Typing(" more"));
+              server_->AddFault("saveparagraph", Fault::Delay(1500));
+              ClickSaveButton();
+            })
+      .Then(WaitWindowShown,
+            [&] {
+              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kReportCombo, kPastPeriodRow));
+              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
+              chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
+              chosenForm = plat::GetGadgetText(ids::kFormCombo);
+              chosenFormId = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
+            })
+      .Then(MainWindowIdle, [&] {
+        reportAfter = core::CurrentReportId;
+        formShown = plat::GetGadgetText(ids::kFormCombo);
+        for (int i = 0; i < core::StudentArrayCount; ++i)
+          formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
+        plat::test::CloseWindowBox(ids::kMainWindow);
+      });
+  RunScript(script);
+  EXPECT_EQ(reportAfter, chosenReport);
+  ASSERT_FALSE(chosenForm.empty());
+  EXPECT_EQ(formShown, chosenForm);
+  ASSERT_FALSE(formsListed.empty());
+  for (const std::int32_t form : formsListed) EXPECT_EQ(form, chosenFormId);
+  EXPECT_NE(ServerText().find(" more"), std::string::npos);
+}
+
 }  // namespace

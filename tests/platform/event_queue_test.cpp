@@ -340,6 +340,47 @@ TEST_F(UiTest, HeldEventsAreBoundedByTheirOldestTyping) {
   FreeWindow(kQueueWin);
 }
 
+// Two choices held through one wait, the first of which refills the second
+// list once it is done: the second is taken again by its item (text and
+// data), wherever the refilled list holds it; an item the list no longer
+// holds leaves the list as the refill made it.
+TEST_F(UiTest, AHeldChoiceIsTakenAgainByItsItemAfterAnEarlierOneRefilledItsList) {
+  OpenWindow(kQueueWin, 0, 0, 300, 200, "t", 0);
+  const int periods = ComboBoxGadget(kAnyNumber, 0, 0, 100, 20);
+  const int forms = ComboBoxGadget(kAnyNumber, 0, 30, 100, 20);
+  const auto fill = [](int gadget, const std::vector<std::pair<std::string, int>>& items) {
+    ClearGadgetItems(gadget);
+    for (const auto& [text, data] : items) {
+      AddGadgetItem(gadget, -1, text);
+      SetGadgetItemData(gadget, CountGadgetItems(gadget) - 1, data);
+    }
+    SetGadgetState(gadget, 0);
+  };
+  for (const bool stillListed : {true, false}) {
+    SCOPED_TRACE(stillListed ? "still listed" : "no longer listed");
+    fill(periods, {{"Now", 1}, {"Past", 2}});
+    fill(forms, {{"All forms", 0}, {"7A", 1}, {"7B", 2}});
+    ASSERT_TRUE(test::ChangeGadgetState(periods, 1));
+    ASSERT_TRUE(test::ChangeGadgetState(forms, 2));
+    for (const Event& e : Events())
+      if (IsEventToHold(e)) HoldEvent(e);
+    ASSERT_EQ(HeldEventCount(), 2);
+    PutBackHeldEvents();
+    const Event first = TakeEvent();
+    EXPECT_EQ(first.gadget, periods);
+    EXPECT_EQ(GetGadgetState(periods), 1);
+    // The first choice's handler refills the form list: another order, the
+    // first item chosen.
+    if (stillListed) fill(forms, {{"All forms", 0}, {"7B", 2}, {"7A", 1}});
+    else fill(forms, {{"All forms", 0}, {"7A", 1}});
+    const Event second = TakeEvent();
+    EXPECT_EQ(second.gadget, forms);
+    EXPECT_EQ(GetGadgetState(forms), stillListed ? 1 : 0);
+    EXPECT_EQ(PendingEventCount(), 0);
+  }
+  FreeWindow(kQueueWin);
+}
+
 // A key held down types its auto-repeats into the canvas that took its
 // press; held on after its press went elsewhere (a message it answered),
 // it types nothing there.
