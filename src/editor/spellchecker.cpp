@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "core/program_values.h"
@@ -201,7 +202,25 @@ void AdvanceToNextWord() {
   SearchNextStudents(false, "No more spelling errors found");
 }
 
+// The dictionary is indexed on a worker thread after the start-up; a check
+// begun before it is ready waits for it (without it every word would pass),
+// a moment at most, as the start-up does. One that cannot come is said so,
+// never "No spelling errors found".
+bool DictionaryAtHand() {
+  if (writing::DictionaryReady()) return true;
+  if (!writing::DictionaryBlockSound()) {
+    Warn("The spelling dictionary could not be read, so spelling cannot be checked.");
+    return false;
+  }
+  if (!writing::WaitForDictionary(std::chrono::seconds(30))) {
+    Warn("The spelling dictionary is not ready yet. Please try again in a moment.");
+    return false;
+  }
+  return true;
+}
+
 void CheckStudents(std::int32_t mode) {
+  if (!DictionaryAtHand()) return;
   if (core::StudentArrayCount == 0) {
     Warn(core::ApplyTerminology("No [student]s to check spelling for!"));
     return;
@@ -239,6 +258,7 @@ void CheckStudents(std::int32_t mode) {
 }
 
 void CheckSubject() {
+  if (!DictionaryAtHand()) return;
   UpdateSpellcheckerOptions(true);
   SpellcheckMode = 0;
   if (FindNextMisspeltBox(false)) {

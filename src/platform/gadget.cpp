@@ -237,7 +237,14 @@ void SetGadgetText(int gadget, std::string_view text) {
     case GadgetKind::kButtonImage: w->setAccessibleName(value); break;
     case GadgetKind::kText: static_cast<QLabel*>(w)->setText(value); break;
     case GadgetKind::kString:
-    case GadgetKind::kDate: static_cast<QLineEdit*>(w)->setText(value); break;
+    case GadgetKind::kDate: {
+      // A field filled by the program shows its text from the start, as a
+      // desktop's edit box does; the caret the user is typing at stays put.
+      auto* line = static_cast<QLineEdit*>(w);
+      line->setText(value);
+      if (!line->hasFocus()) line->setCursorPosition(0);
+      break;
+    }
     case GadgetKind::kEditor: static_cast<QPlainTextEdit*>(w)->setPlainText(value); break;
     case GadgetKind::kComboBox: {
       auto* combo = static_cast<QComboBox*>(w);

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -206,9 +208,13 @@ bool TypeText(int gadget, std::string_view text) {
   QWidget* w = Reachable(gadget);
   if (w == nullptr) return false;
   MakeActive(w->window());
-  w->setFocus(Qt::OtherFocusReason);
   QWidget* target = w->focusProxy() != nullptr ? w->focusProxy() : w;
   if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) target = combo->lineEdit();
+  const bool focused = target->hasFocus();
+  w->setFocus(Qt::OtherFocusReason);
+  // A field the user clicks into after its text takes the typing at its end;
+  // one already being typed into keeps its caret.
+  if (auto* line = qobject_cast<QLineEdit*>(target); line != nullptr && !focused) line->end(false);
   for (const uint code : Q(text).toUcs4()) {
     const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
     if (code == '\n' || code == '\r') {
@@ -220,6 +226,19 @@ bool TypeText(int gadget, std::string_view text) {
     }
   }
   return true;
+}
+
+bool FieldShowsWholeText(int gadget) {
+  auto* line = qobject_cast<QLineEdit*>(detail::GadgetWidgetOf(gadget));
+  if (line == nullptr) return false;
+  QStyleOptionFrame option;
+  option.initFrom(line);
+  option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line) : 0;
+  const QRect contents = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line);
+  const QMargins margins = line->textMargins();
+  constexpr int kLineEditSideMargins = 2 * 2;  // QLineEdit's own horizontal margin on each side
+  const int room = contents.width() - margins.left() - margins.right() - kLineEditSideMargins;
+  return line->fontMetrics().horizontalAdvance(line->text()) < room;
 }
 
 namespace {

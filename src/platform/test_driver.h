@@ -29,8 +29,12 @@ bool RightDoubleClickGadgetItem(int gadget, int item);
 bool RightClickGadgetItem(int gadget, int item);
 // Toggles the check box of a list icon or tree item.
 bool ToggleGadgetItemCheck(int gadget, int item);
-// Gives the gadget the focus and types the text (UTF-8) into it.
+// Gives the gadget the focus and types the text (UTF-8) into it: into a
+// one-line field not yet focused at the end of its text (as after a click
+// past it), into a focused one at its caret.
 bool TypeText(int gadget, std::string_view text);
+// Whether a one-line field's box is wide enough to show its whole text.
+bool FieldShowsWholeText(int gadget);
 // Presses a key with modifiers in the focused gadget of `window` (or the
 // window itself); keyboard shortcuts of the window react as to real keys.
 bool PressKey(int window, int key, int modifiers = 0);

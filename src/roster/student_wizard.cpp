@@ -67,18 +67,20 @@ void BuildStudentWizard(int owner) {
   const int panel = plat::ContainerGadget(plat::kAnyNumber, 0, kWizardListTop + listHeight, kWizardWidth,
                                           kWizardPanelHeight);
   plat::OpenGadgetList(panel);
+  // The UPN field holds a whole UPN (13 characters); the name fields give
+  // up the room it takes.
   WizardLabel(4, "UPN:");
-  WizardLabel(98, "Forename:");
-  WizardLabel(286, "Known as:");
-  WizardLabel(474, "Surname:");
-  WizardLabel(662, "DOB:");
+  WizardLabel(136, "Forename:");
+  WizardLabel(310, "Known as:");
+  WizardLabel(484, "Surname:");
+  WizardLabel(658, "DOB:");
   WizardLabel(850, "Pronouns:");
   WizardLabel(944, "[Form]:");
-  plat::StringGadget(kStudentWizardUpnField, 4, 33, 90, 25, "");
-  plat::StringGadget(kStudentWizardForenameField, 98, 33, 184, 25, "");
-  plat::StringGadget(kStudentWizardKnownAsField, 286, 33, 184, 25, "");
-  plat::StringGadget(kStudentWizardSurnameField, 474, 33, 184, 25, "");
-  plat::DateGadget(kStudentWizardDobField, 662, 33, 184, 25, kWizardDateMask);
+  plat::StringGadget(kStudentWizardUpnField, 4, 33, 128, 25, "");
+  plat::StringGadget(kStudentWizardForenameField, 136, 33, 170, 25, "");
+  plat::StringGadget(kStudentWizardKnownAsField, 310, 33, 170, 25, "");
+  plat::StringGadget(kStudentWizardSurnameField, 484, 33, 170, 25, "");
+  plat::DateGadget(kStudentWizardDobField, 658, 33, 184, 25, kWizardDateMask);
   plat::ComboBoxGadget(kStudentWizardPronounCombo, 850, 33, 90, 25);
   const std::pair<std::string_view, int> pronouns[] = {
       {kNoValue, kImagePronounNone}, {"He", kImagePronounHe}, {"She", kImagePronounShe}, {"They", kImagePronounThey}};

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -871,63 +874,91 @@ TEST_F(ProgramTest, DialogsAndTheMainWindowBehindThemAreTitledWithTheBrandsName)
   EXPECT_TRUE(fs::exists(AccountFolder()));
 }
 
+// The check of every listed pupil, once with the dictionary ready and once
+// begun while it is still being indexed (as on a slow computer straight
+// after the start-up): the check waits for it and finds the pupils' words,
+// never "No spelling errors found" from a dictionary not there yet.
 TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
   constexpr int kSpellWord = 843;
   constexpr int kSpellSkip = 855;
   constexpr int kSpellCheckAll = 860;
-  std::vector<std::string> words;
-  int listed = 0;
-  bool ended = false;
-  bool closingMessage = false;
-  std::int32_t lastStudent = 0;
-  const auto walk = [&] {
-    if (MessageShown()) {
-      // The check ends with its one information message; no question is expected.
-      const bool information = MessageCaption() == "Information";
-      closingMessage |= information;
-      if (information) lastStudent = core::CurrentStudentId;
-      ClickMessageButton(information ? core::ids::kMessageOkButton : core::ids::kMessageNoButton);
-      return false;
-    }
-    if (closingMessage) return ended = true;
-    if (plat::PendingEventCount() == 0 && words.size() < 200) {
+  std::ifstream file(std::string(VELTRANO_GENERATED_RESOURCES_DIR) + "/dictionary.dat", std::ios::binary);
+  const std::vector<std::uint8_t> dictionary{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(dictionary.empty());
+  for (const bool indexing : {false, true}) {
+    SCOPED_TRACE(indexing ? "the dictionary still being indexed" : "the dictionary ready");
+    std::vector<std::string> words;
+    int listed = 0;
+    bool ended = false;
+    bool closingMessage = false;
+    bool readyAtTheClick = false;
+    std::int32_t lastStudent = 0;
+    const auto walk = [&] {
+      if (MessageShown()) {
+        // The check ends with its one information message; no question is expected.
+        const bool information = MessageCaption() == "Information";
+        closingMessage |= information;
+        if (information) lastStudent = core::CurrentStudentId;
+        ClickMessageButton(information ? core::ids::kMessageOkButton : core::ids::kMessageNoButton);
+        return false;
+      }
+      if (closingMessage) return ended = true;
+      // The teacher reads the word shown and skips it once the program waits
+      // for her: not while it fetches a report (a click then is ignored).
       const std::string word = plat::GetGadgetText(kSpellWord);
-      if (!word.empty() && (words.empty() || words.back() != word + "@" + std::to_string(core::CurrentStudentId)))
-        words.push_back(word + "@" + std::to_string(core::CurrentStudentId));
-      plat::test::ClickGadget(kSpellSkip);
+      if (plat::PendingEventCount() == 0 && !plat::test::InsideEventWait() && !word.empty() && words.size() < 200) {
+        if (words.empty() || words.back() != word + "@" + std::to_string(core::CurrentStudentId))
+          words.push_back(word + "@" + std::to_string(core::CurrentStudentId));
+        plat::test::ClickGadget(kSpellSkip);
+      }
+      return false;
+    };
+    UserScript script;
+    script
+        .Then(MainWindowIdle,
+              [&] {
+                if (indexing) {
+                  // Indexed anew from a source that takes a second to unpack.
+                  writing::StartDictionaryThread([dictionary]() -> std::optional<std::vector<std::uint8_t>> {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    return dictionary;
+                  });
+                }
+                plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSpellchecker);
+              })
+        .Then([] { return plat::IsWindow(ids::kSpellcheckerWindow) && !plat::IsWindowHidden(ids::kSpellcheckerWindow); },
+              [&] {
+                listed = core::StudentArrayCount;
+                readyAtTheClick = writing::DictionaryReady();
+                plat::test::ClickGadget(kSpellCheckAll);
+              })
+        .Then(walk, [] { plat::test::CloseWindowBox(ids::kSpellcheckerWindow); })
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    script.Start();
+    AnswerShutdownMessages();
+    mainwindow::RunProgram(
+        Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
+    plat::test::CancelRunLater();
+    ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+    if (indexing) EXPECT_FALSE(readyAtTheClick);
+    EXPECT_TRUE(ended);
+    ASSERT_GT(listed, 1);
+    EXPECT_EQ(mainwindow::SpellcheckMode, 0);
+    EXPECT_EQ(mainwindow::SpellcheckStudentList.size(), static_cast<std::size_t>(listed));
+    // The walk ended on the last listed pupil, whose report is the one open.
+    EXPECT_EQ(lastStudent, mainwindow::SpellcheckStudentList.back());
+    // The words came pupil by pupil in list order, and some pupil had one.
+    ASSERT_FALSE(words.empty());
+    ASSERT_LT(words.size(), 200u);
+    std::size_t position = 0;
+    for (const std::string& word : words) {
+      const std::int32_t id = std::stoi(word.substr(word.rfind('@') + 1));
+      const auto& list = mainwindow::SpellcheckStudentList;
+      const auto at = static_cast<std::size_t>(std::find(list.begin(), list.end(), id) - list.begin());
+      EXPECT_GE(at, position) << word;
+      position = std::max(position, at);
     }
-    return false;
-  };
-  UserScript script;
-  script.Then(MainWindowIdle, [] { plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSpellchecker); })
-      .Then([] { return plat::IsWindow(ids::kSpellcheckerWindow) && !plat::IsWindowHidden(ids::kSpellcheckerWindow); },
-            [&] {
-              listed = core::StudentArrayCount;
-              plat::test::ClickGadget(kSpellCheckAll);
-            })
-      .Then(walk, [] { plat::test::CloseWindowBox(ids::kSpellcheckerWindow); })
-      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
-  script.Start();
-  AnswerShutdownMessages();
-  mainwindow::RunProgram(Options("veltrano", {"-licence", "brookfield", "-username", kTutor, "-password", kTutorPassword}));
-  plat::test::CancelRunLater();
-  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-  EXPECT_TRUE(ended);
-  ASSERT_GT(listed, 1);
-  EXPECT_EQ(mainwindow::SpellcheckMode, 0);
-  EXPECT_EQ(mainwindow::SpellcheckStudentList.size(), static_cast<std::size_t>(listed));
-  // The walk ended on the last listed pupil, whose report is the one open.
-  EXPECT_EQ(lastStudent, mainwindow::SpellcheckStudentList.back());
-  // The words came pupil by pupil in list order, and some pupil had one.
-  ASSERT_FALSE(words.empty());
-  ASSERT_LT(words.size(), 200u);
-  std::size_t position = 0;
-  for (const std::string& word : words) {
-    const std::int32_t id = std::stoi(word.substr(word.rfind('@') + 1));
-    const auto& list = mainwindow::SpellcheckStudentList;
-    const auto at = static_cast<std::size_t>(std::find(list.begin(), list.end(), id) - list.begin());
-    EXPECT_GE(at, position) << word;
-    position = std::max(position, at);
+    ForgetRun();
   }
 }
 

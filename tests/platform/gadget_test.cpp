@@ -135,6 +135,25 @@ TEST_F(GadgetTest, TextFieldsPasswordNumericAndFocusEvents) {
   EXPECT_EQ(GadgetTypes(events, digits), std::vector<GadgetEventType>{GadgetEventType::kFocus});
 }
 
+// A field the program fills shows its text from the start, so a key typed
+// once the program gives it the keyboard goes before the text; filled while
+// the user types in it, its caret stays after the text; a field the user
+// clicks into past its text (the driver's typing) takes the keys at its end.
+TEST_F(GadgetTest, AFilledFieldShowsItsStartAndTypingGoesWhereTheCaretIs) {
+  const int subject = StringGadget(143, 0, 0, 60, 20, "");
+  const int other = StringGadget(144, 0, 30, 60, 20, "");
+  SetGadgetText(subject, "School report for Rahim");
+  SetActiveGadget(subject);
+  ASSERT_TRUE(test::PressKey(kGadgetWin, 'X'));
+  EXPECT_EQ(GetGadgetText(subject), "xSchool report for Rahim");
+  SetGadgetText(subject, "typed");
+  ASSERT_TRUE(test::PressKey(kGadgetWin, 'Y'));
+  EXPECT_EQ(GetGadgetText(subject), "typedy");
+  SetGadgetText(other, "Dear parent");
+  ASSERT_TRUE(test::TypeText(other, ","));
+  EXPECT_EQ(GetGadgetText(other), "Dear parent,");
+}
+
 TEST_F(GadgetTest, CombosHoldItemsDataAndTypedText) {
   const int combo = ComboBoxGadget(150, 0, 0, 150, 25);
   const int editable = ComboBoxGadget(151, 0, 30, 150, 25, GadgetFlag::kEditable);

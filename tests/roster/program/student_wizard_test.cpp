@@ -183,6 +183,7 @@ TEST_F(StudentWizardRun, OkAddsNewStudentsAndChangesStoredOnesByTheirUpn) {
   EXPECT_EQ(Cell(1, 6), "7B");
   EXPECT_EQ(Cell(2, 6), "8B");
   TypeOver(kStudentWizardUpnField, "k823100000888");
+  EXPECT_TRUE(plat::test::FieldShowsWholeText(kStudentWizardUpnField));  // a UPN's 13 characters
   TypeOver(kStudentWizardKnownAsField, "Sasha Jane");
 
   // Maria, with Mary's UPN: the pronoun comes from the forename list when
