@@ -1,6 +1,7 @@
 #include "app/run_main_window.h"
 #include "editor/save_commands.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "admin/images_window_events.h"
@@ -232,6 +233,11 @@ void PrepareStudentPanel() {
   // The unsent texts of earlier runs, before the period and the students are
   // chosen: the student list shows their states.
   core::LoadPendingSaves();
+  // A stack not on disk yet (a new account's) is written now, not at the
+  // first choice of a pupil, which stores the list and would wait for the
+  // disk; should this write fail, that choice writes it and tells why not.
+  std::error_code ec;
+  if (!std::filesystem::exists(core::PendingSavesPath(), ec)) (void)core::WritePendingSaves(false);
   PendingSavesLoaded.store(true);
   RememberPendingSavesAtStart();
   // The undo and redo history of earlier runs.

@@ -65,6 +65,7 @@ class CanvasWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    if (Disposed(this)) return;  // hidden, its pixels given back
     QPainter painter(this);
     painter.drawImage(0, 0, *Backing());
   }
@@ -73,8 +74,13 @@ class CanvasWidget : public QWidget {
     Resize(event->size());
   }
   bool event(QEvent* e) override {
-    // A freed canvas leaves the table at once (its widget goes later).
-    if (e->type() == QEvent::DynamicPropertyChange && Disposed(this)) Unlist();
+    // A freed canvas leaves the table at once (its widget goes later) and
+    // gives its pixels back then, so that the canvases made next (the next
+    // report's boxes) take that memory rather than new pages.
+    if (e->type() == QEvent::DynamicPropertyChange && Disposed(this)) {
+      Unlist();
+      if (!CanvasDrawingOpen(gadget_)) backing_ = QImage();
+    }
     // A disposed canvas waits for deletion and reports nothing.
     if (Disposed(this) && e->type() != QEvent::DeferredDelete && e->type() != QEvent::Paint) return true;
     return QWidget::event(e);

@@ -58,6 +58,12 @@ void CanvasPixelsChanged(int gadget, bool gone) {
   }
 }
 
+bool CanvasDrawingOpen(int gadget) {
+  auto& claims = CanvasClaimTable();
+  std::lock_guard lock(claims.mutex);
+  return claims.gadgets.count(gadget) != 0;
+}
+
 DrawingSession* CurrentDrawing() { return current_drawing.get(); }
 
 void PaintQueuedText() {

@@ -21,5 +21,7 @@ void CanvasChanged(int gadget);
 // A canvas's pixels were changed other than by a drawing (its size), or the
 // canvas is gone (CanvasPaintNumber).
 void CanvasPixelsChanged(int gadget, bool gone);
+// Whether a drawing is open on a canvas gadget.
+bool CanvasDrawingOpen(int gadget);
 
 }  // namespace plat::detail

@@ -77,13 +77,15 @@ class PupilChoiceRun : public mainwindow_test::SignedInTest {
 };
 
 TEST_F(PupilChoiceRun, AReportThatComesAtOnceShowsNoWaitWindowAndWritesNoStack) {
-  // A first choice leaves the stack of unsent texts written.
-  ASSERT_NE(AnotherPupil(), 0);
-  mainwindow_test::ChooseStudent(AnotherPupil());
+  // The start leaves the new account's stack of unsent texts written: no
+  // choice, the first one included, waits for it.
   const std::optional<std::string> stackBefore = core::ReadWholeFile(core::PendingSavesPath());
   ASSERT_TRUE(stackBefore);
+  EXPECT_TRUE(core::ReadPendingSavesFile(*stackBefore).entries.empty());
   std::error_code ec;
   const auto stackTime = std::filesystem::last_write_time(core::PendingSavesPath(), ec);
+  ASSERT_NE(AnotherPupil(), 0);
+  mainwindow_test::ChooseStudent(AnotherPupil());
   const std::int32_t pupil = AnotherPupil();
   ASSERT_NE(pupil, 0);
   // (Held by the action, which stays waiting for a paint after the test.)
