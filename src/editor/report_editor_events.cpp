@@ -162,7 +162,11 @@ void HandleReportTextMouse(WriterBox& box, int type, int x, int y) {
       const auto length = static_cast<std::int32_t>(text.size());
       const std::int32_t p = std::clamp(cell->character_position, 0, length);
       box.caret = p;
-      writing::CaretInEmptyText = p == 0 ? 1 : 0;
+      if (const std::int32_t before = writing::CaretBeforeNaming(box); before != writing::CaretInEmptyText) {
+        // The statement list reads from where the caret now stands.
+        writing::CaretInEmptyText = before;
+        if (auto& draw = writing::EditorHooks().drawStatementList) draw();
+      }
       if (!rightClick) {
         box.selection_end = p;
         if (press) box.selection_start = p;

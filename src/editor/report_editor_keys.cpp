@@ -336,7 +336,7 @@ void SetShowCommands(std::int32_t shown) {
 }
 
 void FinishEditorKey(const WriterBox& box) {
-  const std::int32_t atStart = box.caret == 0 ? 1 : 0;
+  const std::int32_t atStart = writing::CaretBeforeNaming(box);
   if (atStart == writing::CaretInEmptyText) return;
   writing::CaretInEmptyText = atStart;
   if (auto& draw = writing::EditorHooks().drawStatementList) draw();

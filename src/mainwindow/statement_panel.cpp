@@ -283,8 +283,12 @@ void InsertClickedStatement(int row) {
   // The statement is spaced against the text it goes into.
   if (const writing::WriterBox* box = writing::EditableReportBox()) text = writing::SpacedForSelection(text, *box);
   writing::InsertTextAtCaret(text, 0, 1, 1, 1);
-  if (writing::CaretInEmptyText != 0) {
-    writing::CaretInEmptyText = 0;
+  // The statement put in may name the pupil (or end its paragraph): the
+  // list reads from where the caret now stands.
+  const writing::WriterBox* box = writing::EditableReportBox();
+  const std::int32_t before = box != nullptr ? writing::CaretBeforeNaming(*box) : 0;
+  if (before != writing::CaretInEmptyText) {
+    writing::CaretInEmptyText = before;
     DrawStatementList(0, 0);
   }
 }

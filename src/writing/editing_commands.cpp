@@ -18,10 +18,17 @@
 #include "writing/editor_hooks.h"
 #include "writing/ids.h"
 #include "writing/paragraph_queue.h"
+#include "writing/placeholders.h"
 #include "writing/pronoun_conversion.h"
 #include "writing/writer_boxes.h"
 
 namespace writing {
+
+std::int32_t CaretBeforeNaming(const WriterBox& box) {
+  const std::u32string text = core::ToUtf32(box.text);
+  const auto caret = static_cast<std::size_t>(std::clamp<std::int32_t>(box.caret, 0, static_cast<std::int32_t>(text.size())));
+  return StudentNamedAtEnd(core::FromUtf32(text.substr(0, caret))) ? 0 : 1;
+}
 
 bool IsEditorLetter(char32_t c) {
   c = core::AsciiLower(c);
@@ -353,7 +360,7 @@ void ActivateBox(WriterBox& box) {
   box.caret = end;
   box.selection_start = end;
   box.selection_end = end;
-  CaretInEmptyText = box.text.empty() ? 1 : 0;
+  CaretInEmptyText = CaretBeforeNaming(box);
   MeasureBox(box);
   box.drawn = 0;
   ActiveSelectionText.clear();

@@ -30,9 +30,15 @@ namespace writing {
 
 // ---- Editor state shared with the main window's editor ------------------------
 
-// 1 when the active box was entered with an empty text, else 0; the editor's
-// key handling reads it and keeps it at 1 while the caret stands at 0.
+// 1 while the caret of the active box stands where a statement put in reads
+// as from a paragraph start: nothing before the caret in its paragraph names
+// the student (an empty text, the start of a line, or text without a name
+// placeholder or pronoun group), else 0. The statement list reads by it.
 inline std::int32_t CaretInEmptyText = 0;
+
+// CaretInEmptyText for a box's text and caret (StudentNamedAtEnd of the
+// text before the caret).
+std::int32_t CaretBeforeNaming(const WriterBox& box);
 
 // The characters of a word for the spelling commands (EditorLetters): "a" to
 // "z" in either case and "-".

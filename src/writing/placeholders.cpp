@@ -383,6 +383,21 @@ std::string ReadAsInReportBox(std::string_view text, const PupilWords& pupil, bo
       passed);
 }
 
+bool StudentNamedAtEnd(std::string_view text) {
+  bool named = false;
+  ReplaceGroups(
+      text,
+      [&](std::string_view inner) -> std::optional<std::string> {
+        const std::string name = TagName(inner);
+        if (IsPronounGroupName(name) || name == "forename" || name == "knownas") named = true;
+        return std::nullopt;
+      },
+      [&](std::string_view kept) {
+        if (kept.find_first_of("\r\n") != std::string_view::npos) named = false;
+      });
+  return named;
+}
+
 std::string ReportTextAsShown(std::int32_t studentId, std::int32_t subjectId, const std::string& text) {
   std::string out = text;
   for (const core::SubjectRecord& subject : core::SubjectList) {

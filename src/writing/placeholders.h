@@ -134,6 +134,11 @@ std::string PronounGroupAsShown(std::string_view inner, bool named, std::string_
 std::string ReadAsInReportBox(std::string_view text, const PupilWords& pupil, bool named, bool hideTags,
                               bool secondBrand);
 
+// Whether, at the end of `text`, the student is named in its last paragraph
+// by ReadAsInReportBox's rule: a pronoun group, "[forename]" or "[knownas]"
+// since the last line break. A group cut off by the end does not count.
+bool StudentNamedAtEnd(std::string_view text);
+
 // ---- Values ----------------------------------------------------------------------
 
 // A date field of the date placeholders "[dob,f]" and "[date,f]": "day",

@@ -19,7 +19,7 @@ namespace writing {
 struct StatementReader {
   std::int32_t gender = 1;          // 0 boy, 1 girl, 2 non-binary
   std::string knownAs;              // the student's known-as name
-  bool caretInEmptyText = false;    // the active box was entered empty: a text start
+  bool caretInEmptyText = false;    // nothing before the caret in its paragraph names the student
   bool showCommands = false;        // placeholders and brackets as written
   bool student = true;              // a student is current (without one: as written)
   bool secondBrand = false;         // the terminology placeholders' words
@@ -35,8 +35,10 @@ struct StatementReader {
 // double-click has put it in (ReadAsInReportBox): "[school]", "[subject]",
 // "[language]" and "[country]" (any case) take the reader's values, the
 // data placeholders ("[forename]", "[age]" ...) the current student's, and
-// the pronoun groups read as the box reads them: while the caret stands in
-// an empty text (or at its start), and for a bullet statement, which makes
+// the pronoun groups read as the box reads them: while nothing before the
+// caret in its paragraph names the student (an empty text, a line's start,
+// text without a name placeholder or pronoun group), and for a bullet
+// statement, which makes
 // a paragraph of its own, the statement's first group names the student
 // ("Sam", "Sam's" for "[his/her]") unless a name placeholder came before
 // it, and "[him/her]" and "[himself/herself]" never do; every other group

@@ -2,8 +2,10 @@
 // report is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/report_editor_events.h"
@@ -14,6 +16,7 @@
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
+#include "platform/ui_types.h"
 #include "program_fixture.h"
 #include "writing/editing_commands.h"
 #include "writing/statement_banks.h"
@@ -181,4 +184,83 @@ TEST_F(ProgramTest, TheStatementListReadsAsTheStatementPutInAnEmptyText) {
   }
 }
 
+
+// Keys typed on the keyboard: letters, capitals with Shift, spaces.
+void TypeKeys(std::string_view text) {
+  for (const char c : text) {
+    if (c >= 'a' && c <= 'z') plat::test::PressKeyboardKey(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z') plat::test::PressKeyboardKey(c, plat::Modifier::kShift);
+    else if (c == ' ') plat::test::PressKeyboardKey(plat::Key::kSpace);
+  }
+}
+
+// Rahim's empty English: the teacher types a few words that do not name him,
+// so a statement put in next still names him ("Rahim reads aloud"), and the
+// list shows it so; once it is in, the list reads "He reads aloud"; after
+// Return, on a new line, "Rahim reads aloud" again, as the box will.
+TEST_F(ProgramTest, TheStatementListReadsFromWhereTheCaretStands) {
+  constexpr std::int32_t kRahim = 4;
+  const std::string start = "[He/She] reads aloud";
+  const auto statementShown = [&start] {
+    for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i) {
+      const writing::FoundStatement& row = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
+      if (row.heading == 0 && row.text.starts_with(start)) return mainwindow::StatementShown(i);
+    }
+    return std::string("?");
+  };
+  std::string afterWords;
+  std::string drawn;
+  std::string afterStatement;
+  std::string onNewLine;
+  std::string textBefore;
+  UserScript script;
+  script.Then(MainWindowIdle, [] {
+    const std::vector<std::string> banks = plat::test::GadgetItems(ids::kBankCombo);
+    const auto english = std::find(banks.begin(), banks.end(), "English");
+    ASSERT_NE(english, banks.end());
+    ASSERT_TRUE(plat::test::ClickGadgetItem(ids::kBankCombo, static_cast<int>(english - banks.begin())));
+  });
+  script
+      .Then(MainWindowIdle,
+            [] {
+              if (plat::GetGadgetState(ids::kCurriculumToggle) == 0)
+                ASSERT_TRUE(plat::test::ClickGadget(ids::kCurriculumToggle));
+            })
+      .Then([] { return MainWindowIdle() && plat::GetGadgetState(ids::kCurriculumToggle) != 0; },
+            [] { ClickPupil(kRahim); })
+      .Then([] { return ReportShown(kRahim); }, ClickFirstEditableTitle)
+      .Then(Editing, [] { TypeKeys("A good year "); })
+      .Then(Editing,
+            [&] {
+              afterWords = statementShown();
+              textBefore = mainwindow::ActiveWriterBox()->text;
+              std::int32_t index = -1;
+              for (std::int32_t i = 0; i < writing::FoundStatements.count && index < 0; ++i)
+                if (writing::FoundStatements.rows[static_cast<std::size_t>(i)].text.starts_with(start)) index = i;
+              int y = -1;
+              for (int at = 0; at < plat::GadgetHeight(ids::kStatementsCanvas) && y < 0; ++at)
+                if (mainwindow::DrawStatementList(0, at) == index) y = at;
+              ASSERT_GE(y, 0) << "the statement is not in sight";
+              ASSERT_TRUE(
+                  plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick, 40, y));
+            })
+      .Then([&] { return Editing() && mainwindow::ActiveWriterBox()->text != textBefore; },
+            [&] {
+              drawn = DrawnCharacters();
+              afterStatement = statementShown();
+              plat::test::PressKeyboardKey(plat::Key::kReturn);
+            })
+      .Then(Editing,
+            [&] {
+              onNewLine = statementShown();
+              plat::test::CloseWindowBox(ids::kMainWindow);
+            });
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
+  const std::string named = "Rahim reads aloud fluently and with expression, bringing characters to life.";
+  EXPECT_EQ(afterWords, named);
+  EXPECT_NE(drawn.find(WithoutBlanks(named)), std::string::npos) << drawn;
+  EXPECT_EQ(afterStatement, "He reads aloud fluently and with expression, bringing characters to life.");
+  EXPECT_EQ(onNewLine, named);
+}
 }  // namespace

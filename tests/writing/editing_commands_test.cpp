@@ -282,7 +282,7 @@ TEST_F(EditingCommands, ActivateNextReportBox) {
   EXPECT_EQ(Edited().selection_end, 9);
   EXPECT_EQ(core::CurrentSubjectId, 12);
   EXPECT_EQ(ActiveSelectionText, "");
-  EXPECT_EQ(CaretInEmptyText, 0);
+  EXPECT_EQ(CaretInEmptyText, 1);  // "Good work" names no one: a statement put in names the pupil
   EXPECT_EQ(scrolls, std::vector<std::int32_t>{100 - 30 - 30});
   // Measured as after an edit, then in its active state.
   EXPECT_EQ(measuredActive, (std::vector<std::int32_t>{0, 1}));

@@ -213,6 +213,31 @@ TEST_F(Placeholders, ReadAsInReportBox) {
   EXPECT_EQ(ReadAsInReportBox("[b][he/she] [stage]", pupil, false, false, false), "[b]Kit [stage]");
 }
 
+// Whether the text before a caret names the student in its last paragraph,
+// as the report box decides how the next placeholder reads.
+TEST_F(Placeholders, StudentNamedAtEndOfTheLastParagraph) {
+  const struct {
+    const char* text;
+    bool named;
+  } cases[] = {
+      {"", false},
+      {"A good year. ", false},                         // plain words name no one
+      {"Kit read well. ", false},                       // not even the name typed out
+      {"[forename] reads well. ", true},
+      {"[KnownAs] reads. ", true},
+      {"[He/She] reads. ", true},
+      {"[*his/her] work. ", true},
+      {"[himself/herself] ", true},                     // names too, though it never reads as the name
+      {"[surname] ", false},
+      {"[b]bold[/b] ", false},                          // tags name no one
+      {"[He/She] reads.\n", false},                     // a line break starts a paragraph
+      {"[He/She] reads.\r\nNew ", false},
+      {"Line one.\n[forename] ", true},
+      {"[He/Sh", false},                                 // a group cut off by the caret
+  };
+  for (const auto& c : cases) EXPECT_EQ(StudentNamedAtEnd(c.text), c.named) << c.text;
+}
+
 TEST_F(Placeholders, PlainTextForEachGender) {
   const core::DateFields today = core::SplitDate(core::NowDateValue());
   CurrentStudentDateOfBirth = core::MakeDate(today.year - 11, 1, 1);
