@@ -30,25 +30,10 @@ using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
 
-constexpr long long kAmeliasEnglish = 1;  // the tutor's paragraph of Amelia Hartley (pupil 1)
 constexpr long long kDeputyId = 3;
 
-class EditingKeys : public ProgramTest {
+class EditingKeys : public mainwindow_test::AmeliasEnglishTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
-    storedText_ = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
-    storedBy_ = stored.value("user_id", 0LL);
-  }
-  // Amelia's English as it was, for the cases after this one.
-  void TearDown() override {
-    server_->Mutate([&](reportserver::School& school) {
-      reportserver::testing::StoreParagraphText(school, kAmeliasEnglish, storedText_, storedBy_);
-    });
-    ProgramTest::TearDown();
-  }
-
   // The texts of Amelia's English that the program sent, in order.
   std::vector<std::string> SentTexts() const {
     std::vector<std::string> texts;
@@ -56,23 +41,6 @@ class EditingKeys : public ProgramTest {
       if (request.body.value("paragraph", "") == std::to_string(kAmeliasEnglish))
         texts.push_back(reportserver::DecodeServerValue(request.body.value("body", "")).value_or("?"));
     return texts;
-  }
-
-  std::string ServerText() const {
-    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
-    return reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
-  }
-
-  // The teacher opens Amelia's report and clicks the title of her English:
-  // the caret stands at the end of its text.
-  static void OpenAmeliasEnglish(UserScript& script) {
-    script.Then(MainWindowIdle, [] { ClickPupil(1); })
-        .Then([] { return ReportShown(1); },
-              [] {
-                writing::WriterBox* title = FirstEditableTitle();
-                ASSERT_NE(title, nullptr);
-                ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-              });
   }
 
   static bool Editing() { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; }
@@ -89,8 +57,6 @@ class EditingKeys : public ProgramTest {
     return plat::IsWindow(server::kEditConflictWindow) && !plat::IsWindowHidden(server::kEditConflictWindow);
   }
 
-  std::string storedText_;
-  long long storedBy_ = 0;
 };
 
 // Home then End puts the caret back at the end, where the typing goes on;

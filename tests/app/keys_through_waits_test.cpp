@@ -42,8 +42,6 @@ using plat::Key;
 using plat::Modifier;
 using reportserver::Fault;
 
-constexpr long long kAmeliasEnglish = 1;  // the tutor's paragraph of Amelia Hartley (pupil 1)
-
 struct KeyPress {
   int key;
   int modifiers = 0;
@@ -132,42 +130,12 @@ const char* NameOf(Wait wait) {
   return "?";
 }
 
-class KeysThroughWaits : public ProgramTest {
+class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
-    storedText_ = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
-    storedBy_ = stored.value("user_id", 0LL);
-  }
-  void TearDown() override {
-    RestoreAmeliasEnglish();
-    ProgramTest::TearDown();
-  }
-  void RestoreAmeliasEnglish() {
-    server_->Mutate([&](reportserver::School& school) {
-      reportserver::testing::StoreParagraphText(school, kAmeliasEnglish, storedText_, storedBy_);
-    });
-  }
-  std::string ServerText() const {
-    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
-    return reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
-  }
-
   // Keys pressed on the keyboard; counts those that reached no window.
   void Press(const Keys& keys) {
     for (const KeyPress& k : keys)
       if (!plat::test::PressKeyboardKey(k.key, k.modifiers)) ++unreached_;
-  }
-
-  // The teacher clicks Amelia in the pupil list and then into her English text.
-  static UserScript& ClickIntoAmeliasEnglish(UserScript& script) {
-    return script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
-        .Then([] { return ReportShown(1); }, [] {
-          writing::WriterBox* title = FirstEditableTitle();
-          ASSERT_NE(title, nullptr);
-          ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
-        });
   }
 
   struct Run {
@@ -183,7 +151,7 @@ class KeysThroughWaits : public ProgramTest {
   Run RunRows(Wait wait) {
     Run run;
     UserScript script;
-    ClickIntoAmeliasEnglish(script);
+    OpenAmeliasEnglish(script);
     for (std::size_t r = 0; r < Rows().size(); ++r) {
       const Row& row = Rows()[r];
       script.Then(Editing, [this, wait, r] {
@@ -238,8 +206,6 @@ class KeysThroughWaits : public ProgramTest {
     return run;
   }
 
-  std::string storedText_;
-  long long storedBy_ = 0;
   int unreached_ = 0;
 };
 
@@ -283,7 +249,7 @@ TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
     std::int32_t reportAfter = -1;
     std::vector<std::int32_t> formsListed;
     UserScript script;
-    ClickIntoAmeliasEnglish(script)
+    OpenAmeliasEnglish(script)
         .Then(Editing,
               [&] {
                 before = reportList ? core::CurrentReportId : -1;
@@ -335,7 +301,7 @@ TEST_F(KeysThroughWaits, BothListsMovedInOneWaitAreFollowedInTurn) {
   std::string formShown;
   std::vector<std::int32_t> formsListed;
   UserScript script;
-  ClickIntoAmeliasEnglish(script)
+  OpenAmeliasEnglish(script)
       .Then(Editing,
             [&] {
               Press(Typing(" more"));

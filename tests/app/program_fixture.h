@@ -44,6 +44,7 @@
 #include "server/server_globals.h"
 #include "startup_fixture.h"
 #include "support/protocol_values.h"
+#include "support/test_requests.h"
 #include "writing/spelling.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
@@ -438,6 +439,50 @@ class ProgramTest : public mainwindow_test::StartUpTest {
   std::uint64_t answered_ = 0;
   std::string conflictShown_;
   std::function<void()> watchConflicts_;
+};
+
+
+// The cases that edit Amelia Hartley's English (the tutor's paragraph of
+// pupil 1): its text and writer on the server as they were before each case
+// are put back after it.
+class AmeliasEnglishTest : public ProgramTest {
+ protected:
+  static constexpr long long kAmeliasEnglish = 1;
+
+  void SetUp() override {
+    ProgramTest::SetUp();
+    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
+    storedText_ = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+    storedBy_ = stored.value("user_id", 0LL);
+  }
+  void TearDown() override {
+    RestoreAmeliasEnglish();
+    ProgramTest::TearDown();
+  }
+  void RestoreAmeliasEnglish() {
+    server_->Mutate([&](reportserver::School& school) {
+      reportserver::testing::StoreParagraphText(school, kAmeliasEnglish, storedText_, storedBy_);
+    });
+  }
+  // Amelia's English as the server holds it now.
+  std::string ServerText() const {
+    const reportserver::Json stored = server_->Record("paragraphs", kAmeliasEnglish);
+    return reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+  }
+
+  // The teacher clicks Amelia in the pupil list and then the title of her
+  // English: the caret stands at the end of its text.
+  static UserScript& OpenAmeliasEnglish(UserScript& script) {
+    return script.Then(MainWindowIdle, [] { ClickPupil(1); })
+        .Then([] { return ReportShown(1); }, [] {
+          writing::WriterBox* title = FirstEditableTitle();
+          ASSERT_NE(title, nullptr);
+          ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+        });
+  }
+
+  std::string storedText_;
+  long long storedBy_ = 0;
 };
 
 }  // namespace mainwindow_test

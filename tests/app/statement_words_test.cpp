@@ -77,6 +77,24 @@ TEST_F(ProgramTest, TheStatementListReadsForThePupilInEveryPlaceholder) {
   EXPECT_TRUE(pronoun) << testing::PrintToString(shown);
 }
 
+// The statement of FoundStatements that starts so; -1 when none.
+std::int32_t StatementStarting(const std::string& start) {
+  for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i) {
+    const writing::FoundStatement& row = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
+    if (row.heading == 0 && row.text.starts_with(start)) return i;
+  }
+  return -1;
+}
+
+// A double-click on a statement of the list, which puts it in.
+void DoubleClickStatement(std::int32_t index) {
+  int y = -1;
+  for (int at = 0; at < plat::GadgetHeight(ids::kStatementsCanvas) && y < 0; ++at)
+    if (mainwindow::DrawStatementList(0, at) == index) y = at;
+  ASSERT_GE(y, 0) << "the statement is not in sight";
+  ASSERT_TRUE(plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick, 40, y));
+}
+
 // The characters the active report box draws, blanks left out.
 std::string DrawnCharacters() {
   writing::WriterBox* box = mainwindow::ActiveWriterBox();
@@ -122,14 +140,6 @@ TEST_F(ProgramTest, TheStatementListReadsAsTheStatementPutInAnEmptyText) {
       if (banks[i] == "English") return static_cast<int>(i);
     return -1;
   };
-  // The statement of FoundStatements that starts so; -1 when none.
-  const auto statementStarting = [](const std::string& start) {
-    for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i) {
-      const writing::FoundStatement& row = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
-      if (row.heading == 0 && row.text.starts_with(start)) return i;
-    }
-    return -1;
-  };
   std::vector<std::vector<std::string>> shown(pupils.size());
   std::vector<std::string> textBefore(pupils.size(), "?");
   std::vector<int> emptyFlag(pupils.size(), -1);
@@ -154,15 +164,9 @@ TEST_F(ProgramTest, TheStatementListReadsAsTheStatementPutInAnEmptyText) {
               [&, p] {
                 textBefore[p] = mainwindow::ActiveWriterBox()->text;
                 emptyFlag[p] = writing::CaretInEmptyText;
-                for (const std::string& start : starts) shown[p].push_back(mainwindow::StatementShown(statementStarting(start)));
+                for (const std::string& start : starts) shown[p].push_back(mainwindow::StatementShown(StatementStarting(start)));
                 // A double-click on the last of them puts it in.
-                const std::int32_t index = statementStarting(starts.back());
-                int y = -1;
-                for (int at = 0; at < plat::GadgetHeight(ids::kStatementsCanvas) && y < 0; ++at)
-                  if (mainwindow::DrawStatementList(0, at) == index) y = at;
-                ASSERT_GE(y, 0) << "the statement is not in sight";
-                ASSERT_TRUE(plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick,
-                                                    40, y));
+                DoubleClickStatement(StatementStarting(starts.back()));
               })
         .Then([&, p] { return Editing() && mainwindow::ActiveWriterBox()->text != textBefore[p]; },
               [&, p] {
@@ -202,11 +206,8 @@ TEST_F(ProgramTest, TheStatementListReadsFromWhereTheCaretStands) {
   constexpr std::int32_t kRahim = 4;
   const std::string start = "[He/She] reads aloud";
   const auto statementShown = [&start] {
-    for (std::int32_t i = 0; i < writing::FoundStatements.count; ++i) {
-      const writing::FoundStatement& row = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
-      if (row.heading == 0 && row.text.starts_with(start)) return mainwindow::StatementShown(i);
-    }
-    return std::string("?");
+    const std::int32_t index = StatementStarting(start);
+    return index >= 0 ? mainwindow::StatementShown(index) : std::string("?");
   };
   std::string afterWords;
   std::string drawn;
@@ -234,15 +235,7 @@ TEST_F(ProgramTest, TheStatementListReadsFromWhereTheCaretStands) {
             [&] {
               afterWords = statementShown();
               textBefore = mainwindow::ActiveWriterBox()->text;
-              std::int32_t index = -1;
-              for (std::int32_t i = 0; i < writing::FoundStatements.count && index < 0; ++i)
-                if (writing::FoundStatements.rows[static_cast<std::size_t>(i)].text.starts_with(start)) index = i;
-              int y = -1;
-              for (int at = 0; at < plat::GadgetHeight(ids::kStatementsCanvas) && y < 0; ++at)
-                if (mainwindow::DrawStatementList(0, at) == index) y = at;
-              ASSERT_GE(y, 0) << "the statement is not in sight";
-              ASSERT_TRUE(
-                  plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick, 40, y));
+              DoubleClickStatement(StatementStarting(start));
             })
       .Then([&] { return Editing() && mainwindow::ActiveWriterBox()->text != textBefore; },
             [&] {

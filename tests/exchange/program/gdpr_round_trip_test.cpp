@@ -78,6 +78,18 @@ class GdprRoundTrip : public exchange_test::GdprAdminTest {
     second_.Stop();
   }
 
+  // The administrator exports the sample school into data_/exports as
+  // "brookfield"; `file` is the export's file (run under
+  // ASSERT_NO_FATAL_FAILURE).
+  void ExportTheSchool(fs::path* file) {
+    const fs::path folder = data_ / "exports";
+    fs::create_directories(folder);
+    Export(folder / "brookfield");
+    ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+    *file = folder / "brookfield.gdpr";
+    ASSERT_TRUE(fs::exists(*file));
+  }
+
   // Matches the records of one list on both servers by `key`: every record of
   // the first has one of the second, a new one (the second account's own
   // administrator apart), and the members `same` read alike.
@@ -174,12 +186,8 @@ class GdprRoundTrip : public exchange_test::GdprAdminTest {
 
 TEST_F(GdprRoundTrip, TheSampleSchoolExportedIntoAnEmptyAccountComesOverWhole) {
   // The first school: the sample school's administrator exports it.
-  const fs::path folder = data_ / "exports";
-  fs::create_directories(folder);
-  Export(folder / "brookfield");
-  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
-  const fs::path file = folder / "brookfield.gdpr";
-  ASSERT_TRUE(fs::exists(file));
+  fs::path file;
+  ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
 
   // The second school: an empty account on another server (the connection
   // settings point at it, as they pointed at the first), whose administrator
@@ -350,10 +358,8 @@ TEST_F(GdprRoundTrip, TheSampleSchoolExportedIntoAnEmptyAccountComesOverWhole) {
 // holds the details as the server does, not the file's older ones, so that
 // nothing saved from them later writes the older contact back.
 TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) {
-  const fs::path folder = data_ / "exports";
-  fs::create_directories(folder);
-  Export(folder / "brookfield");
-  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  fs::path file;
+  ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
   messages_.Start();
   const std::string named = "Dev Mistry|Data protection officer";
   ASSERT_NE(core::SchoolDetails.gdprname, named);
@@ -364,7 +370,7 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) 
   const auto before = AllRecords();
   server_.ClearRequests();
 
-  Import(folder / "brookfield.gdpr");
+  Import(file);
   EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
   EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
   const auto after = AllRecords();
@@ -380,10 +386,8 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) 
 // server's as it is when the list's step starts, not with the lists of the
 // sign-in, and brings back what the file holds, sending only what differs.
 TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) {
-  const fs::path folder = data_ / "exports";
-  fs::create_directories(folder);
-  Export(folder / "brookfield");
-  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  fs::path file;
+  ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
   const auto before = AllRecords();
   // Amelia's surname and one of her texts change, Jake leaves, Ollie's UPN
   // is given to a pupil entered anew.
@@ -410,7 +414,7 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
             0);
   server_.ClearRequests();
 
-  Import(folder / "brookfield.gdpr");
+  Import(file);
   EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
 
   // Sent: the form, the teacher, Amelia's change, Jake again, Ollie over
@@ -497,10 +501,8 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
 // after the export had downloaded them), and again after a first restore,
 // are restored both times, as the file has them.
 TEST_F(GdprRoundTrip, RecordsTakenOffTheServerAreRestoredAfterTheSignInAndAfterARestore) {
-  const fs::path folder = data_ / "exports";
-  fs::create_directories(folder);
-  Export(folder / "brookfield");
-  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  fs::path file;
+  ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
   messages_.Start();
   const auto before = AllRecords();
   // Amelia's documents of both periods and her English texts of both.
@@ -523,7 +525,7 @@ TEST_F(GdprRoundTrip, RecordsTakenOffTheServerAreRestoredAfterTheSignInAndAfterA
     takeOff("paragraphs", texts, true);
     server_.ClearRequests();
     messages_.texts.clear();
-    Import(folder / "brookfield.gdpr");
+    Import(file);
     EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
     EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()).size(), documents.size() + texts.size());
     const auto after = AllRecords();
@@ -553,10 +555,8 @@ TEST_F(GdprRoundTrip, RecordsTakenOffTheServerAreRestoredAfterTheSignInAndAfterA
 // sent field by field; the record that is not as the file has it is crossed
 // and counted, for each of the restore's change commands.
 TEST_F(GdprRoundTrip, AChangeAnsweredOkButNotCarriedOutIsCountedAsNotRestored) {
-  const fs::path folder = data_ / "exports";
-  fs::create_directories(folder);
-  Export(folder / "brookfield");
-  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  fs::path file;
+  ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
   messages_.Start();
   const auto before = AllRecords();
   struct Case {
@@ -581,7 +581,7 @@ TEST_F(GdprRoundTrip, AChangeAnsweredOkButNotCarriedOutIsCountedAsNotRestored) {
     server_.AddFault(c.command, reportserver::Fault::Reply(R"({"status":"ok"})").Always());
     messages_.texts.clear();
     importLog_.clear();
-    Import(folder / "brookfield.gdpr");
+    Import(file);
     server_.ClearFaults();
     EXPECT_FALSE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
     EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure."))
@@ -593,7 +593,7 @@ TEST_F(GdprRoundTrip, AChangeAnsweredOkButNotCarriedOutIsCountedAsNotRestored) {
   }
   // With the server carrying its changes out again, everything is as the file has it.
   messages_.texts.clear();
-  Import(folder / "brookfield.gdpr");
+  Import(file);
   EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
   const auto after = AllRecords();
   const auto kept = [](Json record) {
@@ -616,10 +616,8 @@ TEST_F(GdprRoundTrip, AChangeAnsweredOkButNotCarriedOutIsCountedAsNotRestored) {
 // pass holds it: when that list cannot be read, the run stops there, rather
 // than send the forms as they were before the first pass and so undo it.
 TEST_F(GdprRoundTrip, TheFormsSecondPassNeverSendsAFormOfTheListBeforeTheFirst) {
-  const fs::path folder = data_ / "exports";
-  fs::create_directories(folder);
-  Export(folder / "brookfield");
-  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
+  fs::path file;
+  ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
   messages_.Start();
   const std::string matched = TripValue("forms", server_.Record("forms", 1), "matched");
   ASSERT_NE(TripId(server_.Record("forms", 1), "next_id"), 0);
@@ -628,7 +626,7 @@ TEST_F(GdprRoundTrip, TheFormsSecondPassNeverSendsAFormOfTheListBeforeTheFirst) 
   server_.AddFault("getforms", reportserver::Fault::Delay(0));  // the step's first download
   server_.AddFault("getforms", reportserver::Fault::Status(503).Always());
   messages_.texts.clear();
-  Import(folder / "brookfield.gdpr");
+  Import(file);
   server_.ClearFaults();
   EXPECT_TRUE(messages_.Saw("The GDPR import stopped before it finished")) << ::testing::PrintToString(importLog_);
   // The first pass put back the form's other names; nothing wrote them over again.
