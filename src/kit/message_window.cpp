@@ -15,6 +15,7 @@
 #include "kit/icon_images.h"
 #include "kit/image_button.h"
 #include "kit/modal_loop.h"
+#include "kit/progress_window.h"
 #include "kit/window_banner.h"
 #include "kit/window_utils.h"
 #include "platform/colour.h"
@@ -54,11 +55,14 @@ constexpr std::array<std::string_view, 9> kPositions{
 
 constexpr std::string_view kDontShowAgain = "Don't show me this again.";
 
-// A message that comes up while the user types (a key within kStillTyping
-// ms) leaves the keyboard where it is for kKeyGuardMs: the keys meant for
-// the report go on there, and none of them answers the message unseen.
-constexpr long long kStillTypingMs = 1000;
-constexpr auto kKeyGuard = std::chrono::milliseconds(500);
+// A message leaves the keyboard where it is while the user may still be
+// typing for the window below: for its first kFirstGuard, and on until no
+// key has come for kTypingPause (measured from the last key), but never
+// longer than kGuardCeiling. The keys typed meanwhile go on to the report in
+// their order, and none of them answers the message unseen.
+constexpr auto kFirstGuard = std::chrono::milliseconds(250);
+constexpr long long kTypingPauseMs = 500;
+constexpr auto kGuardCeiling = std::chrono::milliseconds(4000);
 
 struct WindowState {
   int window;
@@ -76,7 +80,7 @@ struct MessageCall {
   // While guarded the message has not taken the keyboard and the other
   // windows are not disabled yet; `saved` holds their states once they are.
   bool guarded = false;
-  std::chrono::steady_clock::time_point guardEnds{};
+  std::chrono::steady_clock::time_point shown{};
   std::vector<WindowState> saved{};
 };
 
@@ -231,29 +235,43 @@ std::int32_t ShowSystemMessage(std::string_view text, std::int32_t flags) {
   return answer;
 }
 
+// Milliseconds left of the message's guard; 0 once it is over.
+long long GuardLeft(const MessageCall& call) {
+  using std::chrono::milliseconds;
+  const auto now = std::chrono::steady_clock::now();
+  const auto sinceShown = std::chrono::duration_cast<milliseconds>(now - call.shown);
+  if (sinceShown >= kGuardCeiling) return 0;
+  const long long first = (kFirstGuard - sinceShown).count();
+  const long long typing = kTypingPauseMs - plat::MillisecondsSinceTyping();
+  return std::max<long long>({first, typing, 0});
+}
+
 std::int32_t WaitForAnswer(MessageCall& call) {
   bool playing = plat::GetGadgetState(ids::kTutorialPlayPauseButton) != 0;
   std::int32_t answer = -1;
+  std::optional<plat::InputHold> hold;
+  if (call.guarded) hold.emplace();
   while (answer < 0) {
     plat::Event event;
     if (call.guarded) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(call.guardEnds -
-                                                                              std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
+      const long long left = GuardLeft(call);
+      if (left <= 0) {
+        hold.reset();
         EndKeyGuard(call);
         continue;
       }
-      event = plat::WaitEvent(static_cast<int>(left.count()));
+      event = plat::WaitEvent(static_cast<int>(left));
       if (!event) continue;
     } else {
       event = plat::WaitEventForever();
     }
     // Keys typed into another window before the message came up, or while
     // it waits to take the keyboard, go there once the program's loop takes
-    // events again (the editing keys too), and another window's new size or
-    // list choice is laid out and followed then.
+    // events again (the editing keys too), as do the clicks into the report
+    // boxes, the pupil list and lists; another window's new size or list
+    // choice is laid out and followed then.
     if (event.window != ids::kRequesterWindow && plat::IsEventToHold(event)) {
-      plat::HoldEvent(event);
+      if (!plat::HoldEvent(event)) RefuseHeldKey(event);
       continue;
     }
     switch (event.kind) {
@@ -362,9 +380,12 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
   call.contact = contact;
   call.number = ++g_messagesShown;
   if (!g_calls.empty() && g_checkBox != 0) g_calls.back()->ticked = plat::GetGadgetState(g_checkBox) != 0;
+  // With no other window active last there is no typing for the guard to
+  // keep (a desktop may pass the activation between windows as it comes up).
   const int active = plat::ActiveWindow();
-  call.guarded = plat::MillisecondsSinceTyping() < kStillTypingMs;
-  call.guardEnds = std::chrono::steady_clock::now() + kKeyGuard;
+  const int typedInto = plat::LastActiveWindow();
+  call.guarded = typedInto >= 0 && typedInto != ids::kRequesterWindow;
+  call.shown = std::chrono::steady_clock::now();
   if (!call.guarded) call.saved = DisableOtherWindows();
   g_calls.push_back(&call);
   PresentMessage(call);

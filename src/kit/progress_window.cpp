@@ -7,6 +7,7 @@
 #include "core/terminology.h"
 #include "kit/image_button.h"
 #include "kit/window_banner.h"
+#include "kit/window_utils.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/status_bar.h"
@@ -107,12 +108,12 @@ void ShowProgressStep(std::string_view text, std::int32_t total, bool tall) {
 namespace {
 
 // Acts on the clicks the waits of a run listen for and holds typing (the
-// editing keys too) for the gadget it was typed into, the choices made in
-// lists and new window sizes for the program's loop; drops every other
-// event.
+// editing keys too), the clicks into the report boxes, the pupil list and
+// lists, the choices made in lists and new window sizes for the program's
+// loop; drops every other event.
 void ActOnWaitEvent(const plat::Event& event) {
   if (plat::IsEventToHold(event)) {
-    plat::HoldEvent(event);
+    if (!plat::HoldEvent(event)) RefuseHeldKey(event);
     return;
   }
   if (event.kind != plat::EventKind::kGadget || event.type != plat::GadgetEventType::kLeftClick) return;
@@ -130,7 +131,15 @@ void ActOnWaitEvent(const plat::Event& event) {
 
 }  // namespace
 
+void RefuseHeldKey(const plat::Event& event) {
+  if (event.kind == plat::EventKind::kGadget && event.type != plat::GadgetEventType::kKeyDown) return;
+  PlayBeep(kHeldKeysBeepHz, kHeldKeysBeepMs);
+  if (plat::IsGadget(ids::kProgressStepText) && !plat::IsWindowHidden(ids::kInternetAccessWindow))
+    plat::SetGadgetText(ids::kProgressStepText, kHeldKeysFullText);
+}
+
 void WaitWhileProcessingEvents(std::int32_t milliseconds) {
+  const plat::InputHold hold;
   do {
     const plat::Event event = plat::WaitEvent(kEventWait);
     if (!event) {
@@ -144,6 +153,7 @@ void WaitWhileProcessingEvents(std::int32_t milliseconds) {
 void TakeWaitingEvents() {
   // Bounded: a flood of input cannot hold a run up for ever.
   constexpr int kMostEvents = 1000;
+  const plat::InputHold hold;
   for (int taken = 0; taken < kMostEvents; ++taken) {
     // A wait of no length: the loop is a wait's, as in WaitWhileProcessingEvents.
     const plat::Event event = plat::WaitEvent(0);

@@ -12,7 +12,9 @@
 // order pressed; so is the choice of an entry of a list (the Report and Form
 // lists), which the program follows then; and so is a window's new size (the main window comes up, or is
 // sized, while a report's pictures or a save are on their way), so that the
-// window is laid out for it; every other event taken meanwhile is dropped.
+// window is laid out for it; so are the clicks into the report boxes, the
+// pupil list and lists (plat::IsEventToHold), done in their turn among the
+// keys; every other event taken meanwhile is dropped.
 // The window never takes the keyboard from the window it covers.
 //
 // Cancel sets RequestAbortFlag, which a request thread reads between its
@@ -22,7 +24,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/event.h"
+
 namespace core {
+
+// A key refused because the keys held through a wait reached their bound:
+// it beeps as a full report box does, and the progress window says so
+// (its key down does; its character and release pass silently).
+inline constexpr int kHeldKeysBeepHz = 2000;
+inline constexpr int kHeldKeysBeepMs = 100;
+inline constexpr std::string_view kHeldKeysFullText = "Typing paused: no more keys can be kept until the program is ready";
+void RefuseHeldKey(const plat::Event& event);
 
 // 1 once the user cancelled the running request or progress run; cleared
 // when a run starts and by each server request at its start.

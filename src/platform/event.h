@@ -84,6 +84,12 @@ struct Event {
   bool choiceHeld = false;
   std::string chosenText;
   std::int64_t chosenData = 0;
+  // Typing on a canvas held through a wait: taken by the program's loop, it
+  // goes to the canvas that holds the keyboard then.
+  bool toKeyboardHolder = false;
+  // A click held through a wait: taken by the program's loop, it gives the
+  // keyboard to its gadget first, as the click itself would have.
+  bool givesKeyboard = false;
   // Canvas input: position in the canvas, buttons held (MouseButton bits),
   // modifier keys (Modifier bits), wheel notches (positive away from the
   // user), key code (Key, Windows virtual-key numbers), typed character.
@@ -123,11 +129,18 @@ void DiscardWindowEvents(int window);
 // wait that acts only on its Cancel buttons, a message's loop) holds the
 // typing it takes instead of dropping it, and the program's own loop puts
 // it back before it takes its next event: the keys a user types while a
-// wait or a message is up reach the gadget they were typed into, in order,
-// once the loop that holds them is over. Freeing a gadget or window drops
-// its held events as it drops its waiting ones; DiscardEvents drops them
-// all. The held events are bounded (kMostHeldEvents): past that the oldest
-// typing goes, and the rest keep their order.
+// wait or a message is up are done in order once the loop that holds them
+// is over. Freeing a gadget or window drops its held events as it drops its
+// waiting ones; DiscardEvents drops them all.
+//
+// The keys typed on a canvas go, once taken by the program's loop
+// (TakeEvent), to the canvas that holds the keyboard then: a click held
+// with them gives the keyboard to what it clicked as it is taken, so that
+// the keys typed after it go where it put the caret, as with no wait.
+//
+// The held typing is bounded (kMostHeldKeys keys pressed, several minutes of
+// fast typing): past that HoldEvent refuses a key (returns false) and the
+// loop tells the user, as a full box refuses its next key.
 //
 // Typing: a key down or up or a typed character on a canvas, the change
 // that typing makes in a text field or editor, and the menu items that
@@ -135,14 +148,29 @@ void DiscardWindowEvents(int window);
 bool IsTypingEvent(const Event& event);
 // What such a loop holds: typing, the choice of an entry of a combo box
 // (the program follows it once the loop is over, as it would have at once),
-// and a window's new size (the program's loop lays the window out for it; a
-// size dropped would leave what the window holds laid out for its old size).
+// a press, click or double click of the left button on a canvas that takes
+// the keyboard or in a list (with the moves of a drag begun there and the
+// pointer's entering such a canvas before it), and a window's new size (the
+// program's loop lays the window out for it; a size dropped would leave
+// what the window holds laid out for its old size).
 bool IsEventToHold(const Event& event);
-void HoldEvent(const Event& event);
+// False when the event is a key refused past the bound.
+bool HoldEvent(const Event& event);
 // Puts the held events back at the head of the queue, oldest first.
 void PutBackHeldEvents();
 int HeldEventCount();
-inline constexpr int kMostHeldEvents = 4000;
+inline constexpr int kMostHeldKeys = 20000;
+// While one lives, a loop holds the input it takes: a click the user makes
+// leaves the keyboard where it is (the click, held, gives it when it is
+// taken later), so that the keys typed after it are held in the same place
+// as those typed before it.
+class InputHold {
+ public:
+  InputHold();
+  ~InputHold();
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+};
 // The menu items of `window` whose events are typing (replaces the earlier
 // list of the window; an empty list clears it).
 void SetTypingMenuItems(int window, std::vector<int> menus);

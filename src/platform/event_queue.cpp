@@ -1,7 +1,9 @@
 // The program's one event queue and its three reads.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +30,10 @@ struct QueueState {
   std::map<int, std::set<int>> typingMenus;  // per window, the menu items that are typing
   std::chrono::steady_clock::time_point lastTyped{};
   bool typed = false;
+  int inputHolds = 0;        // InputHold objects alive
+  int heldKeys = 0;          // keys pressed among the held events
+  bool refusingKeys = false; // the bound was reached: the keys that follow are refused until one is held
+  bool keepingFocus = false; // a click's focus change is being undone
 };
 
 QueueState& Queue() {
@@ -134,14 +140,69 @@ void RaiseWindowEvent(int window, EventKind kind) {
 
 void ForgetTypingTime() { Queue().typed = false; }
 
+namespace {
+// A canvas that takes the keyboard (a report box, the pupil list).
+bool IsKeyboardCanvas(int gadget) {
+  const GadgetRecord* g = FindGadget(gadget);
+  return g != nullptr && g->kind == GadgetKind::kCanvas && (g->flags & GadgetFlag::kKeyboard) != 0;
+}
+
+bool IsList(int gadget) {
+  const GadgetRecord* g = FindGadget(gadget);
+  return g != nullptr && (g->kind == GadgetKind::kListIcon || g->kind == GadgetKind::kListView ||
+                          g->kind == GadgetKind::kTree);
+}
+
+// A key pressed, as the bound of the held typing counts it: a key down, a
+// typing menu item, a change typed into a field (not a key's release, nor
+// the character that comes with its key down).
+bool CountsAsKey(const Event& event) {
+  if (event.kind == EventKind::kMenu) return IsTypingEvent(event);
+  if (event.kind != EventKind::kGadget) return false;
+  return event.type == GadgetEventType::kKeyDown || (event.type == GadgetEventType::kChange && IsTypingEvent(event));
+}
+
+// The canvas of `window` that holds the keyboard; -1 when none does.
+int KeyboardHolder(int window) {
+  QWidget* top = WindowWidgetOf(window);
+  if (top == nullptr) return -1;
+  QWidget* focus = top->focusWidget();
+  if (focus == nullptr) return -1;
+  const int gadget = GadgetOfWidget(focus);
+  const GadgetRecord* g = FindGadget(gadget);
+  return g != nullptr && g->window == window && IsKeyboardCanvas(gadget) ? gadget : -1;
+}
+
+// A click while input is held leaves the keyboard where it was: Qt gives it
+// to what was clicked as the button goes down; it goes back at once.
+void KeepFocusThroughClick(QWidget* old, QWidget* now) {
+  auto& state = Queue();
+  if (state.inputHolds == 0 || state.keepingFocus || old == nullptr || now == nullptr) return;
+  if (QGuiApplication::mouseButtons() == Qt::NoButton) return;
+  if (old->window() != now->window() || !old->isVisible() || Disposed(old)) return;
+  state.keepingFocus = true;
+  old->setFocus(Qt::OtherFocusReason);
+  state.keepingFocus = false;
+}
+}  // namespace
+
+void RecountHeldKeys() {
+  auto& state = Queue();
+  state.heldKeys = static_cast<int>(std::count_if(state.held.begin(), state.held.end(), CountsAsKey));
+}
+
 void ForgetQueuedEvents(int window, int gadget) {
+  // Held typing goes to the canvas holding the keyboard when it is taken:
+  // the canvas it was typed on may go meanwhile (the report boxes of the
+  // pupil a held click opened in their place).
   const auto gone = [&](const Event& e) {
-    if (gadget >= 0) return e.gadget == gadget;
+    if (gadget >= 0) return e.gadget == gadget && !e.toKeyboardHolder;
     return e.window == window && e.kind != EventKind::kMenu;
   };
   auto& q = Queue().events;
   q.erase(std::remove_if(q.begin(), q.end(), gone), q.end());
   std::erase_if(Queue().held, gone);
+  RecountHeldKeys();
 }
 
 }  // namespace detail
@@ -153,7 +214,15 @@ Event TakeEvent() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     detail::DeleteDisposedWidgets();
   }
-  return detail::Pop();
+  Event event = detail::Pop();
+  if (event.givesKeyboard) {
+    if (QWidget* clicked = detail::GadgetWidgetOf(event.gadget); clicked != nullptr && clicked->isVisible())
+      clicked->setFocus(Qt::MouseFocusReason);
+  }
+  if (event.toKeyboardHolder) {
+    if (const int holder = detail::KeyboardHolder(event.window); holder >= 0) event.gadget = holder;
+  }
+  return event;
 }
 
 namespace {
@@ -193,6 +262,7 @@ int PendingEventCount() { return static_cast<int>(Queue().events.size()); }
 void DiscardEvents() {
   Queue().events.clear();
   Queue().held.clear();
+  detail::RecountHeldKeys();
 }
 
 void DiscardWindowEvents(int window) {
@@ -200,6 +270,7 @@ void DiscardWindowEvents(int window) {
   auto& q = Queue().events;
   q.erase(std::remove_if(q.begin(), q.end(), ofWindow), q.end());
   std::erase_if(Queue().held, ofWindow);
+  detail::RecountHeldKeys();
 }
 
 bool IsTypingEvent(const Event& event) {
@@ -231,28 +302,61 @@ bool IsComboBoxChoice(const Event& event) {
 }
 }  // namespace
 
+namespace {
+// A left button's press, click or double click on a canvas that takes the
+// keyboard or in a list, and the moves of a drag begun there.
+bool IsClickToHold(const Event& event) {
+  if (event.kind != EventKind::kGadget) return false;
+  switch (event.type) {
+    case GadgetEventType::kMouseEnter:  // the box under the pointer lays out its words for the click
+    case GadgetEventType::kLeftButtonDown:
+    case GadgetEventType::kLeftButtonUp:
+      return detail::IsKeyboardCanvas(event.gadget);
+    case GadgetEventType::kMouseMove:
+      return (event.buttons & MouseButton::kLeft) != 0 && detail::IsKeyboardCanvas(event.gadget);
+    case GadgetEventType::kLeftClick:
+    case GadgetEventType::kLeftDoubleClick:
+      return detail::IsKeyboardCanvas(event.gadget) || detail::IsList(event.gadget);
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 bool IsEventToHold(const Event& event) {
-  return event.kind == EventKind::kSize || IsTypingEvent(event) || IsComboBoxChoice(event);
+  return event.kind == EventKind::kSize || IsTypingEvent(event) || IsComboBoxChoice(event) || IsClickToHold(event);
 }
 
-void HoldEvent(const Event& event) {
-  auto& held = Queue().held;
-  if (static_cast<int>(held.size()) >= kMostHeldEvents) {
-    // A key stuck on auto-repeat through a long wait: its oldest repeats go
-    // first; the sizes and choices held among them stay, in order.
-    auto oldest = std::find_if(held.begin(), held.end(), IsTypingEvent);
-    held.erase(oldest != held.end() ? oldest : held.begin());
+bool HoldEvent(const Event& event) {
+  auto& state = Queue();
+  if (IsTypingEvent(event)) {
+    const bool key = detail::CountsAsKey(event);
+    // Past the bound a key is refused with what comes with it (its
+    // character, its release); a key held again ends the refusal.
+    if (key) state.refusingKeys = state.heldKeys >= kMostHeldKeys;
+    if (state.refusingKeys) return false;
+    if (key) ++state.heldKeys;
   }
-  held.push_back(event);
-  if (IsComboBoxChoice(event)) {
-    Event& choice = held.back();
-    const int row = GetGadgetState(choice.gadget);
+  state.held.push_back(event);
+  Event& held = state.held.back();
+  if (event.kind == EventKind::kGadget && detail::IsKeyboardCanvas(event.gadget)) {
+    const bool typing = event.type == GadgetEventType::kKeyDown || event.type == GadgetEventType::kKeyUp ||
+                        event.type == GadgetEventType::kInput;
+    if (typing) held.toKeyboardHolder = true;
+    if (event.type == GadgetEventType::kLeftButtonDown) held.givesKeyboard = true;
+  }
+  if (detail::IsList(event.gadget) && IsClickToHold(event)) held.givesKeyboard = true;
+  // A choice held again (the wait its turn began ended in another) keeps
+  // the item recorded when it was first held.
+  if (IsComboBoxChoice(event) && !event.choiceHeld) {
+    const int row = GetGadgetState(held.gadget);
     if (row >= 0) {
-      choice.choiceHeld = true;
-      choice.chosenText = GetGadgetItemText(choice.gadget, row, 0);
-      choice.chosenData = GetGadgetItemData(choice.gadget, row);
+      held.choiceHeld = true;
+      held.chosenText = GetGadgetItemText(held.gadget, row, 0);
+      held.chosenData = GetGadgetItemData(held.gadget, row);
     }
   }
+  return true;
 }
 
 void PutBackHeldEvents() {
@@ -260,7 +364,20 @@ void PutBackHeldEvents() {
   if (state.held.empty()) return;
   state.events.insert(state.events.begin(), state.held.begin(), state.held.end());
   state.held.clear();
+  state.heldKeys = 0;
+  state.refusingKeys = false;
 }
+
+InputHold::InputHold() {
+  auto& state = Queue();
+  ++state.inputHolds;
+  static QPointer<QObject> watch;
+  if (watch || qApp == nullptr) return;
+  watch = new QObject(qApp);
+  QObject::connect(qApp, &QApplication::focusChanged, watch, &detail::KeepFocusThroughClick);
+}
+
+InputHold::~InputHold() { --Queue().inputHolds; }
 
 int HeldEventCount() { return static_cast<int>(Queue().held.size()); }
 

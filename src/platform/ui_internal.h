@@ -148,6 +148,8 @@ inline bool Disposed(const QObject* object) {
 // Nothing typed yet, as at the program's start (the test driver's fresh start).
 void ForgetTypingTime();
 void ForgetQueuedEvents(int window, int gadget);
+// Counts again the keys among the held events (after some were dropped).
+void RecountHeldKeys();
 
 // Windows with a transparent key colour take their shape again from what
 // they show (after a canvas in them was drawn on, or a resize).

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
@@ -21,6 +22,8 @@
 namespace plat {
 namespace detail {
 namespace {
+
+int g_lastActive = -1;  // the window that was active last
 
 class WindowWidget : public QWidget {
  public:
@@ -49,6 +52,7 @@ class WindowWidget : public QWidget {
     QWidget::changeEvent(event);
     if (Disposed(this)) return;
     if (event->type() == QEvent::ActivationChange) {
+      if (isActiveWindow()) g_lastActive = number_;
       RaiseWindowEvent(number_, isActiveWindow() ? EventKind::kActivate : EventKind::kDeactivate);
     } else if (event->type() == QEvent::WindowStateChange) {
       auto* change = static_cast<QWindowStateChangeEvent*>(event);
@@ -244,11 +248,50 @@ void RefuseActivation(QWindow* activated) {
   }
 }
 
+// Keys that reach a window that does not take the activation go to the
+// window it was shown over: a desktop that activates each window it shows
+// sends the keys to the new window until the program has handed the
+// activation back, and a message waiting to take the keyboard must answer
+// none of them (the space bar would press its Ok).
+class RefusedKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+    QWidget* top = nullptr;
+    if (auto* window = qobject_cast<QWindow*>(object)) {
+      for (auto& [number, record] : Ui().windows)
+        if (record.widget != nullptr && record.widget->windowHandle() == window) top = record.widget;
+    } else if (object->isWidgetType()) {
+      top = static_cast<QWidget*>(object)->window();
+    }
+    if (top == nullptr || TakesActivation(top)) return false;
+    QPointer<QWidget> back;
+    for (auto& [number, record] : Ui().windows)
+      if (record.widget == top) back = record.activeBefore;
+    if (!back || Disposed(back) || !back->isVisible() || !TakesActivation(back)) return false;
+    if (type == QEvent::ShortcutOverride) {
+      // Taken as a key: no shortcut of the refusing window answers it.
+      event->accept();
+      return true;
+    }
+    QWidget* target = back->focusWidget() != nullptr ? back->focusWidget() : back.data();
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                   key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
+    QCoreApplication::sendEvent(target, &copy);
+    return true;
+  }
+};
+
 void WatchRefusedActivations() {
   static QPointer<QObject> watch;
   if (watch) return;
-  watch = new QObject(QCoreApplication::instance());
+  watch = new RefusedKeys(QCoreApplication::instance());
   QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, &RefuseActivation);
+  QCoreApplication::instance()->installEventFilter(watch);
 }
 
 }  // namespace
@@ -555,6 +598,13 @@ int ActiveWindow() {
   for (auto& [number, w] : Ui().windows)
     if (w.widget == active) return number;
   return -1;
+}
+
+int LastActiveWindow() {
+  const int active = ActiveWindow();
+  if (active >= 0) return active;
+  const WindowRecord* w = FindWindow(detail::g_lastActive);
+  return w != nullptr && w->widget != nullptr && w->widget->isVisible() ? detail::g_lastActive : -1;
 }
 
 void SetWindowMaximized(int window, bool maximized) {

@@ -111,6 +111,10 @@ void CentreWindowOn(int window, int parent);
 void ActivateWindow(int window);
 // The active window's number, or -1.
 int ActiveWindow();
+// The window that was active last, also while none is (a desktop passing
+// the activation between two windows); -1 when none has been, or it is
+// gone or hidden.
+int LastActiveWindow();
 // While held off, the window does not take the activation: shown, it
 // leaves the keyboard with the window that has it (a desktop that activates
 // it all the same has it hand the activation back), and ActivateWindow only

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -154,6 +155,16 @@ class ShippedProgram : public testing::Test {
     display_name_ = ":" + number.substr(0, number.find('\n'));
   }
 
+  // A window manager that activates each window it maps, as a teacher's
+  // desktop does (openbox); returns once it manages the display.
+  void StartWindowManager() {
+    manager_ = std::make_unique<Child>(std::vector<std::string>{"openbox"},
+                                       std::vector<std::string>{"DISPLAY=" + display_name_}, root_ / "openbox.log");
+    ASSERT_TRUE(manager_->started());
+    ASSERT_TRUE(WaitFor([&] { return XDo("get_desktop") == "0\n"; }, 20))
+        << mainwindow_test::ReadBytes(root_ / "openbox.log");
+  }
+
   // The program signed in from the command line as hwright, the tutor of 7A,
   // the school's server set and the first-run notices seen; returns once its
   // main window is up and drawn, its top left corner in left_ and top_.
@@ -187,6 +198,7 @@ class ShippedProgram : public testing::Test {
     const std::string geometry = XDo("getwindowgeometry --shell " + main);
     left_ = ShellNumber(geometry, "X");
     top_ = ShellNumber(geometry, "Y");
+    main_ = main;
   }
 
   std::string Log() const { return mainwindow_test::ReadBytes(root_ / "program.log"); }
@@ -219,6 +231,8 @@ class ShippedProgram : public testing::Test {
   mainwindow_test::TempFolder root_;
   std::unique_ptr<Child> display_;
   std::string display_name_;
+  std::unique_ptr<Child> manager_;  // ends before the display it manages
+  std::string main_;                // the main window's X window number
   std::unique_ptr<Child> program_;  // ends before the display it shows on
   int left_ = 0;
   int top_ = 0;
@@ -346,6 +360,193 @@ TEST_F(ShippedProgram, ShiftWithTheArrowsGrowsTheSelectionOfAReportBox) {
     WaitFor([&] { return (stored = StoredEnglish(server_, row.pupil)) == row.stored; }, 20);
     EXPECT_EQ(stored, row.stored);
   }
+}
+
+// Clicks, keys and a message's coming up, played through the program on a
+// desktop whose window manager activates each new window, as a teacher plays
+// them: with nothing waiting, during a save whose answer the server holds
+// back, and while a save cut by the connection brings up "Request failed.".
+// Each row opens a pupil of 7A of its own, types a word at the end of the
+// first line of the English report and clicks Save, then plays its input in
+// one of the three ways; once the program is idle again the teacher types on
+// where the caret stands and saves. The English and French texts the server
+// then stores for the row's pupils are the witness: each row ends with the
+// same texts in all three ways. While the message comes up it answers no
+// key: it is still up once the row's input is played, and the Return typed
+// after that answers it.
+class ShippedProgramOnADesktop : public ShippedProgram {
+ protected:
+  enum class Wait { kNone, kHeldAnswer, kMessage };
+
+  struct Row {
+    const char* name;
+    int listed;  // the row's pupil in the pupil list
+    long long pupil;
+    long long other;  // the pupil the input opens; 0 when none
+    // xdotool's commands; "MAIN" stands for the main window's number.
+    std::vector<std::string> input;
+    bool asTheMessageShows = false;  // played once the message is up
+    int heldMs = 3000;
+    // Typing longer than a message keeps the keyboard from it (a few
+    // seconds) is played with no wait and during the held save only.
+    bool throughAMessage = true;
+  };
+
+  // The main window's points (from its client area's top left corner).
+  static std::string PupilRow(int listed) {
+    return "mousemove --window MAIN 90 " + std::to_string(205 + 27 * listed) + " click 1";
+  }
+  static constexpr const char* kEnglishStart = "mousemove --window MAIN 416 196 click 1";
+  static constexpr const char* kWithinEnglish = "mousemove --window MAIN 457 196 click 1";
+  static constexpr const char* kFrenchWord = "mousemove --window MAIN 931 864 click 1";
+  static constexpr const char* kSave = "mousemove --window MAIN 230 30 click 1";
+
+  static std::vector<Row> Rows() {
+    std::string burst;
+    for (int word = 0; burst.size() < 1500; ++word) burst += " w" + std::to_string(word);
+    return {
+        {"a click within the box, then typing", 3, 3, 0, {kWithinEnglish, "type ' Mx'"}, true},
+        {"a click on another pupil, then typing", 4, 5, 4, {PupilRow(0), "type ' Pz'"}, true},
+        {"typing through the message's coming up, then a stop", 5, 6, 0,
+         {"type --delay 25 ' one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+          "fifteen sixteen seventeen eighteen nineteen twenty'"}},
+        {"typing begun just after a message shows", 7, 8, 0, {"type ' just after'"}, true},
+        {"a long burst", 6, 2, 0, {"type --delay 2 '" + burst + "'"}, false, 9000, false},
+        // Last: the French box becomes the subject each pupil opens at.
+        {"a click into another box, then typing", 2, 1, 0, {kFrenchWord, "type ' Fx'"}, true},
+    };
+  }
+
+  // The English and French texts the server stores for a pupil in the
+  // current report period.
+  std::map<std::string, std::string> Stored(const Row& row) const {
+    std::map<std::string, std::string> texts;
+    for (const reportserver::Json& paragraph : server_.Records("paragraphs")) {
+      const long long pupil = paragraph.value("student_id", 0LL);
+      const long long subject = paragraph.value("subject_id", 0LL);
+      if (paragraph.value("report_id", 0LL) != 2 || (pupil != row.pupil && pupil != row.other) ||
+          (subject != 1 && subject != 6))
+        continue;
+      texts[std::to_string(pupil) + (subject == 1 ? " English" : " French")] =
+          reportserver::DecodeServerValue(paragraph.value("body", std::string())).value_or("?");
+    }
+    return texts;
+  }
+
+  void Do(const std::string& command) const {
+    std::string line = command;
+    if (const std::size_t at = line.find("MAIN"); at != std::string::npos) line.replace(at, 4, main_);
+    XDo(line);
+  }
+
+  bool MessageUp() const { return !WindowNamed("^veltrano$").empty(); }
+
+  // Waits until `done` holds, polling often, up to `seconds`.
+  static bool WaitClosely(const std::function<bool()>& done, int seconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // Plays every row one way; the stored texts after each row.
+  std::vector<std::map<std::string, std::string>> Play(Wait wait, std::vector<std::string>& notes) {
+    std::vector<std::map<std::string, std::string>> after;
+    const std::vector<Row> rows = Rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const Row& row = rows[r];
+      const auto note = [&](const std::string& what) { notes.push_back(std::string(row.name) + ": " + what); };
+      if (wait == Wait::kMessage && !row.throughAMessage) {
+        after.emplace_back();
+        continue;
+      }
+      Do(PupilRow(row.listed));
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      Do(kEnglishStart);
+      Do("key End");
+      const std::string mark = " S" + std::to_string(r);
+      Do("type '" + mark + "'");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (wait == Wait::kHeldAnswer) server_.AddFault("saveparagraph", reportserver::Fault::Delay(row.heldMs));
+      if (wait == Wait::kMessage) server_.AddFault("saveparagraph", reportserver::Fault::Drop());
+      const auto saved = Clock::now();
+      Do(kSave);
+      if (wait == Wait::kNone) {
+        WaitFor([&] { return Stored(row)[std::to_string(row.pupil) + " English"].find(mark) != std::string::npos; }, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      } else if (wait == Wait::kMessage && row.asTheMessageShows) {
+        if (!WaitClosely([&] { return MessageUp(); }, 20)) note("no message came up");
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      }
+      for (const std::string& command : row.input) {
+        Do(command);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (wait == Wait::kHeldAnswer && Clock::now() - saved > std::chrono::milliseconds(row.heldMs))
+        note("the input outlasted the wait");
+      if (wait == Wait::kMessage) {
+        if (!WaitFor([&] { return MessageUp(); }, 20)) note("no message");
+        // She stops, then answers it with Return.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (!MessageUp()) note("the message was answered by the typing");
+        Do("key Return");
+        if (!WaitFor([&] { return !MessageUp(); }, 10)) note("Return did not answer the message");
+      }
+      if (wait == Wait::kHeldAnswer)
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.heldMs) - (Clock::now() - saved));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      // The teacher types on where the caret stands, and saves.
+      const std::string on = " G" + std::to_string(r);
+      Do("type '" + on + "'");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Do(kSave);
+      std::map<std::string, std::string> texts;
+      const bool stored = WaitFor(
+          [&] {
+            texts = Stored(row);
+            for (const auto& [box, text] : texts)
+              if (text.find(on) != std::string::npos) return true;
+            return false;
+          },
+          8);
+      if (!stored) note(on + " is nowhere");
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      after.push_back(Stored(row));
+    }
+    return after;
+  }
+};
+
+TEST_F(ShippedProgramOnADesktop, ClicksKeysAndMessagesThroughWaitsEndAsWithNoWait) {
+  SKIP_WITHOUT("openbox");
+  StartWindowManager();
+  std::vector<std::string> notes;
+  std::vector<std::map<std::string, std::string>> plain;
+  const std::vector<Row> rows = Rows();
+  for (const Wait wait : {Wait::kNone, Wait::kHeldAnswer, Wait::kMessage}) {
+    const char* way = wait == Wait::kNone ? "no wait" : wait == Wait::kHeldAnswer ? "a held save" : "a cut save's message";
+    SCOPED_TRACE(way);
+    program_.reset();
+    fs::remove_all(root_ / "data");
+    server_.Stop();
+    std::string error;
+    ASSERT_TRUE(server_.Start(reportserver::SeedSchoolOptions(), &error)) << error;
+    StartProgram();
+    std::vector<std::string> played_notes;
+    const auto played = Play(wait, played_notes);
+    for (const std::string& n : played_notes) notes.push_back(std::string(way) + ", " + n);
+    if (wait == Wait::kNone) {
+      plain = played;
+      continue;
+    }
+    ASSERT_EQ(played.size(), plain.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (wait != Wait::kMessage || rows[r].throughAMessage) EXPECT_EQ(played[r], plain[r]) << rows[r].name;
+  }
+  EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
 }
 
 }  // namespace

@@ -225,7 +225,8 @@ TEST_F(UiTest, FreedGadgetsLeaveNoQueuedEvents) {
 
 // Typing that a loop holds goes back ahead of what waits in the queue, in
 // the order typed; what belongs to a gadget or window freed meanwhile goes
-// with it, and DiscardEvents drops the rest.
+// with it (a canvas's typing goes to the canvas then holding the keyboard),
+// and DiscardEvents drops the rest.
 TEST_F(UiTest, HeldTypingGoesBackFirstInOrder) {
   OpenWindow(kQueueWin, 0, 0, 300, 200, "t", 0);
   const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
@@ -263,9 +264,23 @@ TEST_F(UiTest, HeldTypingGoesBackFirstInOrder) {
   }
   EXPECT_EQ(TakeEvent().menu, 9);
 
+  // The typing on a canvas freed meanwhile goes to the canvas that holds
+  // the keyboard when it is taken (the boxes of the report a held click
+  // opened); the field's change goes with its field.
   for (const Event& held : typing) HoldEvent(held);
   FreeGadget(canvas);
-  EXPECT_EQ(HeldEventCount(), 1);  // the field's change
+  EXPECT_EQ(HeldEventCount(), 4);
+  const int next = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  SetActiveGadget(next);
+  FreeGadget(field);
+  EXPECT_EQ(HeldEventCount(), 3);
+  PutBackHeldEvents();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Event e = TakeEvent();
+    EXPECT_EQ(e.gadget, next);
+    EXPECT_EQ(e.type, typing[i].type);
+  }
+  for (const Event& held : typing) HoldEvent(held);
   DiscardEvents();
   EXPECT_EQ(HeldEventCount(), 0);
   HoldEvent(typing.back());
@@ -274,10 +289,10 @@ TEST_F(UiTest, HeldTypingGoesBackFirstInOrder) {
 }
 
 // The editing keys a window names are typing, and a combo box's choice is
-// held with it; the held events are bounded: past the bound the oldest
-// typing goes (a key stuck on auto-repeat through a long wait), and the
-// size and the choice held among it stay, with the rest, in order.
-TEST_F(UiTest, HeldEventsAreBoundedByTheirOldestTyping) {
+// held with it; the held typing is bounded by the keys pressed (not their
+// releases): past the bound the newest keys are refused, and the size, the
+// choice and the keys held stay, in order.
+TEST_F(UiTest, HeldTypingIsBoundedByKeysPressedAndRefusesTheNewestPastIt) {
   OpenWindow(kQueueWin, 0, 0, 300, 200, "t", 0);
   const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
   const int combo = ComboBoxGadget(kAnyNumber, 0, 60, 100, 20);
@@ -314,29 +329,47 @@ TEST_F(UiTest, HeldEventsAreBoundedByTheirOldestTyping) {
   Event size;
   size.kind = EventKind::kSize;
   size.window = kQueueWin;
-  HoldEvent(size);
-  constexpr int kTyped = kMostHeldEvents + 10;
+  EXPECT_TRUE(HoldEvent(size));
+  // Each key as a canvas reports it: down, character, up. The bound counts
+  // the keys pressed: past it the newest keys are refused, their character
+  // and release with them, and those held keep their order.
+  constexpr int kTyped = kMostHeldKeys + 10;
+  int refused = 0;
   for (int i = 0; i < kTyped; ++i) {
     Event key;
     key.kind = EventKind::kGadget;
     key.window = kQueueWin;
     key.gadget = canvas;
-    key.type = GadgetEventType::kInput;
     key.character = i;
-    HoldEvent(key);
-    if (i == 4) HoldEvent(choice);
+    for (const GadgetEventType type : {GadgetEventType::kKeyDown, GadgetEventType::kInput, GadgetEventType::kKeyUp}) {
+      key.type = type;
+      if (!HoldEvent(key)) ++refused;
+    }
+    if (i == 4) EXPECT_TRUE(HoldEvent(choice));
   }
-  ASSERT_EQ(HeldEventCount(), kMostHeldEvents);
+  EXPECT_EQ(refused, 3 * 10);
+  ASSERT_EQ(HeldEventCount(), 2 + 3 * kMostHeldKeys);
   PutBackHeldEvents();
   const std::vector<Event> back = Events();
-  ASSERT_EQ(back.size(), static_cast<std::size_t>(kMostHeldEvents));
+  ASSERT_EQ(back.size(), static_cast<std::size_t>(2 + 3 * kMostHeldKeys));
   EXPECT_EQ(back[0].kind, EventKind::kSize);
-  EXPECT_EQ(back[1].gadget, combo);
-  // Twelve events too many: the twelve oldest keys are gone.
-  for (std::size_t i = 2; i < back.size(); ++i) {
-    EXPECT_EQ(back[i].character, static_cast<int>(i) + 10) << i;
-    if (back[i].character != static_cast<int>(i) + 10) break;
+  EXPECT_EQ(back[3 * 5 + 1].gadget, combo);
+  int expected = 0;
+  for (const Event& e : back) {
+    if (e.gadget != canvas || e.type != GadgetEventType::kInput) continue;
+    EXPECT_EQ(e.character, expected) << expected;
+    if (e.character != expected) break;
+    ++expected;
   }
+  EXPECT_EQ(expected, kMostHeldKeys);
+  // Once the held keys are put back, keys are held again.
+  Event key;
+  key.kind = EventKind::kGadget;
+  key.window = kQueueWin;
+  key.gadget = canvas;
+  key.type = GadgetEventType::kKeyDown;
+  EXPECT_TRUE(HoldEvent(key));
+  DiscardEvents();
   FreeWindow(kQueueWin);
 }
 
