@@ -470,7 +470,12 @@ class ShippedProgramOnADesktop : public ShippedProgram {
       Do("type '" + mark + "'");
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       if (wait == Wait::kHeldAnswer) server_.AddFault("saveparagraph", reportserver::Fault::Delay(row.heldMs));
-      if (wait == Wait::kMessage) server_.AddFault("saveparagraph", reportserver::Fault::Drop());
+      // A row played through the message's coming up has the save cut while
+      // the typing is under way, as a slow network cuts it; the others meet
+      // the message as soon as it can come.
+      if (wait == Wait::kMessage)
+        server_.AddFault("saveparagraph", row.asTheMessageShows ? reportserver::Fault::Drop()
+                                                                : reportserver::Fault::Drop().After(1200));
       const auto saved = Clock::now();
       Do(kSave);
       if (wait == Wait::kNone) {
