@@ -2,7 +2,7 @@
 // school on the server, with each request of the restore failing in turn in
 // each way a server fails one: HTTP 503 on every try, the connection dropped
 // on every try, a download answered "ok" without its list, a change answered
-// "ok" and not carried out. The administrator drives the program; the
+// "ok" and not carried out, a change carried out whose answer is lost. The administrator drives the program; the
 // server's own records are the witness. After every run:
 //
 // - each record the server holds is as it was before the run or as the file
@@ -50,7 +50,7 @@ using reportserver::Json;
 using Records = std::map<std::string, std::vector<Json>>;
 
 // How the server fails the request of a row.
-enum class Failure { kStatus503, kDropped, kOkWithoutList, kOkNotCarriedOut };
+enum class Failure { kStatus503, kDropped, kOkWithoutList, kOkNotCarriedOut, kLostAnswer };
 
 const char* FailureName(Failure failure) {
   switch (failure) {
@@ -58,6 +58,7 @@ const char* FailureName(Failure failure) {
     case Failure::kDropped: return "dropped on every try";
     case Failure::kOkWithoutList: return "ok without its list";
     case Failure::kOkNotCarriedOut: return "ok, not carried out";
+    case Failure::kLostAnswer: return "carried out, no answer";
   }
   return "?";
 }
@@ -68,6 +69,7 @@ reportserver::Fault FailureFault(Failure failure) {
     case Failure::kDropped: return reportserver::Fault::Drop();
     case Failure::kOkWithoutList: return reportserver::Fault::BareOk();
     case Failure::kOkNotCarriedOut: return reportserver::Fault::Unkept();
+    case Failure::kLostAnswer: return reportserver::Fault::LostAnswer();
   }
   return reportserver::Fault::Status(503);
 }
@@ -463,7 +465,8 @@ class GdprRestoreFaults : public exchange_test::GdprAdminTest {
   }
   static std::vector<Failure> FailuresOf(const RunRequest& request) {
     return exchange_test::ChangesRecords(request.command)
-               ? std::vector<Failure>{Failure::kStatus503, Failure::kDropped, Failure::kOkNotCarriedOut}
+               ? std::vector<Failure>{Failure::kStatus503, Failure::kDropped, Failure::kOkNotCarriedOut,
+                                      Failure::kLostAnswer}
                : std::vector<Failure>{Failure::kStatus503, Failure::kDropped, Failure::kOkWithoutList};
   }
 
@@ -535,6 +538,20 @@ TEST_F(GdprRestoreFaults, ChangesFailingEachWayLeaveTheServerAsBeforeOrAsTheFile
         Pick(requests, "saveparagraph", Failure::kDropped)});
 }
 
+// A change the server carried out but whose answer never came, for every
+// kind of change the run sends: the list read after sending shows it
+// restored, so it is not counted (and a change not carried out still is).
+TEST_F(GdprRestoreFaults, AChangeCarriedOutWhoseAnswerIsLostIsCountedOnlyWhereItDiffers) {
+  const std::vector<RunRequest> requests = CleanRun();
+  std::vector<Row> rows;
+  std::set<std::string> commands;
+  for (const RunRequest& r : requests)
+    if (exchange_test::ChangesRecords(r.command) && commands.insert(r.command).second)
+      rows.push_back({r, Failure::kLostAnswer});
+  EXPECT_GE(commands.size(), 8u);
+  Play(rows);
+}
+
 // The full table, in parts that run side by side: every request of the
 // clean run failing each way it can fail.
 class GdprRestoreFullFaultTable : public GdprRestoreFaults {
@@ -552,6 +569,7 @@ TEST_F(GdprRestoreFullFaultTable, OkButNothingFirstHalf) {
 TEST_F(GdprRestoreFullFaultTable, OkButNothingSecondHalf) {
   PlayFullTable({Failure::kOkWithoutList, Failure::kOkNotCarriedOut}, 0.5, 1);
 }
+TEST_F(GdprRestoreFullFaultTable, LostAnswers) { PlayFullTable({Failure::kLostAnswer}, 0, 1); }
 
 }  // namespace
 }  // namespace gdpr_restore_faults
