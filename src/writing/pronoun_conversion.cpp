@@ -53,9 +53,14 @@ std::string WordToPronounPlaceholder(std::string_view word, std::string_view nex
   const std::string lower = core::ToLowerText(word);
   const std::string knownAs = core::ToLowerText(core::CurrentStudentKnownAs);
   const std::string forename = core::ToLowerText(core::CurrentStudentForename);
-  // An empty name names nothing (else "s" alone would be its plural).
+  // A word is a name only when written as one, with a capital first letter:
+  // "grace", "will" or "hope" in lower case stay words. An empty name names
+  // nothing (else "s" alone would be its plural).
+  std::size_t pos = 0;
+  const char32_t first = core::NextCodePoint(word, pos);
+  const bool writtenAsName = core::ToLowerCodePoint(first) != first;
   const auto is = [&](const std::string& name, std::string_view suffix) {
-    return !name.empty() && lower.size() == name.size() + suffix.size() && lower.starts_with(name) &&
+    return writtenAsName && !name.empty() && lower.size() == name.size() + suffix.size() && lower.starts_with(name) &&
            lower.ends_with(suffix);
   };
   if (is(knownAs, "'s") || is(knownAs, "'") || is(forename, "'s") || is(forename, "'")) {

@@ -49,13 +49,21 @@ TEST_F(PronounConversion, TypedWords) {
       {1, "he", " ", 4, "he"},  // only the student's own gender
       {1, "SHE", " ", 4, "SHE"},
       {1, "Sam's", " ", 4, "[*his/her]"},
-      {1, "sam'", " ", 0, "[*His/Her]"},
+      {1, "Sam'", " ", 0, "[*His/Her]"},
+      {1, "SAM'S", " ", 4, "[*his/her]"},
       {1, "Samantha's", ";", 4, "[*his/her]"},
       {1, "Sams", " ", 4, "[*his/hers]"},
       {1, "SAMANTHAS", " ", 0, "[*his/hers]"},
       {1, "Sam", " ", 4, "[*he/she]"},
-      {1, "sam", ":", 0, "[*He/She]"},
+      {1, "Sam", ":", 0, "[*He/She]"},
       {1, "Samantha", "?", 0, "[forename]"},
+      // Only a word written as a name, with a capital first letter, is one.
+      {1, "sam", ":", 0, "sam"},
+      {1, "sam'", " ", 0, "sam'"},
+      {1, "samantha's", " ", 4, "samantha's"},
+      {1, "sams", " ", 4, "sams"},
+      {1, "samantha", " ", 4, "samantha"},
+      {1, "sAM", " ", 4, "sAM"},
       {1, "she", "1", 4, "she"},  // not followed by a word break
       {1, "she", "[", 4, "she"},
       {1, "Sam", "é", 4, "Sam"},
