@@ -376,6 +376,86 @@ TEST_F(AiCommandsTest, GroupWritingTurnsEveryFormOfTheMadeUpPupilBackIntoEachPup
   EXPECT_EQ(saved, wanted);
 }
 
+// AI Copy's window works for the pupil it was opened on: choosing another
+// pupil closes it, a click on Perform action or Paste that comes after that
+// choice does nothing, and an opening with nothing highlighted offers no
+// other pupil's text. The server's stored texts and the service's log are
+// the witnesses.
+TEST_F(AiCommandsTest, AiCopyBelongsToThePupilItWasOpenedOn) {
+  const auto openAiCopyOnTheStartOfEnglish = [this] {
+    writing::WriterBox* english = ReportBoxOf(kEnglish);
+    ASSERT_NE(english, nullptr);
+    RunTimers();
+    ASSERT_EQ(english->text.rfind("[forename] ", 0), 0u) << english->text;
+    mainwindow_test::DragOverText(*english, 0, 16);  // the name tag and the next word
+    ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+    ASSERT_TRUE(plat::IsWindow(kAiCopyWindow));
+    ASSERT_FALSE(plat::IsWindowHidden(kAiCopyWindow));
+  };
+  StartWith(kAmelia);
+  ASSERT_NO_FATAL_FAILURE(openAiCopyOnTheStartOfEnglish());
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal), "Amelia reads");
+
+  // Oliver chosen while the window is open: the teacher clicks into his
+  // English and tries Perform action and Paste.
+  ChooseStudent(kOliver);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  writing::WriterBox* oliversEnglish = ReportBoxOf(kEnglish);
+  ASSERT_NE(oliversEnglish, nullptr);
+  mainwindow_test::ClickAfterText(*oliversEnglish);
+  const std::string oliversText = oliversEnglish->text;
+  if (plat::test::ClickGadget(aigadgets::kCopyPerform)) DispatchWaitingEvents();
+  if (plat::test::ClickGadget(aigadgets::kCopyPaste)) DispatchWaitingEvents();
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+
+  // AI with nothing of Oliver's highlighted: the hint, not Amelia's text.
+  messages_.texts.clear();
+  ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+  plat::test::Pump(100);
+  DispatchWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("First highlight some text!.")) << testing::PrintToString(messages_.texts);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+
+  // Opened on Amelia again; a click on Oliver's row and then at once on
+  // Perform action and Paste, all taken together.
+  ChooseStudent(kAmelia);
+  ASSERT_NO_FATAL_FAILURE(openAiCopyOnTheStartOfEnglish());
+  using plat::test::MouseAction;
+  const int oliverRow = mainwindow_test::StudentRow(kOliver);
+  for (MouseAction action : {MouseAction::kMove, MouseAction::kLeftDown, MouseAction::kLeftUp})
+    ASSERT_TRUE(plat::test::CanvasMouse(kStudentListCanvas, action, 60, mainwindow_test::StudentRowY(oliverRow)));
+  ASSERT_TRUE(plat::test::ClickGadget(aigadgets::kCopyPerform));
+  ASSERT_TRUE(plat::test::ClickGadget(aigadgets::kCopyPaste));
+  DispatchWaitingEvents();
+  RunTimers();
+  ASSERT_EQ(core::CurrentStudentId, kOliver);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  EXPECT_TRUE(chat_.Requests().empty());
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+
+  // On Oliver's own text the window works for him.
+  ASSERT_NO_FATAL_FAILURE(openAiCopyOnTheStartOfEnglish());
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal).rfind("Oliver ", 0), 0u);
+  PressGadget(aigadgets::kCopyPerform);
+  PressGadget(aigadgets::kCopyPaste);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  ASSERT_EQ(chat_.Requests().size(), 1u);
+  EXPECT_EQ(chat_.Requests()[0].SystemMessage().find("Amelia"), std::string::npos);
+
+  // What the server stores: Oliver's English names no one else, Amelia's is
+  // as it was.
+  server_.ClearRequests();
+  plat::PostMenuEvent(kMainWindow, kMenuSave, 0, 0);
+  DispatchWaitingEvents();
+  for (const auto& request : server_.RequestsFor("saveparagraph")) {
+    const std::string text = reportserver::DecodeServerValue(request.body.value("body", "")).value_or("");
+    EXPECT_EQ(request.body.value("student", ""), std::to_string(kOliver)) << text;
+    EXPECT_EQ(text.find("Amelia"), std::string::npos) << text;
+    EXPECT_NE(text.find("AI: [He/She]"), std::string::npos) << text;
+  }
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+}
+
 TEST_F(AiCommandsTest, TheKeyStaysOutOfTheTeachersCopyOfTheSchoolDetails) {
   // The key reached the program: the service accepts its requests.
   StartWith(kOliver);
