@@ -41,6 +41,7 @@
 #include "core/selection_services.h"
 #include "core/system_info.h"
 #include "core/terminology.h"
+#include "editor/ai_windows.h"
 #include "editor/group_writing.h"
 #include "editor/output_commands.h"
 #include "editor/report_editor.h"
@@ -217,10 +218,12 @@ void WireProgram() {
   selection.setScrollBarMaximum = SetScrollBarMaximum;
   selection.drawStudentList = DrawStudentList;
   selection.studentManagerOpen = StudentManagerOpen;
-  // Choosing a pupil opens the pupil's report; a normal layout's lettered
-  // sections are expanded for the school's subjects.
+  // Choosing a pupil opens the pupil's report (and closes the AI Copy window
+  // of another pupil); a normal layout's lettered sections are expanded for
+  // the school's subjects.
   selection.loadStudentDocument = [](const std::string& user, const std::string& password, int reload, int flag) {
     writing::LoadStudentDocument(user, password, reload, flag);
+    CloseAiCopyOfAnotherPupil();
   };
   selection.expandLayoutSectionList = layouts::ExpandLayoutSectionList;
 

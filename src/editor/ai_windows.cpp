@@ -51,6 +51,12 @@ int AiSettingsOwner = 0;
 int AiCopyOwner = 0;
 int AiActionsOwner = 0;
 
+// The pupil whose text AiCopyText is: the AI Copy window works for that
+// pupil alone, and only while that pupil's report is open.
+std::int32_t AiCopyStudentId = 0;
+
+bool AiCopyPupilShown() { return AiCopyStudentId == core::CurrentStudentId; }
+
 std::string CrLfAsLf(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -312,6 +318,12 @@ void SaveAiSettings() {
 }
 
 void RewriteInCopyWindow() {
+  // The window's text is its pupil's: with another pupil's report open
+  // (a click that came after the choice of another pupil) it goes.
+  if (!AiCopyPupilShown()) {
+    CloseAiWindow(kAiCopyWindow, AiCopyOwner);
+    return;
+  }
   // Only the current period's text can take the result (the window may
   // have stayed open while another period was chosen).
   if (!AiAllowedInShownPeriod()) return;
@@ -334,7 +346,8 @@ void RewriteInCopyWindow() {
 }
 
 void PasteAiResult() {
-  if (AiAllowedInShownPeriod()) {
+  // A result goes only into the report of the pupil it was written for.
+  if (AiCopyPupilShown() && AiAllowedInShownPeriod()) {
     (void)writing::InsertTextAtCaret(writing::TemplatiseText(CrLfAsLf(AiResultTemplate), 1), 0, 1, 0, 1, 0, 0);
   }
   CloseAiWindow(kAiCopyWindow, AiCopyOwner);
@@ -413,10 +426,13 @@ void StartAiCopy() {
     }
     return;
   }
+  // The text of an earlier opening is offered again only for its own pupil.
+  if (!AiCopyPupilShown()) AiCopyText.clear();
   if (const writing::WriterBox* box = writing::ActiveReportTextBox()) {
     const std::string selected = writing::SelectedBoxText(*box);
     if (!selected.empty()) AiCopyText = selected;
   }
+  AiCopyStudentId = core::CurrentStudentId;
   if (AiCopyText.empty()) {
     core::ShowClickOkMessage("Hint\x1b" "First highlight some text!.", kImageAi);
     return;
@@ -448,6 +464,11 @@ void OpenAiCopyWindow(std::string_view, std::string_view, int owner) {
                                                                            core::SecondBrandActive != 0));
   plat::SetGadgetState(kCopyProgress, 0);
   plat::HideWindow(kAiCopyWindow, false);
+}
+
+void CloseAiCopyOfAnotherPupil() {
+  if (!AiCopyPupilShown() && plat::IsWindow(kAiCopyWindow) && !plat::IsWindowHidden(kAiCopyWindow))
+    CloseAiWindow(kAiCopyWindow, AiCopyOwner);
 }
 
 void OpenAiActionsWindow(int owner) {
