@@ -567,6 +567,25 @@ TEST_F(ReportEditorEvents, ShiftWithTheArrowsGrowsTheSelectionOverSeveralKeys) {
   EXPECT_EQ(writing::ActiveSelectionText, "");
 }
 
+// A character typed over a selection replaces it, a word end too (the word
+// it ends is the one before the selection), and the text before it is an
+// undo step of its own.
+TEST_F(ReportEditorEvents, ACharacterTypedOverASelectionReplacesItInAnUndoStepOfItsOwn) {
+  Report("abc def");
+  Place(7);
+  Type("s");
+  for (int i = 0; i < 4; ++i) Key(Key::kLeft, Modifier::kShift);
+  ASSERT_EQ(Selected(), "defs");
+  Type(" ");
+  EXPECT_EQ(Box().text, "abc  ");
+  Key(Key::kLeft, Modifier::kShift);
+  Type("x");
+  EXPECT_EQ(Box().text, "abc x");
+  std::vector<std::string> texts;
+  for (const UndoCall& call : undo_) texts.push_back(call.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"abc def", "abc defs", "abc  "}));
+}
+
 // Home and End take the caret to the start and the end of the text; with
 // Shift the selection runs from where the caret stood, without it nothing
 // stays selected. What is typed next goes there.

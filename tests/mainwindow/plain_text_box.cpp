@@ -4,10 +4,11 @@
 //
 //   plain_text_box STATE X Y   shows the box with its top left corner at
 //     (X, Y). Each time its text or selection changes it writes them to the
-//     file STATE: the anchor and the caret (characters from 0) on the first
-//     line; on the second the screen point of each caret position from 0 to
+//     file STATE: the anchor and the caret (characters from 0) and how
+//     many times F5 was pressed on the first line; on the second the screen point of each caret position from 0 to
 //     the text's length ("x,y", the left edge of the caret, half way down);
-//     the text after it.
+//     the text after it. F5 changes nothing else: pressed after other keys
+//     and clicks, its count tells that the box has taken them all.
 //   plain_text_box --grab FILE   writes a picture of the whole screen to
 //     FILE (PPM) and ends.
 #include <QApplication>
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   QPlainTextEdit box;
   box.setWindowTitle("Plain text box");
   box.setGeometry(std::atoi(argv[2]), std::atoi(argv[3]), 600, 200);
-  const auto write = [&box, &path] {
+  int synced = 0;
+  const auto write = [&box, &path, &synced] {
     const QTextCursor cursor = box.textCursor();
     QByteArray points;
     QTextCursor at(box.document());
@@ -46,7 +48,8 @@ int main(int argc, char** argv) {
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(QByteArray::number(cursor.anchor()) + " " + QByteArray::number(cursor.position()) + "\n" + points +
+    file.write(QByteArray::number(cursor.anchor()) + " " + QByteArray::number(cursor.position()) + " " +
+               QByteArray::number(synced) + "\n" + points +
                "\n" + box.toPlainText().toUtf8());
     file.commit();
   };
@@ -56,6 +59,10 @@ int main(int argc, char** argv) {
   // Ctrl+Y is Redo, as on the teachers' desktops (where this desktop has
   // another key for it).
   QObject::connect(new QShortcut(QKeySequence("Ctrl+Y"), &box), &QShortcut::activated, &box, &QPlainTextEdit::redo);
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), &box), &QShortcut::activated, [&synced, &write] {
+    ++synced;
+    write();
+  });
   box.show();
   write();
   return application.exec();

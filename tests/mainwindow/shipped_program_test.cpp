@@ -440,17 +440,21 @@ class PlainTextBox {
     test_.XDo("mousemove " + std::to_string(kLeft + 300) + " " + std::to_string(kTop + 100) + " click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
-  // The anchor and caret line, then the text, once the box has stopped
-  // changing for half a second.
-  std::string State() const {
-    std::string last = mainwindow_test::ReadBytes(state_);
-    for (int settled = 0; settled < 5;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const std::string now = mainwindow_test::ReadBytes(state_);
-      settled = now == last ? settled + 1 : 0;
-      last = now;
-    }
-    return last;
+  // The box's state (as plain_text_box writes it) once it has taken every
+  // key and click sent before: F5 pressed after them has been counted.
+  std::string State() {
+    test_.XDo("key F5");
+    const std::string count = " " + std::to_string(++synced_) + "\n";
+    std::string state;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          state = mainwindow_test::ReadBytes(state_);
+          const std::size_t line = state.find('\n');
+          return line != std::string::npos && state.compare(state.rfind(' ', line), count.size(), count) == 0;
+        },
+        30))
+        << state;
+    return state;
   }
   static std::string TextOf(const std::string& state) {
     const std::size_t first = state.find('\n');
@@ -476,6 +480,7 @@ class PlainTextBox {
   static constexpr int kTop = 100;
   const ShippedProgram& test_;
   fs::path state_;
+  int synced_ = 0;
   std::unique_ptr<Child> box_;
 };
 
