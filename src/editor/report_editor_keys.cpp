@@ -287,8 +287,9 @@ void SelectFromAnchor(WriterBox& box, std::int32_t anchor, bool shift) {
   box.drawn = 0;
 }
 
-// The copy and cut commands take the selected text of the active box: a
-// selection made or dropped with the keys is theirs too.
+// The commands that read the selected text of the active box (styles,
+// colours, placeholder variants) take a selection made or dropped with the
+// keys too.
 void NoteKeySelection(const WriterBox& box) {
   if (box.active != 0) writing::ActiveSelectionText = writing::SelectedBoxText(box);
 }
