@@ -29,6 +29,7 @@
 #include "writing/paragraph_queue.h"
 #include "writing/placeholders.h"
 #include "writing/pronoun_conversion.h"
+#include "writing/statement_text.h"
 #include "writing/text_journals.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -102,16 +103,25 @@ void GradeCommand(int menu) {
 
 // --- Clipboard and raw edit ---------------------------------------------------------------
 
+// Copy and Cut take the active box's selection as it stands; with nothing
+// selected they change neither the clipboard nor the text. A cut is an undo
+// step of its own.
 void CopyCommand(bool cut) {
-  InternalClipboard = writing::ActiveSelectionText;
+  const WriterBox* box = writing::ActiveReportBox();
+  const std::string selected = box != nullptr ? writing::SelectedBoxText(*box) : std::string();
+  if (selected.empty()) return;
+  InternalClipboard = selected;
   plat::SetClipboardText(ReportTextForClipboard(InternalClipboard));
-  if (cut && InCurrentReportPeriod()) writing::InsertTextAtCaret("", 1);
+  if (!cut || !InCurrentReportPeriod()) return;
+  writing::InsertTextAtCaret("", 1, 0, 0, 1);
+  writing::ActiveSelectionText.clear();
 }
 
+// Every paste is an undo step of its own, taken before the change.
 void PasteCommand(int menu) {
   if (!InCurrentReportPeriod()) return;
   const std::string system = menu == kMenuSmartPaste ? std::string() : plat::GetClipboardText();
-  writing::InsertTextAtCaret(PastedText(menu, InternalClipboard, system));
+  writing::InsertTextAtCaret(PastedText(menu, InternalClipboard, system), 0, 0, 0, 1);
 }
 
 void RawEditCommand() {

@@ -3,11 +3,15 @@
 // which decides later. What reached the local report server is the witness.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/statement_panel.h"
+#include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/test_driver.h"
 #include "platform/ui_types.h"
@@ -16,6 +20,7 @@
 #include "server/ids.h"
 #include "support/protocol_values.h"
 #include "support/test_requests.h"
+#include "writing/statement_banks.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -189,3 +194,112 @@ TEST_F(EditingKeys, TheEditConflictWindowShowsBothTextsAsTheReportShowsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first plain sentence of the statement list, double-clicked where it
+// is drawn: it is put in at the caret.
+void DoubleClickAStatement() {
+  std::int32_t row = -1;
+  for (std::int32_t i = 0; i < writing::FoundStatements.count && row < 0; ++i) {
+    const writing::FoundStatement& found = writing::FoundStatements.rows[static_cast<std::size_t>(i)];
+    if (found.heading == 0 && found.text.ends_with(".") && !found.text.starts_with("*")) row = i;
+  }
+  ASSERT_GE(row, 0);
+  int y = 0;
+  while (y < plat::GadgetHeight(ids::kStatementsCanvas) && mainwindow::DrawStatementList(0, y) != row) ++y;
+  ASSERT_LT(y, plat::GadgetHeight(ids::kStatementsCanvas));
+  ASSERT_TRUE(plat::test::CanvasMouse(ids::kStatementsCanvas, plat::test::MouseAction::kLeftDoubleClick, 40, y));
+}
+
+}  // namespace
+
+// A cut, each paste command, Backspace or Delete over a selection, a
+// character typed over a selection and a statement put in are each an undo
+// step of their own: Ctrl+Z right after gives back the text as it was just
+// before, Ctrl+Y the text after. Save then sends the text on screen.
+TEST_F(EditingKeys, EveryChangeOfASelectionOrPasteOrStatementIsAnUndoStep) {
+  WriteBytes(AccountFolder() / "personal.txt",
+             "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nStatementSelect = 1\r\n");
+  const auto selectLast = [](int characters) {
+    Press(plat::Key::kEnd);
+    for (int i = 0; i < characters; ++i) Press(plat::Key::kLeft, plat::Modifier::kShift);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  // The other paste commands of the box's pop-up menu, as the menu posts
+  // them.
+  const auto fromMenu = [](int item) {
+    return [item] {
+      Press(plat::Key::kEnd);
+      plat::PostMenuEvent(ids::kMainWindow, item);
+    };
+  };
+  const std::vector<Step> steps = {
+      {"Ctrl+X", [&] { selectLast(5); Press('X', plat::Modifier::kControl); }},
+      {"Ctrl+V", [&] { Press(plat::Key::kEnd); Press('V', plat::Modifier::kControl); }},
+      {"Alt+V", [&] { Press(plat::Key::kEnd); Press('V', plat::Modifier::kAlt); }},
+      {"Paste from Word (no AI)", fromMenu(ids::kMenuPasteFromWordNoAi)},
+      {"Left formatting from Word", fromMenu(ids::kMenuRawPasteLeft)},
+      {"Centred formatting from Word", fromMenu(ids::kMenuRawPasteCenter)},
+      {"Right formatting from Word", fromMenu(ids::kMenuRawPasteRight)},
+      {"Backspace over a selection", [&] { selectLast(3); Press(plat::Key::kBack); }},
+      {"Delete over a selection", [&] { selectLast(3); Press(plat::Key::kDelete); }},
+      {"typing over a selection", [&] { selectLast(3); TypeKeys("x"); }},
+      {"a statement", [] { Press(plat::Key::kEnd); DoubleClickAStatement(); }},
+  };
+  struct Seen {
+    std::string before, after, undone, redone;
+  };
+  std::vector<Seen> seen(steps.size());
+  std::string onScreen;
+  UserScript script;
+  OpenAmeliasEnglish(script);
+  script.Then(Editing, [] {
+    Press(plat::Key::kEnd);
+    TypeKeys(" Great work in class");
+  });
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    script
+        .Then(Editing,
+              [&, i] {
+                seen[i].before = Typed();
+                steps[i].change();
+              })
+        // Each change, Ctrl+Z and Ctrl+Y is waited for until the text changes.
+        .Then([&, i] { return Editing() && Typed() != seen[i].before; },
+              [&, i] {
+                seen[i].after = Typed();
+                Press('Z', plat::Modifier::kControl);
+              })
+        .Then([&, i] { return Editing() && Typed() != seen[i].after; },
+              [&, i] {
+                seen[i].undone = Typed();
+                Press('Y', plat::Modifier::kControl);
+              })
+        .Then([&, i] { return Editing() && Typed() != seen[i].undone; }, [&, i] { seen[i].redone = Typed(); });
+  }
+  script
+      .Then(Editing,
+            [&] {
+              onScreen = Typed();
+              ClickSaveButton();
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  RunScript(script);
+  ASSERT_TRUE(script.Finished());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    EXPECT_EQ(seen[i].undone, seen[i].before);
+    EXPECT_EQ(seen[i].redone, seen[i].after);
+  }
+  ASSERT_EQ(seen.size(), 11u);
+  // What each step did, where the step is plain.
+  EXPECT_TRUE(seen[0].after.ends_with(" Great work in ")) << seen[0].after;
+  EXPECT_TRUE(seen[1].after.ends_with(" Great work in class")) << seen[1].after;
+  EXPECT_TRUE(seen[4].after.ends_with("[raw]class[/raw]")) << seen[4].after;
+  EXPECT_TRUE(seen[9].after.ends_with("x")) << seen[9].after;
+  EXPECT_EQ(ServerText(), onScreen);
+}
