@@ -562,6 +562,13 @@ void OpenSpellcheckerWindow(int parent) {
   }
   SpellcheckerLastParent = parent;
   plat::SetWindowData(kSpellcheckerWindow, parent);
+  // From here the check places the caret and selects each word it finds
+  // until Skip, Replace or Delete acts on it. Opened straight after the
+  // start-up, the start-up's showing of the current subject, still waiting
+  // for the first idle moment, would take the caret to the end of that
+  // subject's box in the middle of the walk, and the walk would then go on
+  // from there, past the rest of the box it was in.
+  ShowSubjectWhenIdle = 0;
   writing::WriterBox* active = writing::ActiveReportTextBox();
   const std::string w(core::TrimBlanks(active != nullptr ? writing::SelectedBoxText(*active) : std::string()));
   if (!w.empty()) {
