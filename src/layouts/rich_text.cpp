@@ -351,7 +351,10 @@ void RichTextRun::Step() {
     } else {
       // The editor's marks colour parts of the word but never change how it
       // is laid out, so a box measures as it is drawn.
-      marks_ = WordMarks(word_);
+      if (WordMarksApply()) {
+        const auto [before, after] = LettersAcrossTags(word_);
+        marks_ = WordMarks(word_, before, after);
+      }
       LayOutPiece(word_, std::nullopt, word_.size(), PieceKind::kWord);
       marks_.clear();
     }
@@ -365,7 +368,9 @@ void RichTextRun::Step() {
   const std::u32string tag(rest.substr(0, *length));
   word_ = tag;
   pos_ += tag.size();
+  const bool glued = glued_;
   HandleTag(tag);
+  glued_ = glued && writing::KeepsWordWhole(core::FromUtf32(tag.substr(1, tag.size() - 2)));
   if (style_ != 0 && fontBase_ >= kCommandFontSlot) {
     style_ = 0;
     SelectFont();
@@ -383,6 +388,9 @@ void RichTextRun::LayOutValue(std::string_view value, std::optional<std::int32_t
 void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width, std::size_t consumed,
                               PieceKind kind, std::optional<std::int32_t> colour) {
   double w = width ? *width : std::round(Width(piece));
+  // Letters against the last word's across a style tag: the same word.
+  const bool sameWord = kind == PieceKind::kWord && glued_ && !piece.empty() && piece[0] != U' ';
+  glued_ = false;
   bool filler = false;
   double drawX = x_;
   if (!reverse_) {
@@ -448,7 +456,7 @@ void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width,
     if (draw_) {
       DrawPieceText(piece, drawX, w, colour.value_or(baseColour_));
       if (!filler) CaretAndSelectionInPiece(piece, drawX);
-    } else if (HasLetterOrDigit(piece)) {
+    } else if (!sameWord && HasLetterOrDigit(piece)) {
       ++words_;
     }
     if (recordAreas_) RecordPieceAreas(piece, drawX);
@@ -456,6 +464,7 @@ void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width,
     if (!reverse_) x_ += w;
   }
   pos_ += consumed;
+  glued_ = kind == PieceKind::kWord && !filler && !piece.empty() && piece.back() != U' ';
   if (filler) {
     // The new line's free part starts at its left end, or, right to left,
     // at its right end.

@@ -119,6 +119,7 @@ struct StripText {
   std::int64_t box = 0;
   std::string text;
   bool whole = false;
+  double size = 0;  // the height its characters are drawn at, in layout units
 };
 std::vector<StripText> StripTextsShown();
 

@@ -47,6 +47,12 @@ std::optional<std::int32_t> ColourTagColour(std::string_view name) {
   return std::nullopt;
 }
 
+bool KeepsWordWhole(std::string_view inner) {
+  std::string name = TagName(inner);
+  if (!name.empty() && name.front() == '/') name.erase(0, 1);
+  return StyleTagBit(name) != 0 || ColourTagColour(name).has_value() || name == "font";
+}
+
 bool IsReportTextTag(std::string_view inner) {
   if (!inner.empty() && inner.front() == '/') return true;
   const std::string name = TagName(inner);
