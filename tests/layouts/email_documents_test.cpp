@@ -60,6 +60,10 @@ class Email : public ::testing::Test {
     core::StudentArray[0].surname = "Lee";
     core::StudentArray[0].email = "parent@home.example";
     core::CurrentStudentId = writing::LastLoadedStudentId = 41;
+    // Ann's report, shown, was downloaded in this run.
+    core::DocumentRecord& document = core::DocumentMap[core::DocumentKey(core::CurrentReportId, 41)];
+    document.student_id = 41;
+    document.downloadStamp = 1;
     EmailLogText.clear();
   }
   void TearDown() override {
@@ -72,6 +76,7 @@ class Email : public ::testing::Test {
     }
     core::Connection.CaFile.clear();
     core::StudentArrayCount = 0;
+    core::DocumentMap.clear();
     core::SchoolDetails = core::SchoolDetailsRecord{};
     test::LoadDefaultFonts();
     writing::LastLoadedStudentId = -1;
