@@ -204,6 +204,32 @@ class OutputFailuresTest : public mainwindow_test::SignedInTest {
     return delivered;
   }
 
+  static void Select(std::initializer_list<std::int32_t> ids) {
+    for (int i = 0; i < core::StudentArrayCount; ++i) {
+      core::StudentRecord& s = core::StudentArray[std::size_t(i)];
+      if (std::find(ids.begin(), ids.end(), s.id) != ids.end()) s.selected = 1;
+    }
+  }
+  // Backups > Report as PDF > Selected, a file per pupil, into the folder.
+  void ExportPdfPerPupil(MessageWatch& watch) {
+    watch.buttons["Single PDF?"] = core::ids::kMessageNoButton;
+    watch.buttons["Change PDF filename?"] = core::ids::kMessageNoButton;
+    watch.Start();
+    plat::test::AnswerNextPath(folder_.string());
+    ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
+    RunWaitingEvents();
+  }
+  // The files in the folder, by name.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void EmptyFolder() const {
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
+  }
+
   // Whether the report server gave the student's document whole at least
   // once (the witness that a report sent holds the texts the server holds).
   bool DownloadedWhole(std::int32_t id) {
@@ -353,11 +379,7 @@ TEST_F(EmailRunTable, AReportTheServerCannotGiveIsNotSentUntilItCan) {
 // again and outputs it.
 TEST_F(OutputFailuresTest, AReportTheServerCannotGiveIsLeftOutOfPdfFilesAndPrinting) {
   StartWithAddresses();
-  for (const std::int32_t id : {1, 5}) {
-    for (int i = 0; i < core::StudentArrayCount; ++i) {
-      if (core::StudentArray[std::size_t(i)].id == id) core::StudentArray[std::size_t(i)].selected = 1;
-    }
-  }
+  Select({1, 5});
   layouts::PageSelectionText = "0";
   const auto down = [&] {
     server_.ClearFaults();
@@ -369,33 +391,17 @@ TEST_F(OutputFailuresTest, AReportTheServerCannotGiveIsLeftOutOfPdfFilesAndPrint
     const std::size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
   };
-  const auto files = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-
-  // Backups > Report as PDF > Selected, a file per pupil, into the folder.
-  const auto exportPdf = [&](MessageWatch& watch) {
-    watch.buttons["Single PDF?"] = core::ids::kMessageNoButton;
-    watch.buttons["Change PDF filename?"] = core::ids::kMessageNoButton;
-    watch.Start();
-    plat::test::AnswerNextPath(folder_.string());
-    ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuPdfSelected, kMainWindow));
-    RunWaitingEvents();
-  };
 
   down();
   {
     MessageWatch watch;
-    exportPdf(watch);
+    ExportPdfPerPupil(watch);
     EXPECT_EQ(watch.unanswerable, 0);
     EXPECT_TRUE(watch.Saw("PDF incomplete."));
     const std::string text = watch.Text("PDF incomplete.");
     EXPECT_NE(text.find("Hartley, Amelia: "), std::string::npos) << text;
     EXPECT_NE(text.find("could not be downloaded"), std::string::npos) << text;
-    const std::vector<std::string> written = files();
+    const std::vector<std::string> written = Files();
     EXPECT_EQ(written.size(), 2u);
     for (const std::string& name : written) EXPECT_EQ(name.find("Amelia"), std::string::npos) << name;
   }
@@ -421,15 +427,56 @@ TEST_F(OutputFailuresTest, AReportTheServerCannotGiveIsLeftOutOfPdfFilesAndPrint
 
   // The server is back: the next run downloads Amelia's report.
   server_.ClearFaults();
-  for (const auto& entry : fs::directory_iterator(folder_)) fs::remove(entry.path());
+  EmptyFolder();
   {
     MessageWatch watch;
-    exportPdf(watch);
+    ExportPdfPerPupil(watch);
     EXPECT_FALSE(watch.Saw("PDF incomplete."));
-    EXPECT_EQ(files().size(), 3u);
+    EXPECT_EQ(Files().size(), 3u);
     EXPECT_TRUE(DownloadedWhole(1));
   }
   EXPECT_EQ(core::CurrentStudentId, 4);
+}
+
+// Each way the report server can fail Freya's download, with and without a
+// wait before it, in a PDF export of Rahim and Freya: she is left out and
+// named with the reason while it fails, and written once it answers, slowly
+// or not.
+TEST_F(OutputFailuresTest, EachFailureOfAPupilsDownloadLeavesHerOutOfThePdfFiles) {
+  StartWithAddresses();
+  Select({5});
+  struct Case {
+    const char* name;
+    reportserver::Fault fault;
+    bool written;
+  };
+  const Case cases[] = {
+      {"refusal", reportserver::Fault::Refusal("Document locked.").Always(), false},
+      {"not JSON", reportserver::Fault::NotJson().Always(), false},
+      {"answer lost", reportserver::Fault::LostAnswer().Always(), false},
+      {"refused after a wait", reportserver::Fault::Refusal("Document locked.").After(1500).Always(), false},
+      {"slow", reportserver::Fault::Delay(1500), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.ClearFaults();
+    server_.AddFault("downloaddocument", reportserver::Fault(c.fault).When("student", "5"));
+    EmptyFolder();
+    MessageWatch watch;
+    ExportPdfPerPupil(watch);
+    EXPECT_EQ(watch.unanswerable, 0);
+    const std::vector<std::string> names = Files();
+    const bool freya = std::any_of(names.begin(), names.end(),
+                                   [](const std::string& n) { return n.find("Freya") != std::string::npos; });
+    EXPECT_EQ(freya, c.written);
+    EXPECT_EQ(names.size(), c.written ? 2u : 1u);
+    const std::string text = watch.Text("PDF incomplete.");
+    if (c.written) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_NE(text.find("Lindgren, Freya: The report could not be downloaded: "), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace
