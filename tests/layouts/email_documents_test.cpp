@@ -172,5 +172,19 @@ TEST_F(Email, ExitDuringASendCancelsIt) {
   EXPECT_FALSE(plat::IsGadgetDisabled(kEmailStartButton));
 }
 
+// Exit during a student's send ends the run: that student and every one
+// after are counted as not sent, none is left out of the counts.
+TEST_F(Email, ExitDuringARunCountsTheStudentsNotReachedAsNotSent) {
+  SmtpPeer peer("starttls", 5);
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  plat::HideWindow(kEmailWindow, false);
+  ASSERT_TRUE(plat::test::ClickGadget(kEmailExitButton));
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|41^parent@home.example|");
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.sent, 0);
+  EXPECT_EQ(outcome.failed, 2);
+}
+
 }  // namespace
 }  // namespace layouts
