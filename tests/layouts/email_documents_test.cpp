@@ -60,6 +60,10 @@ class Email : public ::testing::Test {
     core::StudentArray[0].surname = "Lee";
     core::StudentArray[0].email = "parent@home.example";
     core::CurrentStudentId = writing::LastLoadedStudentId = 41;
+    // Ann's report, shown, was downloaded in this run.
+    core::DocumentRecord& document = core::DocumentMap[core::DocumentKey(core::CurrentReportId, 41)];
+    document.student_id = 41;
+    document.downloadStamp = 1;
     EmailLogText.clear();
   }
   void TearDown() override {
@@ -72,6 +76,7 @@ class Email : public ::testing::Test {
     }
     core::Connection.CaFile.clear();
     core::StudentArrayCount = 0;
+    core::DocumentMap.clear();
     core::SchoolDetails = core::SchoolDetailsRecord{};
     test::LoadDefaultFonts();
     writing::LastLoadedStudentId = -1;
@@ -165,6 +170,20 @@ TEST_F(Email, ExitDuringASendCancelsIt) {
   EXPECT_EQ(outcome.sent, 0);
   EXPECT_EQ(plat::GetGadgetText(kEmailStatusLine), "Cancelled.");
   EXPECT_FALSE(plat::IsGadgetDisabled(kEmailStartButton));
+}
+
+// Exit during a student's send ends the run: that student and every one
+// after are counted as not sent, none is left out of the counts.
+TEST_F(Email, ExitDuringARunCountsTheStudentsNotReachedAsNotSent) {
+  SmtpPeer peer("starttls", 5);
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  plat::HideWindow(kEmailWindow, false);
+  ASSERT_TRUE(plat::test::ClickGadget(kEmailExitButton));
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|41^parent@home.example|");
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.sent, 0);
+  EXPECT_EQ(outcome.failed, 2);
 }
 
 }  // namespace
