@@ -219,7 +219,7 @@ void DoubleClickAStatement() {
 // step of their own: Ctrl+Z right after gives back the text as it was just
 // before, Ctrl+Y the text after. Save then sends the text on screen.
 TEST_F(EditingKeys, EveryChangeOfASelectionOrPasteOrStatementIsAnUndoStep) {
-  WriteBytes(AccountFolder() / "personal.txt",
+  mainwindow_test::WriteBytes(AccountFolder() / "personal.txt",
              "\xEF\xBB\xBF\r\n[Settings]\r\nSeenTerms = 1\r\nSeenNewsletter = 1\r\nStatementSelect = 1\r\n");
   const auto selectLast = [](int characters) {
     Press(plat::Key::kEnd);
