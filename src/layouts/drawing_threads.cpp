@@ -273,4 +273,11 @@ void ReleaseWriterBox(std::size_t index) {
 
 std::size_t BoxesAwaitingRelease() { return ReleaseLater.size(); }
 
+bool DrawingThreadsRunning() {
+  const auto busy = [](const WriterBox& box) { return box.busy.load() != 0; };
+  return BusyCount() != 0 ||
+         std::any_of(ReleaseLater.begin(), ReleaseLater.end(), [&](const auto& box) { return busy(*box); }) ||
+         std::any_of(writing::WriterBoxList.begin(), writing::WriterBoxList.end(), busy);
+}
+
 }  // namespace layouts

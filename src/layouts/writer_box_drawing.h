@@ -107,6 +107,11 @@ inline int DrawingReleaseTimeoutMs = 5000;
 // The boxes kept aside until their drawing threads end.
 std::size_t BoxesAwaitingRelease();
 
+// True while a drawing thread still draws a box (one left past a step's
+// time-out, or while the time-out's question is open). The threads read
+// core::ImageTable: the window thread changes it only when this is false.
+bool DrawingThreadsRunning();
+
 // How many editor drawings of a box so far painted only the parts of its
 // canvas that changed (the rest of the canvas already showed the same).
 std::uint64_t PartBoxDrawings();

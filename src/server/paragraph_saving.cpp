@@ -1,6 +1,7 @@
 #include "server/paragraph_saving.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
+#include "files/offline_cache.h"
 #include "files/local_backups.h"
 #include "files/pending_saves.h"
 #include "kit/local_restore_window.h"
@@ -116,6 +118,17 @@ void ApplyServerCopy(const core::PendingSaveRecord& entry, const std::string& te
     record->user_id = user;
   }
   UpdateParagraphStatus(entry);
+  // Saved as a new text in place of a paragraph the server no longer held:
+  // that paragraph goes, with its offline file.
+  if (entry.replaces != 0 && entry.replaces != entry.id) {
+    core::FinishOfflineCopies();
+    std::error_code ignored;
+    std::filesystem::remove(
+        core::OfflineDataFolder / Number(entry.report) / Number(entry.student) / (Number(entry.replaces) + ".txt"),
+        ignored);
+    core::ParagraphMap.erase(Number(entry.replaces));
+    ParagraphsNoLongerListed.erase(entry.replaces);
+  }
 }
 
 bool OwnUnsent(const core::PendingSaveRecord& entry) {
@@ -160,7 +173,14 @@ struct SaveRun {
   std::vector<std::string> sentBefore;
   bool sentBeforeThisRun = false;
   bool notesUnflushed = false;  // a journal line waits for the disk
+  std::vector<std::string> refused;  // each text the server refused, with its reason
 };
+
+// The record a queued change concerns, as the teacher knows it.
+std::string EntryLabel(const core::PendingSaveRecord& entry) {
+  return core::SubjectNameById(entry.subject) + " for " + core::StudentNameById(entry.student) + " (" +
+         core::ReportNameById(entry.report) + ")";
+}
 
 // The send under way stored nothing: the entry's `sent` is what it was.
 void RestoreSent(const SaveRun& run, core::PendingSaveRecord& entry) {
@@ -287,6 +307,17 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
     FindEntryDocument(entry, run.user, run.password);
   }
   core::PendingSaveRecord& sending = core::PendingSaveList[index];
+  if (sending.id != 0 && ParagraphsNoLongerListed.contains(sending.id)) {
+    // The server no longer holds its paragraph: the change goes as a new
+    // text of the student and subject, and the server's answer says, as for
+    // any new text, whether another was made meanwhile.
+    sending.replaces = sending.id;
+    sending.id = 0;
+    sending.checksum = 0;
+    sending.original.clear();
+    sending.sent.clear();
+    sending.sentThisRun = false;
+  }
   ShowProgressStep(std::string(sending.id != 0 ? "Updating" : "Creating") + " " +
                        core::SubjectNameById(sending.subject) + " for " + core::StudentNameById(sending.student),
                    run.steps);
@@ -339,6 +370,8 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
         std::string refusal;
         ReplyStatusOk(reply.document, &refusal);
         LastServerError = refusal;
+        run.refused.push_back(EntryLabel(core::PendingSaveList[index]) + ": " +
+                              (refusal.empty() ? std::string(kUndecodableReply) : refusal));
       }
       break;
     }
@@ -384,7 +417,12 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
   const std::int32_t student = core::CurrentStudentId;
   std::int32_t id = change.paragraph_id;
   core::ParagraphRecord* record = FindParagraph(id);
-  if (id == 0) record = FindParagraphOf(report, student, change.subject, &id);
+  // A box's paragraph that is no longer held was taken out because the
+  // server no longer holds it: the subject's text is whatever is held now.
+  if (record == nullptr) {
+    id = 0;
+    record = FindParagraphOf(report, student, change.subject, &id);
+  }
 
   core::PendingSaveRecord* entry = nullptr;
   if (id != 0) {
@@ -558,6 +596,12 @@ bool SaveParagraphsToServer(std::string_view user, std::string_view password, bo
   ShowProgressStep("", 0);
   core::FillPendingUploadList();
   core::StorePendingSaves();
+  // Every text the server refused is told, each time a save meets it.
+  if (!run.refused.empty()) {
+    std::string text = "Not saved:\x1b";
+    for (const std::string& line : run.refused) text += line + "\r";
+    ShowWarningMessage(text + (run.refused.size() == 1 ? "\rIt stays" : "\rThey stay") + " in the Save list.");
+  }
   if (othersQueued > 0 && reportNothing)
     ShowWarningMessage("Not sent:\x1b" + std::to_string(othersQueued) +
                        " queued item(s) of another teacher were not sent with your log-in.  They stay in the "

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -28,14 +31,17 @@
 #include "app/startup_resources.h"
 #include "core/ids.h"
 #include "core/record_lookups.h"
+#include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/resource_store.h"
 #include "core/whole_number.h"
 #include "kit/loop_handlers.h"
 #include "kit/window_banner.h"
 #include "layouts/image_store.h"
+#include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/student_list.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"
@@ -44,6 +50,7 @@
 #include "platform/test_driver.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
+#include "writing/writer_box.h"
 
 namespace {
 
@@ -250,6 +257,96 @@ TEST_F(ImagesWindows, FailedDownloadsAreToldOnceAndNotAskedForAgain) {
     const auto again = Sent("downloadimage");
     for (std::size_t i = sent; i < again.size(); ++i) EXPECT_FALSE(asked.contains(again[i].body.value("image", "")));
   }
+  server_.ClearFaults();
+}
+
+// The drawing threads read the image table: the list's pictures go into it
+// only while none draws. A report box that its thread holds past the
+// drawing time-out keeps them waiting; they come once the thread has ended.
+// A box of the report on screen is being drawn by its thread.
+bool ABoxIsDrawn() {
+  for (const writing::WriterBox& box : writing::WriterBoxList)
+    if (box.busy.load() != 0) return true;
+  return false;
+}
+
+TEST_F(ImagesWindows, ListedPicturesWaitWhileADrawingThreadDraws) {
+  static std::atomic<bool> release{false};
+  static std::atomic<int> held{0};
+  release = false;
+  held = 0;
+  struct Restore {
+    ~Restore() {
+      release = true;
+      for (int i = 0; i < 1000 && ABoxIsDrawn(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      layouts::DrawingThreadGate = nullptr;
+      layouts::DrawingStepTimeoutMs = 10000;
+    }
+  } restore;
+  // A pupil's report, its first report text holding the caret.
+  ASSERT_GT(core::StudentArrayCount, 0);
+  const int y = mainwindow::StudentListHeader + mainwindow::ids::kStudentRowHeight / 2;
+  for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                      plat::test::MouseAction::kLeftUp})
+    ASSERT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kStudentListCanvas, action, 60, y));
+  RunWaitingEvents();
+  DrawReport();
+  writing::WriterBox* title = nullptr;
+  for (writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type == writing::BoxTitle) title = &box;
+    if (box.type == writing::BoxReportText && box.locked == 0 && title != nullptr) break;
+  }
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+  RunWaitingEvents();
+  ASSERT_NE(mainwindow::ActiveWriterBox(), nullptr);
+
+  // The list shows while its pictures are slow to come.
+  server_.AddFault("downloadimage", reportserver::Fault::Delay(600).Always());
+  OpenFromTheMenu();
+  const auto notDownloaded = [] {
+    std::set<int> rows;
+    for (int r = 0; r < plat::CountGadgetItems(kImagesList); ++r)
+      if (plat::GetGadgetItemText(kImagesList, r, 2) == admin::kNotDownloadedText) rows.insert(r);
+    return rows;
+  };
+  const std::set<int> missing = notDownloaded();
+  ASSERT_FALSE(missing.empty());
+
+  // A key typed: the box's drawing thread holds it past the drawing time-out.
+  core::Settings.RenderThreadedEnabled = 1;
+  layouts::DrawingStepTimeoutMs = 200;
+  layouts::DrawingThreadGate = [](const writing::WriterBox& box) {
+    if (box.type != writing::BoxReportText || held.exchange(1) != 0) return;
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  messages_.Answer(core::ids::kMessageNoButton);  // "Drawing timeout for 1 thread:"
+  ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, "."));
+  for (int i = 0; i < 500 && !(held.load() != 0 && messages_.Saw("Drawing timeout")); ++i) {
+    plat::test::Pump(10);
+    RunWaitingEvents();
+  }
+  ASSERT_TRUE(messages_.Saw("Drawing timeout"));
+  ASSERT_TRUE(ABoxIsDrawn());
+  std::vector<int> pictures;
+  for (const core::ImageRecord& image : core::ImageTable) pictures.push_back(image.picture);
+
+  // The drawing timer runs on while the thread draws, well past the
+  // answers' delay: nothing goes into the table.
+  for (int i = 0; i < 150; ++i) {
+    plat::test::Pump(10);
+    RunWaitingEvents();
+  }
+  EXPECT_EQ(notDownloaded(), missing);
+  for (std::size_t i = 0; i < pictures.size(); ++i) ASSERT_EQ(core::ImageTable[i].picture, pictures[i]) << i;
+  EXPECT_TRUE(admin::ListedPicturesFetching());
+
+  release = true;
+  for (int i = 0; i < 1000 && ABoxIsDrawn(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WhileFetching();
+  EXPECT_TRUE(notDownloaded().empty());
   server_.ClearFaults();
 }
 
