@@ -877,6 +877,44 @@ TEST_F(GdprImportRun, AReplyWithoutItsListOrDetailsStopsTheRunAndNothingIsSentAf
   }
 }
 
+// The sample school restored with its texts plain, then its file switching
+// the enciphering of texts on, then off again: after each, every text the
+// server holds is stored as the school's setting says (enciphered when it has
+// 20 bytes or more) and reads as before, also those whose words and marks
+// already were as the file has them.
+TEST_F(GdprImportRun, ARestoreThatSwitchesTheEncipheringStoresEveryTextAsTheSchoolNowSays) {
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  const std::vector<Json> before = Records("paragraphs");
+  ASSERT_EQ(before.size(), seed_.List("paragraphs").size());
+  for (const Json& text : before) ASSERT_FALSE(Text(text, "body").starts_with("~")) << text.dump();
+  for (const int enciphers : {1, 0}) {
+    SCOPED_TRACE(enciphers != 0 ? "switched on" : "switched off");
+    seed_.details["encrypt2"] = enciphers;
+    server_.ClearRequests();
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    std::string held;
+    server_.Mutate([&held](reportserver::School& school) { held = school.details.at("encrypt2").dump(); });
+    EXPECT_EQ(held, std::to_string(enciphers));
+    const std::vector<Json> after = Records("paragraphs");
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t long_texts = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      const std::string body = Text(after[i], "body");
+      const std::string text = core::TryDecodeServerValue(body).value_or("(not readable)");
+      EXPECT_EQ(text, Plain(before[i], "body")) << "text " << Id(after[i]);
+      EXPECT_EQ(body.starts_with("~"), enciphers != 0 && text.size() >= 20) << "text " << Id(after[i]) << ": " << body;
+      long_texts += text.size() >= 20 ? 1 : 0;
+    }
+    // The details, and each text of 20 bytes or more again; nothing else.
+    std::vector<std::string> expected = {"updatedetails"};
+    expected.insert(expected.end(), long_texts, "saveparagraph");
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), expected);
+  }
+}
+
 // A subject the server answers "ok" to but does not add is not restored, and
 // neither are its texts, each crossed: the closing count is the number of
 // the file's records the server does not hold.
