@@ -915,6 +915,32 @@ TEST_F(GdprImportRun, ARestoreThatSwitchesTheEncipheringStoresEveryTextAsTheScho
   }
 }
 
+// A teacher created whose answer is lost (at the first teacher, and at the
+// second) is found in the teachers' list read again: not created a second
+// time under another username, and not counted.
+TEST_F(GdprImportRun, ATeacherCreatedWhoseAnswerIsLostIsNotCreatedAgain) {
+  for (const int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    server_.Mutate([](reportserver::School& school) {
+      std::erase_if(school.List("users"), [](const Json& u) { return Text(u, "login") != kImportAccount; });
+    });
+    server_.ClearRequests();
+    server_.AddFault("createuser", reportserver::Fault::LostAnswer().Skip(before));
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    server_.ClearFaults();
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    std::vector<std::string> logins, seedLogins;
+    for (const Json& u : Records("users")) logins.push_back(Text(u, "login"));
+    for (const Json& u : seed_.List("users")) seedLogins.push_back(Text(u, "login"));
+    EXPECT_EQ(logins.size(), seedLogins.size()) << ::testing::PrintToString(logins);
+    for (const std::string& login : logins)
+      EXPECT_TRUE(login == kImportAccount || std::find(seedLogins.begin(), seedLogins.end(), login) != seedLogins.end())
+          << login;
+    EXPECT_EQ(server_.RequestsFor("createuser").size(), seedLogins.size() - 1);
+  }
+}
+
 // A subject the server answers "ok" to but does not add is not restored, and
 // neither are its texts, each crossed: the closing count is the number of
 // the file's records the server does not hold.
