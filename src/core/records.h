@@ -206,6 +206,7 @@ struct ParagraphRecord {
   std::int32_t cached = 0;         // 1 when written to or read from its offline file
   std::int32_t scaler = 0;         // "scaler", also copied into oscaler
   std::int32_t oscaler = 0;        // the scaler as downloaded
+  bool enciphered = false;         // "body" as downloaded is in the enciphered ("~") form
 };
 
 // The server's state of one paragraph of a report period ('getstatus' member

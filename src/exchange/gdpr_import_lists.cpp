@@ -358,7 +358,19 @@ void GdprImportRun::ImportTeachers() {
       return core::MakeMemorablePassword(0, core::MemorableWordList1, core::MemorableWordList2);
     };
     std::int32_t created = server::CreateUserOnServer(c_.user, c_.password, sent, newPassword(), 0);
-    if (created != 1) {
+    // A create whose answer was lost may have been carried out: the list
+    // read again tells, rather than a second teacher under another username.
+    const auto heldAsSent = [&] {
+      const std::string why = server::LastServerError;
+      server::LastServerError.clear();
+      server::DownloadUsers(c_.account, c_.user, c_.password, 0, 1);
+      const bool read = server::LastServerError.empty();
+      server::LastServerError = why;
+      const core::UserRecord* now =
+          FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(sent.login); });
+      return read && now != nullptr && SameTeacher(*now, sent);
+    };
+    if (created != 1 && !heldAsSent()) {
       const std::int32_t n = core::SecureRandomBelow(1000);
       sent.login = file.login + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
       created = server::CreateUserOnServer(c_.user, c_.password, sent, newPassword(), 0);

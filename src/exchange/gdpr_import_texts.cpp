@@ -7,6 +7,7 @@
 
 #include "core/record_lookups.h"
 #include "core/records.h"
+#include "core/server_value.h"
 #include "core/terminology.h"
 #include "core/whole_number.h"
 #include "exchange/gdpr_import_run.h"
@@ -43,12 +44,14 @@ const core::ParagraphRecord* AccountText(std::int32_t report, std::int32_t stude
 
 // The file holds the text as a report shows it ("[subject]" filled in, no
 // review marks): the account's text that reads the same is the file's,
-// whatever its checksum.
+// whatever its checksum, when it is also stored as the school's setting
+// says now (the details step may have switched the enciphering): one stored
+// in the other form is sent again.
 bool SameText(const core::ParagraphRecord& account, const ImportParagraph& file) {
   const bool sameText = file.body == account.original || file.body == account.body;
   return account.state_id == file.state && account.assessment_id == file.assessment &&
          account.assesstext == file.assesstext && account.words == file.words && account.ograde == file.grade &&
-         sameText;
+         sameText && account.enciphered == core::EnciphersServerValue(file.body);
 }
 
 }  // namespace

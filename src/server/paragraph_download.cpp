@@ -106,6 +106,7 @@ void ApplyParagraphMembers(const Ordered& element, core::ParagraphRecord& p) {
     else if (key == "words") p.words = Number(value);
     else if (key == "user_id") p.user_id = Number(value);
     else if (key == "body") {
+      p.enciphered = Text(value).starts_with('~');
       p.original = StripMarkers(core::DecodeServerValue(Text(value)));
       // The subject's name as a report shows it, without the mark that
       // the lists give the school's own subjects.

@@ -877,6 +877,70 @@ TEST_F(GdprImportRun, AReplyWithoutItsListOrDetailsStopsTheRunAndNothingIsSentAf
   }
 }
 
+// The sample school restored with its texts plain, then its file switching
+// the enciphering of texts on, then off again: after each, every text the
+// server holds is stored as the school's setting says (enciphered when it has
+// 20 bytes or more) and reads as before, also those whose words and marks
+// already were as the file has them.
+TEST_F(GdprImportRun, ARestoreThatSwitchesTheEncipheringStoresEveryTextAsTheSchoolNowSays) {
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  const std::vector<Json> before = Records("paragraphs");
+  ASSERT_EQ(before.size(), seed_.List("paragraphs").size());
+  for (const Json& text : before) ASSERT_FALSE(Text(text, "body").starts_with("~")) << text.dump();
+  for (const int enciphers : {1, 0}) {
+    SCOPED_TRACE(enciphers != 0 ? "switched on" : "switched off");
+    seed_.details["encrypt2"] = enciphers;
+    server_.ClearRequests();
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    std::string held;
+    server_.Mutate([&held](reportserver::School& school) { held = school.details.at("encrypt2").dump(); });
+    EXPECT_EQ(held, std::to_string(enciphers));
+    const std::vector<Json> after = Records("paragraphs");
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t long_texts = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      const std::string body = Text(after[i], "body");
+      const std::string text = core::TryDecodeServerValue(body).value_or("(not readable)");
+      EXPECT_EQ(text, Plain(before[i], "body")) << "text " << Id(after[i]);
+      EXPECT_EQ(body.starts_with("~"), enciphers != 0 && text.size() >= 20) << "text " << Id(after[i]) << ": " << body;
+      long_texts += text.size() >= 20 ? 1 : 0;
+    }
+    // The details, and each text of 20 bytes or more again; nothing else.
+    std::vector<std::string> expected = {"updatedetails"};
+    expected.insert(expected.end(), long_texts, "saveparagraph");
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), expected);
+  }
+}
+
+// A teacher created whose answer is lost (at the first teacher, and at the
+// second) is found in the teachers' list read again: not created a second
+// time under another username, and not counted.
+TEST_F(GdprImportRun, ATeacherCreatedWhoseAnswerIsLostIsNotCreatedAgain) {
+  for (const int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    server_.Mutate([](reportserver::School& school) {
+      std::erase_if(school.List("users"), [](const Json& u) { return Text(u, "login") != kImportAccount; });
+    });
+    server_.ClearRequests();
+    server_.AddFault("createuser", reportserver::Fault::LostAnswer().Skip(before));
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    server_.ClearFaults();
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    std::vector<std::string> logins, seedLogins;
+    for (const Json& u : Records("users")) logins.push_back(Text(u, "login"));
+    for (const Json& u : seed_.List("users")) seedLogins.push_back(Text(u, "login"));
+    EXPECT_EQ(logins.size(), seedLogins.size()) << ::testing::PrintToString(logins);
+    for (const std::string& login : logins)
+      EXPECT_TRUE(login == kImportAccount || std::find(seedLogins.begin(), seedLogins.end(), login) != seedLogins.end())
+          << login;
+    EXPECT_EQ(server_.RequestsFor("createuser").size(), seedLogins.size() - 1);
+  }
+}
+
 // A subject the server answers "ok" to but does not add is not restored, and
 // neither are its texts, each crossed: the closing count is the number of
 // the file's records the server does not hold.

@@ -9,7 +9,7 @@
 //   has it (never an older value written back, never deleted, never held
 //   twice);
 // - each pupil keeps the UPN it had: no pupil's data goes onto another;
-// - each text the run stored is enciphered exactly when the school says so;
+// - each text is enciphered exactly when the school says so;
 // - the closing message counts the records of the file the server does not
 //   hold as the file has them ("Completed importing GDPR data." for none).
 //
@@ -308,10 +308,12 @@ Judgement Judge(const Picture& file, const Picture& before, const Picture& after
     if (now != after.upns.end() && now->second != upn)
       j.faults.push_back("pupil " + std::to_string(id) + " of UPN " + upn + " now holds UPN " + now->second);
   }
+  // Every text, also one the run did not send: a restore sends again a text
+  // stored in the other form (a plain text under 20 bytes stays plain).
   for (const auto& [id, body] : after.bodies) {
-    const auto was = before.bodies.find(id);
-    if (was != before.bodies.end() && was->second == body) continue;
-    if (body.starts_with("~") != after.enciphers)
+    const bool shortPlain =
+        !body.starts_with("~") && reportserver::DecodeServerValue(body).value_or(body).size() < 20;
+    if (!shortPlain && body.starts_with("~") != after.enciphers)
       j.faults.push_back("text " + std::to_string(id) + " stored " + (body.starts_with("~") ? "enciphered" : "plain") +
                          " while the school's setting says " + (after.enciphers ? "enciphered" : "plain"));
   }
