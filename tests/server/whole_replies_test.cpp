@@ -133,7 +133,7 @@ class WholeReplies : public ListsTest {
   }
   Json ServerList(std::string_view list, const std::function<bool(const Json&)>& keep) const {
     Json records = Json::array();
-    for (const Json& record : server_.Records(list))
+    for (const Json record : server_.Records(list))
       if (keep(record)) records.push_back(record);
     return records;
   }
