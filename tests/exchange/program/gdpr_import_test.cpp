@@ -781,6 +781,17 @@ TEST_F(GdprUpnFiles, AUpnThatWouldMoveOneChildOntoAnotherLeavesOutEveryPupilItIn
   });
 }
 
+// Twins share their surname and date of birth: a file that swaps their
+// UPNs leaves both out, rather than writing each twin over the other.
+TEST_F(GdprUpnFiles, TwinsWhoseUpnsAreSwappedAreBothLeftOut) {
+  Json& arjun = *PupilById(seed_, kArjun);
+  const Json& amelia = *PupilById(seed_, kAmelia);
+  arjun["surname"] = amelia["surname"];
+  arjun["dob"] = amelia["dob"];
+  const std::string ameliasUpn = UpnOf(kAmelia), arjunsUpn = UpnOf(kArjun);
+  Play({{"the twins' UPNs swapped", {{kAmelia, arjunsUpn}, {kArjun, ameliasUpn}}, {kAmelia, kArjun}, {}}});
+}
+
 TEST_F(GdprUpnFiles, AUpnWrittenAnotherWayIsTheSameUpn) {
   const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
   Play({
