@@ -175,6 +175,9 @@ void GdprImportRun::ImportImages() {
   const int sends = sends_;
   std::vector<core::ImageRecord> images = ReadImportImages(document);
   std::vector<bool> restored(images.size(), false);
+  // Images not sent: an entry without a value or a picture, or one missing
+  // or unreadable (crossed and counted for that, not for a send).
+  std::vector<bool> passedOver(images.size(), true);
   for (std::size_t i = 0; i < images.size(); ++i) {
     core::ImageRecord& image = images[i];
     if (FindImage(image.name, image.crc) != nullptr) {
@@ -198,6 +201,7 @@ void GdprImportRun::ImportImages() {
       Mark(true);
       continue;
     }
+    passedOver[i] = false;
     restored[i] = Outcome(server::UploadNewImage(c_.user, c_.password, image, 0));
   }
   if (!RefetchAfterSending(sends, server::DownloadImages, "images")) return;
@@ -205,7 +209,7 @@ void GdprImportRun::ImportImages() {
   CheckRecords(
       images, restored, &maps_.images,
       [](const core::ImageRecord& image) { return FindImage(image.name, image.crc); },
-      [](const core::ImageRecord&, const core::ImageRecord&) { return true; }, &core::ImageRecord::name);
+      [](const core::ImageRecord&, const core::ImageRecord&) { return true; }, &core::ImageRecord::name, &passedOver);
   StepDone(failures);
 }
 

@@ -228,10 +228,14 @@ bool SameNames(const core::StudentRecord& a, const core::StudentRecord& b) {
 }  // namespace
 
 bool SamePerson(const core::StudentRecord& a, const core::StudentRecord& b) {
-  const bool forename = SameName(a.forename, b.forename) || SameName(a.knownas, b.knownas);
+  // Children of one family share a surname, twins their date of birth too,
+  // and brothers and sisters at times the name they are known by: the legal
+  // forenames decide, the known-as names only where a forename is missing.
+  const bool forenames = !NameKey(a.forename).empty() && !NameKey(b.forename).empty();
+  const bool forename = forenames ? SameName(a.forename, b.forename) : SameName(a.knownas, b.knownas);
   const bool surname = SameName(a.surname, b.surname);
   const bool born = a.dob != 0 && a.dob == b.dob;
-  return (forename && surname) || (born && (forename || surname));
+  return forename && (surname || born);
 }
 
 ImportStudentMatcher::ImportStudentMatcher(std::vector<core::StudentRecord> file) : file_(std::move(file)) {

@@ -98,8 +98,8 @@ std::string StudentUpnKey(std::string_view upn);
 // moves a child's names, documents or texts onto another child:
 // - with a UPN: the account's pupil of that UPN whose person agrees
 //   (SamePerson); a UPN the file gives two pupils matches neither, and one
-//   the account gives a pupil whose names and date of birth all differ is a
-//   conflict: the file's pupil is left out;
+//   the account gives a pupil who is not the same person is a conflict: the
+//   file's pupil is left out;
 // - with a UPN the account does not hold: a new pupil, unless the account
 //   holds the same person under a UPN that the file gives another pupil (a
 //   swap or chain of UPNs), or holds a pupil of the same names and date of
@@ -123,10 +123,12 @@ struct StudentMatch {
   const core::StudentRecord* other = nullptr;  // kUpnMoved: the file's pupil given the account pupil's UPN
   bool accountHolds = false;
 };
-// Whether two pupils are the same person: the same forename (or known-as
-// name) and surname, or the same date of birth and one of those two names;
-// names with every kind of blank trimmed and letter case ignored, an empty
-// name or date agreeing with nothing.
+// Whether two pupils are the same person: the same forename and either the
+// same surname or the same date of birth. The forename is the legal one; the
+// known-as name stands in only where either pupil has no forename. Names
+// are compared with every kind of blank trimmed and letter case ignored; an
+// empty name or date agrees with nothing. So twins (one surname and date of
+// birth) and a brother and sister known by one name are never one person.
 bool SamePerson(const core::StudentRecord& a, const core::StudentRecord& b);
 class ImportStudentMatcher {
  public:

@@ -122,13 +122,17 @@ class GdprImportRun {
   // (restored: its send not failed) without it is NotRestored, one that is
   // not the same as expected NotAsInFile. One whose send failed and that is
   // the same as expected is RestoredAfterAll, and restored from then on.
+  // passedOver, when given, marks the records not restored that were never
+  // sent (nor counted as a failed send): they are neither checked nor taken
+  // off the count.
   template <class Record, class Find, class Same>
   void CheckRecords(const std::vector<Record>& expected, std::vector<bool>& restored, ImportIdMap* map, Find find,
-                    Same same, std::string Record::*name) {
+                    Same same, std::string Record::*name, const std::vector<bool>* passedOver = nullptr) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const auto* found = find(expected[i]);
       if (found != nullptr && map != nullptr) map->Set(expected[i].id, found->id);
       if (!restored[i]) {
+        if (passedOver != nullptr && (*passedOver)[i]) continue;
         if (found != nullptr && same(*found, expected[i])) {
           RestoredAfterAll(expected[i].*name);
           restored[i] = true;

@@ -205,7 +205,9 @@ void ImportAssessment() {
   for (const AssessmentRecord& record : records) {
     if (upns.OnMoreThanOneRow(record.upn)) continue;
     const std::vector<std::int32_t> ids = ListedStudentsWithUpn(record.upn);
-    if (ids.empty()) upns.NoStudent(record.upn);
+    // A pupil of the account not listed (another form chosen) is left as he
+    // is, but not named as a UPN of no pupil.
+    if (ids.empty() && StudentWithUpn(record.upn) == nullptr) upns.NoStudent(record.upn);
     students += static_cast<int>(ids.size());
     for (const std::int32_t studentId : ids) {
       core::CurrentStudentId = studentId;

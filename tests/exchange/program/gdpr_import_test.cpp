@@ -339,6 +339,51 @@ TEST_F(GdprImportRun, RebuildsEveryListOfTheSampleSchoolWithNewIdsAndTheSameText
   for (const auto& request : server_.Requests()) EXPECT_EQ(request.raw_body.find("sk-brookfield"), std::string::npos);
 }
 
+// The sample school's file with a second record (id 999) of its first image:
+// the same name and picture, so the list read after sending holds it.
+gdpr_test::GdprEntries FileWithASecondRecordOfAnImage(reportserver::School& school, Json& copy) {
+  gdpr_test::GdprEntries entries = SampleSchoolFile(school);
+  for (auto& [name, text] : entries) {
+    if (name != "getimages.json") continue;
+    Json list = Json::parse(text);
+    if (list["images"].empty()) break;
+    copy = list["images"][0];
+    copy["id"] = 999;
+    list["images"].push_back(copy);
+    text = list.dump();
+  }
+  return entries;
+}
+
+// An image of the file whose picture is empty is passed over without a
+// cross; when another image of the file with its name and picture is
+// restored, it is neither "restored all the same" nor taken off the count.
+TEST_F(GdprImportRun, AnImageWithoutAPicturePassedOverLeavesTheCountAsItIs) {
+  Json copy;
+  gdpr_test::GdprEntries entries = FileWithASecondRecordOfAnImage(seed_, copy);
+  ASSERT_FALSE(copy.is_null());
+  Json reply = {{"status", "ok"}};
+  for (const char* key : {"id", "crc", "offsetx", "offsety", "resizex", "resizey"}) reply[key] = copy[key];
+  reply["graphic"] = "";
+  entries.emplace_back("image999.json", reply.dump());
+  Import(WriteFile("brookfield.gdpr", entries));
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(Logged("Restored all the same")) << ::testing::PrintToString(log_);
+}
+
+// An image whose entry the file lacks is crossed and counted once for that,
+// never taken back because another record of the file put its picture there.
+TEST_F(GdprImportRun, AnImageWhoseEntryIsMissingStaysCountedOnce) {
+  Json copy;
+  const gdpr_test::GdprEntries entries = FileWithASecondRecordOfAnImage(seed_, copy);
+  ASSERT_FALSE(copy.is_null());
+  Import(WriteFile("brookfield.gdpr", entries));
+  EXPECT_TRUE(Logged("Unable to find image.")) << ::testing::PrintToString(log_);
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure."))
+      << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(Logged("Restored all the same")) << ::testing::PrintToString(log_);
+}
+
 TEST_F(GdprImportRun, ARefusedStudentGetsACrossAndTheCountAndTheWindowKeepsItsLog) {
   server_.AddFault("uploadstudent", reportserver::Fault::Reply(R"({"status":"Refused for this test."})"));
   Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
@@ -779,6 +824,17 @@ TEST_F(GdprUpnFiles, AUpnThatWouldMoveOneChildOntoAnotherLeavesOutEveryPupilItIn
       {"Amelia's UPN emptied", {{kAmelia, ""}}, {}, {}},
       {"Amelia's UPN only blanks", {{kAmelia, " \t\xC2\xA0"}}, {}, {}},
   });
+}
+
+// Twins share their surname and date of birth: a file that swaps their
+// UPNs leaves both out, rather than writing each twin over the other.
+TEST_F(GdprUpnFiles, TwinsWhoseUpnsAreSwappedAreBothLeftOut) {
+  Json& arjun = *PupilById(seed_, kArjun);
+  const Json& amelia = *PupilById(seed_, kAmelia);
+  arjun["surname"] = amelia["surname"];
+  arjun["dob"] = amelia["dob"];
+  const std::string ameliasUpn = UpnOf(kAmelia), arjunsUpn = UpnOf(kArjun);
+  Play({{"the twins' UPNs swapped", {{kAmelia, arjunsUpn}, {kArjun, ameliasUpn}}, {kAmelia, kArjun}, {}}});
 }
 
 TEST_F(GdprUpnFiles, AUpnWrittenAnotherWayIsTheSameUpn) {

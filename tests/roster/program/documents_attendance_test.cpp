@@ -530,6 +530,43 @@ TEST_F(AssessmentImportRun, BothImportsMatchAUpnByTheOneRuleAndNameTheRowsTheyLe
   }
 }
 
+// With one form chosen in the main window, a row of a pupil of another form
+// is a pupil the account holds: the closing message does not say that no
+// pupil has his UPN. The assessment import reads the pupils listed and
+// leaves him as he is; attendance reads every pupil of the account. A UPN
+// that is truly no pupil's is still named by both.
+TEST_F(AssessmentImportRun, APupilOfAFormNotShownIsNotNamedAsAUpnOfNoPupil) {
+  int form = -1;
+  for (int i = 0; i < plat::CountGadgetItems(mainwindow::ids::kFormCombo); ++i)
+    if (plat::GetGadgetItemText(mainwindow::ids::kFormCombo, i, 0) == "7B") form = i;
+  ASSERT_GE(form, 0);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kFormCombo, form));
+  RunWaitingEvents();
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i)
+    ASSERT_NE(core::StudentArray[static_cast<std::size_t>(i)].id, kOliver);
+  ASSERT_NE(core::StudentList.FindKeep([](const core::StudentRecord& s) { return s.upn == "K823100000074"; }),
+            nullptr);
+  const std::string named = core::ApplyTerminology("No [student] has the UPN: ");
+  Menu(kMenuDocuments);
+  messages_.texts.clear();
+  const std::size_t documents = Sent("updatedocument").size();
+  ImportThrough(kDocumentsAttendanceButton,
+                Export("oliver.csv", "UPN,Attended,Total\r\nK823100000074,41,50\r\nK999,41,50\r\n"));
+  EXPECT_EQ(Sent("updatedocument").size(), documents + 1);
+  EXPECT_TRUE(messages_.Saw("\r\r" + named + "K999.")) << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(messages_.Saw("K823100000074")) << ::testing::PrintToString(messages_.texts);
+  OpenAssessmentImportButton();
+  messages_.texts.clear();
+  const std::size_t paragraphs = Sent("saveparagraph").size();
+  ImportThrough(kAssessmentImportButton,
+                Export("oliver.csv", "UPN,resultenglish\r\nK823100000074,Secure\r\nK999,Secure\r\n"));
+  EXPECT_TRUE(messages_.Saw("Completed!")) << ::testing::PrintToString(messages_.texts);
+  EXPECT_EQ(Sent("saveparagraph").size(), paragraphs);
+  EXPECT_TRUE(messages_.Saw(core::ApplyTerminology("Read for 0 [student]s.") + "\r\r" + named + "K999."))
+      << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(messages_.Saw("K823100000074")) << ::testing::PrintToString(messages_.texts);
+}
+
 TEST_F(AssessmentImportRun, IsRefusedInGroupWriting) {
   OpenAssessmentImportButton();
   core::GroupWritingMode = 1;
