@@ -57,6 +57,13 @@ std::int32_t AiCopyStudentId = 0;
 
 bool AiCopyPupilShown() { return AiCopyStudentId == core::CurrentStudentId; }
 
+// Empties the result box and the result Paste would put in: Paste pastes
+// only the result the box shows.
+void ClearAiCopyResult() {
+  AiResultTemplate.clear();
+  plat::SetGadgetText(kCopyResult, "");
+}
+
 std::string CrLfAsLf(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -332,7 +339,7 @@ void RewriteInCopyWindow() {
     return;
   }
   plat::SetGadgetText(kCopyStatus, kWaitingForAiText);
-  plat::SetGadgetText(kCopyResult, "");
+  ClearAiCopyResult();
   const std::string source(core::TrimBlanks(plat::GetGadgetText(kCopyOriginal)));
   core::SetWindowDisabled(kAiCopyWindow, true);
   const writing::AiChatResult answer = writing::SendAiChatRequest(
@@ -459,7 +466,7 @@ void OpenAiSettingsWindow(std::string_view, std::string_view, int owner) {
 void OpenAiCopyWindow(std::string_view, std::string_view, int owner) {
   if (!RaiseWindow(kAiCopyWindow, AiCopyOwner, owner, BuildCopyWindow)) return;
   plat::SetGadgetText(kCopyStatus, "");
-  plat::SetGadgetText(kCopyResult, "");
+  ClearAiCopyResult();
   plat::SetGadgetText(kCopyOriginal, writing::ResolvePronounPlaceholders(core::ReplaceAll(AiCopyText, "\n", "\r\n"), 1,
                                                                            core::SecondBrandActive != 0));
   plat::SetGadgetState(kCopyProgress, 0);

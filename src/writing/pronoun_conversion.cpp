@@ -154,6 +154,15 @@ struct Piece {
   bool tag = false;
 };
 
+// Where the tag that starts at pos ends (its "]"), or npos when no tag
+// starts there.
+std::size_t TagEnd(std::u32string_view text, std::size_t pos) {
+  if (pos >= text.size() || text[pos] != U'[') return std::u32string_view::npos;
+  std::size_t q = pos + 1;
+  while (q < text.size() && text[q] != U']' && text[q] != U'[' && text[q] != U'\n') ++q;
+  return q < text.size() && text[q] == U']' ? q : std::u32string_view::npos;
+}
+
 std::vector<Piece> SplitAtTags(const std::u32string& text) {
   std::vector<Piece> pieces;
   std::size_t textStart = 0;
@@ -161,10 +170,8 @@ std::vector<Piece> SplitAtTags(const std::u32string& text) {
     if (end > textStart) pieces.push_back({text.substr(textStart, end - textStart), false});
   };
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    if (text[pos] != U'[') continue;
-    std::size_t q = pos + 1;
-    while (q < text.size() && text[q] != U']' && text[q] != U'[' && text[q] != U'\n') ++q;
-    if (q >= text.size() || text[q] != U']') continue;
+    const std::size_t q = TagEnd(text, pos);
+    if (q == std::u32string_view::npos) continue;
     flush(pos);
     pieces.push_back({text.substr(pos, q - pos + 1), true});
     textStart = q + 1;
@@ -278,6 +285,9 @@ void ReplaceWord(std::u32string& s, std::u32string_view find, std::u32string_vie
 // quotes, brackets and punctuation around it do not count.
 bool TouchesName(char32_t c) { return IsLetter(c) || IsAsciiDigit(c) || c == U'-' || c == U'_'; }
 bool IsApostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
+// What opens a name in single quotes: an apostrophe, or the typographic
+// opening quote.
+bool IsSingleQuote(char32_t c) { return IsApostrophe(c) || c == U'\u2018'; }
 
 // Whether a sentence starts at i: nothing but blanks, quotes and brackets
 // stand between i and sentence-ending punctuation (or the start of the
@@ -310,7 +320,8 @@ bool NameAt(std::u32string_view s, std::size_t i, std::u32string_view lowerName)
 // Replaces each occurrence of a name (compared in lower case) in every form
 // a text gives it: alone, in quotes or brackets, and possessive with "'s"
 // or "'" (a typographic apostrophe too) by replacement(match). A name in
-// single quotes is not taken for a possessive.
+// single quotes ('Alex', ‘Alex’) is not taken for a possessive. Tags are
+// passed over.
 template <class Replacement>
 void ReplaceName(std::u32string& s, std::u32string_view name, std::u32string_view surname, bool textStart,
                  Replacement&& replacement) {
@@ -320,6 +331,12 @@ void ReplaceName(std::u32string& s, std::u32string_view name, std::u32string_vie
   std::u32string out;
   std::size_t copied = 0;
   for (std::size_t i = 0; i + wanted.size() <= s.size();) {
+    // A placeholder an earlier name put in stays whole (a surname "He" is
+    // no word of "[He/She]").
+    if (const std::size_t tagEnd = TagEnd(s, i); tagEnd != std::u32string_view::npos) {
+      i = tagEnd + 1;
+      continue;
+    }
     if (!NameAt(s, i, wanted)) {
       ++i;
       continue;
@@ -332,7 +349,7 @@ void ReplaceName(std::u32string& s, std::u32string_view name, std::u32string_vie
       const bool withS = q < s.size() && (s[q] == U's' || s[q] == U'S');
       if (withS && (q + 1 == s.size() || !TouchesName(s[q + 1]))) {
         after = q + 1;
-      } else if ((q == s.size() || !TouchesName(s[q])) && !(i > 0 && IsApostrophe(s[i - 1]))) {
+      } else if ((q == s.size() || !TouchesName(s[q])) && !(i > 0 && IsSingleQuote(s[i - 1]))) {
         after = q;
       }
       found.possessive = after > end;

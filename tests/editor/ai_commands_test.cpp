@@ -218,6 +218,19 @@ class AiCommandsTest : public mainwindow_test::SignedInTest {
       EXPECT_GT(std::count(genders.begin(), genders.end(), gender), 0) << gender;
   }
 
+  // The start of the shown pupil's English ("[forename]" and the next word)
+  // highlighted by a drag, and AI Copy opened on it from the editor's toolbar.
+  void OpenAiCopyOnTheStartOfEnglish() {
+    writing::WriterBox* english = ReportBoxOf(kEnglish);
+    ASSERT_NE(english, nullptr);
+    RunTimers();
+    ASSERT_EQ(english->text.rfind("[forename] ", 0), 0u) << english->text;
+    mainwindow_test::DragOverText(*english, 0, 16);
+    ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+    ASSERT_TRUE(plat::IsWindow(kAiCopyWindow));
+    ASSERT_FALSE(plat::IsWindowHidden(kAiCopyWindow));
+  }
+
   // The English text queued for a pupil.
   static const core::PendingSaveRecord* QueuedEnglish(std::int32_t id) {
     return core::PendingSaveList.FindKeep([id](const core::PendingSaveRecord& p) {
@@ -382,18 +395,8 @@ TEST_F(AiCommandsTest, GroupWritingTurnsEveryFormOfTheMadeUpPupilBackIntoEachPup
 // other pupil's text. The server's stored texts and the service's log are
 // the witnesses.
 TEST_F(AiCommandsTest, AiCopyBelongsToThePupilItWasOpenedOn) {
-  const auto openAiCopyOnTheStartOfEnglish = [this] {
-    writing::WriterBox* english = ReportBoxOf(kEnglish);
-    ASSERT_NE(english, nullptr);
-    RunTimers();
-    ASSERT_EQ(english->text.rfind("[forename] ", 0), 0u) << english->text;
-    mainwindow_test::DragOverText(*english, 0, 16);  // the name tag and the next word
-    ASSERT_TRUE(ClickEditorToolbarButton("AI"));
-    ASSERT_TRUE(plat::IsWindow(kAiCopyWindow));
-    ASSERT_FALSE(plat::IsWindowHidden(kAiCopyWindow));
-  };
   StartWith(kAmelia);
-  ASSERT_NO_FATAL_FAILURE(openAiCopyOnTheStartOfEnglish());
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
   EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal), "Amelia reads");
 
   // Oliver chosen while the window is open: the teacher clicks into his
@@ -419,7 +422,7 @@ TEST_F(AiCommandsTest, AiCopyBelongsToThePupilItWasOpenedOn) {
   // Opened on Amelia again; a click on Oliver's row and then at once on
   // Perform action and Paste, all taken together.
   ChooseStudent(kAmelia);
-  ASSERT_NO_FATAL_FAILURE(openAiCopyOnTheStartOfEnglish());
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
   using plat::test::MouseAction;
   const int oliverRow = mainwindow_test::StudentRow(kOliver);
   for (MouseAction action : {MouseAction::kMove, MouseAction::kLeftDown, MouseAction::kLeftUp})
@@ -434,7 +437,7 @@ TEST_F(AiCommandsTest, AiCopyBelongsToThePupilItWasOpenedOn) {
   EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
 
   // On Oliver's own text the window works for him.
-  ASSERT_NO_FATAL_FAILURE(openAiCopyOnTheStartOfEnglish());
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
   EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal).rfind("Oliver ", 0), 0u);
   PressGadget(aigadgets::kCopyPerform);
   PressGadget(aigadgets::kCopyPaste);
@@ -454,6 +457,41 @@ TEST_F(AiCommandsTest, AiCopyBelongsToThePupilItWasOpenedOn) {
     EXPECT_NE(text.find("AI: [He/She]"), std::string::npos) << text;
   }
   EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+}
+
+// A result written for one pupil is never pasted for another: AI Copy
+// opened afresh on another pupil's text pastes nothing until that text has
+// been rewritten.
+TEST_F(AiCommandsTest, AiCopyOpenedOnAnotherPupilPastesNoResultOfTheFirst) {
+  StartWith(kAmelia);
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  PressGadget(aigadgets::kCopyPerform);
+  ASSERT_EQ(chat_.Requests().size(), 1u);
+  ASSERT_FALSE(plat::GetGadgetText(aigadgets::kCopyResult).empty());
+
+  // Oliver chosen (the window closes); AI Copy opened on his own English,
+  // its result box empty, and Paste pressed at once.
+  ChooseStudent(kOliver);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyResult), "");
+  const std::string oliversText = ReportBoxOf(kEnglish)->text;
+  PressGadget(aigadgets::kCopyPaste);
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text.find("AI:"), std::string::npos) << ReportBoxOf(kEnglish)->text;
+
+  // Nor is an earlier result of his own pasted once a later Perform has
+  // failed: the result box is empty, and so is what Paste puts in.
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  PressGadget(aigadgets::kCopyPerform);
+  ASSERT_FALSE(plat::GetGadgetText(aigadgets::kCopyResult).empty());
+  chat_.Answer(ChatAnswer::Error(429, "You exceeded your current quota."));
+  PressGadget(aigadgets::kCopyPerform);
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyStatus), "You exceeded your current quota.");
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyResult), "");
+  PressGadget(aigadgets::kCopyPaste);
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+  EXPECT_EQ(chat_.Requests().size(), 3u);
 }
 
 TEST_F(AiCommandsTest, TheKeyStaysOutOfTheTeachersCopyOfTheSchoolDetails) {

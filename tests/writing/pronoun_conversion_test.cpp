@@ -269,6 +269,60 @@ TEST_F(PronounConversion, TemplatiseTextTurnsBackEveryFormOfThePupilsNames) {
   for (const Case& c : cases) EXPECT_EQ(TemplatiseText(c.text, c.nameAsPronoun), c.templated) << c.text;
 }
 
+// A name in typographic single quotes, as AI answers often write it, is a
+// name in quotes, not a possessive.
+TEST_F(PronounConversion, TemplatiseTextTakesANameInTypographicQuotesForTheName) {
+  core::CurrentStudentForename = "Alex";
+  core::CurrentStudentKnownAs = "Alex";
+  core::CurrentStudentSurname = "Taylor";
+  core::CurrentStudentGender = core::GenderBoy;
+  EXPECT_EQ(TemplatiseText("The class said \xE2\x80\x98" "Alex\xE2\x80\x99 often", 1),
+            "The class said \xE2\x80\x98[He/She]\xE2\x80\x99 often.  ");
+  // Double quotes, the surname, and a possessive inside quotes.
+  struct Case {
+    const char* text;
+    const char* templated;
+  };
+  const Case cases[] = {
+      {"The class said \xE2\x80\x9C" "Alex\xE2\x80\x9D often",
+       "The class said \xE2\x80\x9C[He/She]\xE2\x80\x9D often.  "},
+      {"The class said \xE2\x80\x98Taylor\xE2\x80\x99 often",
+       "The class said \xE2\x80\x98[surname]\xE2\x80\x99 often.  "},
+      {"We read \xE2\x80\x98" "Alex\xE2\x80\x99s poem\xE2\x80\x99 aloud",
+       "We read \xE2\x80\x98[his/her] poem\xE2\x80\x99 aloud.  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TemplatiseText(c.text, 1), c.templated) << c.text;
+}
+
+// A surname or known-as name that is also a word of a placeholder ("He",
+// "Her") leaves the placeholders an earlier name became whole.
+TEST_F(PronounConversion, TemplatiseTextKeepsPlaceholdersWholeForASurnameLikeHeOrHer) {
+  struct Case {
+    const char* forename;
+    const char* knownAs;
+    const char* surname;
+    const char* text;
+    const char* templated;
+  };
+  const Case cases[] = {
+      {"Wei", "Wei", "He", "Wei works hard", "[He/She] works hard.  "},
+      {"Wei", "Wei", "He", "Wei He works hard", "[*He/She] [surname] works hard.  "},
+      {"Mai", "Mai", "Her", "Mai's work is neat", "[His/Her] work is neat.  "},
+      {"Mai", "Mai", "Her", "Ms Her said Mai's work is neat",
+       "Ms [surname] said [his/her] work is neat.  "},
+      {"Hui", "He", "Li", "Hui Li works hard. He Li reads", "[*He/She] [surname] works hard.  [*He/She] [surname] reads.  "},
+      {"Hui", "He", "Li", "Hui's work", "[His/Her] work.  "},
+      // A "[" without its "]" is text, and the name after it is found.
+      {"Wei", "Wei", "He", "[Wei works hard", "[[He/She] works hard.  "},
+  };
+  for (const Case& c : cases) {
+    core::CurrentStudentForename = c.forename;
+    core::CurrentStudentKnownAs = c.knownAs;
+    core::CurrentStudentSurname = c.surname;
+    EXPECT_EQ(TemplatiseText(c.text, 1), c.templated) << c.text;
+  }
+}
+
 TEST_F(PronounConversion, LeadingWord) {
   struct Case {
     const char* text;
