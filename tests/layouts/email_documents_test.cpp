@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
+#include "core/data_folders.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
+#include "core/temp_folder.h"
 #include "files/connection_settings.h"
 #include "layouts/ids.h"
 #include "layouts/page_output.h"
@@ -184,6 +189,43 @@ TEST_F(Email, ExitDuringARunCountsTheStudentsNotReachedAsNotSent) {
   EXPECT_TRUE(outcome.cancelled);
   EXPECT_EQ(outcome.sent, 0);
   EXPECT_EQ(outcome.failed, 2);
+}
+
+// The account's record says "not known" while a message is on its way, so
+// that a program ended meanwhile never takes it for not sent, and "sent"
+// once the server took it; a message the server refused leaves no line.
+TEST_F(Email, TheRecordSaysNotKnownWhileAMessageIsOnItsWay) {
+  const core_test::TempFolder account;
+  const std::filesystem::path kept = core::AccountFolder;
+  core::AccountFolder = account.path();
+  const std::filesystem::path record = account.path() / "emailed.txt";
+  SmtpPeer peer("starttls", 1.5, {}, "refuse:1");
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  plat::HideWindow(kEmailWindow, false);
+  EmailsSent.clear();
+  const std::string onItsWay = std::to_string(core::CurrentReportId) + " 41 unknown\r\nend 1\r\n";
+  // The records seen while a run went on.
+  std::set<std::string> seen;
+  std::function<void()> watch = [&] {
+    if (std::filesystem::exists(record)) seen.insert(core_test::ReadBytes(record));
+    plat::test::RunLater(10, watch);
+  };
+  plat::test::RunLater(10, watch);
+  EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|");
+  EXPECT_EQ(outcome.failed, 1);
+  EXPECT_TRUE(seen.count(onItsWay)) << ::testing::PrintToString(seen);
+  EXPECT_EQ(core_test::ReadBytes(record), "end 0\r\n");
+  EXPECT_TRUE(EmailsSent.empty());
+
+  seen.clear();
+  outcome = EmailDocuments("user", "password", "41^parent@home.example|");
+  plat::test::CancelRunLater();
+  EXPECT_EQ(outcome.sent, 1);
+  EXPECT_TRUE(seen.count(onItsWay)) << ::testing::PrintToString(seen);
+  EXPECT_EQ(core_test::ReadBytes(record), std::to_string(core::CurrentReportId) + " 41 sent\r\nend 1\r\n");
+  EXPECT_EQ(EmailsSent, (core::EmailsSentMap{{{core::CurrentReportId, 41}, EmailSentState::kSent}}));
+  core::AccountFolder = kept;
 }
 
 }  // namespace
