@@ -2,7 +2,8 @@
 // defaults and port choices, a test message to the sender with its subject
 // and body expanded, a student's report with its pages attached in reverse
 // order, an address that differs from the stored one, Exit during a send,
-// and the windows a send disables are exactly those it enables again.
+// the windows a send disables are exactly those it enables again, and the
+// account's record of the reports sent.
 #include "layouts/email_documents.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/data_folders.h"
+#include "core/file_util.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/temp_folder.h"
@@ -195,13 +198,13 @@ TEST_F(Email, ExitDuringARunCountsTheStudentsNotReachedAsNotSent) {
 // that a program ended meanwhile never takes it for not sent, and "sent"
 // once the server took it; a message the server refused leaves no line.
 TEST_F(Email, TheRecordSaysNotKnownWhileAMessageIsOnItsWay) {
+  SmtpPeer peer("starttls", 1.5, {}, "refuse:1");
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
   const core_test::TempFolder account;
   const std::filesystem::path kept = core::AccountFolder;
   core::AccountFolder = account.path();
   const std::filesystem::path record = account.path() / "emailed.txt";
-  SmtpPeer peer("starttls", 1.5, {}, "refuse:1");
-  ASSERT_TRUE(peer.ready());
-  OpenFor(peer, server::kMailStartTls);
   plat::HideWindow(kEmailWindow, false);
   EmailsSent.clear();
   const std::string onItsWay = std::to_string(core::CurrentReportId) + " 41 unknown\r\nend 1\r\n";
@@ -226,6 +229,28 @@ TEST_F(Email, TheRecordSaysNotKnownWhileAMessageIsOnItsWay) {
   EXPECT_EQ(core_test::ReadBytes(record), std::to_string(core::CurrentReportId) + " 41 sent\r\nend 1\r\n");
   EXPECT_EQ(EmailsSent, (core::EmailsSentMap{{{core::CurrentReportId, 41}, EmailSentState::kSent}}));
   core::AccountFolder = kept;
+}
+
+// A record that cannot be written is told once per run, and the run goes on.
+TEST_F(Email, ARecordThatCannotBeWrittenIsToldOnce) {
+  SmtpPeer peer("starttls");
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  EmailsSent.clear();
+  const core_test::TempFolder account;
+  const std::filesystem::path kept = core::AccountFolder;
+  core_test::WriteBytes(account.path() / "file", "not a folder");
+  core::AccountFolder = account.path() / "file";
+  std::vector<std::string> reports;
+  core::SetFileFailureHandler([&](const std::string& message) { reports.push_back(message); });
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|41^parent@home.example|");
+  core::SetFileFailureHandler(nullptr);
+  core::AccountFolder = kept;
+  EXPECT_EQ(outcome.sent, 2);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("The record of the reports e-mailed could not be kept whole on this computer. ", 0), 0u)
+      << reports[0];
+  EXPECT_NE(reports[0].find("emailed.txt\" could not be written"), std::string::npos) << reports[0];
 }
 
 }  // namespace
