@@ -83,6 +83,7 @@ class Email : public ::testing::Test {
       if (plat::IsWindow(w)) plat::FreeWindow(w);
     }
     core::Connection.CaFile.clear();
+    EmailsSent.clear();
     core::StudentArrayCount = 0;
     core::DocumentMap.clear();
     core::SchoolDetails = core::SchoolDetailsRecord{};
