@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/date_text.h"
+#include "core/file_util.h"
 #include "core/ids.h"
 #include "core/number_text.h"
 #include "core/personal_settings.h"
@@ -254,9 +255,9 @@ void OpenEmailDocumentsWindow(int owner) {
   if (plat::IsWindow(kEmailWindow)) {
     if (owner != LastOwner) core::SetWindowOwner(kEmailWindow, owner);
   } else {
-    // A window built anew belongs to a new sign-in: what an earlier one
-    // sent is not this one's.
-    EmailsSent.clear();
+    // A window built anew belongs to a new sign-in: what this account sent
+    // is read from its record (an earlier sign-in's is not this one's).
+    EmailsSent = core::LoadEmailsSent();
     BuildEmailWindow(owner);
     if (!plat::IsWindow(kEmailWindow)) return;
   }
@@ -374,6 +375,20 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
     ++outcome.failed;
   };
   const std::int32_t period = core::CurrentReportId;
+  // Each change of what was sent is written to the account's record at
+  // once, so that it holds after the program ends; a record that cannot be
+  // written is told once per run.
+  bool recordFailed = false;
+  const auto record = [&](std::int32_t id, std::optional<EmailSentState> state) {
+    if (state) EmailsSent[{period, id}] = *state;
+    else EmailsSent.erase({period, id});
+    const std::string failure = core::StoreEmailsSent(EmailsSent);
+    if (failure.empty() || recordFailed) return;
+    recordFailed = true;
+    core::ReportFileFailure("The record of the reports e-mailed could not be kept whole on this computer. " + failure +
+                            " After the program is started again, Start may offer to send a report again that was "
+                            "sent in this run.");
+  };
   std::size_t e = 0;
   for (; e < entries.size() && !outcome.cancelled; ++e) {
     const std::string& entry = entries[e];
@@ -464,20 +479,26 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
       notSent(id, sender.Error());
       continue;
     }
+    // While the message is on its way the server may take it: a program
+    // ended meanwhile finds it not known, never not sent.
+    const bool marked = id != 0 && EmailSentBefore(period, id) == nullptr;
+    if (marked) record(id, EmailSentState::kNotKnown);
     outcome.last = WaitForSend(sender, id, name, outcome.cancelled);
     if (outcome.last == server::kMailSent) {
       ++outcome.sent;
-      if (id != 0) EmailsSent[{period, id}] = EmailSentState::kSent;
+      if (id != 0) record(id, EmailSentState::kSent);
     } else if (outcome.cancelled) {
+      if (marked) record(id, std::nullopt);
       ++outcome.failed;
     } else if (sender.NotKnown()) {
+      // Recorded as not known when it went (a report sent before stays sent).
       const std::string text = "Not known if sent: " + sender.Error();
       ShowEmailStatus(text, id);
       AddEmailLogLine("\t" + text + "\r\n");
       outcome.lastError = sender.Error();
       ++outcome.notKnown;
-      if (id != 0) EmailsSent.try_emplace({period, id}, EmailSentState::kNotKnown);
     } else {
+      if (marked) record(id, std::nullopt);
       notSent(id, sender.Error());
     }
   }

@@ -8,10 +8,10 @@
 // Window thread only. The window's buttons are handled by the main loop.
 
 #include <cstdint>
-#include <map>
-#include <utility>
 #include <string>
 #include <string_view>
+
+#include "files/emails_sent.h"
 
 namespace layouts {
 
@@ -48,10 +48,12 @@ struct EmailOutcome {
 
 // What became of a student's report e-mailed in a report period: the
 // server took it, or its answer was lost so that it may have been taken.
-enum class EmailSentState { kSent, kNotKnown };
-// The reports e-mailed since the window was built (at the sign-in's first
-// opening), by report period and student; a report once taken stays taken.
-inline std::map<std::pair<std::int32_t, std::int32_t>, EmailSentState> EmailsSent;
+using core::EmailSentState;
+// The reports e-mailed by this account, by report period and student, as
+// its record on this computer holds them ("emailed.txt", read when the
+// window is built at the sign-in's first opening, written at each change);
+// a report once taken stays taken.
+inline core::EmailsSentMap EmailsSent;
 // The state of a student's report in a period; nullptr when never sent.
 const EmailSentState* EmailSentBefore(std::int32_t reportId, std::int32_t studentId);
 
@@ -66,9 +68,12 @@ inline constexpr std::string_view kEmailNotKnownBeforeText = "Not known if sent 
 // From address. A student whose message fails is told in the row with the
 // reason, and the run goes on to the end (Exit ends it); a report that could
 // not be downloaded whole is not sent. Each message the server takes (or
-// whose answer was lost) is recorded in EmailsSent. user and password are those of the signed-in teacher (the
-// student's document may be downloaded). Restores the current student and
-// the editor afterwards.
+// whose answer was lost) is recorded in EmailsSent and its file; a message
+// is recorded as not known while it is on its way, so that a program ended
+// meanwhile never counts it as not sent. A record that could not be written
+// is reported once per run. user and password are those of the signed-in
+// teacher (the student's document may be downloaded). Restores the current
+// student and the editor afterwards.
 EmailOutcome EmailDocuments(const std::string& user, const std::string& password, std::string_view recipients);
 
 }  // namespace layouts

@@ -373,6 +373,47 @@ TEST_F(EmailRunTable, AReportTheServerCannotGiveIsNotSentUntilItCan) {
         "Sent: 2, not sent: 0, no address: 1, sent before: 5.", true, false});
 }
 
+// What was sent outlives the program: the SMTP server refuses every message
+// from the 4th on, so that 3 of the 7 go; the program ends and starts
+// again, and Start asks first, saying that 3 were sent before; Yes sends
+// only to the 4 others, each of the 7 families having one message in the end.
+TEST_F(EmailRunTable, WhatWasSentIsRememberedWhenTheProgramStartsAgain) {
+  reportserver::SmtpPeer peer("starttls", 0, server_.CaFile().parent_path(), "refuse:4-7");
+  ASSERT_TRUE(peer.ready());
+  StartWithAddresses();
+  OpenEmailWindow(peer);
+  {
+    MessageWatch watch;
+    watch.Start();
+    const std::string first = PressStart(watch);
+    EXPECT_NE(first.find("Sent: 3, not sent: 4, no address: 1."), std::string::npos) << first;
+    EXPECT_EQ(watch.unanswerable, 0);
+  }
+  EXPECT_EQ(Delivered(peer).size(), 3u);
+
+  SignInAgain(account_, login_, password_);
+  StartWithAddresses();
+  OpenEmailWindow(peer);
+  MessageWatch watch;
+  watch.Start();
+  const std::string second = PressStart(watch);
+  EXPECT_FALSE(watch.Saw("Sure?"));
+  const std::string question = watch.Text("Sent before.");
+  EXPECT_NE(question.find("3 of the 7 "), std::string::npos) << question;
+  EXPECT_NE(question.find("send only to the 4 not sent"), std::string::npos) << question;
+  EXPECT_NE(second.find("Sent: 4, not sent: 0, no address: 1, sent before: 3."), std::string::npos) << second;
+  const std::map<std::int32_t, std::string> results = Results();
+  const std::map<std::string, int> delivered = Delivered(peer);
+  for (std::size_t i = 0; i < std::size(kPupils); ++i) {
+    const Pupil& p = kPupils[i];
+    SCOPED_TRACE(p.name);
+    if (*p.address == 0) continue;
+    EXPECT_EQ(delivered.count(p.address) ? delivered.at(p.address) : 0, 1);
+    EXPECT_EQ(results.at(p.id), i < 3 ? "Sent before." : "Sent.");
+  }
+  EXPECT_EQ(watch.unanswerable, 0);
+}
+
 // The same report server failure in a PDF export and a print run: Amelia,
 // whose portrait and report cannot be downloaded, is named with the reason
 // and left out; the others are output; a later run downloads her report

@@ -10,7 +10,8 @@ seconds are waited before a message is taken. FAULT "refuse:N", "drop:N" or
 "lose:N" plays at the N-th message the server is given (counted from 1 at
 each MAIL FROM): refuse answers its data with 554, drop closes the
 connection at its recipient, before anything of it is sent, and lose keeps
-the message and closes the connection without answering. Prints "READY <port>" once
+the message and closes the connection without answering. "N-M" in place of N
+plays it at each of the N-th to the M-th message. Prints "READY <port>" once
 it listens; ends when its standard input closes.
 """
 import os
@@ -25,12 +26,14 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 mode, cert, key, folder = sys.argv[1:5]
 delay = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
 fault_kind, _, fault_at = (sys.argv[6] if len(sys.argv) > 6 else "").partition(":")
-fault_at = int(fault_at) if fault_at else 0
+fault_first, _, fault_last = fault_at.partition("-")
+fault_first = int(fault_first) if fault_first else 0
+fault_last = int(fault_last) if fault_last else fault_first
 messages = 0
 
 
 def faulted(envelope, kind):
-    return fault_kind == kind and getattr(envelope, "number", 0) == fault_at
+    return fault_kind == kind and fault_first <= getattr(envelope, "number", 0) <= fault_last
 
 
 class Keeper:
