@@ -107,14 +107,12 @@ void GradeCommand(int menu) {
 // selected they change neither the clipboard nor the text. A cut is an undo
 // step of its own.
 void CopyCommand(bool cut) {
-  const WriterBox* box = writing::ActiveReportBox();
-  const std::string selected = box != nullptr ? writing::SelectedBoxText(*box) : std::string();
+  const std::string selected = writing::ActiveBoxSelection();
   if (selected.empty()) return;
   InternalClipboard = selected;
   plat::SetClipboardText(ReportTextForClipboard(InternalClipboard));
   if (!cut || !InCurrentReportPeriod()) return;
   writing::InsertTextAtCaret("", 1, 0, 0, 1);
-  writing::ActiveSelectionText.clear();
 }
 
 // Every paste is an undo step of its own, taken before the change.
@@ -147,7 +145,7 @@ void RawEditCommand() {
 
 void PlaceholderCommand(int menu) {
   if (!InCurrentReportPeriod()) return;
-  if (const auto text = PlaceholderVariant(menu, writing::ActiveSelectionText)) writing::InsertTextAtCaret(*text);
+  if (const auto text = PlaceholderVariant(menu, writing::ActiveBoxSelection())) writing::InsertTextAtCaret(*text);
 }
 
 void InsertCommand(const std::string& text) {
@@ -189,7 +187,7 @@ void UndoRedoCommand(bool undo) {
 }
 
 void StyleCommand(const StylePair& style) {
-  const std::string selected = writing::ActiveSelectionText;
+  const std::string selected = writing::ActiveBoxSelection();
   if (selected.empty() || !InCurrentReportPeriod() || writing::EditableReportBox() == nullptr) return;
   const bool openBefore = writing::FindTagBeforeSelection(style.open, style.close) != 0;
   const bool openAfter = openBefore && writing::FindTagAfterSelection(style.close, style.open) != 0;
@@ -200,7 +198,7 @@ void StyleCommand(const StylePair& style) {
 
 void ColourCommand(int menu) {
   if (!InCurrentReportPeriod()) return;
-  const std::string selected = writing::ActiveSelectionText;
+  const std::string selected = writing::ActiveBoxSelection();
   if (selected.empty()) {
     core::ShowWarningMessage("You need to select text first.");
     return;

@@ -287,9 +287,7 @@ void SelectFromAnchor(WriterBox& box, std::int32_t anchor, bool shift) {
   box.drawn = 0;
 }
 
-// The commands that read the selected text of the active box (styles,
-// colours, placeholder variants) take a selection made or dropped with the
-// keys too.
+// ActiveSelectionText follows a selection made or dropped with the keys.
 void NoteKeySelection(const WriterBox& box) {
   if (box.active != 0) writing::ActiveSelectionText = writing::SelectedBoxText(box);
 }

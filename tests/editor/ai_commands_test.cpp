@@ -312,6 +312,32 @@ TEST_F(AiCommandsTest, EachEditorCommandSendsItsPromptAndTheKeyOnlyInTheAuthoriz
       << ReportBoxOf(kEnglish)->text;
 }
 
+// After typing over a selection the margin's rewrite sends the text as it
+// stands. What the rewrite read is not a selection: Bold afterwards finds
+// nothing selected and leaves the text as it is.
+TEST_F(AiCommandsTest, ARewriteAfterTypingOverASelectionSendsTheTextAsItStands) {
+  StartWith(kOliver);
+  writing::WriterBox* english = ReportBoxOf(kEnglish);
+  ASSERT_NE(english, nullptr);
+  RunTimers();
+  mainwindow_test::DragOverText(*english, 11, 24);  // "needs to read"
+  ASSERT_TRUE(plat::test::TypeText(english->canvas, "reads"));
+  DispatchWaitingEvents();
+  ASSERT_EQ(english->text, "[forename] reads more often at home.");
+  chat_.ClearRequests();
+  chat_.Answer(ChatAnswer::Completion(""));
+  ClickAiButton(kEnglish);
+  ChooseAiItem(kMenuFirstAiAction);
+  const auto requests = chat_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, ExpectedBody("Using easy to understand words, rewrite the text below using different "
+                                           "words\nOliver reads more often at home."))
+      << requests[0].raw_body;
+  RunTimers();
+  ASSERT_TRUE(ClickEditorToolbarButton("Bold"));
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, "[forename] reads more often at home.");
+}
+
 TEST_F(AiCommandsTest, GroupWritingSendsNoStudentsNameGenderOrRecord) {
   ASSERT_NO_FATAL_FAILURE(StartGroupTextForAmeliaAndThreeOthers());
   const std::vector<std::int32_t>& chosen = chosen_;
