@@ -184,6 +184,8 @@ void WireProgram() {
   lists.refreshGroupButtons = [] { RefreshGroupButtons(-1, 1); };
   lists.updateWizardMenuItem = [] { UpdateWizardMenuItem(core::CountVisibleReports()); };
   lists.imageFromBase64 = [](std::string_view base64) { return layouts::ImageFromBase64(-1, base64); };
+  // The report's drawing threads read the image table: a change waits for them.
+  lists.waitForImageReaders = layouts::WaitUntilNoDrawingThreadDraws;
   // The report editor: the open report's texts after a download of the
   // subjects or the school details, the report reopened after a refresh of
   // every list, and the review markers taken out of downloaded texts.
@@ -603,6 +605,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "server::ListHooks().reloadStudentDocument", bool(l.reloadStudentDocument));
     add(h, "server::ListHooks().stripReviewMarkers", bool(l.stripReviewMarkers));
     add(h, "server::ListHooks().imageFromBase64", bool(l.imageFromBase64));
+    add(h, "server::ListHooks().waitForImageReaders", bool(l.waitForImageReaders));
   }
 
   {

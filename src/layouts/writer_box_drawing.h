@@ -111,6 +111,11 @@ std::size_t BoxesAwaitingRelease();
 // time-out, or while the time-out's question is open). The threads read
 // core::ImageTable: the window thread changes it only when this is false.
 bool DrawingThreadsRunning();
+// Returns once no drawing thread draws: every change of core::ImageTable
+// that can come while threads draw waits here first. Past the drawing
+// step's time-out the teacher is asked once whether to switch threaded
+// drawing off, and the wait goes on until the threads have ended.
+void WaitUntilNoDrawingThreadDraws();
 
 // How many editor drawings of a box so far painted only the parts of its
 // canvas that changed (the rest of the canvas already showed the same).

@@ -133,8 +133,10 @@ class WholeReplies : public ListsTest {
   }
   Json ServerList(std::string_view list, const std::function<bool(const Json&)>& keep) const {
     Json records = Json::array();
-    for (const Json record : server_.Records(list))
+    for (const auto& held : server_.Records(list)) {
+      const Json record = held;
       if (keep(record)) records.push_back(record);
+    }
     return records;
   }
   void Answer(std::string_view command, const Json& reply) {
