@@ -265,6 +265,35 @@ void DropParagraphsNotIn(const std::set<std::string>& ids, Covers covers) {
   }
 }
 
+// Deletes a student's offline files of paragraphs that a whole list of the
+// student's texts lacks (not in ids), memory does not hold, and no queued
+// change holds by its id: files of an earlier run, such as a paragraph that
+// a new text replaced before the run ended. Held paragraphs follow
+// DropParagraphsNotIn.
+void DropOfflineFilesNotIn(const std::set<std::string>& ids, std::int32_t report, std::int32_t student) {
+  core::FinishOfflineCopies();
+  std::error_code ec;
+  const fs::path folder = core::OfflineDataFolder / std::to_string(report) / std::to_string(student);
+  if (report <= 0 || student <= 0 || !fs::is_directory(folder, ec)) return;
+  std::vector<fs::path> gone;
+  for (const fs::directory_entry& file : fs::directory_iterator(folder, ec)) {
+    std::error_code fileError;
+    if (!file.is_regular_file(fileError) || file.path().extension() != ".txt") continue;
+    const std::optional<std::int64_t> id = ParagraphFileId(file.path());
+    if (!id) continue;
+    const std::string key = std::to_string(*id);
+    if (ids.contains(key) || core::ParagraphMap.contains(key)) continue;
+    const bool waits = core::PendingSaveList.FindKeep([&](const core::PendingSaveRecord& pending) {
+      return pending.invalid == 0 && pending.status != 2 && pending.id == *id;
+    }) != nullptr;
+    if (!waits) gone.push_back(file.path());
+  }
+  for (const fs::path& file : gone) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+  }
+}
+
 }  // namespace
 
 ParagraphReplyRead ReadParagraphReply(std::string_view replyText, bool stampDocuments) {
@@ -380,10 +409,12 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
           if (LastServerError.empty()) {
             const ParagraphReplyRead read = ReadParsedParagraphReply(reply.document, false);
             count = read.paragraphs;
-            if (idsOnly == 0)
+            if (idsOnly == 0) {
               DropParagraphsNotIn(read.ids, [reportId, studentId](std::int32_t report, std::int32_t student) {
                 return report == reportId && student == studentId;
               });
+              DropOfflineFilesNotIn(read.ids, reportId, studentId);
+            }
           }
           break;
         }

@@ -41,6 +41,8 @@ constexpr std::string_view kUnexpectedReply =
     "Unexpected reply from Quennet.\x1b"
     "Do you want to carry on trying to send data to Quennet?";
 constexpr std::string_view kUndecodableReply = "Unable to decode reply from Quennet.";
+// The server's reason when a paragraph id is unknown to it.
+constexpr std::string_view kNotFound = "could not be found";
 
 std::string Number(std::int32_t value) { return std::to_string(value); }
 
@@ -310,13 +312,14 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
   if (sending.id != 0 && ParagraphsNoLongerListed.contains(sending.id)) {
     // The server no longer holds its paragraph: the change goes as a new
     // text of the student and subject, and the server's answer says, as for
-    // any new text, whether another was made meanwhile.
+    // any new text, whether another was made meanwhile. `sent` stays: the
+    // texts it holds are the teacher's own, to whichever paragraph they
+    // went, so that a new text stored by an earlier send whose answer was
+    // lost is known as hers.
     sending.replaces = sending.id;
     sending.id = 0;
     sending.checksum = 0;
     sending.original.clear();
-    sending.sent.clear();
-    sending.sentThisRun = false;
   }
   ShowProgressStep(std::string(sending.id != 0 ? "Updating" : "Creating") + " " +
                        core::SubjectNameById(sending.subject) + " for " + core::StudentNameById(sending.student),
@@ -370,6 +373,12 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
         std::string refusal;
         ReplyStatusOk(reply.document, &refusal);
         LastServerError = refusal;
+        // The server no longer holds the paragraph of a change: it goes at
+        // the next save as a new text of the student and subject, as when
+        // a whole list lacks it.
+        const core::PendingSaveRecord& refusedEntry = core::PendingSaveList[index];
+        if (refusedEntry.id != 0 && core::ToLowerText(refusal).find(kNotFound) != std::string::npos)
+          ParagraphsNoLongerListed.insert(refusedEntry.id);
         run.refused.push_back(EntryLabel(core::PendingSaveList[index]) + ": " +
                               (refusal.empty() ? std::string(kUndecodableReply) : refusal));
       }
