@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -73,7 +74,8 @@ std::int32_t ProgressStep = 0;
 // Why the last PDF file of a run could not be saved.
 std::string LastPdfFailure;
 std::int32_t ProgressTotal = 0;
-// The students the last run left out, each "name: reason".
+// The students the run under way has left out, each "name: reason": told
+// once, by the run's ReportIncomplete, which empties the list.
 std::vector<std::string> LeftOutStudents;
 
 
@@ -184,18 +186,20 @@ struct PdfStudentAhead {
 // Tells the user what part of a run did not get done: the students with a
 // page or picture that could not be made, and those left out.
 void ReportIncomplete(std::string_view title, std::int32_t done, std::int32_t failed, std::string_view what) {
-  if (failed == 0 && LeftOutStudents.empty()) return;
+  // A later print from the Preview is no run of these students.
+  const std::vector<std::string> leftOut = std::exchange(LeftOutStudents, {});
+  if (failed == 0 && leftOut.empty()) return;
   std::string text = std::string(title) + "\x1b" + std::to_string(done) + " " + std::string(what) + " done";
   if (failed > 0) text += ", " + std::to_string(failed) + " with a page or picture that could not be made";
   text += ".";
-  if (!LeftOutStudents.empty()) {
+  if (!leftOut.empty()) {
     constexpr std::size_t kNamed = 20;
-    text += core::ApplyTerminology("\r\r" + std::to_string(LeftOutStudents.size()) +
+    text += core::ApplyTerminology("\r\r" + std::to_string(leftOut.size()) +
                                    " [student](s) left out: the report could not be downloaded whole. "
                                    "A later run downloads it again.\r");
-    for (std::size_t i = 0; i < LeftOutStudents.size() && i < kNamed; ++i) text += "\r" + LeftOutStudents[i];
-    if (LeftOutStudents.size() > kNamed) {
-      text += "\r... and " + std::to_string(LeftOutStudents.size() - kNamed) + " more.";
+    for (std::size_t i = 0; i < leftOut.size() && i < kNamed; ++i) text += "\r" + leftOut[i];
+    if (leftOut.size() > kNamed) {
+      text += "\r... and " + std::to_string(leftOut.size() - kNamed) + " more.";
     }
   }
   core::ShowWarningMessage(text);

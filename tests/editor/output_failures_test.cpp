@@ -520,4 +520,67 @@ TEST_F(OutputFailuresTest, EachFailureOfAPupilsDownloadLeavesHerOutOfThePdfFiles
   }
 }
 
+// A run that left a pupil out tells of her once: printing the report shown
+// from the Preview afterwards, with everything downloaded, is no run of
+// hers and warns of nothing.
+class OutputAfterALeftOutPupil : public OutputFailuresTest {};
+
+TEST_F(OutputAfterALeftOutPupil, PrintingFromThePreviewLaterNamesNoPupilOfTheEarlierRun) {
+  StartWithAddresses();
+  Select({1, 5});
+  server_.AddFault("downloaddocument", reportserver::Fault::Drop().When("student", "1").Always());
+  {
+    MessageWatch watch;
+    ExportPdfPerPupil(watch);
+    ASSERT_TRUE(watch.Saw("PDF incomplete.")) << ::testing::PrintToString(watch.titles);
+  }
+  server_.ClearFaults();
+  core::Settings.PreviewUsingPdf = 0;
+  MessageWatch watch;
+  watch.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kPrintMenu, kMenuPreview, kMainWindow));
+  RunWaitingEvents();
+  ASSERT_TRUE(plat::IsWindow(layouts::kPreviewWindow));
+  const std::string printed = (folder_ / "from-preview.pdf").string();
+  plat::SetPrintDialogAnswerer([printed](plat::PrintSettings& settings) {
+    settings.printer.clear();
+    settings.pdf_file = printed;
+    settings.resolution = 100;
+    return true;
+  });
+  ASSERT_TRUE(plat::test::ClickGadget(layouts::kPreviewPrintButton));
+  RunWaitingEvents();
+  EXPECT_TRUE(fs::exists(printed));
+  EXPECT_FALSE(watch.Saw("Printing incomplete.")) << watch.Text("Printing incomplete.");
+  EXPECT_EQ(watch.unanswerable, 0);
+}
+
+// A reply to Freya's download that says "ok" and holds no paragraphs is no
+// download of her report: she is left out and named, and the next run asks
+// for her report again.
+class OutputOfAReplyWithoutTheTexts : public OutputFailuresTest {};
+
+TEST_F(OutputOfAReplyWithoutTheTexts, ABareOkAnswerToAPupilsDownloadLeavesHerOutOfThePdfFiles) {
+  StartWithAddresses();
+  Select({5});
+  server_.AddFault("downloaddocument", reportserver::Fault::BareOk().When("student", "5").Always());
+  {
+    MessageWatch watch;
+    ExportPdfPerPupil(watch);
+    EXPECT_EQ(watch.unanswerable, 0);
+    const std::vector<std::string> names = Files();
+    EXPECT_EQ(names.size(), 1u) << ::testing::PrintToString(names);
+    const std::string text = watch.Text("PDF incomplete.");
+    EXPECT_NE(text.find("Lindgren, Freya: "), std::string::npos) << text;
+  }
+  server_.ClearFaults();
+  EmptyFolder();
+  {
+    MessageWatch watch;
+    ExportPdfPerPupil(watch);
+    EXPECT_EQ(Files().size(), 2u);
+    EXPECT_TRUE(DownloadedWhole(5));
+  }
+}
+
 }  // namespace
