@@ -13,6 +13,7 @@
 #include "layouts/rich_text_engine.h"
 #include "platform/draw.h"
 #include "platform/font.h"
+#include "writing/pronoun_conversion.h"
 #include "writing/text_tags.h"
 
 namespace layouts {
@@ -87,6 +88,12 @@ bool HasLetterOrDigit(std::u32string_view piece) {
     return (l >= U'a' && l <= U'z') || (l >= U'0' && l <= U'9');
   });
 }
+
+// A character that, written against a style, colour or font tag, joins the
+// letters on the tag's other side to its word: a word letter (apostrophe
+// and hyphen among them) or a digit ("Year[b]7[/b]" is one word, as
+// "Year7" is).
+bool JoinsWordAcrossTags(char32_t c) { return writing::IsWordLetter(c) || (c >= U'0' && c <= U'9'); }
 
 // Trailing punctuation of right-to-left text that moves to the front.
 bool IsReverseMark(char32_t c) {
@@ -388,8 +395,8 @@ void RichTextRun::LayOutValue(std::string_view value, std::optional<std::int32_t
 void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width, std::size_t consumed,
                               PieceKind kind, std::optional<std::int32_t> colour) {
   double w = width ? *width : std::round(Width(piece));
-  // Letters against the last word's across a style tag: the same word.
-  const bool sameWord = kind == PieceKind::kWord && glued_ && !piece.empty() && piece[0] != U' ';
+  // Letters against the last word's across style tags: the same word.
+  const bool sameWord = kind == PieceKind::kWord && glued_ && !piece.empty() && JoinsWordAcrossTags(piece[0]);
   glued_ = false;
   bool filler = false;
   double drawX = x_;
@@ -464,7 +471,10 @@ void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width,
     if (!reverse_) x_ += w;
   }
   pos_ += consumed;
-  glued_ = kind == PieceKind::kWord && !filler && !piece.empty() && piece.back() != U' ';
+  // Only a counted word goes on across a tag: a quote or bracket before a
+  // style ("[i]Holes[/i]") leaves the styled word to be counted.
+  glued_ = kind == PieceKind::kWord && !filler && !piece.empty() && JoinsWordAcrossTags(piece.back()) &&
+           (sameWord || HasLetterOrDigit(piece));
   if (filler) {
     // The new line's free part starts at its left end, or, right to left,
     // at its right end.

@@ -62,15 +62,17 @@ std::pair<std::string, std::string> RichTextRun::LettersAcrossTags(const std::u3
   std::u32string after;
   if (!word.empty() && writing::IsWordLetter(word.back())) {
     std::size_t at = std::min(wordStart_ + word.size(), text.size());
-    while (at < text.size() && text[at] == U'[') {
-      const std::size_t close = text.find(U']', at);
-      if (close == std::u32string_view::npos || !keeps(at, close)) break;
-      std::size_t to = close + 1;
+    while (const std::size_t tags = writing::WordKeepingTagsLength(text, at)) {
+      std::size_t to = at + tags;
       while (to < text.size() && writing::IsWordLetter(text[to])) ++to;
-      after += text.substr(close + 1, to - close - 1);
+      after += text.substr(at + tags, to - at - tags);
       at = to;
     }
   }
+  // An apostrophe at the word's outer end is a quote mark, as in the
+  // Spellchecker's scan: "'[b]the[/b]'" is "the".
+  before.erase(0, std::min(before.find_first_not_of(U'\''), before.size()));
+  while (!after.empty() && (after.back() == U'\'' || after.back() == U'-')) after.pop_back();
   return {core::FromUtf32(before), core::FromUtf32(after)};
 }
 

@@ -497,17 +497,6 @@ namespace {
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-// The length of the tag at `at` (its "[" to its "]") when it keeps a word
-// whole, else 0.
-std::size_t WordKeepingTagLength(const std::u32string& chars, std::size_t at) {
-  if (at >= chars.size() || chars[at] != U'[') return 0;
-  const std::size_t close = chars.find(U']', at + 1);
-  if (close == std::u32string::npos) return 0;
-  const std::u32string_view inner = std::u32string_view(chars).substr(at + 1, close - at - 1);
-  if (inner.find(U'[') != std::u32string_view::npos) return 0;
-  return KeepsWordWhole(core::FromUtf32(inner)) ? close - at + 1 : 0;
-}
-
 }  // namespace
 
 bool IsSpeltRight(std::string_view word) {
@@ -532,9 +521,10 @@ bool IsSpeltRight(std::string_view word) {
 // - after an accepted word the character that ended it is examined as any
 //   character between words, so a tag right after a word ("good[/b]") is
 //   skipped rather than read as words;
-// - a style, colour or font tag between two letters of a word leaves one
-//   word ("res[s]earch[/s]ed" is "researched"), its start and end taking
-//   the tag in;
+// - style, colour or font tags between two letters of a word, one or
+//   several in a row, leave one word ("res[s]earch[/s]ed" and
+//   "res[b][red]earched" are "researched"), its start and end taking the
+//   tags in;
 // - a word joined with hyphens is right when each part is (IsSpeltRight);
 // - letters written against a digit ("3-D", "10th", "Year7") are part of a
 //   figure and are not checked;
@@ -559,8 +549,8 @@ int FindMisspeltWord(std::string_view text, int position) {
       continue;
     }
     if (!word.empty() && c == U'[') {
-      // A tag inside the word: the word goes on after it.
-      const std::size_t tag = WordKeepingTagLength(chars, static_cast<std::size_t>(p - 1));
+      // Tags inside the word: the word goes on after them.
+      const std::size_t tag = WordKeepingTagsLength(chars, static_cast<std::size_t>(p - 1));
       const auto after = static_cast<std::size_t>(p - 1) + tag;
       if (tag > 0 && after < chars.size() && IsWordCharacter(chars[after])) {
         p += static_cast<int>(tag);

@@ -47,6 +47,11 @@ inline constexpr std::array<std::string_view, 10> FormattingTagNames = {
 // word count and the spelling check alike.
 bool KeepsWordWhole(std::string_view inner);
 
+// The length of the run of such tags that begins at `at` in `text` (from
+// its first "[" to its last "]"), 0 when no tag that keeps a word whole
+// begins there. Letters on both sides of the run are one word.
+std::size_t WordKeepingTagsLength(std::u32string_view text, std::size_t at);
+
 // True when a bracketed group's inner text is a tag of the vocabulary: a
 // closing tag (it begins with "/") or a group whose name is a tag name
 // (styles, colours, "font", "c", "r", "l", "raw", the pictures, "grid",

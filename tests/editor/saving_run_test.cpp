@@ -371,35 +371,46 @@ TEST_F(SavingRunTest, AStyleOverPartOfAWordLeavesItsCountAndSpelling) {
   if (core::Settings.ShowSubjectWordCount == 0) Menu(kMenuShowSubjectWordCount);
   ASSERT_NE(core::Settings.ShowSubjectWordCount, 0);
   Choose(kAmelia);
-  Type(kEnglish, "Pupils researched the topic with great care and real enthusiasm.");
+  Type(kEnglish, "Pupils researched the topic \"Holes\" with great care and real enthusiasm.");
+  // Selects `length` characters from `word` with keys, the caret coming
+  // from the text's end, and gives them the toolbar's `button` style.
+  const auto styleOver = [&](std::u32string_view word, int length, const char* button) {
+    ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kEnd));
+    ASSERT_NE(ActiveWriterBox(), nullptr);
+    const std::u32string text = core::ToUtf32(ActiveWriterBox()->text);
+    const std::size_t at = text.find(word);
+    ASSERT_NE(at, std::u32string::npos) << ActiveWriterBox()->text;
+    for (std::size_t i = text.size(); i > at; --i) ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kLeft));
+    for (int i = 0; i < length; ++i)
+      ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kRight, plat::Modifier::kShift));
+    RunWaitingEvents();
+    ClickEditorToolbar(button);
+  };
+  // Strike from the middle of "researched", ten characters.
+  styleOver(U"earched", 10, "Strike");
   writing::WriterBox* box = ActiveWriterBox();
   ASSERT_NE(box, nullptr);
-  const std::u32string typed = core::ToUtf32(box->text);
-  const std::size_t word = typed.find(U"researched");
-  ASSERT_NE(word, std::u32string::npos) << box->text;
-  // The caret after "res", then ten characters selected.
-  for (std::size_t i = typed.size(); i > word + 3; --i) ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kLeft));
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kRight, plat::Modifier::kShift));
-  RunWaitingEvents();
-  ClickEditorToolbar("Strike");
+  EXPECT_NE(box->text.find("res[s]earched th[/s]e topic"), std::string::npos) << box->text;
+  // Italic over the quoted title: the word after the opening quote counts.
+  styleOver(U"Holes", 5, "Italic");
   box = ActiveWriterBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_NE(box->text.find("res[s]earched th[/s]e topic"), std::string::npos) << box->text;
+  EXPECT_NE(box->text.find("topic \"[i]Holes[/i]\" with"), std::string::npos) << box->text;
   ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kEnd));
   RunWaitingEvents();
   DrawReport();
-  EXPECT_EQ(box->words, 10);
+  EXPECT_EQ(box->words, 11);
   std::vector<std::string> strip;
   for (const layouts::StripText& text : layouts::StripTextsShown())
     if (text.box == box->id.value()) strip.push_back(text.text);
-  EXPECT_NE(std::find(strip.begin(), strip.end(), "10"), strip.end());
+  EXPECT_NE(std::find(strip.begin(), strip.end(), "11"), strip.end());
   // The status bar's count of the box, written each second.
   const auto statusCount = [] { return plat::test::StatusBarFieldText(kMainStatusBar, kStatusWordCount); };
-  for (int i = 0; i < 300 && !statusCount().starts_with("10/"); ++i) {
+  for (int i = 0; i < 300 && !statusCount().starts_with("11/"); ++i) {
     plat::test::Pump(10);
     RunWaitingEvents();
   }
-  EXPECT_TRUE(statusCount().starts_with("10/")) << statusCount();
+  EXPECT_TRUE(statusCount().starts_with("11/")) << statusCount();
   // The Spellchecker finds no misspelt word in the box.
   Menu(kMenuSpellchecker);
   ASSERT_TRUE(plat::IsWindow(kSpellcheckerWindow));

@@ -119,6 +119,9 @@ TEST_F(RichTextEditor, AStyleInsideAWordLeavesItsSpellingMark) {
   EXPECT_GT(In(wrong, 0, 3), 5);
   EXPECT_GT(In(wrong, 6, 13), 5);
   EXPECT_EQ(In(wrong, 14, 17), 0);
+  // Several tags in a row inside a word, and a quote against a styled word.
+  EXPECT_EQ(In(Draw(box, "res[b][red]earched[/red][/b] the", kMarkRed, spelling), 0, 30), 0);
+  EXPECT_EQ(In(Draw(box, "'[b]the[/b]' (\"[i]the[/i]\")", kMarkRed, spelling), 0, 27), 0);
   // A picture between the letters makes two words.
   const Drawn picture = Draw(box, "res[smile]earched", kMarkRed, spelling);
   EXPECT_GT(In(picture, 0, 3), 5);

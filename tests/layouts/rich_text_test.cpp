@@ -331,6 +331,26 @@ TEST_F(RichTextLayout, AStyleInsideAWordLeavesOneWord) {
   EXPECT_EQ(narrow.words, 40);
 }
 
+// A style that begins after an opening quote or bracket starts the word it
+// is over: that word is counted, as it is without the style.
+TEST_F(RichTextLayout, AStyledWordAfterAnOpeningQuoteOrBracketIsCounted) {
+  const std::pair<const char*, int> cases[] = {
+      {"She read \"Holes\" this term.", 5},
+      {"She read \"[i]Holes[/i]\" this term.", 5},
+      {"Good work ([b]see below[/b]).", 4},
+      {"She read '[i]Holes[/i]' this term.", 5},
+      {"She didn'[i]t[/i] go, [b]it[/b]'s [red]true[/red].", 5},
+      {"It was [b]good[/b]. [font,header]Very[/font] good.", 5},
+      {"res[b][red]earch[/red][/b]ed \"[i]well[/i]\"", 2},
+      {"Year[b]7[/b] and 10[b]th[/b]", 3},
+  };
+  for (const auto& [text, words] : cases) {
+    writing::WriterBox box = ReportBox();
+    Measure(box, text);
+    EXPECT_EQ(box.words, words) << text;
+  }
+}
+
 TEST_F(RichTextLayout, SkippedBoxesAndTitles) {
   writing::WriterBox skipped = ReportBox();
   skipped.skip = 1;

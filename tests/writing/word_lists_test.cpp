@@ -164,6 +164,10 @@ TEST_F(GeneratedDictionary, HyphensFiguresAndTagsInsideWords) {
       {"She res[s]aerched the topic. ", "res[s]aerched"},
       {"She researched[smile] the topic. ", ""},
       {"She res[smile]earched the topic. ", "res"},
+      {"She read \"[i]Holes[/i]\" and '[b]Holes[/b]' (by [red]Sachar[/red]). ", "Sachar"},
+      {"She didn'[i]t[/i] go; [b]it[/b]'s [red]good[/red]. ", ""},
+      {"She res[b][red]aerched[/red][/b] it. ", "res[b][red]aerched"},
+      {"A (res[font,header]earched) topic. ", ""},
   };
   for (const Case& c : cases) {
     const int result = writing::FindMisspeltWord(c.text, 1);
@@ -174,6 +178,21 @@ TEST_F(GeneratedDictionary, HyphensFiguresAndTagsInsideWords) {
                                                                           writing::MisspeltWordStart)))
                    : std::string();
     EXPECT_EQ(found, c.found) << c.text;
+  }
+}
+
+// Two styles begun (or ended) together inside a word, as bold and a colour
+// put over part of it give, leave one word as one style does.
+TEST_F(GeneratedDictionary, TwoStylesTogetherInsideAWordLeaveOneWord) {
+  for (const char* text : {"She res[b][red]earched the topic. ", "She [b][i]res[/i][/b]earched the topic. "}) {
+    const int result = writing::FindMisspeltWord(text, 1);
+    const std::u32string chars = core::ToUtf32(text);
+    const std::string found =
+        result > 0 ? core::FromUtf32(chars.substr(static_cast<std::size_t>(writing::MisspeltWordStart),
+                                                  static_cast<std::size_t>(writing::MisspeltWordEnd -
+                                                                           writing::MisspeltWordStart)))
+                   : std::string();
+    EXPECT_EQ(found, "") << text;
   }
 }
 
