@@ -271,7 +271,9 @@ void DropParagraphsNotIn(const std::set<std::string>& ids, Covers covers) {
 // a new text replaced before the run ended. Held paragraphs follow
 // DropParagraphsNotIn.
 void DropOfflineFilesNotIn(const std::set<std::string>& ids, std::int32_t report, std::int32_t student) {
-  core::FinishOfflineCopies();
+  // The copies still on their way are all of texts memory holds, which stay;
+  // they are waited for only when a file is to go, so that opening a report
+  // does not wait for the disk.
   std::error_code ec;
   const fs::path folder = core::OfflineDataFolder / std::to_string(report) / std::to_string(student);
   if (report <= 0 || student <= 0 || !fs::is_directory(folder, ec)) return;
@@ -288,6 +290,8 @@ void DropOfflineFilesNotIn(const std::set<std::string>& ids, std::int32_t report
     }) != nullptr;
     if (!waits) gone.push_back(file.path());
   }
+  if (gone.empty()) return;
+  core::FinishOfflineCopies();
   for (const fs::path& file : gone) {
     std::error_code ignored;
     fs::remove(file, ignored);
