@@ -43,7 +43,11 @@
 // A reference that cannot run (no soffice, or its warm-up conversion
 // failing) fails the benchmark before any timing: a FAILED line with the
 // reason and exit 1, as does a round in which LibreOffice's conversion
-// failed; only --no-reference times the program's exports alone.
+// failed; only --no-reference times the program's exports alone. A run of
+// ours that fails fails the benchmark the same way, at once: a message of
+// the program's that is no question of the export (it is closed, so the
+// command ends), a file not written, a report not downloaded, or an export
+// still running after 15 minutes.
 //
 // Rounds (three unless --rounds=N says otherwise): in each, every run of
 // ours is followed at once by LibreOffice's run of the same kind, so that
@@ -52,9 +56,11 @@
 // medians of the rounds' ratios against their goals: ours / LibreOffice
 // (at most 0.20 per pupil and 0.50 combined on 2 cores), downloaded / from
 // memory (at most 1.15), each thread count against the next smaller one
-// (more threads never slower: at most 1.00), one thread against all (on 6
+// where this machine has the cores to draw on more (more threads never
+// slower: at most 1.00; a count above the cores draws on all of them, as
+// the all-cores run does, and gets no verdict), one thread against all (on 6
 // or more cores at least 2.5) and the default against the fastest (within
-// 5 %). Everything is written under one temporary folder, removed at the
+// 5 %; only where the two draw on different numbers of cores). Everything is written under one temporary folder, removed at the
 // end with the local server's data folder.
 #include <fcntl.h>
 #include <sched.h>
@@ -63,6 +69,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +106,7 @@
 #include "pdf/pdf_writer.h"
 #include "platform/application.h"
 #include "platform/event.h"
+#include "platform/gadget.h"
 #include "platform/menu.h"
 #include "platform/system.h"
 #include "platform/test_driver.h"
@@ -289,6 +297,7 @@ class SignedInProgram {
   // Backups > Report as PDF > all listed, into the folder: per pupil or
   // combined. The files written.
   static std::vector<std::string> ExportAllListed(bool combined, const fs::path& folder) {
+    unexpected_.clear();
     plat::test::AnswerNextPath(folder.string());
     answers_ = {{"Single PDF?", combined ? core::ids::kMessageYesButton : core::ids::kMessageNoButton},
                 {"Change PDF filename?", core::ids::kMessageNoButton}};
@@ -301,25 +310,43 @@ class SignedInProgram {
     return mainwindow::LastPdfFiles;
   }
 
+  // The first message of the last export that was no question of the
+  // export's (a failure of ours, such as "Unable to save the PDF file!"):
+  // its title and text; empty when none came.
+  static const std::string& UnexpectedMessage() { return unexpected_; }
+
  private:
   struct Answer {
     std::string title;
     int button;
   };
   // Answers the program's questions by their titles as they come up (the
-  // message window's own loop runs the driver's timer), every 5 ms.
+  // message window's own loop runs the driver's timer), every 5 ms. Any
+  // other message is noted and closed with its Ok (or Cancel, or No), so
+  // that the command ends and the run fails rather than waits for ever.
   static void AnswerMessages() {
     plat::test::RunLater(5, [] {
       const bool shown =
           plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow);
       if (shown && core::MessageNumberShown() != answered_) {
         const std::string& title = core::WindowBannerTable[core::ids::kRequesterWindow].caption;
-        for (const Answer& answer : answers_) {
-          if (answer.title != title) continue;
-          answered_ = core::MessageNumberShown();
-          plat::test::ClickGadget(answer.button);
-          break;
+        answered_ = core::MessageNumberShown();
+        int button = 0;
+        for (const Answer& answer : answers_)
+          if (answer.title == title) button = answer.button;
+        if (button == 0) {
+          if (unexpected_.empty()) {
+            std::string text = core::MessageTextShown();
+            for (char& c : text)
+              if (static_cast<unsigned char>(c) < 32) c = ' ';  // the title and line breaks
+            unexpected_ = "\"" + title + "\": " + text;
+          }
+          for (const int way : {core::ids::kMessageOkButton, core::ids::kMessageCancelButton,
+                                core::ids::kMessageNoButton})
+            if (button == 0 && plat::IsGadget(way) && !plat::IsGadgetHidden(way)) button = way;
         }
+        if (button != 0) plat::test::ClickGadget(button);
+        else plat::test::CloseWindowBox(core::ids::kRequesterWindow);
       }
       AnswerMessages();
     });
@@ -327,6 +354,7 @@ class SignedInProgram {
 
   static inline std::vector<Answer> answers_;
   static inline std::uint64_t answered_ = 0;
+  static inline std::string unexpected_;
   core_test::TempFolder data_;
   reportserver::ReportServer server_;
   std::string failure_;
@@ -361,11 +389,41 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // reason printed) when it wrote the wrong files or did not download every
 // report it was meant to.
 struct OursRun {
+  std::string failure;  // why the run is not counted; empty when it is
   double seconds = -1;
   std::size_t downloads = 0;  // 'downloaddocument' requests the server answered during the run
   std::size_t requests = 0;   // every request it answered
   int pages = 0;
 };
+
+// The longest one export of ours may take before the benchmark fails: an
+// export that waits for something that never comes ends the run instead of
+// holding it for ever.
+constexpr int kExportMinutes = 15;
+std::atomic<long long> ExportDeadline{0};  // steady-clock milliseconds; 0 while no export runs
+
+long long SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Watches the exports from a thread of its own: one past its deadline
+// fails the benchmark at once (its folders are removed; the command itself
+// cannot be stopped).
+void StartExportWatch() {
+  std::thread([] {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const long long deadline = ExportDeadline.load();
+      if (deadline == 0 || SteadyMilliseconds() < deadline) continue;
+      std::printf("FAILED an export of ours did not end within %d minutes\n", kExportMinutes);
+      std::fflush(stdout);
+      std::error_code ignored;
+      fs::remove_all(RunFolder(), ignored);
+      std::_Exit(1);
+    }
+  }).detach();
+}
 
 // `download`: every report comes from the server, as on a teacher's first
 // export of the session (the download stamps cleared); otherwise from
@@ -378,19 +436,32 @@ OursRun ExportOnce(SignedInProgram& program, bool combined, int threads, bool do
   }
   program.ClearServerLog();
   const auto start = std::chrono::steady_clock::now();
+  ExportDeadline = SteadyMilliseconds() + kExportMinutes * 60'000LL;
   const std::vector<std::string> files = SignedInProgram::ExportAllListed(combined, folder);
+  ExportDeadline = 0;
   OursRun run;
   const double seconds = SecondsSince(start);
   run.requests = program.server().Requests().size();
   run.downloads = program.server().RequestsFor("downloaddocument").size();
   const std::size_t expected = combined ? 1 : kPupils;
-  if (files.size() != expected) {
-    std::printf("  ! %zu files written, %zu expected\n", files.size(), expected);
+  if (!SignedInProgram::UnexpectedMessage().empty()) {
+    run.failure = "the program said " + SignedInProgram::UnexpectedMessage();
     return run;
+  }
+  if (files.size() != expected) {
+    run.failure = std::to_string(files.size()) + " files written, " + std::to_string(expected) + " expected";
+    return run;
+  }
+  for (const std::string& file : files) {
+    std::error_code error;
+    if (fs::file_size(file, error) == 0 || error) {
+      run.failure = "the file " + file + " was not written";
+      return run;
+    }
   }
   // Each pupil once, and the pupil shown again at the end.
   if (download && run.downloads < static_cast<std::size_t>(kPupils)) {
-    std::printf("  ! only %zu of %d reports downloaded\n", run.downloads, kPupils);
+    run.failure = "only " + std::to_string(run.downloads) + " of " + std::to_string(kPupils) + " reports downloaded";
     return run;
   }
   if (countPages) {
@@ -674,35 +745,37 @@ int main(int argc, char** argv) {
   if (onlyThreads > 0) counts = {onlyThreads};
   std::sort(counts.begin(), counts.end());
   counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  // A failure of ours: the reason, the folders removed, exit 1.
+  const auto fail = [](const std::string& reason) {
+    std::printf("FAILED %s\n", reason.c_str());
+    std::fflush(stdout);
+    Program().reset();
+    std::error_code ignored;
+    fs::remove_all(RunFolder(), ignored);
+    return 1;
+  };
+  StartExportWatch();
   Program() = std::make_unique<SignedInProgram>();
   SignedInProgram& program = *Program();
-  if (!program.failure().empty()) {
-    std::printf("the program could not be set up: %s\n", program.failure().c_str());
-    return 1;
-  }
+  if (!program.failure().empty()) return fail("the program could not be set up: " + program.failure());
   if (withReference) {
     Reference().Prepare(program.server(), all);
   } else {
     Reference().failure = "the reference is left out (--no-reference)";
   }
   const bool reference = Reference().failure.empty();
-  if (!reference && withReference) {
-    std::printf("FAILED the reference could not run: %s\n", Reference().failure.c_str());
-    Program().reset();
-    std::error_code ignored;
-    fs::remove_all(RunFolder(), ignored);
-    return 1;
-  }
+  if (!reference && withReference) return fail("the reference could not run: " + Reference().failure);
   if (!reference) std::printf("%s\n", Reference().failure.c_str());
   int referenceFailures = 0;
   std::printf("cores available: %d; the program's default threads: %d; load average at the start: %s\n", all,
               defaults, LoadAverage().c_str());
   // The output draws on no more threads than there are cores: runs asked
-  // for more are the all-cores run over again, and tell its noise.
+  // for more are the all-cores run over again, and their ratio against it
+  // is noise, so no verdict is given on it.
   for (const int threads : counts) {
     if (threads > all)
-      std::printf("(%d threads draw on %d here, as the %d-thread run does: their ratio against it is noise)\n",
-                  threads, all, all);
+      std::printf("(%d threads draw on %d here, as the %d-thread run does: no verdict on their ratio)\n", threads,
+                  all, all);
   }
   std::printf("every timed export of ours downloads each pupil's report (stamps cleared; the server's count shown)\n");
   std::fflush(stdout);
@@ -711,7 +784,8 @@ int main(int argc, char** argv) {
   // runs: the offline copies of the texts it downloads are written then, as
   // on a computer the teacher has worked on before, so that no timed run
   // pays for writing 3,300 files the first time.
-  ExportOnce(program, false, defaults, true, false);
+  if (const OursRun first = ExportOnce(program, false, defaults, true, false); !first.failure.empty())
+    return fail("the export before the timing: " + first.failure);
   core::FinishOfflineCopies();
 
   const auto name = [&](int threads) {
@@ -726,6 +800,7 @@ int main(int argc, char** argv) {
       for (const int threads : counts) {
         // Ours, then LibreOffice at once, so that both meet the same load.
         const OursRun ours = ExportOnce(program, combined, threads, true, round == 1);
+        if (!ours.failure.empty()) return fail(std::string(kind) + " on " + name(threads) + ": " + ours.failure);
         const int processes = combined ? 1 : std::min(threads, all);
         const double lo = reference ? LibreOfficeOnce(combined, processes) : -1;
         if (reference && lo <= 0) ++referenceFailures;
@@ -743,6 +818,8 @@ int main(int argc, char** argv) {
         if (threads == defaults) {
           // The same export again from memory: what downloading costs.
           const OursRun memory = ExportOnce(program, combined, threads, false, false);
+          if (!memory.failure.empty())
+            return fail(std::string(kind) + " on " + name(threads) + " from memory: " + memory.failure);
           std::printf("  %-8s %-20s from memory %7.3f s (%zu downloads)  downloaded / from memory %.2f  load %s\n",
                       kind, name(threads).c_str(), memory.seconds, memory.downloads, ours.seconds / memory.seconds,
                       LoadAverage().c_str());
@@ -757,14 +834,23 @@ int main(int argc, char** argv) {
                                                                                                  : found->second.back();
       };
       double fastest = -1;
-      for (const int threads : counts)
-        if (time(threads) > 0 && (fastest < 0 || time(threads) < fastest)) fastest = time(threads);
+      int fastestThreads = 0;
+      for (const int threads : counts) {
+        if (time(threads) > 0 && (fastest < 0 || time(threads) < fastest)) {
+          fastest = time(threads);
+          fastestThreads = threads;
+        }
+      }
+      // Only where this machine has the cores to draw on more threads.
       for (std::size_t i = 1; i < counts.size(); ++i) {
-        if (time(counts[i]) > 0 && time(counts[i - 1]) > 0)
+        if (time(counts[i]) > 0 && time(counts[i - 1]) > 0 && std::min(counts[i - 1], all) < std::min(counts[i], all))
           Note(std::string(kind) + " " + name(counts[i]) + " / " + name(counts[i - 1]), time(counts[i]) / time(counts[i - 1]));
       }
       if (all > 2 && time(all) > 0 && time(1) > 0) Note(std::string(kind) + " 1 thread / " + name(all), time(1) / time(all));
-      if (time(defaults) > 0 && fastest > 0) Note(std::string(kind) + " default / fastest", time(defaults) / fastest);
+      // The default against the fastest only where they draw on different
+      // numbers of cores here (else the same run twice).
+      if (time(defaults) > 0 && fastest > 0 && std::min(defaults, all) != std::min(fastestThreads, all))
+        Note(std::string(kind) + " default / fastest", time(defaults) / fastest);
     }
   }
 

@@ -8,11 +8,13 @@
 // Counters: pages per second, pages per report and the bytes written.
 // After the table: the thread sweep of each export (its time on 1, 2, 4 and
 // all threads, each against one thread, and whether more threads were ever
-// slower than fewer), and the ratio of each export on all threads to the
+// slower than fewer, told only where the machine has the cores to draw on
+// more), and the ratio of each export on all threads to the
 // reference. A run that ended in an error, or a reference that did not run,
 // fails the benchmark (a FAILED line with the reason, exit 1).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -222,14 +224,18 @@ void Report(benchmark::State& state, std::int64_t pages, std::uintmax_t bytes) {
   state.counters["pages_per_report"] = static_cast<double>(pages) / kStudents;
 }
 
-// 0 asks for all: one thread for each processor this process may use (run
-// under taskset, the ones it was given).
-int Threads(const benchmark::State& state) {
-  if (state.range(0) > 0) return static_cast<int>(state.range(0));
+// One thread for each processor this process may use (run under taskset,
+// the ones it was given).
+int AvailableCores() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// 0 asks for all.
+int Threads(const benchmark::State& state) {
+  return state.range(0) > 0 ? static_cast<int>(state.range(0)) : AvailableCores();
 }
 
 // One PDF per student (JPEG pictures, the default quality's per-student kind).
@@ -237,13 +243,17 @@ void BM_ExportPerStudent(benchmark::State& state) {
   layouts::OutputDrawingThreads = Threads(state);
   std::int64_t pages = 0;
   std::uintmax_t bytes = 0;
+  bool failed = false;
   for (auto _ : state) {
     bytes = 0;
     pages += ExportAll(1, false, [&](int student, const std::function<void()>& addPages) {
       pdf::PdfCreateEntry("", "", "");
       addPages();
       const auto file = Folder() / ("student" + std::to_string(student) + ".pdf");
-      pdf::PdfSaveEntry(file.string());
+      if ((!pdf::PdfSaveEntry(file.string()) || SizeOf(file) == 0) && !failed) {
+        failed = true;
+        state.SkipWithError(("student " + std::to_string(student + 1) + "'s PDF file was not written").c_str());
+      }
       bytes += SizeOf(file);
     });
   }
@@ -259,7 +269,7 @@ void BM_ExportCombined(benchmark::State& state) {
     pdf::PdfCreateEntry("", "", "");
     pages += ExportAll(0, true, [](int, const std::function<void()>& addPages) { addPages(); });
     const auto file = Folder() / "combined.pdf";
-    pdf::PdfSaveEntry(file.string());
+    if (!pdf::PdfSaveEntry(file.string()) || SizeOf(file) == 0) state.SkipWithError("the combined PDF file was not written");
     bytes = SizeOf(file);
   }
   Report(state, pages, bytes);
@@ -320,18 +330,26 @@ class SweepReporter : public bench::CheckedReporter {
       }
       std::string line;
       bool slower = false;
+      bool compared = false;
+      const int cores = AvailableCores();
       for (std::size_t i = 0; i < sweep.size(); ++i) {
         char text[96];
         std::snprintf(text, sizeof text, " %d: %.0f ms (%.2fx)", sweep[i].first, sweep[i].second,
                       one > 0 ? one / sweep[i].second : 0.0);
         line += text;
         for (std::size_t j = 0; j < i; ++j) {
+          // Only runs that draw on more cores are told apart: more threads
+          // than cores draw on the cores there are, the same work again.
+          if (std::min(sweep[j].first, cores) >= std::min(sweep[i].first, cores)) continue;
+          compared = true;
           // Runs within 3% of each other count as alike on a shared machine.
-          if (sweep[j].first < sweep[i].first && sweep[i].second > sweep[j].second * 1.03) slower = true;
+          if (sweep[i].second > sweep[j].second * 1.03) slower = true;
         }
       }
       std::printf("SWEEP %s threads:%s; %s\n", name.c_str(), line.c_str(),
-                  slower ? "SLOWER with more threads" : "never slower with more threads");
+                  !compared ? "no verdict: these runs draw on the same cores here"
+                  : slower  ? "SLOWER with more threads"
+                            : "never slower with more threads");
       if (reference != times_.end() && !reference->second.empty()) {
         std::printf("RATIO %s/all threads / BM_PrintToPdfReference = %.2f\n", name.c_str(),
                     sweep.back().second / reference->second.back().second);

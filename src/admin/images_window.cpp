@@ -19,6 +19,7 @@
 #include "kit/window_banner.h"
 #include "kit/window_utils.h"
 #include "layouts/image_store.h"
+#include "layouts/writer_box_drawing.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"
@@ -268,7 +269,9 @@ std::pair<std::string, std::string> PictureSizeCells(int picture) {
 
 void TakeListedPictures() {
   ListedPictures& listed = Listed();
-  if (listed.taking) return;
+  // The drawing threads read the image table: a picture goes into it (taken
+  // from its answer or made from a local copy) only while none draws.
+  if (listed.taking || layouts::DrawingThreadsRunning()) return;
   listed.taking = true;
   if (listed.download.Started() && listed.download.Answered()) {
     const layouts::ImageDownload::Outcome outcome = listed.download.Take();

@@ -22,6 +22,7 @@
 #include "layouts/image_store.h"
 #include "layouts/pagination.h"
 #include "layouts/picture_drops.h"
+#include "layouts/writer_box_drawing.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
@@ -96,6 +97,7 @@ void DeleteSelectedImages() {
       core::ShowErrorWithDetail("Unable to delete image.");
       continue;
     }
+    layouts::WaitUntilNoDrawingThreadDraws();
     core::ImageRecord& image = core::ImageTable[static_cast<std::size_t>(index)];
     if (layouts::IsValidPicture(image.picture)) plat::FreeImage(image.picture);
     image = core::ImageRecord{};

@@ -41,6 +41,7 @@
 #include "core/selection_services.h"
 #include "core/system_info.h"
 #include "core/terminology.h"
+#include "editor/ai_windows.h"
 #include "editor/group_writing.h"
 #include "editor/output_commands.h"
 #include "editor/report_editor.h"
@@ -183,6 +184,8 @@ void WireProgram() {
   lists.refreshGroupButtons = [] { RefreshGroupButtons(-1, 1); };
   lists.updateWizardMenuItem = [] { UpdateWizardMenuItem(core::CountVisibleReports()); };
   lists.imageFromBase64 = [](std::string_view base64) { return layouts::ImageFromBase64(-1, base64); };
+  // The report's drawing threads read the image table: a change waits for them.
+  lists.waitForImageReaders = layouts::WaitUntilNoDrawingThreadDraws;
   // The report editor: the open report's texts after a download of the
   // subjects or the school details, the report reopened after a refresh of
   // every list, and the review markers taken out of downloaded texts.
@@ -217,10 +220,12 @@ void WireProgram() {
   selection.setScrollBarMaximum = SetScrollBarMaximum;
   selection.drawStudentList = DrawStudentList;
   selection.studentManagerOpen = StudentManagerOpen;
-  // Choosing a pupil opens the pupil's report; a normal layout's lettered
-  // sections are expanded for the school's subjects.
+  // Choosing a pupil opens the pupil's report (and closes the AI Copy window
+  // of another pupil); a normal layout's lettered sections are expanded for
+  // the school's subjects.
   selection.loadStudentDocument = [](const std::string& user, const std::string& password, int reload, int flag) {
     writing::LoadStudentDocument(user, password, reload, flag);
+    CloseAiCopyOfAnotherPupil();
   };
   selection.expandLayoutSectionList = layouts::ExpandLayoutSectionList;
 
@@ -600,6 +605,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "server::ListHooks().reloadStudentDocument", bool(l.reloadStudentDocument));
     add(h, "server::ListHooks().stripReviewMarkers", bool(l.stripReviewMarkers));
     add(h, "server::ListHooks().imageFromBase64", bool(l.imageFromBase64));
+    add(h, "server::ListHooks().waitForImageReaders", bool(l.waitForImageReaders));
   }
 
   {

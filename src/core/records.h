@@ -206,6 +206,7 @@ struct ParagraphRecord {
   std::int32_t cached = 0;         // 1 when written to or read from its offline file
   std::int32_t scaler = 0;         // "scaler", also copied into oscaler
   std::int32_t oscaler = 0;        // the scaler as downloaded
+  bool enciphered = false;         // "body" as downloaded is in the enciphered ("~") form
 };
 
 // The server's state of one paragraph of a report period ('getstatus' member
@@ -257,6 +258,10 @@ struct PendingSaveRecord {
   std::vector<std::string> sent;
   bool sentThisRun = false;     // the newest of `sent` is of this run's sends (not kept in the stack)
   std::int32_t stackGroup = 0;  // its group in the stack on disk, 0 when none (not kept in the stack)
+  // The paragraph the server no longer held when this change went as a new
+  // text in its place, 0 when none; it goes once the new text is saved (not
+  // kept in the stack).
+  std::int32_t replaces = 0;
 };
 
 // One teacher of the school ('getusers', member "users").

@@ -181,6 +181,13 @@ std::string EncodeServerValue(std::string_view text, bool encipher) {
   return Base64EncodeBlock(TextBytes(text));
 }
 
+bool EnciphersServerValue(std::string_view text) {
+  if (!ServerEncryption() || text.size() < kMinEncipheredBytes) return false;
+  AesKey key;
+  LoadAesKey(KeyKind::Account, key);
+  return key.set;
+}
+
 std::optional<std::string> TryDecodeServerValue(std::string_view value) {
   return DecodeWithKey(value, KeyKind::Account);
 }

@@ -35,6 +35,8 @@ bool ServerEncryption();
 // school's server encryption is on, the account key is set and the text has
 // at least 20 bytes; otherwise it is the plain form. The empty text stays empty.
 std::string EncodeServerValue(std::string_view text, bool encipher = false);
+// Whether EncodeServerValue(text, true) gives the enciphered form now.
+bool EnciphersServerValue(std::string_view text);
 
 // The text of a value, deciphering with the account key; none when the value
 // does not decode (bad Base64, an enciphered value that is not whole blocks,

@@ -214,4 +214,6 @@ std::string_view TrimWhiteSpace(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string UpnKey(std::string_view upn) { return ToUpperText(TrimWhiteSpace(upn)); }
+
 }  // namespace core

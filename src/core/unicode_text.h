@@ -71,4 +71,8 @@ bool IsWhiteSpaceCodePoint(char32_t cp);
 // either end: for keys typed or pasted from other programs, such as a UPN.
 std::string_view TrimWhiteSpace(std::string_view text);
 
+// A UPN as every import matches pupils by it: white space of every kind
+// trimmed (TrimWhiteSpace), upper case; inner blanks count.
+std::string UpnKey(std::string_view upn);
+
 }  // namespace core

@@ -51,6 +51,19 @@ int AiSettingsOwner = 0;
 int AiCopyOwner = 0;
 int AiActionsOwner = 0;
 
+// The pupil whose text AiCopyText is: the AI Copy window works for that
+// pupil alone, and only while that pupil's report is open.
+std::int32_t AiCopyStudentId = 0;
+
+bool AiCopyPupilShown() { return AiCopyStudentId == core::CurrentStudentId; }
+
+// Empties the result box and the result Paste would put in: Paste pastes
+// only the result the box shows.
+void ClearAiCopyResult() {
+  AiResultTemplate.clear();
+  plat::SetGadgetText(kCopyResult, "");
+}
+
 std::string CrLfAsLf(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -312,6 +325,12 @@ void SaveAiSettings() {
 }
 
 void RewriteInCopyWindow() {
+  // The window's text is its pupil's: with another pupil's report open
+  // (a click that came after the choice of another pupil) it goes.
+  if (!AiCopyPupilShown()) {
+    CloseAiWindow(kAiCopyWindow, AiCopyOwner);
+    return;
+  }
   // Only the current period's text can take the result (the window may
   // have stayed open while another period was chosen).
   if (!AiAllowedInShownPeriod()) return;
@@ -320,7 +339,7 @@ void RewriteInCopyWindow() {
     return;
   }
   plat::SetGadgetText(kCopyStatus, kWaitingForAiText);
-  plat::SetGadgetText(kCopyResult, "");
+  ClearAiCopyResult();
   const std::string source(core::TrimBlanks(plat::GetGadgetText(kCopyOriginal)));
   core::SetWindowDisabled(kAiCopyWindow, true);
   const writing::AiChatResult answer = writing::SendAiChatRequest(
@@ -334,7 +353,8 @@ void RewriteInCopyWindow() {
 }
 
 void PasteAiResult() {
-  if (AiAllowedInShownPeriod()) {
+  // A result goes only into the report of the pupil it was written for.
+  if (AiCopyPupilShown() && AiAllowedInShownPeriod()) {
     (void)writing::InsertTextAtCaret(writing::TemplatiseText(CrLfAsLf(AiResultTemplate), 1), 0, 1, 0, 1, 0, 0);
   }
   CloseAiWindow(kAiCopyWindow, AiCopyOwner);
@@ -413,10 +433,13 @@ void StartAiCopy() {
     }
     return;
   }
+  // The text of an earlier opening is offered again only for its own pupil.
+  if (!AiCopyPupilShown()) AiCopyText.clear();
   if (const writing::WriterBox* box = writing::ActiveReportTextBox()) {
     const std::string selected = writing::SelectedBoxText(*box);
     if (!selected.empty()) AiCopyText = selected;
   }
+  AiCopyStudentId = core::CurrentStudentId;
   if (AiCopyText.empty()) {
     core::ShowClickOkMessage("Hint\x1b" "First highlight some text!.", kImageAi);
     return;
@@ -443,11 +466,16 @@ void OpenAiSettingsWindow(std::string_view, std::string_view, int owner) {
 void OpenAiCopyWindow(std::string_view, std::string_view, int owner) {
   if (!RaiseWindow(kAiCopyWindow, AiCopyOwner, owner, BuildCopyWindow)) return;
   plat::SetGadgetText(kCopyStatus, "");
-  plat::SetGadgetText(kCopyResult, "");
+  ClearAiCopyResult();
   plat::SetGadgetText(kCopyOriginal, writing::ResolvePronounPlaceholders(core::ReplaceAll(AiCopyText, "\n", "\r\n"), 1,
                                                                            core::SecondBrandActive != 0));
   plat::SetGadgetState(kCopyProgress, 0);
   plat::HideWindow(kAiCopyWindow, false);
+}
+
+void CloseAiCopyOfAnotherPupil() {
+  if (!AiCopyPupilShown() && plat::IsWindow(kAiCopyWindow) && !plat::IsWindowHidden(kAiCopyWindow))
+    CloseAiWindow(kAiCopyWindow, AiCopyOwner);
 }
 
 void OpenAiActionsWindow(int owner) {

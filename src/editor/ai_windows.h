@@ -75,6 +75,9 @@ void StartAiCopy();
 void OpenAiSettingsWindow(std::string_view user, std::string_view password, int owner);
 void OpenAiCopyWindow(std::string_view user, std::string_view password, int owner);
 void OpenAiActionsWindow(int owner);
+// The AI Copy window belongs to the pupil it was opened on: once another
+// pupil's report is open, it closes (its text and result are that pupil's).
+void CloseAiCopyOfAnotherPupil();
 void FillAiActionsList();
 
 // Sets the handlers of the AI menus and of the three windows' gadgets (only

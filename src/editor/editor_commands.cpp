@@ -29,6 +29,7 @@
 #include "writing/paragraph_queue.h"
 #include "writing/placeholders.h"
 #include "writing/pronoun_conversion.h"
+#include "writing/statement_text.h"
 #include "writing/text_journals.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -102,16 +103,23 @@ void GradeCommand(int menu) {
 
 // --- Clipboard and raw edit ---------------------------------------------------------------
 
+// Copy and Cut take the active box's selection as it stands; with nothing
+// selected they change neither the clipboard nor the text. A cut is an undo
+// step of its own.
 void CopyCommand(bool cut) {
-  InternalClipboard = writing::ActiveSelectionText;
+  const std::string selected = writing::ActiveBoxSelection();
+  if (selected.empty()) return;
+  InternalClipboard = selected;
   plat::SetClipboardText(ReportTextForClipboard(InternalClipboard));
-  if (cut && InCurrentReportPeriod()) writing::InsertTextAtCaret("", 1);
+  if (!cut || !InCurrentReportPeriod()) return;
+  writing::InsertTextAtCaret("", 1, 0, 0, 1);
 }
 
+// Every paste is an undo step of its own, taken before the change.
 void PasteCommand(int menu) {
   if (!InCurrentReportPeriod()) return;
   const std::string system = menu == kMenuSmartPaste ? std::string() : plat::GetClipboardText();
-  writing::InsertTextAtCaret(PastedText(menu, InternalClipboard, system));
+  writing::InsertTextAtCaret(PastedText(menu, InternalClipboard, system), 0, 0, 0, 1);
 }
 
 void RawEditCommand() {
@@ -137,7 +145,7 @@ void RawEditCommand() {
 
 void PlaceholderCommand(int menu) {
   if (!InCurrentReportPeriod()) return;
-  if (const auto text = PlaceholderVariant(menu, writing::ActiveSelectionText)) writing::InsertTextAtCaret(*text);
+  if (const auto text = PlaceholderVariant(menu, writing::ActiveBoxSelection())) writing::InsertTextAtCaret(*text);
 }
 
 void InsertCommand(const std::string& text) {
@@ -179,7 +187,7 @@ void UndoRedoCommand(bool undo) {
 }
 
 void StyleCommand(const StylePair& style) {
-  const std::string selected = writing::ActiveSelectionText;
+  const std::string selected = writing::ActiveBoxSelection();
   if (selected.empty() || !InCurrentReportPeriod() || writing::EditableReportBox() == nullptr) return;
   const bool openBefore = writing::FindTagBeforeSelection(style.open, style.close) != 0;
   const bool openAfter = openBefore && writing::FindTagAfterSelection(style.close, style.open) != 0;
@@ -190,7 +198,7 @@ void StyleCommand(const StylePair& style) {
 
 void ColourCommand(int menu) {
   if (!InCurrentReportPeriod()) return;
-  const std::string selected = writing::ActiveSelectionText;
+  const std::string selected = writing::ActiveBoxSelection();
   if (selected.empty()) {
     core::ShowWarningMessage("You need to select text first.");
     return;

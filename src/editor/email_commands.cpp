@@ -83,24 +83,28 @@ void SaveChangedSettings(std::int32_t changes) {
   }
 }
 
+// The closing counts: every listed student is in one of them.
 std::string Counts(const EmailOutcome& outcome) {
-  return "\r\rSent: " + std::to_string(outcome.sent) + ", not sent: " + std::to_string(outcome.failed) + ".";
+  std::string text = "Sent: " + std::to_string(outcome.sent) + ", not sent: " + std::to_string(outcome.failed);
+  if (outcome.notKnown > 0) text += ", not known: " + std::to_string(outcome.notKnown);
+  if (outcome.noAddress > 0) text += ", no address: " + std::to_string(outcome.noAddress);
+  if (outcome.sentBefore > 0) text += ", sent before: " + std::to_string(outcome.sentBefore);
+  return text + ".";
 }
 
 }  // namespace
 
 std::string EmailOutcomeText(const EmailOutcome& outcome) {
-  const core::SchoolDetailsRecord& s = core::SchoolDetails;
-  if (outcome.last == server::kMailSent && outcome.failed == 0) return "Appeared to send ok.";
   if (outcome.cancelled) return "User cancelled E-Mail.";
-  std::string text = "An error occured.";
-  if (Trimmed(s.smtpserver).empty()) {
-    text += "  SMTP Server cannot be blank!";
-  } else if (Trimmed(s.smtpuser).empty()) {
-    text += "  Possibly because the username is blank?";
-  } else if (Trimmed(s.SmtpPassword).empty()) {
-    text += "  Possibly because the password is blank?";
+  if (outcome.failed == 0 && outcome.notKnown == 0) return "Appeared to send ok.";
+  if (Trimmed(core::SchoolDetails.smtpserver).empty()) return "An error occurred.  SMTP Server cannot be blank!";
+  std::string text = "Not every report was sent: the Result column says why.";
+  if (outcome.notKnown > 0) {
+    text += core::ApplyTerminology(
+        "\r\rFor a [student] shown \"Not known if sent\" the e-mail server's answer was lost: it may have "
+        "taken the message. Start again does not send it twice.");
   }
+  if (!outcome.lastError.empty()) text += "\r\rThe last error: " + outcome.lastError;
   return text;
 }
 
@@ -115,33 +119,79 @@ void EmailTest() {
 
 void EmailStart() {
   const std::int32_t changes = TakeOverSettings();
-  if (!core::ConfirmAction("send report documents via e-mail (no undo)")) {
+  // The Result cells tell only what this Start does.
+  const int rows = plat::CountGadgetItems(kEmailRecipientsList);
+  for (int row = 0; row < rows; ++row) plat::SetGadgetItemText(kEmailRecipientsList, row, "", 3);
+  // The rows with an address, and of them those sent (or perhaps sent) in
+  // this report period before.
+  std::int32_t withAddress = 0;
+  std::int32_t sentBefore = 0;
+  std::int32_t notKnownBefore = 0;
+  for (int row = 0; row < rows; ++row) {
+    if (Trimmed(plat::GetGadgetItemText(kEmailRecipientsList, row, 2)).empty()) continue;
+    ++withAddress;
+    const EmailSentState* before =
+        EmailSentBefore(core::CurrentReportId, plat::GetGadgetItemData(kEmailRecipientsList, row));
+    if (before != nullptr) ++(*before == EmailSentState::kSent ? sentBefore : notKnownBefore);
+  }
+  bool onlyNotSent = false;
+  if (sentBefore + notKnownBefore > 0) {
+    std::string text = core::ApplyTerminology("Sent before.\x1b" + std::to_string(sentBefore) + " of the " +
+                                              std::to_string(withAddress) +
+                                              " [student]s listed with an e-mail address were sent this report before");
+    if (notKnownBefore > 0) {
+      text += ", and for " + std::to_string(notKnownBefore) +
+              " it is not known: the e-mail server's answer was lost, so it may have taken the message";
+    }
+    text += ".\r\rYes: send only to the " + std::to_string(withAddress - sentBefore - notKnownBefore) +
+            " not sent.\rNo: send to all " + std::to_string(withAddress) + " again.";
+    const std::int32_t answer = core::AskYesNoCancel(text, 0, core::MessageFlags::kQuestion);
+    if (answer == core::MessageAnswer::kCancel) {
+      SaveChangedSettings(changes);
+      return;
+    }
+    onlyNotSent = answer == core::MessageAnswer::kYes;
+  } else if (!core::ConfirmAction("send report documents via e-mail (no undo)")) {
     SaveChangedSettings(changes);
     return;
   }
-  if (!EmailLogText.empty()) EmailLogText += "\r\n\r\n" + std::string(kDashes, '-') + "\r\n\r\n";
-  AddEmailLogLine("\tE-Mail send started\r\n");
-  std::string recipients;
-  const int rows = plat::CountGadgetItems(kEmailRecipientsList);
-  for (int row = 0; row < rows; ++row) {
-    const std::string address = Trimmed(plat::GetGadgetItemText(kEmailRecipientsList, row, 2));
-    if (address.empty()) continue;
-    const std::string id = std::to_string(plat::GetGadgetItemData(kEmailRecipientsList, row));
-    recipients += id + "^" + address + "|";
-    EmailLogText += "\tInternal id: " + id + "\tE-Mail: " + server::CleanHeaderValue(address) + "\r\n";
-  }
-  if (recipients.empty()) {
+  if (withAddress == 0) {
     core::ShowClickOkMessage(
         core::ApplyTerminology("There are no [student]s in the list with an e-mail address filled in."));
     SaveChangedSettings(changes);
     return;
   }
-  if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
-  const EmailOutcome outcome = EmailDocuments(core::LoginUsername, core::LoginPassword, recipients);
+  if (!EmailLogText.empty()) EmailLogText += "\r\n\r\n" + std::string(kDashes, '-') + "\r\n\r\n";
+  AddEmailLogLine("\tE-Mail send started\r\n");
+  EmailOutcome passedOver;
+  std::string recipients;
+  for (int row = 0; row < rows; ++row) {
+    const std::int32_t studentId = plat::GetGadgetItemData(kEmailRecipientsList, row);
+    const std::string address = Trimmed(plat::GetGadgetItemText(kEmailRecipientsList, row, 2));
+    if (address.empty()) {
+      ShowEmailStatus(kEmailNoAddressText, studentId);
+      ++passedOver.noAddress;
+      continue;
+    }
+    if (const EmailSentState* state = EmailSentBefore(core::CurrentReportId, studentId); onlyNotSent && state) {
+      ShowEmailStatus(*state == EmailSentState::kSent ? kEmailSentBeforeText : kEmailNotKnownBeforeText, studentId);
+      ++passedOver.sentBefore;
+      continue;
+    }
+    const std::string id = std::to_string(studentId);
+    recipients += id + "^" + address + "|";
+    EmailLogText += "\tInternal id: " + id + "\tE-Mail: " + server::CleanHeaderValue(address) + "\r\n";
+  }
+  EmailOutcome outcome;
+  if (!recipients.empty()) {
+    if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+    outcome = EmailDocuments(core::LoginUsername, core::LoginPassword, recipients);
+  }
+  outcome.noAddress += passedOver.noAddress;
+  outcome.sentBefore += passedOver.sentBefore;
   const std::string text = EmailOutcomeText(outcome);
-  AddEmailLogLine("\t" + text + " Sent: " + std::to_string(outcome.sent) + ", not sent: " +
-                  std::to_string(outcome.failed) + ".\r\n");
-  core::ShowClickOkMessage("Completed E-Mail.\x1b" + text + Counts(outcome));
+  AddEmailLogLine("\t" + text + " " + Counts(outcome) + "\r\n");
+  core::ShowClickOkMessage("Completed E-Mail.\x1b" + text + "\r\r" + Counts(outcome));
   SaveChangedSettings(changes);
 }
 

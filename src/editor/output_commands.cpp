@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
@@ -73,6 +74,9 @@ std::int32_t ProgressStep = 0;
 // Why the last PDF file of a run could not be saved.
 std::string LastPdfFailure;
 std::int32_t ProgressTotal = 0;
+// The students the run under way has left out, each "name: reason": told
+// once, by the run's ReportIncomplete, which empties the list.
+std::vector<std::string> LeftOutStudents;
 
 
 std::string JobName() { return core::KeepAllowedCharacters(core::ReportNameById(core::CurrentReportId)); }
@@ -115,6 +119,7 @@ class OutputRun {
  public:
   OutputRun() : remembered_(core::CurrentStudentId) {
     core::PrintCancelled = 0;
+    LeftOutStudents.clear();
     ahead_.emplace();
     EditorCanvasesHeldBack = true;
     writing::ListsDrawnWhenDue = true;
@@ -137,13 +142,18 @@ class OutputRun {
   OutputRun& operator=(const OutputRun&) = delete;
 
   // Opens the i-th student of OutputStudentList, having asked for the
-  // documents of the ones that follow.
-  void Open(std::size_t i) {
+  // documents of the ones that follow. False when the report could not be
+  // downloaded whole: the student is left out (named in LeftOutStudents),
+  // never output from what memory holds.
+  [[nodiscard]] bool Open(std::size_t i) {
     for (std::size_t j = i; j < OutputStudentList.size() && j < i + server::kDocumentsAhead; ++j) {
       if (!writing::FetchStudentDocumentAhead(core::LoginUsername, core::LoginPassword, OutputStudentList[j])) break;
     }
     core::CurrentStudentId = OutputStudentList[i];
-    writing::LoadStudentDocument(core::LoginUsername, core::LoginPassword, 0, 1);
+    const std::string failure = writing::LoadStudentForOutput(core::LoginUsername, core::LoginPassword);
+    if (failure.empty()) return true;
+    LeftOutStudents.push_back(CurrentStudentName() + ": " + failure);
+    return false;
   }
   // The progress call of the i-th student (from 0).
   static void Progress(std::size_t i) {
@@ -173,11 +183,26 @@ struct PdfStudentAhead {
   std::string name;      // the file's name as the template gives it
 };
 
-// Tells the user what part of a run did not get done.
+// Tells the user what part of a run did not get done: the students with a
+// page or picture that could not be made, and those left out.
 void ReportIncomplete(std::string_view title, std::int32_t done, std::int32_t failed, std::string_view what) {
-  if (failed == 0) return;
-  core::ShowWarningMessage(std::string(title) + "\x1b" + std::to_string(done) + " " + std::string(what) +
-                           " done, " + std::to_string(failed) + " with a page or picture that could not be made.");
+  // A later print from the Preview is no run of these students.
+  const std::vector<std::string> leftOut = std::exchange(LeftOutStudents, {});
+  if (failed == 0 && leftOut.empty()) return;
+  std::string text = std::string(title) + "\x1b" + std::to_string(done) + " " + std::string(what) + " done";
+  if (failed > 0) text += ", " + std::to_string(failed) + " with a page or picture that could not be made";
+  text += ".";
+  if (!leftOut.empty()) {
+    constexpr std::size_t kNamed = 20;
+    text += core::ApplyTerminology("\r\r" + std::to_string(leftOut.size()) +
+                                   " [student](s) left out: the report could not be downloaded whole. "
+                                   "A later run downloads it again.\r");
+    for (std::size_t i = 0; i < leftOut.size() && i < kNamed; ++i) text += "\r" + leftOut[i];
+    if (leftOut.size() > kNamed) {
+      text += "\r... and " + std::to_string(leftOut.size() - kNamed) + " more.";
+    }
+  }
+  core::ShowWarningMessage(text);
 }
 
 std::string InFolder(const std::string& folder, const std::string& name) {
@@ -255,7 +280,7 @@ class RtfFileRun {
     layouts::PdfFileNames names;
     for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
       if (core::PrintCancelled != 0) break;
-      run.Open(i);
+      if (!run.Open(i)) continue;
       layouts::EditorDrawingMode = 0;
       OutputRun::Progress(i);
       const std::string name = names.Take(core::CurrentStudentUpn + " - " + CurrentStudentName() + " - " +
@@ -402,7 +427,7 @@ void PrintCommand(bool booklet, bool allListed) {
     bool firstInJob = true;
     for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
       if (core::PrintCancelled != 0) break;
-      run.Open(i);
+      if (!run.Open(i)) continue;
       if (separate) {
         firstInJob = true;
         if (!plat::IsPrinting() && !plat::StartPrinting(JobName() + " - " + std::to_string(i + 1))) {
@@ -496,8 +521,8 @@ void PdfCommand(bool preview, bool allListed) {
     // they are written), else after the next student is drawn. One student
     // is written at a time, in the list's order.
     const std::int32_t jpeg = combined ? ((quality > 0 || preview) ? 1 : 0) : ((quality > 0 || preview) ? 0 : 1);
-    const auto drawNext = [&](std::size_t i) {
-      run.Open(i);
+    const auto drawNext = [&](std::size_t i) -> std::optional<PdfStudentAhead> {
+      if (!run.Open(i)) return std::nullopt;
       OutputRun::Progress(i);
       layouts::PrintablePageWidth = outputWidth();
       PdfStudentAhead next;
@@ -533,7 +558,8 @@ void PdfCommand(bool preview, bool allListed) {
       };
       for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
         if (core::PrintCancelled != 0) break;
-        PdfStudentAhead next = drawNext(i);
+        std::optional<PdfStudentAhead> next = drawNext(i);
+        if (!next) continue;
         written();
         pending = std::move(next);
         if (writeBeside) {
@@ -640,7 +666,7 @@ void RtfExportCommand(bool allListed) {
       layouts::EditorDrawingMode = 0;
       for (std::size_t i = 0; i < OutputStudentList.size(); ++i) {
         if (core::PrintCancelled != 0) break;
-        run.Open(i);
+        if (!run.Open(i)) continue;
         OutputRun::Progress(i);
         text += writing::RtfStudentReport(core::CurrentStudentForename, core::CurrentStudentSurname, period(),
                                           writing::WriterBoxList, second);
@@ -658,6 +684,7 @@ void RtfExportCommand(bool allListed) {
     }
   }
   files.End(combined ? core::Settings.OpenPdfAfterCreation != 0 : OutputStudentList.size() == 1);
+  ReportIncomplete("RTF incomplete.", static_cast<std::int32_t>(LastRtfFiles.size()), 0, "file(s)");
 }
 
 void RtfMergeCommand(bool allListed) {
@@ -689,6 +716,7 @@ void RtfMergeCommand(bool allListed) {
         run, [&] { return writing::MergeRtfLetter(*letter, writing::WriterBoxList, core::SubjectList, second); });
   }
   files.End(OutputStudentList.size() == 1);
+  ReportIncomplete("RTF incomplete.", static_cast<std::int32_t>(LastRtfFiles.size()), 0, "file(s)");
 }
 
 void PrintFromPreview() {

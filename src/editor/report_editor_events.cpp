@@ -16,6 +16,7 @@
 #include "mainwindow/main_loop.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
+#include "platform/ui_types.h"
 #include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
 #include "writing/pronoun_conversion.h"
@@ -148,11 +149,18 @@ bool ConvertActiveWord(WriterBox& box) {
 
 // --- Mouse editing -------------------------------------------------------------
 
-void HandleReportTextMouse(WriterBox& box, int type, int x, int y) {
+void HandleReportTextMouse(WriterBox& box, int type, int x, int y, int modifiers) {
   const auto kind = static_cast<GadgetEventType>(type);
   const bool press = kind == GadgetEventType::kLeftButtonDown;
   const bool rightClick = kind == GadgetEventType::kRightClick;
-  if (press && BoxEditable(box) && box.active != 0) ConvertActiveWord(box);
+  // A press sets the selection's anchor; with Shift it keeps the anchor of
+  // the box's selection and extends it to the point pressed.
+  const bool extend = press && (modifiers & plat::Modifier::kShift) != 0 && box.active != 0;
+  if (press && BoxEditable(box) && box.active != 0) {
+    if (extend) ConvertKeepingSelection(box);
+    else ConvertActiveWord(box);
+  }
+  const std::int32_t anchor = SelectionAnchor(box);
   if (!BoxSelectable(box)) return;
   if (EditorMouseDragging == 1 || press || rightClick) {
     if (press || rightClick) DeactivateOtherBoxes(box);
@@ -169,7 +177,7 @@ void HandleReportTextMouse(WriterBox& box, int type, int x, int y) {
       }
       if (!rightClick) {
         box.selection_end = p;
-        if (press) box.selection_start = p;
+        if (press) box.selection_start = extend ? anchor : p;
       }
       const bool forward = box.selection_start <= box.selection_end;
       std::int32_t lo = std::clamp(std::min(box.selection_start, box.selection_end), 0, length);
@@ -229,7 +237,7 @@ void HandleEditorGadgetEvent() {
         break;
       case writing::BoxReportText:
         if (kind == GadgetEventType::kLeftClick) HandleReportTextClick(box, x, y, h, event.modifiers);
-        else HandleReportTextMouse(box, type, x, y);
+        else HandleReportTextMouse(box, type, x, y, event.modifiers);
         break;
       case writing::BoxGrid:
         if (kind == GadgetEventType::kLeftClick) HandleGridClick(box, x, y, h);

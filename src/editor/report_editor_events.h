@@ -66,7 +66,7 @@ void HandleEditorGadgetEvent();
 
 // Pieces of it, for the handlers of each kind (x, y in layout units of the
 // box).
-void HandleReportTextMouse(writing::WriterBox& box, int type, int x, int y);
+void HandleReportTextMouse(writing::WriterBox& box, int type, int x, int y, int modifiers = 0);
 void HandleEditorKeyDown(writing::WriterBox& box, int key, int modifiers);
 void HandleEditorCharacter(writing::WriterBox& box, char32_t character);
 void HandleReportTextClick(writing::WriterBox& box, int x, int y, int h, int modifiers);
@@ -78,6 +78,13 @@ void RecordBoxCells(writing::WriterBox& box);
 // Converts the word at the caret of the box (when it is active and
 // editable) into its placeholder; true when it changed.
 bool ConvertActiveWord(writing::WriterBox& box);
+// ConvertActiveWord with the selection and the caret kept, moved by what
+// the word gained where they lie after it.
+void ConvertKeepingSelection(writing::WriterBox& box);
+// The end of the box's selection that stays while Shift with a key or a
+// click moves the caret: the end away from the caret; the caret itself when
+// nothing is selected.
+std::int32_t SelectionAnchor(const writing::WriterBox& box);
 // The ending step of every key: the caret-at-start flag follows the caret
 // and the statement list is redrawn when it changes.
 void FinishEditorKey(const writing::WriterBox& box);

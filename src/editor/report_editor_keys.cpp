@@ -118,9 +118,21 @@ bool ResolveTagAround(WriterBox& box, std::int32_t scanFrom, std::int32_t s) {
   return true;
 }
 
+// Records the box's text before a change as an undo step.
+void PushUndoStep(const WriterBox& box) {
+  if (auto& push = writing::EditorHooks().pushUndoSnapshot) push(core::CurrentStudentId, box.subject, box.text, box.caret, 1);
+}
+
+// A deletion or a typed character over a selection is an undo step of its
+// own; other changes record one at the box's first change only.
+std::int32_t UndoStepDue(const WriterBox& box) {
+  return box.change_count == 0 || box.selection_start != box.selection_end ? 1 : 0;
+}
+
 void Backspace(WriterBox& box) {
   if (!BoxEditable(box) || !HoldsCaret(box)) return;
   ClampPositions(box);
+  const std::int32_t recordUndo = UndoStepDue(box);
   std::string replacement;
   if (box.selection_start == box.selection_end) {
     const Text text = core::ToUtf32(box.text);
@@ -141,12 +153,13 @@ void Backspace(WriterBox& box) {
       }
     }
   }
-  Insert(replacement, 1, 0, 1, box.change_count == 0 ? 1 : 0);
+  Insert(replacement, 1, 0, 1, recordUndo);
 }
 
 void Delete(WriterBox& box) {
   if (!BoxEditable(box) || !HoldsCaret(box)) return;
   ClampPositions(box);
+  const std::int32_t recordUndo = UndoStepDue(box);
   std::string replacement;
   std::int32_t place = -1;
   if (box.selection_start != box.selection_end) {
@@ -171,7 +184,7 @@ void Delete(WriterBox& box) {
       }
     }
   }
-  Insert(replacement, 1, 0, 1, box.change_count == 0 ? 1 : 0);
+  Insert(replacement, 1, 0, 1, recordUndo);
   if (place >= 0) box.caret = box.selection_start = box.selection_end = place;
 }
 
@@ -200,7 +213,7 @@ const layouts::DrawnWordArea* CellOfCaret(const WriterBox& box) {
   return nullptr;
 }
 
-void MoveUpOrDown(WriterBox& box, bool up, bool shift) {
+void MoveUpOrDown(WriterBox& box, bool up) {
   const Text text = core::ToUtf32(box.text);
   bool passed = false;
   if (const layouts::DrawnWordArea* at = CellOfCaret(box)) {
@@ -236,17 +249,9 @@ void MoveUpOrDown(WriterBox& box, bool up, bool shift) {
       }
     }
   }
-  if (up) {
-    box.selection_start = box.caret;
-    if (!shift) box.selection_end = box.caret;
-  } else {
-    box.selection_end = box.caret;
-    if (!shift) box.selection_start = box.caret;
-  }
-  box.drawn = 0;
 }
 
-void MoveLeft(WriterBox& box, bool shift) {
+void MoveLeft(WriterBox& box) {
   const Text text = core::ToUtf32(box.text);
   box.caret = std::clamp(box.caret - 1, 0, Length(text));
   if (box.caret > 0 && TagsHidden() && text[std::size_t(box.caret)] == U']') {
@@ -258,12 +263,9 @@ void MoveLeft(WriterBox& box, bool shift) {
       if (text[std::size_t(p)] == U']') break;
     }
   }
-  box.selection_start = box.caret;
-  if (!shift) box.selection_end = box.caret;
-  box.drawn = 0;
 }
 
-void MoveRight(WriterBox& box, bool shift) {
+void MoveRight(WriterBox& box) {
   const Text text = core::ToUtf32(box.text);
   box.caret = std::clamp(box.caret + 1, 0, Length(text));
   if (box.caret < Length(text) && TagsHidden() && text[std::size_t(box.caret - 1)] == U'[') {
@@ -275,48 +277,17 @@ void MoveRight(WriterBox& box, bool shift) {
       if (text[std::size_t(p)] == U'[') break;
     }
   }
-  if (!shift) box.selection_start = box.caret;
+}
+
+// After a caret move: with Shift the selection runs from the anchor to the
+// caret, the anchor kept in selection start; without, nothing is selected.
+void SelectFromAnchor(WriterBox& box, std::int32_t anchor, bool shift) {
+  box.selection_start = shift ? anchor : box.caret;
   box.selection_end = box.caret;
   box.drawn = 0;
 }
 
-// Home and End: the caret to the start or the end of the text. With Shift
-// the selection runs from where the caret stood to there; without, nothing
-// stays selected. The end at the caret is the selection start, the one that
-// Left and Up move: after Shift+End, Shift+Left gives back the last
-// character and keeps the rest selected.
-void MoveToTextEdge(WriterBox& box, bool toEnd, bool shift) {
-  if (BoxEditable(box) && box.active != 0) ConvertActiveWord(box);
-  const std::int32_t edge = toEnd ? Length(core::ToUtf32(box.text)) : 0;
-  box.selection_start = edge;
-  box.selection_end = shift ? box.caret : edge;
-  box.caret = edge;
-  box.drawn = 0;
-}
-
-// The word conversion before a caret move puts both selection ends at the
-// caret. With Shift the selection must survive it: its ends are put back,
-// those after the converted word moved by the length the word gained.
-void ConvertKeepingSelection(WriterBox& box) {
-  const Text before = core::ToUtf32(box.text);
-  const std::int32_t start = box.selection_start;
-  const std::int32_t end = box.selection_end;
-  if (!ConvertActiveWord(box)) {
-    box.selection_start = start;
-    box.selection_end = end;
-    return;
-  }
-  const Text after = core::ToUtf32(box.text);
-  std::int32_t same = 0;  // characters the two texts share at their starts
-  while (same < Length(before) && same < Length(after) && before[std::size_t(same)] == after[std::size_t(same)]) ++same;
-  const std::int32_t grown = Length(after) - Length(before);
-  const auto moved = [&](std::int32_t p) { return p <= same ? p : std::max(p + grown, same); };
-  box.selection_start = moved(start);
-  box.selection_end = moved(end);
-}
-
-// The copy and cut commands take the selected text of the active box: a
-// selection made or dropped with the keys is theirs too.
+// ActiveSelectionText follows a selection made or dropped with the keys.
 void NoteKeySelection(const WriterBox& box) {
   if (box.active != 0) writing::ActiveSelectionText = writing::SelectedBoxText(box);
 }
@@ -326,6 +297,37 @@ bool IsWordEnd(char32_t c) {
 }
 
 }  // namespace
+
+std::int32_t SelectionAnchor(const WriterBox& box) {
+  if (box.selection_start == box.selection_end) return box.caret;
+  return box.caret == box.selection_start ? box.selection_end : box.selection_start;
+}
+
+// The word conversion before a caret move puts both selection ends at the
+// caret. The selection must survive it: its ends and the caret are put back,
+// those after the converted word moved by the length the word gained.
+void ConvertKeepingSelection(WriterBox& box) {
+  const Text before = core::ToUtf32(box.text);
+  const std::int32_t start = box.selection_start;
+  const std::int32_t end = box.selection_end;
+  const std::int32_t caret = box.caret;
+  if (!ConvertActiveWord(box)) {
+    box.selection_start = start;
+    box.selection_end = end;
+    box.caret = caret;
+    return;
+  }
+  const Text after = core::ToUtf32(box.text);
+  std::int32_t same = 0;  // characters the two texts share at their starts
+  while (same < Length(before) && same < Length(after) && before[std::size_t(same)] == after[std::size_t(same)]) ++same;
+  const std::int32_t grown = Length(after) - Length(before);
+  const auto moved = [&](std::int32_t p) { return p <= same ? p : std::max(p + grown, same); };
+  box.selection_start = moved(start);
+  box.selection_end = moved(end);
+  // With a selection the caret stays at its end; without, it stays where
+  // the conversion put it.
+  if (start != end) box.caret = moved(caret);
+}
 
 void SetShowCommands(std::int32_t shown) {
   core::Settings.ShowCommands = shown;
@@ -376,19 +378,21 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
     case Key::kDown:
     case Key::kLeft:
     case Key::kRight:
-      if (editable && box.active != 0) ConvertKeepingSelection(box);
-      if (key == Key::kUp || key == Key::kDown) MoveUpOrDown(box, key == Key::kUp, shift);
-      else if (key == Key::kLeft) MoveLeft(box, shift);
-      else MoveRight(box, shift);
-      ClampPositions(box);
-      NoteKeySelection(box);
-      break;
     case Key::kHome:
-    case Key::kEnd:
-      MoveToTextEdge(box, key == Key::kEnd, shift);
-      ClampPositions(box);
+    case Key::kEnd: {
+      // The caret moves and the anchor stays: with Shift the selection is
+      // what lies between them, growing or shrinking as the caret goes.
+      if (editable && box.active != 0) ConvertKeepingSelection(box);
+      const std::int32_t anchor = SelectionAnchor(box);
+      if (key == Key::kUp || key == Key::kDown) MoveUpOrDown(box, key == Key::kUp);
+      else if (key == Key::kLeft) MoveLeft(box);
+      else if (key == Key::kRight) MoveRight(box);
+      else box.caret = key == Key::kEnd ? Length(core::ToUtf32(box.text)) : 0;
+      box.caret = std::clamp(box.caret, 0, Length(core::ToUtf32(box.text)));
+      SelectFromAnchor(box, anchor, shift);
       NoteKeySelection(box);
       break;
+    }
     default:
       break;
   }
@@ -405,6 +409,17 @@ void HandleEditorCharacter(WriterBox& box, char32_t ch) {
   ClampPositions(box);
   std::string typed;
   core::AppendUtf8(typed, ch);
+  // A bracket cannot be typed while tags are hidden, unless "[" shows them.
+  if (TagsHidden() && (ch == U']' || (ch == U'[' && core::Settings.AutoShowCommands == 0))) return;
+  // A character typed over a selection replaces it, the text before being
+  // an undo step of its own.
+  const bool overSelection = box.selection_start != box.selection_end;
+  if (overSelection) {
+    PushUndoStep(box);
+    // With tags hidden the selection goes first: the word the character
+    // ends is the one before it.
+    if (TagsHidden()) Insert("", 1, 0, 0, 0);
+  }
   if (!TagsHidden()) {
     Insert(typed, 0, 0, 0, 0);
     box.selection_start = box.selection_end = box.caret;
@@ -412,8 +427,7 @@ void HandleEditorCharacter(WriterBox& box, char32_t ch) {
     FinishEditorKey(box);
     return;
   }
-  if (ch == U'[' || ch == U']') {
-    if (ch == U']' || core::Settings.AutoShowCommands == 0) return;
+  if (ch == U'[') {
     SetShowCommands(1);
     Insert(typed, 0, 0, 0, 0);
     box.selection_start = box.selection_end = box.caret;
@@ -473,9 +487,7 @@ void HandleEditorCharacter(WriterBox& box, char32_t ch) {
     typed = writing::WordToPronounPlaceholder(word, typed, core::CurrentStudentGender, start) + typed;
     converted = true;
   }
-  if (box.change_count == 0 || converted) {
-    if (auto& push = writing::EditorHooks().pushUndoSnapshot) push(core::CurrentStudentId, box.subject, box.text, box.caret, 1);
-  }
+  if ((box.change_count == 0 || converted) && !overSelection) PushUndoStep(box);
   Insert(typed, 0, 0, 0, 0);
   box.selection_start = box.selection_end = box.caret;
   ++box.change_count;

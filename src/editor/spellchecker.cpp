@@ -106,8 +106,22 @@ void ProgressToEnd() {
   SetProgress(maximum, maximum);
 }
 
-bool InDictionary(std::string_view word) {
-  return writing::IsDictionaryKey(word) || writing::IsDictionaryKey(core::ToLowerText(word));
+bool InDictionary(std::string_view word) { return writing::IsSpeltRight(word); }
+
+// A word as the teacher reads it: without the style, colour or font tags
+// that stand inside it.
+std::string WithoutWordTags(const std::string& text) {
+  std::string word;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('[', at);
+    const std::size_t close = open == std::string::npos ? open : text.find(']', open);
+    if (close == std::string::npos) break;
+    const bool keeps = writing::KeepsWordWhole(std::string_view(text).substr(open + 1, close - open - 1));
+    word += text.substr(at, (keeps ? open : close + 1) - at);
+    at = close + 1;
+  }
+  return word + text.substr(std::min(at, text.size()));
 }
 
 // Activates the first unlocked report-text box at or after `from`; its
@@ -427,7 +441,7 @@ bool FindNextMisspeltBox(bool fromStart) {
     box.selection_start = writing::MisspeltWordStart;
     box.selection_end = writing::MisspeltWordEnd;
     box.caret = box.selection_start + (box.selection_end - box.selection_start) / 2;
-    writing::ActiveSelectionText = writing::SelectedBoxText(box);
+    writing::ActiveSelectionText = WithoutWordTags(writing::SelectedBoxText(box));
     box.drawn = 0;
     return true;
   }
@@ -562,6 +576,13 @@ void OpenSpellcheckerWindow(int parent) {
   }
   SpellcheckerLastParent = parent;
   plat::SetWindowData(kSpellcheckerWindow, parent);
+  // From here the check places the caret and selects each word it finds
+  // until Skip, Replace or Delete acts on it. Opened straight after the
+  // start-up, the start-up's showing of the current subject, still waiting
+  // for the first idle moment, would take the caret to the end of that
+  // subject's box in the middle of the walk, and the walk would then go on
+  // from there, past the rest of the box it was in.
+  ShowSubjectWhenIdle = 0;
   writing::WriterBox* active = writing::ActiveReportTextBox();
   const std::string w(core::TrimBlanks(active != nullptr ? writing::SelectedBoxText(*active) : std::string()));
   if (!w.empty()) {

@@ -124,7 +124,8 @@ void GdprImportRun::ImportSubjects() {
     if (!FetchList(server::DownloadSubjects, "subjects")) return;
     const int sends = sends_;
     std::vector<ImportSubject> subjects = ReadImportSubjects(document);
-    std::vector<bool> added(subjects.size(), false);
+    enum class Sent { kNot, kTaken, kFailed };
+    std::vector<Sent> added(subjects.size(), Sent::kNot);
     for (std::size_t i = 0; i < subjects.size(); ++i) {
       ImportSubject& s = subjects[i];
       if (OwnSubjectAsWritten(s) != nullptr) continue;
@@ -137,7 +138,9 @@ void GdprImportRun::ImportSubjects() {
         continue;
       }
       Line("  Adding: " + file.name);
-      added[i] = Outcome(server::UploadNewSubject(c_.user, c_.password, file.name, ImportSubjectBankText(file), 0));
+      added[i] = Outcome(server::UploadNewSubject(c_.user, c_.password, file.name, ImportSubjectBankText(file), 0))
+                     ? Sent::kTaken
+                     : Sent::kFailed;
     }
     if (!RefetchAfterSending(sends, server::DownloadSubjects, "subjects")) return;
     for (std::size_t i = 0; i < subjects.size(); ++i) {
@@ -149,7 +152,8 @@ void GdprImportRun::ImportSubjects() {
         });
       if (found != nullptr) {
         maps_.subjects.Set(s.record.id, found->id);
-      } else if (added[i]) {
+        if (added[i] == Sent::kFailed) RestoredAfterAll(s.record.name);
+      } else if (added[i] == Sent::kTaken) {
         // Taken by the server, but not in its list: its texts are left out.
         NotRestored(s.record.name);
       }
@@ -171,6 +175,9 @@ void GdprImportRun::ImportImages() {
   const int sends = sends_;
   std::vector<core::ImageRecord> images = ReadImportImages(document);
   std::vector<bool> restored(images.size(), false);
+  // Images not sent: an entry without a value or a picture, or one missing
+  // or unreadable (crossed and counted for that, not for a send).
+  std::vector<bool> passedOver(images.size(), true);
   for (std::size_t i = 0; i < images.size(); ++i) {
     core::ImageRecord& image = images[i];
     if (FindImage(image.name, image.crc) != nullptr) {
@@ -194,6 +201,7 @@ void GdprImportRun::ImportImages() {
       Mark(true);
       continue;
     }
+    passedOver[i] = false;
     restored[i] = Outcome(server::UploadNewImage(c_.user, c_.password, image, 0));
   }
   if (!RefetchAfterSending(sends, server::DownloadImages, "images")) return;
@@ -201,7 +209,7 @@ void GdprImportRun::ImportImages() {
   CheckRecords(
       images, restored, &maps_.images,
       [](const core::ImageRecord& image) { return FindImage(image.name, image.crc); },
-      [](const core::ImageRecord&, const core::ImageRecord&) { return true; }, &core::ImageRecord::name);
+      [](const core::ImageRecord&, const core::ImageRecord&) { return true; }, &core::ImageRecord::name, &passedOver);
   StepDone(failures);
 }
 
@@ -276,8 +284,16 @@ void GdprImportRun::ImportForms() {
     expected.push_back(sent);
   }
   if (!RefetchAfterSending(sends, server::DownloadForms, kind)) return;
-  for (const core::FormRecord& file : forms)
-    if (const core::FormRecord* found = byName(file)) maps_.forms.Set(file.id, found->id);
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const core::FormRecord* found = byName(forms[i]);
+    if (found == nullptr) continue;
+    maps_.forms.Set(forms[i].id, found->id);
+    // A first pass without an answer that was carried out goes on to the second.
+    if (!restored[i] && same(*found, expected[i])) {
+      RestoredAfterAll(forms[i].name);
+      restored[i] = true;
+    }
+  }
   // Second pass: each form of the file gets its next form's new id, sent
   // over the form as the list just read holds it.
   sends = sends_;
@@ -346,7 +362,19 @@ void GdprImportRun::ImportTeachers() {
       return core::MakeMemorablePassword(0, core::MemorableWordList1, core::MemorableWordList2);
     };
     std::int32_t created = server::CreateUserOnServer(c_.user, c_.password, sent, newPassword(), 0);
-    if (created != 1) {
+    // A create whose answer was lost may have been carried out: the list
+    // read again tells, rather than a second teacher under another username.
+    const auto heldAsSent = [&] {
+      const std::string why = server::LastServerError;
+      server::LastServerError.clear();
+      server::DownloadUsers(c_.account, c_.user, c_.password, 0, 1);
+      const bool read = server::LastServerError.empty();
+      server::LastServerError = why;
+      const core::UserRecord* now =
+          FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(sent.login); });
+      return read && now != nullptr && SameTeacher(*now, sent);
+    };
+    if (created != 1 && !heldAsSent()) {
       const std::int32_t n = core::SecureRandomBelow(1000);
       sent.login = file.login + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
       created = server::CreateUserOnServer(c_.user, c_.password, sent, newPassword(), 0);
@@ -460,7 +488,9 @@ void GdprImportRun::ImportDetails() {
   // actions) too, even when nothing was sent; and the texts are enciphered
   // as the server's details say.
   if (!FetchList(server::DownloadSchoolDetails, "school details")) return;
-  if (ok && !SameDetails(CurrentDetailsAsSent(), now)) NotAsInFile("school details");
+  const bool asSent = SameDetails(CurrentDetailsAsSent(), now);
+  if (ok && !asSent) NotAsInFile("school details");
+  if (!ok && asSent) RestoredAfterAll("school details");
 }
 
 void GdprImportRun::ImportStudents() {
@@ -475,26 +505,53 @@ void GdprImportRun::ImportStudents() {
   std::vector<core::StudentRecord> students = ReadImportStudents(document);
   SortByKnownName(students);
   // A student is matched against the account's students as they are now,
-  // so that no UPN is added where the account already has it; a UPN that
-  // two students of the file share writes neither over the account's (nor
-  // their documents and texts).
+  // so that no UPN is added where the account already has it; a student
+  // whose UPN does not tell which child he is (another's, or one the file
+  // gives twice) writes nothing over the account's (nor his documents and
+  // texts).
   ImportStudentMatcher matcher(students);
   matcher.SetAccount(core::StudentList);
-  enum class Sent { kRestored, kRefused, kLeftOut };
+  enum class Sent { kRestored, kFailed, kLeftOut };
   std::vector<Sent> sent(students.size(), Sent::kRestored);
   std::vector<core::StudentRecord> expected(students);  // as sent or found equal
+  const std::string pupil = core::ApplyTerminology("[student]");
+  const auto nameOf = [](const core::StudentRecord& s) { return s.knownas + " " + s.surname; };
   for (std::size_t i = 0; i < students.size(); ++i) {
     const core::StudentRecord& file = students[i];
     const StudentMatch match = matcher.Match(file);
     const core::StudentRecord* found = match.account;
-    const std::string name = file.knownas + " " + file.surname;
-    if (match.kind == StudentMatch::Kind::kUpnTwiceInFile || match.kind == StudentMatch::Kind::kUpnTwiceInAccount) {
-      const std::string why = match.kind == StudentMatch::Kind::kUpnTwiceInFile
-                                  ? " is another " + core::ApplyTerminology("[student]") + "'s in this file."
-                                  : " is held by more than one " + core::ApplyTerminology("[student]") +
-                                        " of the account.";
-      Line(std::string(match.accountHolds ? "  Not restored: " : "  Not added: ") + name + ": the UPN " + file.upn +
-           why);
+    const std::string name = nameOf(file);
+    std::string why;
+    switch (match.kind) {
+      case StudentMatch::Kind::kFound:
+      case StudentMatch::Kind::kNone: break;
+      case StudentMatch::Kind::kUpnTwiceInFile:
+        why = (match.accountHolds ? "  Not restored: " : "  Not added: ") + name + ": the UPN " + file.upn +
+              " is another " + pupil + "'s in this file.";
+        break;
+      case StudentMatch::Kind::kUpnTwiceInAccount:
+        why = "  Not restored: " + name + ": the UPN " + file.upn + " is held by more than one " + pupil +
+              " of the account.";
+        break;
+      case StudentMatch::Kind::kOthersUpn:
+        why = "  Not restored: " + name + " has the UPN of " + nameOf(*found) + " in this account (" + file.upn +
+              ").";
+        break;
+      case StudentMatch::Kind::kUpnMoved:
+        why = "  Not restored: " + name + ": the UPN " + found->upn + " this " + pupil + " has in this account is " +
+              nameOf(*match.other) + "'s in this file.";
+        break;
+      case StudentMatch::Kind::kUpnChanged:
+        why = "  Not restored: " + name + ": the UPN " + file.upn + " is not in this account, which holds this " +
+              pupil + " under the UPN " + found->upn + ".";
+        break;
+      case StudentMatch::Kind::kNamesTwiceInAccount:
+        why = "  Not restored: " + name + ": the file gives no UPN, and more than one " + pupil +
+              " of the account has these names and date of birth.";
+        break;
+    }
+    if (!why.empty()) {
+      Line(why);
       Mark(false);
       sent[i] = Sent::kLeftOut;
       continue;
@@ -505,21 +562,31 @@ void GdprImportRun::ImportStudents() {
     record.profile_id =
         Mapped(maps_.layouts, file.profile_id, keep(&core::StudentRecord::profile_id), "layout", name);
     record.image_id = Mapped(maps_.images, file.image_id, keep(&core::StudentRecord::image_id), "image", name);
+    // A UPN the file lacks is not taken off the account's pupil.
+    if (found != nullptr && record.upn.empty() && !core::TrimWhiteSpace(found->upn).empty()) {
+      record.upn = found->upn;
+      Line("    " + name + ": the file gives no UPN; the account's is kept.");
+    }
     const bool same = found != nullptr && SameStudentValues(*found, record);
     if (!SendRecord(found, record, same, name, ": ", server::UploadStudentChanges, server::UploadNewStudent))
-      sent[i] = Sent::kRefused;
+      sent[i] = Sent::kFailed;
     expected[i] = record;
   }
   if (!RefetchAfterSending(sends, server::DownloadStudents, kind)) return;
   matcher.SetAccount(core::StudentList);
   for (std::size_t i = 0; i < students.size(); ++i) {
     if (sent[i] == Sent::kLeftOut) continue;
-    const std::string name = students[i].knownas + " " + students[i].surname;
-    if (const core::StudentRecord* found = matcher.Match(students[i]).account) {
-      maps_.students.Set(students[i].id, found->id);
-      if (sent[i] == Sent::kRestored && !SameStudentValues(*found, expected[i])) NotAsInFile(name);
-    } else if (sent[i] == Sent::kRestored) {
+    const std::string name = nameOf(students[i]);
+    const StudentMatch match = matcher.Match(students[i]);
+    const core::StudentRecord* found = match.kind == StudentMatch::Kind::kFound ? match.account : nullptr;
+    if (found != nullptr) maps_.students.Set(students[i].id, found->id);
+    if (sent[i] == Sent::kFailed) {
+      // A send without an answer may have been carried out all the same.
+      if (found != nullptr && SameStudentValues(*found, expected[i])) RestoredAfterAll(name);
+    } else if (found == nullptr) {
       NotRestored(name);
+    } else if (!SameStudentValues(*found, expected[i])) {
+      NotAsInFile(name);
     }
   }
   StepDone(failures);

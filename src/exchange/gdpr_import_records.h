@@ -89,44 +89,75 @@ void SortByLastLogin(std::vector<core::UserRecord>& users);
 void SortByKnownName(std::vector<core::StudentRecord>& students);
 
 // --- Matching the file's pupils to the account's -------------------------------------
-// A UPN as pupils are matched by it: white space of every kind trimmed
-// (tab, no-break space, ...), lower case.
+// A UPN as pupils are matched by it (core::UpnKey): white space of every
+// kind trimmed (tab, no-break space, ...), letter case ignored.
 std::string StudentUpnKey(std::string_view upn);
 
-// The account's pupil for a pupil of the file. One with a UPN is matched by
-// UPN alone when the UPN is the file's only pupil's and the account's only
-// pupil's, by UPN and name (known-as name, forename and surname) when the
-// account holds the UPN more than once; a UPN the file gives two pupils
-// matches neither, so that no account pupil takes another child's data. A
-// pupil without UPN is matched by names and date of birth to an account
-// pupil without one.
+// The account's pupil for a pupil of the file. A pupil is matched only
+// where the UPN and the person agree, so that one wrong UPN in a file never
+// moves a child's names, documents or texts onto another child:
+// - with a UPN: the account's pupil of that UPN whose person agrees
+//   (SamePerson); a UPN the file gives two pupils matches neither, and one
+//   the account gives a pupil who is not the same person is a conflict: the
+//   file's pupil is left out;
+// - with a UPN the account does not hold: a new pupil, unless the account
+//   holds the same person under a UPN that the file gives another pupil (a
+//   swap or chain of UPNs), or holds a pupil of the same names and date of
+//   birth under another UPN: then left out too;
+// - without UPN: the account's pupil of the same names and date of birth,
+//   whatever its UPN, unless the file gives that UPN to another pupil; a new
+//   pupil when none has them.
 struct StudentMatch {
   enum class Kind {
     kFound,              // account: the pupil to compare with
     kNone,               // the account holds no pupil of the UPN (or names): a new pupil
     kUpnTwiceInFile,     // another pupil of the file has the UPN; accountHolds: whether the account has it
-    kUpnTwiceInAccount,  // the account holds the UPN more than once, none (or more than one) by the name
+    kUpnTwiceInAccount,  // the account holds the UPN more than once, none (or more than one) of the person
+    kOthersUpn,          // account: the pupil of another person who holds the UPN in the account
+    kUpnMoved,           // account: the same person, whose UPN the file gives `other`
+    kNamesTwiceInAccount,  // without UPN: more than one pupil of the account has the names and date of birth
+    kUpnChanged,         // account: the pupil of the same names and date of birth, under another UPN
   };
   Kind kind = Kind::kNone;
   const core::StudentRecord* account = nullptr;
+  const core::StudentRecord* other = nullptr;  // kUpnMoved: the file's pupil given the account pupil's UPN
   bool accountHolds = false;
 };
+// Whether two pupils are the same person: the same forename and either the
+// same surname or the same date of birth. The forename is the legal one; the
+// known-as name stands in only where either pupil has no forename. Names
+// are compared with every kind of blank trimmed and letter case ignored; an
+// empty name or date agrees with nothing. So twins (one surname and date of
+// birth) and a brother and sister known by one name are never one person.
+bool SamePerson(const core::StudentRecord& a, const core::StudentRecord& b);
 class ImportStudentMatcher {
  public:
-  // file: every pupil of the file, for the UPNs it holds more than once.
-  explicit ImportStudentMatcher(const std::vector<core::StudentRecord>& file);
+  // file: every pupil of the file, for the UPNs it holds (kept as a copy).
+  explicit ImportStudentMatcher(std::vector<core::StudentRecord> file);
   // The account's pupils as they are now, kept by address until the next call.
   template <class Students>
   void SetAccount(const Students& account) {
     account_.clear();
-    for (const core::StudentRecord& student : account) account_[StudentUpnKey(student.upn)].push_back(&student);
+    everyone_.clear();
+    for (const core::StudentRecord& student : account) {
+      account_[StudentUpnKey(student.upn)].push_back(&student);
+      everyone_.push_back(&student);
+    }
   }
   StudentMatch Match(const core::StudentRecord& file) const;
 
  private:
-  std::unordered_map<std::string, int> fileUpns_;  // UPN key: times in the file
+  // The file's pupil other than `file` given the account pupil's UPN, when
+  // that pupil is another person: then matching `file` to the account pupil
+  // would move one child onto another.
+  const core::StudentRecord* UpnGivenToAnother(const core::StudentRecord& file,
+                                               const core::StudentRecord& account) const;
+
+  std::vector<core::StudentRecord> file_;
+  std::unordered_map<std::string, std::vector<std::size_t>> fileUpns_;  // UPN key: the file's pupils of it
   // UPN key ("" for none): the account's pupils that hold it, in list order.
   std::unordered_map<std::string, std::vector<const core::StudentRecord*>> account_;
+  std::vector<const core::StudentRecord*> everyone_;  // the account's pupils in list order
 };
 
 // --- Rewriting rules -----------------------------------------------------------------

@@ -83,6 +83,12 @@ void GdprImportRun::NotAsInFile(std::string_view name) {
   Mark(false);
 }
 
+void GdprImportRun::RestoredAfterAll(std::string_view name) {
+  Line("    Restored all the same: the server holds " + std::string(name) + " as the file has it.");
+  log_.Mark(true);
+  --failures_;
+}
+
 void GdprImportRun::LeftOut(std::string_view line) {
   Line(line);
   Mark(false);

@@ -112,18 +112,33 @@ class GdprImportRun {
   void NotAsInFile(std::string_view name);
   // A record of the file left out because one it depends on was not restored.
   void LeftOut(std::string_view line);
+  // A record whose send failed (its line crossed and counted), most often
+  // for an answer that never came, that the list read afterwards holds as
+  // the file has it: the server carried it out, so it is not counted.
+  void RestoredAfterAll(std::string_view name);
   // Maps the id of each record of the file (expected: as the step sent it or
   // found it equal, its id the file's) to that of the account's record find
   // gives in the list read after the step's last request; a restored one
-  // (restored: not refused) without it is NotRestored, one that is not the
-  // same as expected NotAsInFile.
+  // (restored: its send not failed) without it is NotRestored, one that is
+  // not the same as expected NotAsInFile. One whose send failed and that is
+  // the same as expected is RestoredAfterAll, and restored from then on.
+  // passedOver, when given, marks the records not restored that were never
+  // sent (nor counted as a failed send): they are neither checked nor taken
+  // off the count.
   template <class Record, class Find, class Same>
-  void CheckRecords(const std::vector<Record>& expected, const std::vector<bool>& restored, ImportIdMap* map,
-                    Find find, Same same, std::string Record::*name) {
+  void CheckRecords(const std::vector<Record>& expected, std::vector<bool>& restored, ImportIdMap* map, Find find,
+                    Same same, std::string Record::*name, const std::vector<bool>* passedOver = nullptr) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const auto* found = find(expected[i]);
       if (found != nullptr && map != nullptr) map->Set(expected[i].id, found->id);
-      if (!restored[i]) continue;
+      if (!restored[i]) {
+        if (passedOver != nullptr && (*passedOver)[i]) continue;
+        if (found != nullptr && same(*found, expected[i])) {
+          RestoredAfterAll(expected[i].*name);
+          restored[i] = true;
+        }
+        continue;
+      }
       if (found == nullptr) {
         NotRestored(expected[i].*name);
       } else if (!same(*found, expected[i])) {

@@ -7,6 +7,7 @@
 
 #include "core/record_lookups.h"
 #include "core/records.h"
+#include "core/server_value.h"
 #include "core/terminology.h"
 #include "core/whole_number.h"
 #include "exchange/gdpr_import_run.h"
@@ -43,12 +44,14 @@ const core::ParagraphRecord* AccountText(std::int32_t report, std::int32_t stude
 
 // The file holds the text as a report shows it ("[subject]" filled in, no
 // review marks): the account's text that reads the same is the file's,
-// whatever its checksum.
+// whatever its checksum, when it is also stored as the school's setting
+// says now (the details step may have switched the enciphering): one stored
+// in the other form is sent again.
 bool SameText(const core::ParagraphRecord& account, const ImportParagraph& file) {
   const bool sameText = file.body == account.original || file.body == account.body;
   return account.state_id == file.state && account.assessment_id == file.assessment &&
          account.assesstext == file.assesstext && account.words == file.words && account.ograde == file.grade &&
-         sameText;
+         sameText && account.enciphered == core::EnciphersServerValue(file.body);
 }
 
 }  // namespace
@@ -146,11 +149,14 @@ void GdprImportRun::ImportDocuments() {
   for (const auto& [file, restored] : compared) {
     const auto present = core::DocumentMap.find(core::DocumentKey(file->report_id, file->student_id));
     const std::string where = "document " + std::to_string(file->report_id) + "-" + std::to_string(file->student_id);
-    if (present != core::DocumentMap.end()) {
-      maps_.documents.Set(file->id, present->second.id);
-      if (restored && !SameDocumentValues(present->second, *file)) NotAsInFile(where);
-    } else if (restored) {
+    const bool same = present != core::DocumentMap.end() && SameDocumentValues(present->second, *file);
+    if (present != core::DocumentMap.end()) maps_.documents.Set(file->id, present->second.id);
+    if (!restored) {
+      if (same) RestoredAfterAll(where);
+    } else if (present == core::DocumentMap.end()) {
       NotRestored(where);
+    } else if (!same) {
+      NotAsInFile(where);
     }
   }
   if (end_ == ImportEnd::kRunning) StepDone(failures);
@@ -177,11 +183,13 @@ void GdprImportRun::ImportTexts() {
   Mark(true);
   Line("Read " + std::to_string(paragraphs.size()) + " paragraphs from file.");
   const std::size_t n = paragraphs.size();
-  // The texts the server took, to see afterwards that it holds them.
+  // The texts sent, to see afterwards that the server holds them (also
+  // those whose answer did not come or told of a failure).
   struct SentText {
     const ImportParagraph* file;
     std::int32_t report, student, subject;
     std::string description;
+    bool taken;
   };
   std::vector<SentText> sent;
   for (std::size_t k = 0; k < n && !cancelled_; ++k) {
@@ -220,13 +228,14 @@ void GdprImportRun::ImportTexts() {
     } else {
       taken = SendText(p, entry, "Creating: " + description);
     }
-    if (taken) sent.push_back({&p, entry.report, entry.student, entry.subject, description});
+    sent.push_back({&p, entry.report, entry.student, entry.subject, description, taken});
   }
   if (sent.empty() || cancelled_) return;
   // The texts as the server now holds them, each period's whole list.
   std::set<std::int32_t> periods;
   for (const SentText& text : sent) periods.insert(text.report);
   for (const std::int32_t period : periods) {
+    server::LastServerError.clear();
     server::DownloadParagraphs(c_.user, c_.password, period, 0);
     if (server::LastServerError.empty()) continue;
     Line("  Could not download the account's report texts of " + core::ReportNameById(period) + ".");
@@ -238,7 +247,9 @@ void GdprImportRun::ImportTexts() {
   for (const SentText& text : sent) {
     std::string key;
     const core::ParagraphRecord* found = AccountText(text.report, text.student, text.subject, &key);
-    if (found == nullptr) {
+    if (!text.taken) {
+      if (found != nullptr && SameText(*found, *text.file)) RestoredAfterAll(text.description);
+    } else if (found == nullptr) {
       NotRestored(text.description);
     } else if (!SameText(*found, *text.file)) {
       NotAsInFile(text.description);

@@ -273,4 +273,31 @@ void ReleaseWriterBox(std::size_t index) {
 
 std::size_t BoxesAwaitingRelease() { return ReleaseLater.size(); }
 
+void WaitUntilNoDrawingThreadDraws() {
+  if (!DrawingThreadsRunning()) return;
+  const WaitScope scope;
+  // A drawing always ends: the change waits for it, and the teacher is
+  // asked about threaded drawing once the wait passes the step's time-out.
+  const Clock::time_point start = Clock::now();
+  bool asked = false;
+  while (DrawingThreadsRunning()) {
+    Sleep(5);
+    if (!asked && ElapsedMs(start) > DrawingStepTimeoutMs) {
+      asked = true;
+      std::int32_t busy = 0;
+      for (const WriterBox& box : writing::WriterBoxList) busy += box.busy.load() != 0 ? 1 : 0;
+      for (const std::shared_ptr<WriterBox>& box : ReleaseLater) busy += box->busy.load() != 0 ? 1 : 0;
+      AskToStopThreadedDrawing(std::max(busy, 1));
+    }
+  }
+  CollectEndedJobs();
+}
+
+bool DrawingThreadsRunning() {
+  const auto busy = [](const WriterBox& box) { return box.busy.load() != 0; };
+  return BusyCount() != 0 ||
+         std::any_of(ReleaseLater.begin(), ReleaseLater.end(), [&](const auto& box) { return busy(*box); }) ||
+         std::any_of(writing::WriterBoxList.begin(), writing::WriterBoxList.end(), busy);
+}
+
 }  // namespace layouts

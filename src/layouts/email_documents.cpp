@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/date_text.h"
+#include "core/file_util.h"
+#include "core/ids.h"
 #include "core/number_text.h"
 #include "core/personal_settings.h"
 #include "core/program_values.h"
@@ -141,11 +143,15 @@ const core::StudentRecord* StudentById(std::int32_t id) {
 }
 
 // The windows a send disables, so that exactly these are enabled again.
+// The message window (0) and the windows hidden meanwhile are left alone:
+// a message the run shows (or a wait it opens) must be answerable.
 std::vector<int> DisableOtherWindows() {
   std::vector<int> disabled;
   for (int window = 0; window <= kLastNumberedWindow; ++window) {
-    if (window == kEmailWindow || window == kClueWindow || window == kTutorialPlayerWindow) continue;
-    if (!plat::IsWindow(window) || plat::IsWindowDisabled(window)) continue;
+    if (window == kEmailWindow || window == kClueWindow || window == kTutorialPlayerWindow ||
+        window == core::ids::kRequesterWindow)
+      continue;
+    if (!plat::IsWindow(window) || plat::IsWindowHidden(window) || plat::IsWindowDisabled(window)) continue;
     plat::DisableWindow(window, true);
     disabled.push_back(window);
   }
@@ -237,6 +243,11 @@ std::int64_t WaitForSend(server::MailSender& sender, std::int32_t id, const std:
 
 }  // namespace
 
+const EmailSentState* EmailSentBefore(std::int32_t reportId, std::int32_t studentId) {
+  const auto it = EmailsSent.find({reportId, studentId});
+  return it == EmailsSent.end() ? nullptr : &it->second;
+}
+
 void AddEmailLogLine(std::string_view text) { EmailLogText += core::FormatNowText() + std::string(text); }
 
 void OpenEmailDocumentsWindow(int owner) {
@@ -244,6 +255,9 @@ void OpenEmailDocumentsWindow(int owner) {
   if (plat::IsWindow(kEmailWindow)) {
     if (owner != LastOwner) core::SetWindowOwner(kEmailWindow, owner);
   } else {
+    // A window built anew belongs to a new sign-in: what this account sent
+    // is read from its record (an earlier sign-in's is not this one's).
+    EmailsSent = core::LoadEmailsSent();
     BuildEmailWindow(owner);
     if (!plat::IsWindow(kEmailWindow)) return;
   }
@@ -353,7 +367,30 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
   std::vector<std::int32_t> ids;
   for (const std::string& entry : entries) ids.push_back(core::ReadWholeNumber(entry.substr(0, entry.find('^'))));
   std::optional<server::DocumentsAheadRun> ahead(std::in_place);
-  for (std::size_t e = 0; e < entries.size(); ++e) {
+  // A student's row says why the message was not sent, and the run goes on.
+  const auto notSent = [&](std::int32_t id, const std::string& reason) {
+    ShowEmailStatus("Not sent: " + reason, id);
+    AddEmailLogLine("\tNot sent: " + reason + "\r\n");
+    outcome.lastError = reason;
+    ++outcome.failed;
+  };
+  const std::int32_t period = core::CurrentReportId;
+  // Each change of what was sent is written to the account's record at
+  // once, so that it holds after the program ends; a record that cannot be
+  // written is told once per run.
+  bool recordFailed = false;
+  const auto record = [&](std::int32_t id, std::optional<EmailSentState> state) {
+    if (state) EmailsSent[{period, id}] = *state;
+    else EmailsSent.erase({period, id});
+    const std::string failure = core::StoreEmailsSent(EmailsSent);
+    if (failure.empty() || recordFailed) return;
+    recordFailed = true;
+    core::ReportFileFailure("The record of the reports e-mailed could not be kept whole on this computer. " + failure +
+                            " After the program is started again, Start may offer to send a report again that was "
+                            "sent in this run.");
+  };
+  std::size_t e = 0;
+  for (; e < entries.size() && !outcome.cancelled; ++e) {
     const std::string& entry = entries[e];
     const bool test = entry.empty();
     std::int32_t id = 0;
@@ -366,28 +403,36 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
       const std::size_t caret = entry.find('^');
       id = core::ReadWholeNumber(entry.substr(0, caret));
       const std::string listed = caret == std::string::npos ? std::string() : Trimmed(entry.substr(caret + 1));
+      std::string loadFailure;
       if (id != 0) {
         for (std::size_t j = e; j < ids.size() && j < e + server::kDocumentsAhead; ++j) {
           if (ids[j] != 0 && !writing::FetchStudentDocumentAhead(user, password, ids[j])) break;
         }
         core::CurrentStudentId = id;
-        writing::LoadStudentDocument(user, password, 0, 1);
+        // A report the server could not give whole is not sent from what
+        // memory holds: a later run downloads it again.
+        loadFailure = writing::LoadStudentForOutput(user, password);
+        rendered = true;
         const core::StudentRecord* student = StudentById(id);
         address = student != nullptr ? Trimmed(student->email) : std::string();
-        if (!address.empty()) {
-          images = RenderEmailImages(highQuality, pageFailures);
-          rendered = true;
-        }
+        if (!address.empty() && loadFailure.empty()) images = RenderEmailImages(highQuality, pageFailures);
       }
       ShowEmailStatus("Creating email.", id);
       if (address.empty()) {
-        ++outcome.failed;
+        ShowEmailStatus(kEmailNoAddressText, id);
+        AddEmailLogLine("\t" + std::string(kEmailNoAddressText) + "\r\n");
+        ++outcome.noAddress;
         continue;
       }
       if (address != listed) {
         ShowEmailStatus("E-mail verification mismatch.", id);
         FreeImages(images);
+        outcome.lastError = "E-mail verification mismatch.";
         ++outcome.failed;
+        continue;
+      }
+      if (!loadFailure.empty()) {
+        notSent(id, loadFailure);
         continue;
       }
     }
@@ -423,28 +468,46 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
     FreeImages(images);
     if (pageFailures > 0) {
       // A report with a page that could not be made is not sent incomplete.
-      ShowEmailStatus("A page of the report could not be made.", id);
-      AddEmailLogLine("\tA page of the report could not be made; nothing was sent.\r\n");
-      ++outcome.failed;
+      notSent(id, "A page of the report could not be made.");
       continue;
     }
     server::MailSender sender;
     if (!sender.Start(mailServer, message)) {
-      ShowEmailStatus("Can't send e-mail.", id);
-      AddEmailLogLine("\tCan't send e-mail. " + sender.Error() + "\r\n");
+      // The message or the settings refused before anything went (an
+      // address that is not valid): the next student may still go.
       outcome.last = server::kMailError;
-      ++outcome.failed;
-      break;
+      notSent(id, sender.Error());
+      continue;
     }
+    // While the message is on its way the server may take it: a program
+    // ended meanwhile finds it not known, never not sent.
+    const bool marked = id != 0 && EmailSentBefore(period, id) == nullptr;
+    if (marked) record(id, EmailSentState::kNotKnown);
     outcome.last = WaitForSend(sender, id, name, outcome.cancelled);
     if (outcome.last == server::kMailSent) {
       ++outcome.sent;
-    } else {
+      if (id != 0) record(id, EmailSentState::kSent);
+    } else if (outcome.cancelled) {
+      if (marked) record(id, std::nullopt);
       ++outcome.failed;
-      break;
+    } else if (sender.NotKnown()) {
+      // Recorded as not known when it went (a report sent before stays sent).
+      const std::string text = "Not known if sent: " + sender.Error();
+      ShowEmailStatus(text, id);
+      AddEmailLogLine("\t" + text + "\r\n");
+      outcome.lastError = sender.Error();
+      ++outcome.notKnown;
+    } else {
+      if (marked) record(id, std::nullopt);
+      notSent(id, sender.Error());
     }
   }
-
+  // Exit ended the run: the students after it were not sent.
+  for (; e < entries.size(); ++e) {
+    const std::int32_t id = ids[e];
+    ShowEmailStatus("Not sent: cancelled.", id);
+    ++outcome.failed;
+  }
   ahead.reset();
   for (const int window : disabled) {
     if (plat::IsWindow(window)) plat::DisableWindow(window, false);

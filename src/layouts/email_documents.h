@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/emails_sent.h"
+
 namespace layouts {
 
 // The log of the sends since the program started, one line per event, each
@@ -34,17 +36,44 @@ void ShowEmailStatus(std::string_view text, std::int32_t studentId);
 void AddEmailLogLine(std::string_view text);
 
 struct EmailOutcome {
-  std::int64_t last = 0;     // the last mail progress value (-3 sent, -2 error)
-  std::int32_t sent = 0;     // messages the server took
-  std::int32_t failed = 0;   // messages refused, failed, cancelled or left out
-  bool cancelled = false;    // Exit during a send
+  std::int64_t last = 0;       // the last mail progress value (-3 sent, -2 error)
+  std::int32_t sent = 0;       // messages the server took
+  std::int32_t failed = 0;     // messages refused, failed, cancelled or left out
+  std::int32_t notKnown = 0;   // messages whose server's answer was lost
+  std::int32_t noAddress = 0;  // students without a stored address
+  std::int32_t sentBefore = 0; // students passed over: sent (or perhaps sent) before
+  bool cancelled = false;      // Exit during a send
+  std::string lastError;       // why the last message that failed was not sent
 };
+
+// What became of a student's report e-mailed in a report period: the
+// server took it, or its answer was lost so that it may have been taken.
+using core::EmailSentState;
+// The reports e-mailed by this account, by report period and student, as
+// its record on this computer holds them ("emailed.txt", read when the
+// window is built at the sign-in's first opening, written at each change);
+// a report once taken stays taken.
+inline core::EmailsSentMap EmailsSent;
+// The state of a student's report in a period; nullptr when never sent.
+const EmailSentState* EmailSentBefore(std::int32_t reportId, std::int32_t studentId);
+
+// The Result texts of a student's row.
+inline constexpr std::string_view kEmailSentText = "Sent.";
+inline constexpr std::string_view kEmailNoAddressText = "No e-mail address.";
+inline constexpr std::string_view kEmailSentBeforeText = "Sent before.";
+inline constexpr std::string_view kEmailNotKnownBeforeText = "Not known if sent before: the server's answer was lost.";
 
 // Sends the messages of a recipient list: entries "id^address" joined by
 // "|"; an empty list sends one test message without attachments to the
-// From address. user and password are those of the signed-in teacher (the
-// student's document may be downloaded). Restores the current student and
-// the editor afterwards.
+// From address. A student whose message fails is told in the row with the
+// reason, and the run goes on to the end (Exit ends it); a report that could
+// not be downloaded whole is not sent. Each message the server takes (or
+// whose answer was lost) is recorded in EmailsSent and its file; a message
+// is recorded as not known while it is on its way, so that a program ended
+// meanwhile never counts it as not sent. A record that could not be written
+// is reported once per run. user and password are those of the signed-in
+// teacher (the student's document may be downloaded). Restores the current
+// student and the editor afterwards.
 EmailOutcome EmailDocuments(const std::string& user, const std::string& password, std::string_view recipients);
 
 }  // namespace layouts

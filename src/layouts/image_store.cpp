@@ -10,6 +10,7 @@
 #include "core/records.h"
 #include "core/unicode_text.h"
 #include "platform/image.h"
+#include "layouts/writer_box_drawing.h"
 #include "server/image_list.h"
 #include "server/request.h"
 #include "server/server_globals.h"
@@ -123,6 +124,7 @@ int PictureHeldLocally(std::int32_t id) {
   core::ImageRecord& entry = core::ImageTable[static_cast<std::size_t>(index)];
   if (IsValidPicture(entry.picture)) return entry.picture;
   if (!entry.graphic.empty()) {
+    WaitUntilNoDrawingThreadDraws();
     entry.picture = ImageFromBase64(plat::kNewImage, entry.graphic);
     if (IsValidPicture(entry.picture)) return entry.picture;
   }

@@ -13,6 +13,7 @@
 #include "layouts/rich_text_engine.h"
 #include "platform/draw.h"
 #include "platform/font.h"
+#include "writing/pronoun_conversion.h"
 #include "writing/text_tags.h"
 
 namespace layouts {
@@ -87,6 +88,12 @@ bool HasLetterOrDigit(std::u32string_view piece) {
     return (l >= U'a' && l <= U'z') || (l >= U'0' && l <= U'9');
   });
 }
+
+// A character that, written against a style, colour or font tag, joins the
+// letters on the tag's other side to its word: a word letter (apostrophe
+// and hyphen among them) or a digit ("Year[b]7[/b]" is one word, as
+// "Year7" is).
+bool JoinsWordAcrossTags(char32_t c) { return writing::IsWordLetter(c) || (c >= U'0' && c <= U'9'); }
 
 // Trailing punctuation of right-to-left text that moves to the front.
 bool IsReverseMark(char32_t c) {
@@ -351,7 +358,10 @@ void RichTextRun::Step() {
     } else {
       // The editor's marks colour parts of the word but never change how it
       // is laid out, so a box measures as it is drawn.
-      marks_ = WordMarks(word_);
+      if (WordMarksApply()) {
+        const auto [before, after] = LettersAcrossTags(word_);
+        marks_ = WordMarks(word_, before, after);
+      }
       LayOutPiece(word_, std::nullopt, word_.size(), PieceKind::kWord);
       marks_.clear();
     }
@@ -365,7 +375,9 @@ void RichTextRun::Step() {
   const std::u32string tag(rest.substr(0, *length));
   word_ = tag;
   pos_ += tag.size();
+  const bool glued = glued_;
   HandleTag(tag);
+  glued_ = glued && writing::KeepsWordWhole(core::FromUtf32(tag.substr(1, tag.size() - 2)));
   if (style_ != 0 && fontBase_ >= kCommandFontSlot) {
     style_ = 0;
     SelectFont();
@@ -383,6 +395,9 @@ void RichTextRun::LayOutValue(std::string_view value, std::optional<std::int32_t
 void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width, std::size_t consumed,
                               PieceKind kind, std::optional<std::int32_t> colour) {
   double w = width ? *width : std::round(Width(piece));
+  // Letters against the last word's across style tags: the same word.
+  const bool sameWord = kind == PieceKind::kWord && glued_ && !piece.empty() && JoinsWordAcrossTags(piece[0]);
+  glued_ = false;
   bool filler = false;
   double drawX = x_;
   if (!reverse_) {
@@ -448,7 +463,7 @@ void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width,
     if (draw_) {
       DrawPieceText(piece, drawX, w, colour.value_or(baseColour_));
       if (!filler) CaretAndSelectionInPiece(piece, drawX);
-    } else if (HasLetterOrDigit(piece)) {
+    } else if (!sameWord && HasLetterOrDigit(piece)) {
       ++words_;
     }
     if (recordAreas_) RecordPieceAreas(piece, drawX);
@@ -456,6 +471,10 @@ void RichTextRun::LayOutPiece(std::u32string piece, std::optional<double> width,
     if (!reverse_) x_ += w;
   }
   pos_ += consumed;
+  // Only a counted word goes on across a tag: a quote or bracket before a
+  // style ("[i]Holes[/i]") leaves the styled word to be counted.
+  glued_ = kind == PieceKind::kWord && !filler && !piece.empty() && JoinsWordAcrossTags(piece.back()) &&
+           (sameWord || HasLetterOrDigit(piece));
   if (filler) {
     // The new line's free part starts at its left end, or, right to left,
     // at its right end.

@@ -4,6 +4,7 @@
 // drawn characters of the box being edited.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/builtin_tables.h"
 #include "core/records.h"
@@ -12,6 +13,7 @@
 #include "platform/draw.h"
 #include "writing/spelling.h"
 #include "writing/pronoun_conversion.h"
+#include "writing/text_tags.h"
 
 namespace layouts::detail {
 
@@ -39,7 +41,43 @@ bool RichTextRun::WordMarksApply() const {
          (context_.ShowPronouns != 0 || context_.ShowQuickReplace != 0 || context_.ShowSpellingErrors != 0);
 }
 
-std::vector<WordMark> RichTextRun::WordMarks(const std::u32string& word) const {
+std::pair<std::string, std::string> RichTextRun::LettersAcrossTags(const std::u32string& word) const {
+  const std::u32string_view text(text_);
+  // The tag from `open` to `close` (its brackets) keeps a word whole.
+  const auto keeps = [&](std::size_t open, std::size_t close) {
+    return writing::KeepsWordWhole(core::FromUtf32(text.substr(open + 1, close - open - 1)));
+  };
+  std::u32string before;
+  if (!word.empty() && writing::IsWordLetter(word.front())) {
+    std::size_t at = wordStart_;
+    while (at > 0 && text[at - 1] == U']') {
+      const std::size_t open = text.rfind(U'[', at - 1);
+      if (open == std::u32string_view::npos || !keeps(open, at - 1)) break;
+      std::size_t from = open;
+      while (from > 0 && writing::IsWordLetter(text[from - 1])) --from;
+      before.insert(0, text.substr(from, open - from));
+      at = from;
+    }
+  }
+  std::u32string after;
+  if (!word.empty() && writing::IsWordLetter(word.back())) {
+    std::size_t at = std::min(wordStart_ + word.size(), text.size());
+    while (const std::size_t tags = writing::WordKeepingTagsLength(text, at)) {
+      std::size_t to = at + tags;
+      while (to < text.size() && writing::IsWordLetter(text[to])) ++to;
+      after += text.substr(at + tags, to - at - tags);
+      at = to;
+    }
+  }
+  // An apostrophe at the word's outer end is a quote mark, as in the
+  // Spellchecker's scan: "'[b]the[/b]'" is "the".
+  before.erase(0, std::min(before.find_first_not_of(U'\''), before.size()));
+  while (!after.empty() && (after.back() == U'\'' || after.back() == U'-')) after.pop_back();
+  return {core::FromUtf32(before), core::FromUtf32(after)};
+}
+
+std::vector<WordMark> RichTextRun::WordMarks(const std::u32string& word, const std::string& before,
+                                             const std::string& after) const {
   std::vector<WordMark> marks;
   if (!WordMarksApply()) return marks;
   // Each step looks at the rest of the word as a word of its own: a blank
@@ -68,9 +106,12 @@ std::vector<WordMark> RichTextRun::WordMarks(const std::u32string& word) const {
       colour = kMarkRed;
     } else if (context_.ShowQuickReplace != 0 && core::QuickReplaceWordGroups().contains(letters)) {
       colour = kMarkBlue;
-    } else if (context_.ShowSpellingErrors != 0 && writing::DictionaryReady() && !writing::IsDictionaryKey(lower) &&
-               !writing::IsDictionaryKey(letters)) {
-      colour = kMarkRed;
+    } else if (context_.ShowSpellingErrors != 0 && writing::DictionaryReady()) {
+      // The whole word when a tag splits it: its letters before and after.
+      const std::size_t end = start + first + core::ToUtf32(letters).size();
+      const std::string whole = (start == 0 && !leadingSpace ? before : std::string()) + letters +
+                                (end == word.size() ? after : std::string());
+      if (!writing::IsSpeltRight(whole)) colour = kMarkRed;
     }
     if (!colour) break;
     const std::size_t length = (leadingSpace ? 1 : 0) + core::ToUtf32(letters).size();

@@ -116,8 +116,14 @@ class RichTextRun {
   // ---- rich_text_editor.cpp ----
   bool WordMarksApply() const;
   // The marked parts of an ordinary word (pronouns, names, quick-replace
-  // and misspelt words), found in turn from its start.
-  std::vector<WordMark> WordMarks(const std::u32string& word) const;
+  // and misspelt words), found in turn from its start. A style, colour or
+  // font tag inside a word splits it into pieces: `before` and `after` are
+  // the letters of the same word written against the piece across such
+  // tags, so that it is checked as a whole.
+  std::vector<WordMark> WordMarks(const std::u32string& word, const std::string& before = {},
+                                  const std::string& after = {}) const;
+  // Those letters for the piece at wordStart_.
+  std::pair<std::string, std::string> LettersAcrossTags(const std::u32string& word) const;
   void DrawCaretAt(double x);
   void CaretAndSelectionInPiece(const std::u32string& piece, double x);
   void PaintSelectionLine();
@@ -165,6 +171,10 @@ class RichTextRun {
   bool reverse_ = false;
   std::int32_t nameCount_ = 0;
   std::int32_t words_ = 0;
+  // The last piece was a word's, with nothing after it yet but tags that
+  // keep a word whole: a piece that follows it without a blank goes on
+  // with the same word and is not counted again.
+  bool glued_ = false;
   bool stopped_ = false;
 
   // Caret and selection (drawing for the editor only).

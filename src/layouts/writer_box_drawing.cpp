@@ -128,18 +128,34 @@ void ForgetStripTexts(std::int64_t box) {
   const std::lock_guard<std::mutex> hold(StripTextsLock);
   std::erase_if(StripTexts, [box](const StripText& shown) { return shown.box == box; });
 }
-void NoteStripText(std::int64_t box, const std::string& text, bool whole) {
+void NoteStripText(std::int64_t box, const std::string& text, bool whole, double size) {
   const std::lock_guard<std::mutex> hold(StripTextsLock);
-  StripTexts.push_back({box, text, whole});
+  StripTexts.push_back({box, text, whole, size});
 }
 
-// A text on a strip (25 units wide, from y 2 to the box's foot less 2),
-// centred on x, in the label font: one character a line down the strip
-// where every line fits above the box's foot; otherwise turned a quarter to
-// read upwards along the strip, at the label size or smaller, so that the
-// whole text fits the strip's length and width (a one-line box). Returns
-// whether the whole text shows.
-bool WriteOnStrip(const std::string& text, double centreX, double height) {
+// Whether a text fits a strip (25 units wide, from y 2 to the box's foot
+// less 2) in the label font at its size: one character a line, or turned a
+// quarter along it.
+bool FitsOnStrip(const std::string& text, double height) {
+  const double lineHeight = plat::VectorTextHeight("|");
+  const double characters = static_cast<double>(core::ToUtf32(text).size());
+  if (std::max((height - 4 - lineHeight * characters) / 2, 6.0) + lineHeight * characters <= height) return true;
+  return plat::VectorTextWidth(text) <= height - 4 - 3 && lineHeight <= kStripWidth;
+}
+
+// What a text written on a strip shows: whether whole, and the height its
+// characters are drawn at (the line height of the font used).
+struct StripWriting {
+  bool whole = false;
+  double size = 0;
+};
+
+// A text on a strip, centred on x, in the label font: one character a line
+// down the strip where every line fits above the box's foot; otherwise
+// turned a quarter to read upwards along the strip, at the label size or
+// smaller, so that the whole text fits the strip's length and width (a
+// one-line box).
+StripWriting WriteOnStrip(const std::string& text, double centreX, double height) {
   const std::u32string characters = core::ToUtf32(text);
   const double lineHeight = plat::VectorTextHeight("|");
   const double stacked = lineHeight * static_cast<double>(characters.size());
@@ -151,13 +167,13 @@ bool WriteOnStrip(const std::string& text, double centreX, double height) {
       DrawText(centreX - plat::VectorTextWidth(one) / 2, y, one, kBoxBlack);
       y += lineHeight;
     }
-    return true;
+    return {true, lineHeight};
   }
   // Along the strip, inside its outline (3 units wide on its edges).
   const double length = height - 4 - 3;
   const double across = kStripWidth;
   const double width = plat::VectorTextWidth(text);
-  if (width <= 0 || lineHeight <= 0 || length <= 0) return false;
+  if (width <= 0 || lineHeight <= 0 || length <= 0) return {false, 0};
   const double shrink = std::min({1.0, length / width, across / lineHeight});
   if (shrink < 1.0) VectorFontAt(kLargeFontSlot, kLabelFontSize * shrink);
   const double turnedWidth = plat::VectorTextWidth(text);
@@ -168,7 +184,7 @@ bool WriteOnStrip(const std::string& text, double centreX, double height) {
   DrawText(centreX - turnedWidth / 2, centreY - turnedHeight / 2, text, kBoxBlack);
   plat::RestoreVectorState();
   // Measured at the size drawn, with a hair's breadth for rounding.
-  return turnedWidth <= length + 0.01 && turnedHeight <= across + 0.01;
+  return {turnedWidth <= length + 0.01 && turnedHeight <= across + 0.01, turnedHeight};
 }
 
 // What a report text's canvas shows apart from its lines of text: the
@@ -452,7 +468,8 @@ class BoxDrawing {
     if (options_.showSubjectWordCount != 0 && box_.type == BoxReportText && box_.words > 0) {
       VectorFontAt(kLargeFontSlot, kLabelFontSize);
       const std::string digits = std::to_string(box_.words);
-      NoteStripText(box_.id.value(), digits, WriteOnStrip(digits, 13.5, box_.height));
+      const StripWriting written = WriteOnStrip(digits, 13.5, box_.height);
+      NoteStripText(box_.id.value(), digits, written.whole, written.size);
     }
   }
 
@@ -716,15 +733,20 @@ class BoxDrawing {
     VectorFontAt(kLargeFontSlot, kLabelFontSize);
     const double w = label.empty() ? 0 : plat::VectorTextWidth("  " + label + "  ");
     const double pw = pageWidth_;
-    if (w == 0 || w > school_.right) {
+    // A label wider than the margin goes down the strip beside the box, but
+    // only where the strip shows it at the label size: in a box too short
+    // for that (a one-line text) it is written across, as a label that fits
+    // the margin is, and reads at the size of the count's digits.
+    if (w == 0 || (w > school_.right && FitsOnStrip(label, box_.height))) {
       FillOutlinedBox(pw - 26, 2, kStripWidth, box_.height - 4, colour, 3);
-      const bool whole = WriteOnStrip(label, pw - 13.5, box_.height);
-      if (!label.empty()) NoteStripText(box_.id.value(), label, whole);
+      const StripWriting written = WriteOnStrip(label, pw - 13.5, box_.height);
+      if (!label.empty()) NoteStripText(box_.id.value(), label, written.whole, written.size);
       return;
     }
     FillOutlinedBox(pw - w - 1, 2, w, 25, colour, 3);
-    DrawText(pw - w - 1, (25 - plat::VectorTextHeight("|")) / 2 + 2, "  " + label, kBoxBlack);
-    NoteStripText(box_.id.value(), label, box_.height >= 2 + 25);
+    const double lineHeight = plat::VectorTextHeight("|");
+    DrawText(pw - w - 1, (25 - lineHeight) / 2 + 2, "  " + label, kBoxBlack);
+    NoteStripText(box_.id.value(), label, box_.height >= 2 + 25, lineHeight);
   }
 
   WriterBox& box_;

@@ -107,6 +107,16 @@ inline int DrawingReleaseTimeoutMs = 5000;
 // The boxes kept aside until their drawing threads end.
 std::size_t BoxesAwaitingRelease();
 
+// True while a drawing thread still draws a box (one left past a step's
+// time-out, or while the time-out's question is open). The threads read
+// core::ImageTable: the window thread changes it only when this is false.
+bool DrawingThreadsRunning();
+// Returns once no drawing thread draws: every change of core::ImageTable
+// that can come while threads draw waits here first. Past the drawing
+// step's time-out the teacher is asked once whether to switch threaded
+// drawing off, and the wait goes on until the threads have ended.
+void WaitUntilNoDrawingThreadDraws();
+
 // How many editor drawings of a box so far painted only the parts of its
 // canvas that changed (the rest of the canvas already showed the same).
 std::uint64_t PartBoxDrawings();
@@ -119,6 +129,7 @@ struct StripText {
   std::int64_t box = 0;
   std::string text;
   bool whole = false;
+  double size = 0;  // the height its characters are drawn at, in layout units
 };
 std::vector<StripText> StripTextsShown();
 

@@ -64,7 +64,7 @@ std::vector<std::int32_t> ListedStudentsWithUpn(std::string_view upn) {
   const int count = std::min(core::StudentArrayCount, core::StudentArrayLimit);
   for (int i = 0; i < count; ++i) {
     const core::StudentRecord& student = core::StudentArray[static_cast<std::size_t>(i)];
-    if (core::ToUpperText(core::TrimBlanks(student.upn)) == upn) ids.push_back(student.id);
+    if (core::UpnKey(student.upn) == upn) ids.push_back(student.id);
   }
   return ids;
 }
@@ -146,7 +146,7 @@ std::vector<AssessmentRecord> ReadAssessmentRecords(std::string_view prepared) {
   for (int i = 1; i <= table.RecordCount(); ++i) {
     if (table.FieldByHeader(i, "*").empty()) continue;
     AssessmentRecord record;
-    record.upn = core::ToUpperText(core::TrimBlanks(table.FieldByHeader(i, kUpnHeaders)));
+    record.upn = core::UpnKey(table.FieldByHeader(i, kUpnHeaders));
     if (record.upn.empty()) continue;
     for (std::size_t row = 0; row < kAssessmentTagRows; ++row) {
       AssessmentValues& values = record.subjects[row];
@@ -199,8 +199,17 @@ void ImportAssessment() {
   const std::int32_t savedStudentId = core::CurrentStudentId;
   // The open report's own unsaved changes go with the import's.
   writing::QueueChangedParagraphs();
+  UpnRows upns;
+  for (const AssessmentRecord& record : records) upns.Read(record.upn);
+  int students = 0;
   for (const AssessmentRecord& record : records) {
-    for (const std::int32_t studentId : ListedStudentsWithUpn(record.upn)) {
+    if (upns.OnMoreThanOneRow(record.upn)) continue;
+    const std::vector<std::int32_t> ids = ListedStudentsWithUpn(record.upn);
+    // A pupil of the account not listed (another form chosen) is left as he
+    // is, but not named as a UPN of no pupil.
+    if (ids.empty() && StudentWithUpn(record.upn) == nullptr) upns.NoStudent(record.upn);
+    students += static_cast<int>(ids.size());
+    for (const std::int32_t studentId : ids) {
       core::CurrentStudentId = studentId;
       writing::LoadStudentDocument(user, password, 0);
       ApplyRecordToOpenReport(record);
@@ -215,7 +224,8 @@ void ImportAssessment() {
   server::SaveParagraphsToServer(user, password, false);
   core::UpdateStudentStatuses(core::CurrentStudentId);
   if (core::SelectionHooks.buildAssessmentGrid) core::SelectionHooks.buildAssessmentGrid(core::CurrentStudentId);
-  core::ShowClickOkMessage("CSV import:\x1b" "Completed!");
+  core::ShowClickOkMessage("CSV import:\x1b" "Completed!\r\rRead for " + std::to_string(students) + " [student]" +
+                           (students == 1 ? "" : "s") + "." + upns.Named());
 }
 
 }  // namespace roster

@@ -55,8 +55,8 @@ struct AssessmentValues {
   std::optional<std::string> result;
   std::optional<std::int32_t> judgement;
 };
-// One usable record: the UPN (trimmed, upper case) and the values of each
-// row of the tag table.
+// One usable record: the UPN (core::UpnKey: white space of every kind
+// trimmed, upper case) and the values of each row of the tag table.
 struct AssessmentRecord {
   std::string upn;
   std::array<AssessmentValues, kAssessmentTagRows> subjects;
@@ -75,7 +75,9 @@ bool ApplyAssessmentValues(const AssessmentValues& values, writing::WriterBox& b
 // opens the student's report and gives every report-text and grid box of
 // each subject the record's values, also boxes that pagination split or
 // left out of the page; the student open before is open again at the end and
-// all changes go to the server in one save.
+// all changes go to the server in one save. A UPN given on more than one row
+// is not imported; the closing message counts the students read and names
+// those UPNs and the ones of no listed student.
 void ImportAssessment();
 
 }  // namespace roster

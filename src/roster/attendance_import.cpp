@@ -49,6 +49,7 @@ struct AttendanceImportRun {
   int refused = 0;
   bool cancelled = false;
   std::vector<std::string> failures;  // "UPN: the server's reason"
+  UpnRows upns;                       // UPNs of no student, and UPNs of more than one row
 };
 
 void ReportAttendanceImport(const AttendanceImportRun& run) {
@@ -57,6 +58,7 @@ void ReportAttendanceImport(const AttendanceImportRun& run) {
     counts += "\r\rRefused " + std::to_string(run.refused) + " value" + (run.refused == 1 ? "" : "s") +
               " that " + (run.refused == 1 ? "is" : "are") + " negative or too large (the stored value" +
               (run.refused == 1 ? " stays" : "s stay") + ").";
+  counts += run.upns.Named();
   if (run.failures.empty() && !run.cancelled) {
     core::ShowClickOkMessage(std::string(kAttendanceImportTitle) + "\x1b" "Completed!\r\r" + counts);
     return;
@@ -153,7 +155,7 @@ std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared) {
   for (int i = 1; i <= table.RecordCount(); ++i) {
     if (table.FieldByHeader(i, "*").empty()) continue;
     AttendanceRecord record;
-    record.upn = core::ToUpperText(core::TrimBlanks(table.FieldByHeader(i, kUpnHeaders)));
+    record.upn = core::UpnKey(table.FieldByHeader(i, kUpnHeaders));
     if (record.upn.empty()) continue;
     record.attended = count(i, kAttendedHeaders);
     record.late = count(i, kLateHeaders);
@@ -173,9 +175,33 @@ int ApplyAttendanceRecord(const AttendanceRecord& record, core::DocumentRecord& 
   return refused;
 }
 
+bool UpnRows::OnMoreThanOneRow(const std::string& upn) const {
+  const auto found = rows_.find(upn);
+  return found != rows_.end() && found->second > 1;
+}
+
+void UpnRows::NoStudent(const std::string& upn) {
+  if (std::find(unknown_.begin(), unknown_.end(), upn) == unknown_.end()) unknown_.push_back(upn);
+}
+
+std::string UpnRows::Named() const {
+  const auto list = [](const std::vector<std::string>& upns) {
+    std::string text;
+    for (std::size_t i = 0; i < upns.size(); ++i) text += (i == 0 ? "" : ", ") + upns[i];
+    return text + ".";
+  };
+  std::string text;
+  if (!unknown_.empty()) text += "\r\rNo [student] has the UPN: " + list(unknown_);
+  std::vector<std::string> repeated;
+  for (const auto& [upn, rows] : rows_)
+    if (rows > 1) repeated.push_back(upn);
+  if (!repeated.empty()) text += "\r\rGiven on more than one row, not imported: " + list(repeated);
+  return text;
+}
+
 const core::StudentRecord* StudentWithUpn(std::string_view upn) {
   return core::StudentList.FindKeep(
-      [&](const core::StudentRecord& s) { return core::ToUpperText(core::TrimBlanks(s.upn)) == upn; });
+      [&](const core::StudentRecord& s) { return core::UpnKey(s.upn) == upn; });
 }
 
 void ImportAttendance() {
@@ -195,13 +221,18 @@ void ImportAttendance() {
   const auto lines = static_cast<std::int32_t>(std::count(prepared.begin(), prepared.end(), '\r'));
   core::ShowProgressStep("Processing data.", lines, true);
   AttendanceImportRun run;
+  for (const AttendanceRecord& record : records) run.upns.Read(record.upn);
   for (const AttendanceRecord& record : records) {
     if (AttendanceCancelled()) {
       run.cancelled = true;
       break;
     }
+    if (run.upns.OnMoreThanOneRow(record.upn)) continue;
     const core::StudentRecord* student = StudentWithUpn(record.upn);
-    if (student == nullptr) continue;
+    if (student == nullptr) {
+      run.upns.NoStudent(record.upn);
+      continue;
+    }
     core::DocumentRecord* document = DocumentOfStudentInPeriod(student->id, core::CurrentReportId);
     if (document == nullptr) continue;
     run.refused += ApplyAttendanceRecord(record, *document);

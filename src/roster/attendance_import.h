@@ -9,6 +9,7 @@
 // on the window thread.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +76,8 @@ struct AttendanceCount {
 // refused.
 AttendanceCount ReadAttendanceCount(std::string_view cell);
 
-// One usable record of the file: a UPN (trimmed, upper case) and its counts.
+// One usable record of the file: a UPN (core::UpnKey: white space of every
+// kind trimmed, upper case) and its counts.
 struct AttendanceRecord {
   std::string upn;
   AttendanceCount attended;
@@ -92,18 +94,36 @@ std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared);
 // The number of counts refused.
 int ApplyAttendanceRecord(const AttendanceRecord& record, core::DocumentRecord& document);
 
-// The student of StudentList whose UPN, trimmed and in upper case, is the
-// given one (already so); nullptr when none. The list's current element stays.
+// The student of StudentList whose UPN key (core::UpnKey) is the given one
+// (already a key); nullptr when none. The list's current element stays.
 const core::StudentRecord* StudentWithUpn(std::string_view upn);
+
+// The UPNs of an import's rows that name no student, or more than one row: the
+// closing message names them (in file order, each once).
+class UpnRows {
+ public:
+  // Each row's UPN key, before the rows are matched.
+  void Read(const std::string& upn) { ++rows_[upn]; }
+  bool OnMoreThanOneRow(const std::string& upn) const;
+  void NoStudent(const std::string& upn);
+  // "\r\rNo [student] has the UPN: ..." and "\r\rGiven on more than one row,
+  // not imported: ..."; "" when there are none.
+  std::string Named() const;
+
+ private:
+  std::map<std::string, int> rows_;
+  std::vector<std::string> unknown_;
+};
 
 // --- the import ---------------------------------------------------------------
 
 // The Documents window's "Attendance" button: asks, reads the chosen file,
 // sends each matched document of the current report period with its new
 // counts ('updatedocument'), downloads the documents again and reports how
-// many were updated, which could not be saved (with the server's reason) and
-// which counts were refused. The progress window's Cancel stops it between
-// records.
+// many students were updated, which could not be saved (with the server's
+// reason) and which counts were refused, and names the UPNs of no student and
+// those given on more than one row (none of those rows is sent). The
+// progress window's Cancel stops it between records.
 void ImportAttendance();
 
 }  // namespace roster

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 #include "core/terminology.h"
@@ -201,11 +203,13 @@ StudentFileImport ReadCsvRows(std::string_view bytes) {
   StudentFileImport result;
   int added = 0;
   int missing = 0;
+  std::set<std::string> upns;          // the UPNs read so far
+  std::vector<std::string> repeated;   // those given on more than one row, once each
   for (int record = 1; record <= table.RecordCount(); ++record) {
     if (table.FieldByHeader(record, "*").empty()) continue;
     ImportedStudentRow row;
     row.email = CsvValue(table, record, kCsvEmail);
-    row.upn = core::ToUpperText(TrimCsvValue(CsvValue(table, record, kCsvUpn)));
+    row.upn = core::UpnKey(CsvValue(table, record, kCsvUpn));
     row.forename = CsvName(table, record, kCsvLegalForename);
     if (!row.forename.empty()) {
       row.knownAs = CsvName(table, record, kCsvKnownAsWithLegal);
@@ -231,11 +235,22 @@ StudentFileImport ReadCsvRows(std::string_view bytes) {
     row.pronouns = ImportedPronouns(gender, row.forename);
     row.form = MatchCsvForm(formText, TidyYearText(yearText));
     if (row.upn.empty()) ++missing;
-    ++added;
+    // A pupil is counted once, however many rows give his UPN.
+    if (!row.upn.empty() && !upns.insert(row.upn).second) {
+      if (std::find(repeated.begin(), repeated.end(), row.upn) == repeated.end()) repeated.push_back(row.upn);
+    } else {
+      ++added;
+    }
     result.rows.push_back(std::move(row));
   }
   result.doneTitle = "CSV import:";
-  result.doneBody = ImportClosingBody(added, missing);
+  std::string more;
+  if (!repeated.empty()) {
+    more = "\r\rGiven on more than one row (Ok sends one of them): ";
+    for (std::size_t i = 0; i < repeated.size(); ++i) more += (i == 0 ? "" : ", ") + repeated[i];
+    more += ".";
+  }
+  result.doneBody = ImportClosingBody(added, missing, more);
   return result;
 }
 

@@ -322,7 +322,6 @@ void SendWizardRows() {
       case WizardRowOutcome::kAdd:
         ShowWizardProgress("Adding [student] online: ", plan.student, progressStarted, total);
         done = server::UploadNewStudent(core::LoginUsername, core::LoginPassword, plan.student, kWizardStatusBar);
-        if (done != 0 && !plan.student.upn.empty()) upnsAdded.insert(plan.student.upn);
         break;
       case WizardRowOutcome::kRepeatedUpn:
         repeatedUpns.push_back(plan.student.upn);
@@ -332,6 +331,8 @@ void SendWizardRows() {
         break;
     }
     if (done == 0) continue;
+    // A later row of the same UPN is not sent over this one.
+    if (!plan.student.upn.empty()) upnsAdded.insert(plan.student.upn);
     plat::RemoveGadgetItem(kStudentWizardList, row);
     ++sent;
   }
@@ -353,7 +354,7 @@ void SendWizardRows() {
                         " could not be input, please check the UPN, pronouns or [form] have been properly entered "
                         "or selected, then try again.";
   if (!repeatedUpns.empty()) {
-    warning += "\r\rA [student] with the same UPN was added from another row: ";
+    warning += "\r\rA [student] with the same UPN was sent from another row: ";
     for (std::size_t i = 0; i < repeatedUpns.size(); ++i) warning += (i == 0 ? "" : ", ") + repeatedUpns[i];
     warning += ".";
   }
@@ -373,7 +374,7 @@ void CancelWizard() {
 
 }  // namespace
 
-std::string WizardUpnKey(std::string_view upn) { return core::ToUpperText(core::TrimBlanks(upn)); }
+std::string WizardUpnKey(std::string_view upn) { return core::UpnKey(upn); }
 
 WizardRowPlan PlanWizardRow(const WizardRow& cells, bool rowsWithoutUpn, const std::set<std::string>& upnsAdded) {
   WizardRowPlan plan;

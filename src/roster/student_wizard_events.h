@@ -23,7 +23,8 @@
 
 namespace roster {
 
-// A UPN as rows and students are matched by: trimmed, in upper case.
+// A UPN as rows and students are matched by (core::UpnKey): white space of
+// every kind trimmed, in upper case.
 std::string WizardUpnKey(std::string_view upn);
 
 // What Ok does with one row.
@@ -32,7 +33,7 @@ enum class WizardRowOutcome {
   kAdd,          // adds a new student
   kNoUpn,        // stays: no UPN, and rows without one were not allowed
   kIncomplete,   // stays: a new student without a form or pronouns
-  kRepeatedUpn,  // stays: a student with this UPN was added earlier in the run
+  kRepeatedUpn,  // stays: a student with this UPN was added or updated earlier in the run
 };
 struct WizardRowPlan {
   WizardRowOutcome outcome = WizardRowOutcome::kIncomplete;
@@ -41,7 +42,7 @@ struct WizardRowPlan {
 
 // The plan for a row's cells against StudentList and FormList: rowsWithoutUpn
 // when the user let rows without UPN through in this run, upnsAdded the UPN
-// keys of the students added earlier in the run.
+// keys of the students added or updated earlier in the run.
 WizardRowPlan PlanWizardRow(const WizardRow& cells, bool rowsWithoutUpn, const std::set<std::string>& upnsAdded);
 
 // Sets the handlers of window 39's gadgets and its size.

@@ -39,6 +39,7 @@ int UsedImageEntries() {
 std::optional<std::int32_t> ReadImageList(const Json& root) {
   const Json* array = FindListArray(root, "images");
   if (array == nullptr) return std::nullopt;
+  CallListHook(ListHooks().waitForImageReaders);
   const int used = UsedImageEntries();
   for (int i = 0; i < used; ++i) {
     FreePicture(core::ImageTable[i].picture);
@@ -96,6 +97,7 @@ int StoreDownloadedImage(int tableIndex, std::int32_t imageId, const Json* docum
     if (fromServer) tell(kImageNotDownloadedText);
     return 0;
   }
+  CallListHook(ListHooks().waitForImageReaders);
   core::ImageRecord& entry = core::ImageTable[tableIndex];
   if (entry.id != imageId) FreePicture(entry.picture);
 

@@ -53,6 +53,9 @@ struct ServerListHooks {
   // A picture made from a Base64 graphic (ImageFromBase64): an image number,
   // 0 when none could be made. Without it no picture is made.
   std::function<int(std::string_view base64)> imageFromBase64;
+  // Returns once no report drawing thread reads core::ImageTable
+  // (WaitUntilNoDrawingThreadDraws); called before the table is changed.
+  std::function<void()> waitForImageReaders;
 };
 
 // The hooks in force (window thread only).

@@ -1,6 +1,7 @@
 #include "server/list_readers.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "core/date_text.h"
@@ -312,6 +313,29 @@ std::int32_t ReplyInt32(const Json& value) {
   if (value.is_number_integer()) return Low32(value.get<std::int64_t>());
   if (value.is_string()) return core::ReadWholeNumber(value.get_ref<const std::string&>());
   return ReplyNumber(value);
+}
+
+std::optional<std::int32_t> ReadRecordNumber(const Json* value) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+  std::int64_t number = 0;
+  if (value == nullptr) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    if (value->get<std::uint64_t>() > static_cast<std::uint64_t>(kLargest)) return std::nullopt;
+    number = static_cast<std::int64_t>(value->get<std::uint64_t>());
+  } else if (value->is_number_integer()) {
+    number = value->get<std::int64_t>();
+  } else if (value->is_string()) {
+    const std::string& text = value->get_ref<const std::string&>();
+    if (text.empty() || text.size() > 10 || text.front() == '0') return std::nullopt;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + (c - '0');
+    }
+  } else {
+    return std::nullopt;
+  }
+  if (number < 1 || number > kLargest) return std::nullopt;
+  return static_cast<std::int32_t>(number);
 }
 
 // --- Undecoded fields ----------------------------------------------------------

@@ -39,6 +39,11 @@ std::string ReplyText(const Json& value);
 // a checksum sent unsigned): ReplyNumber, without the round trip through a
 // text for JSON numbers.
 std::int32_t ReplyInt32(const Json& value);
+// A record's id, report period or student as a whole answer must give it: a
+// whole number from 1 up to the int32 range, as a JSON number or as the
+// text of its digits alone (no leading 0). nullopt for anything else (missing, null, 0, a
+// word, a fraction, a negative number).
+std::optional<std::int32_t> ReadRecordNumber(const Json* value);
 
 // --- Fields that failed to decode ----------------------------------------------------
 // Kept per list, record and member: the record key is the id in decimal, or

@@ -162,7 +162,10 @@ void AskForDataProtectionContact(bool commandLineLogin) {
         "EU representative.\r\n\r\n" +
         "If we need to contact someone at your school regarding data protection, who should this be?";
     const ContactFieldsAnswer answer = AskContactDetails(message, kGdprQuestionImage, 1, "", "");
-    const std::string name = Trimmed(answer.name);
+    // Only Ok sends the fields. The close box (or Help) is no answer, as an
+    // empty name is: nothing is sent, nothing is said, and the question
+    // comes again at the next log-in.
+    const std::string name = answer.button == kContactAnswerOk ? Trimmed(answer.name) : std::string();
     const std::string position = Trimmed(answer.second);
     if (!name.empty() && position.empty()) {
       ShowWarningMessage("To accept you must also enter your position!");

@@ -159,6 +159,24 @@ int OnConnected(void* data, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// The server's last answer line ("354 ...", "554 ..."), kept from what the
+// transfer tells; what the program sends is never looked at.
+int OnTransferText(CURL*, curl_infotype kind, char* text, std::size_t size, void* data) {
+  if (kind != CURLINFO_HEADER_IN) return 0;
+  std::string line(text, std::min<std::size_t>(size, 512));
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (!line.empty()) *static_cast<std::string*>(data) = CleanHeaderValue(line);
+  return 0;
+}
+
+// The three digits an SMTP answer line begins with; 0 for none.
+int AnswerCode(std::string_view line) {
+  if (line.size() < 3 || !std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+}
+
 }  // namespace
 
 bool IsValidMailAddress(std::string_view address) {
@@ -224,6 +242,7 @@ void MailSender::Cancel() {
 bool MailSender::Start(const MailServer& server, const MailMessage& message) {
   Cancel();
   cancel_.store(false);
+  not_known_.store(false);
   progress_.store(0);
   error_.clear();
   if (!IsValidHost(server.host) || server.port <= 0 || server.port > 65535) {
@@ -314,8 +333,24 @@ void MailSender::Run(MailServer server, std::string text, std::string envelopeFr
   api->curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
   api->curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
   api->curl_easy_setopt(h, CURLOPT_PREREQDATA, &watch);
+  std::string answer;
+  api->curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, OnTransferText);
+  api->curl_easy_setopt(h, CURLOPT_DEBUGDATA, &answer);
+  api->curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
   const CURLcode code = api->curl_easy_perform(h);
-  if (code != CURLE_OK) return fail(cancel_.load() ? "Cancelled." : api->curl_easy_strerror(code));
+  if (code != CURLE_OK) {
+    if (cancel_.load()) return fail("Cancelled.");
+    const int answered = AnswerCode(answer);
+    // The server's own refusal says why; a message that went whole and
+    // whose answer never came may have been taken.
+    if (answered >= 400) return fail(answer);
+    if (answered == 354 && upload.sent == text.size()) {
+      not_known_.store(true);
+      return fail(std::string("The server's answer to the message was lost (") + api->curl_easy_strerror(code) +
+                  ").");
+    }
+    return fail(api->curl_easy_strerror(code));
+  }
   progress_.store(kMailSent, std::memory_order_release);
 }
 

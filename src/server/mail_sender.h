@@ -81,14 +81,19 @@ class MailSender {
   bool Done() const { return Progress() == kMailSent || Progress() == kMailError; }
   // Stops a send under way (it ends with kMailError) and waits for it.
   void Cancel();
-  // Why the send failed or was refused; read once Done() or Start failed.
+  // Why the send failed or was refused (the server's own answer when it
+  // refused); read once Done() or Start failed.
   const std::string& Error() const { return error_; }
+  // A failed send whose message went whole and whose answer from the
+  // server never came: the server may have taken it.
+  bool NotKnown() const { return not_known_.load(); }
 
  private:
   void Run(MailServer server, std::string text, std::string envelopeFrom, std::vector<std::string> recipients);
 
   std::atomic<std::int64_t> progress_{0};
   std::atomic<bool> cancel_{false};
+  std::atomic<bool> not_known_{false};
   std::string error_;
   std::thread thread_;
 };

@@ -106,6 +106,7 @@ void ApplyParagraphMembers(const Ordered& element, core::ParagraphRecord& p) {
     else if (key == "words") p.words = Number(value);
     else if (key == "user_id") p.user_id = Number(value);
     else if (key == "body") {
+      p.enciphered = Text(value).starts_with('~');
       p.original = StripMarkers(core::DecodeServerValue(Text(value)));
       // The subject's name as a report shows it, without the mark that
       // the lists give the school's own subjects.
@@ -185,20 +186,73 @@ void ReadParagraphFile(const core::PrefsFile& file, core::ParagraphRecord& p) {
   p.cached = 1;
 }
 
+// A paragraph or document a whole answer can hold: an object whose id,
+// report period and student are each a whole number above 0.
+bool ReadableRecord(const Ordered& element) {
+  if (!element.is_object()) return false;
+  for (const std::string_view member : {"id", "report_id", "student_id"}) {
+    const Ordered* value = Member(element, member);
+    if (value == nullptr) return false;
+    const Json number = AsJson(*value);
+    if (!ReadRecordNumber(&number)) return false;
+  }
+  return true;
+}
+
+// Why a reply of texts cannot be taken as the whole answer, judged before
+// anything of it is read; empty when it can. A reply without the list or
+// the document asked for, or with a paragraph or document the reader
+// cannot read whole, is a failed download: reading only what can be read
+// and taking out what it lacks would take out texts the server holds.
+std::string NotWhole(const Ordered& root, bool withList, bool withDocument) {
+  bool list = false;
+  bool document = false;
+  bool readable = true;
+  for (const auto& [name, value] : root.items()) {
+    const std::string key = core::ToLowerText(name);
+    if (key == "paragraphs" && value.is_array()) {
+      list = true;
+      for (const Ordered& element : value) readable = readable && ReadableRecord(element);
+    } else if (key == "document" && withDocument) {
+      document = true;
+      readable = readable && ReadableRecord(value);
+    }
+  }
+  if ((withList && !list) || (withDocument && !document) || !readable) return std::string(kNotAnObjectText);
+  return {};
+}
+
+// A queued change of the paragraph (by its id, or by its student and
+// subject) not yet confirmed.
+bool ChangeWaits(std::int32_t id, const core::ParagraphRecord& p) {
+  return core::PendingSaveList.FindKeep([&](const core::PendingSaveRecord& pending) {
+    if (pending.invalid != 0 || pending.status == 2) return false;
+    return pending.id == id || (pending.report == p.report_id && pending.student == p.student_id &&
+                                pending.subject == p.subject_id);
+  }) != nullptr;
+}
+
 // Takes out of ParagraphMap, with their offline files, the paragraphs a
-// whole list of the server covers (covers) and lacks (not in ids): the
-// server no longer holds them. One with a change still waiting to be saved
-// stays, for the save to bring it back.
+// whole list of the server covers (covers(report, student)) and lacks (not
+// in ids): the server no longer holds them. One with a change still
+// waiting to be saved stays, with its offline file, and the change goes at
+// the next save as a new text (ParagraphsNoLongerListed). The ids listed
+// leave that set.
 template <class Covers>
 void DropParagraphsNotIn(const std::set<std::string>& ids, Covers covers) {
+  for (const std::string& key : ids) ParagraphsNoLongerListed.erase(core::ReadWholeNumber(key));
+  // A queued change of a paragraph the list lacks, held here or not (a
+  // change of an earlier run, read from the stack).
+  for (const core::PendingSaveRecord& pending : core::PendingSaveList) {
+    if (pending.invalid != 0 || pending.status == 2 || pending.id == 0) continue;
+    if (covers(pending.report, pending.student) && !ids.contains(std::to_string(pending.id)))
+      ParagraphsNoLongerListed.insert(pending.id);
+  }
   std::vector<std::pair<std::string, fs::path>> gone;
   for (const auto& [key, p] : std::as_const(core::ParagraphMap)) {
-    if (!covers(p) || ids.contains(key)) continue;
+    if (!covers(p.report_id, p.student_id) || ids.contains(key)) continue;
     const std::int32_t id = core::ReadWholeNumber(key);
-    const bool waiting = core::PendingSaveList.FindKeep([id](const core::PendingSaveRecord& pending) {
-      return pending.id == id && pending.invalid == 0 && pending.status != 2;
-    }) != nullptr;
-    if (waiting) continue;
+    if (ChangeWaits(id, p)) continue;
     gone.emplace_back(key, core::OfflineDataFolder / std::to_string(p.report_id) / std::to_string(p.student_id) /
                                (key + ".txt"));
   }
@@ -206,6 +260,39 @@ void DropParagraphsNotIn(const std::set<std::string>& ids, Covers covers) {
   core::FinishOfflineCopies();
   for (const auto& [key, file] : gone) {
     core::ParagraphMap.erase(key);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+  }
+}
+
+// Deletes a student's offline files of paragraphs that a whole list of the
+// student's texts lacks (not in ids), memory does not hold, and no queued
+// change holds by its id: files of an earlier run, such as a paragraph that
+// a new text replaced before the run ended. Held paragraphs follow
+// DropParagraphsNotIn.
+void DropOfflineFilesNotIn(const std::set<std::string>& ids, std::int32_t report, std::int32_t student) {
+  // The copies still on their way are all of texts memory holds, which stay;
+  // they are waited for only when a file is to go, so that opening a report
+  // does not wait for the disk.
+  std::error_code ec;
+  const fs::path folder = core::OfflineDataFolder / std::to_string(report) / std::to_string(student);
+  if (report <= 0 || student <= 0 || !fs::is_directory(folder, ec)) return;
+  std::vector<fs::path> gone;
+  for (const fs::directory_entry& file : fs::directory_iterator(folder, ec)) {
+    std::error_code fileError;
+    if (!file.is_regular_file(fileError) || file.path().extension() != ".txt") continue;
+    const std::optional<std::int64_t> id = ParagraphFileId(file.path());
+    if (!id) continue;
+    const std::string key = std::to_string(*id);
+    if (ids.contains(key) || core::ParagraphMap.contains(key)) continue;
+    const bool waits = core::PendingSaveList.FindKeep([&](const core::PendingSaveRecord& pending) {
+      return pending.invalid == 0 && pending.status != 2 && pending.id == *id;
+    }) != nullptr;
+    if (!waits) gone.push_back(file.path());
+  }
+  if (gone.empty()) return;
+  core::FinishOfflineCopies();
+  for (const fs::path& file : gone) {
     std::error_code ignored;
     fs::remove(file, ignored);
   }
@@ -317,15 +404,21 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
           // A refusal reads nothing and leaves its reason, so that the last
           // known texts are read from the offline files instead.
           std::string refusal;
-          if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
+          if (!ReplyStatusOk(reply.document, &refusal) && !refusal.empty()) {
+            LastServerError = refusal;
+          } else {
+            // With ids only the reply may leave the paragraphs out.
+            LastServerError = NotWhole(reply.document, idsOnly == 0, true);
+          }
+          if (LastServerError.empty()) {
             const ParagraphReplyRead read = ReadParsedParagraphReply(reply.document, false);
             count = read.paragraphs;
-            if (idsOnly == 0 && read.list)
-              DropParagraphsNotIn(read.ids, [reportId, studentId](const core::ParagraphRecord& p) {
-                return p.report_id == reportId && p.student_id == studentId;
+            if (idsOnly == 0) {
+              DropParagraphsNotIn(read.ids, [reportId, studentId](std::int32_t report, std::int32_t student) {
+                return report == reportId && student == studentId;
               });
-          } else {
-            LastServerError = refusal;
+              DropOfflineFilesNotIn(read.ids, reportId, studentId);
+            }
           }
           break;
         }
@@ -356,17 +449,15 @@ std::int32_t DownloadParagraphs(std::string_view user, std::string_view password
         LastServerError = reply.failure;
       } else {
         std::string refusal;
-        if (ReplyStatusOk(reply.document, &refusal) || refusal.empty()) {
+        if (!ReplyStatusOk(reply.document, &refusal) && !refusal.empty()) {
+          LastServerError = refusal;
+        } else {
+          LastServerError = NotWhole(reply.document, true, false);
+        }
+        if (LastServerError.empty()) {
           const ParagraphReplyRead read = ReadParsedParagraphReply(reply.document, true);
           count = read.paragraphs;
-          if (read.list) {
-            DropParagraphsNotIn(read.ids, [reportId](const core::ParagraphRecord& p) { return p.report_id == reportId; });
-          } else {
-            // A reply without the list is no list of the period's texts.
-            LastServerError = std::string(kNotAnObjectText);
-          }
-        } else {
-          LastServerError = refusal;
+          DropParagraphsNotIn(read.ids, [reportId](std::int32_t report, std::int32_t) { return report == reportId; });
         }
       }
     }

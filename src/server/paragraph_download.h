@@ -52,8 +52,11 @@ std::int32_t ReadOfflineParagraphFiles(std::int32_t reportId);
 // paragraph files of the current report period are read; after a success
 // the paragraphs are written to them. A reply with the student's paragraphs
 // (idsOnly 0) holds all of them: those of the student and period it lacks
-// are taken out as DownloadParagraphs does. The number of paragraphs the
-// reply held. Shows no message: the caller decides.
+// are taken out as DownloadParagraphs does. A reply without its 'document'
+// (or, idsOnly 0, its 'paragraphs'), or with a paragraph or document whose
+// id, report period or student is not a whole number above 0, is a failed
+// download: nothing of it is read and nothing is taken out. The number of
+// paragraphs the reply held. Shows no message: the caller decides.
 std::int32_t DownloadDocument(std::string_view user, std::string_view password, std::int32_t idsOnly,
                               std::int32_t documentId, std::int32_t studentId, std::int32_t formId,
                               std::int32_t reportId, std::int32_t layoutId, std::int32_t yearId, int statusBar);
@@ -63,9 +66,11 @@ std::int32_t DownloadDocument(std::string_view user, std::string_view password, 
 // the offline paragraph files (whatever the outcome). The reply is the whole
 // list: the period's paragraphs it lacks are taken out of ParagraphMap and
 // their offline files removed (a paragraph with a change still waiting to be
-// saved apart). Nothing is sent in offline mode. A failure, a refusal or a
-// reply without the list leaves its reason in LastServerError (empty after a
-// success) and takes nothing out. The number of paragraphs read. Shows no
+// saved apart: it stays, with its file, and goes at the next save as a new
+// text). Nothing is sent in offline mode. A failure, a refusal, a reply
+// without the list or with a paragraph whose id, report period or student is
+// not a whole number above 0 leaves its reason in LastServerError (empty
+// after a success) and reads and takes out nothing. The number of paragraphs read. Shows no
 // message.
 std::int32_t DownloadParagraphs(std::string_view user, std::string_view password, std::int32_t reportId,
                                 int statusBar);

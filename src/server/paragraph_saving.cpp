@@ -1,6 +1,7 @@
 #include "server/paragraph_saving.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "core/whole_number.h"
+#include "files/offline_cache.h"
 #include "files/local_backups.h"
 #include "files/pending_saves.h"
 #include "kit/local_restore_window.h"
@@ -39,6 +41,8 @@ constexpr std::string_view kUnexpectedReply =
     "Unexpected reply from Quennet.\x1b"
     "Do you want to carry on trying to send data to Quennet?";
 constexpr std::string_view kUndecodableReply = "Unable to decode reply from Quennet.";
+// The server's reason when a paragraph id is unknown to it.
+constexpr std::string_view kNotFound = "could not be found";
 
 std::string Number(std::int32_t value) { return std::to_string(value); }
 
@@ -116,6 +120,17 @@ void ApplyServerCopy(const core::PendingSaveRecord& entry, const std::string& te
     record->user_id = user;
   }
   UpdateParagraphStatus(entry);
+  // Saved as a new text in place of a paragraph the server no longer held:
+  // that paragraph goes, with its offline file.
+  if (entry.replaces != 0 && entry.replaces != entry.id) {
+    core::FinishOfflineCopies();
+    std::error_code ignored;
+    std::filesystem::remove(
+        core::OfflineDataFolder / Number(entry.report) / Number(entry.student) / (Number(entry.replaces) + ".txt"),
+        ignored);
+    core::ParagraphMap.erase(Number(entry.replaces));
+    ParagraphsNoLongerListed.erase(entry.replaces);
+  }
 }
 
 bool OwnUnsent(const core::PendingSaveRecord& entry) {
@@ -160,7 +175,14 @@ struct SaveRun {
   std::vector<std::string> sentBefore;
   bool sentBeforeThisRun = false;
   bool notesUnflushed = false;  // a journal line waits for the disk
+  std::vector<std::string> refused;  // each text the server refused, with its reason
 };
+
+// The record a queued change concerns, as the teacher knows it.
+std::string EntryLabel(const core::PendingSaveRecord& entry) {
+  return core::SubjectNameById(entry.subject) + " for " + core::StudentNameById(entry.student) + " (" +
+         core::ReportNameById(entry.report) + ")";
+}
 
 // The send under way stored nothing: the entry's `sent` is what it was.
 void RestoreSent(const SaveRun& run, core::PendingSaveRecord& entry) {
@@ -287,6 +309,18 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
     FindEntryDocument(entry, run.user, run.password);
   }
   core::PendingSaveRecord& sending = core::PendingSaveList[index];
+  if (sending.id != 0 && ParagraphsNoLongerListed.contains(sending.id)) {
+    // The server no longer holds its paragraph: the change goes as a new
+    // text of the student and subject, and the server's answer says, as for
+    // any new text, whether another was made meanwhile. `sent` stays: the
+    // texts it holds are the teacher's own, to whichever paragraph they
+    // went, so that a new text stored by an earlier send whose answer was
+    // lost is known as hers.
+    sending.replaces = sending.id;
+    sending.id = 0;
+    sending.checksum = 0;
+    sending.original.clear();
+  }
   ShowProgressStep(std::string(sending.id != 0 ? "Updating" : "Creating") + " " +
                        core::SubjectNameById(sending.subject) + " for " + core::StudentNameById(sending.student),
                    run.steps);
@@ -339,6 +373,14 @@ PassEnd SendEntry(SaveRun& run, std::size_t& index) {
         std::string refusal;
         ReplyStatusOk(reply.document, &refusal);
         LastServerError = refusal;
+        // The server no longer holds the paragraph of a change: it goes at
+        // the next save as a new text of the student and subject, as when
+        // a whole list lacks it.
+        const core::PendingSaveRecord& refusedEntry = core::PendingSaveList[index];
+        if (refusedEntry.id != 0 && core::ToLowerText(refusal).find(kNotFound) != std::string::npos)
+          ParagraphsNoLongerListed.insert(refusedEntry.id);
+        run.refused.push_back(EntryLabel(core::PendingSaveList[index]) + ": " +
+                              (refusal.empty() ? std::string(kUndecodableReply) : refusal));
       }
       break;
     }
@@ -384,7 +426,12 @@ bool QueueParagraphChange(const ChangedParagraph& change) {
   const std::int32_t student = core::CurrentStudentId;
   std::int32_t id = change.paragraph_id;
   core::ParagraphRecord* record = FindParagraph(id);
-  if (id == 0) record = FindParagraphOf(report, student, change.subject, &id);
+  // A box's paragraph that is no longer held was taken out because the
+  // server no longer holds it: the subject's text is whatever is held now.
+  if (record == nullptr) {
+    id = 0;
+    record = FindParagraphOf(report, student, change.subject, &id);
+  }
 
   core::PendingSaveRecord* entry = nullptr;
   if (id != 0) {
@@ -558,6 +605,12 @@ bool SaveParagraphsToServer(std::string_view user, std::string_view password, bo
   ShowProgressStep("", 0);
   core::FillPendingUploadList();
   core::StorePendingSaves();
+  // Every text the server refused is told, each time a save meets it.
+  if (!run.refused.empty()) {
+    std::string text = "Not saved:\x1b";
+    for (const std::string& line : run.refused) text += line + "\r";
+    ShowWarningMessage(text + (run.refused.size() == 1 ? "\rIt stays" : "\rThey stay") + " in the Save list.");
+  }
   if (othersQueued > 0 && reportNothing)
     ShowWarningMessage("Not sent:\x1b" + std::to_string(othersQueued) +
                        " queued item(s) of another teacher were not sent with your log-in.  They stay in the "

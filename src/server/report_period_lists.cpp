@@ -35,18 +35,37 @@ const core::ReportRecord* FindReport(std::int32_t reportId) {
 
 // --- Readers -----------------------------------------------------------------------
 
+namespace {
+
+// The DocumentMap key of a document element: its "report_id" and
+// "student_id"; nullopt when either is missing or empty.
+std::optional<std::string> ElementKey(const Json& element) {
+  if (!element.is_object()) return std::nullopt;
+  const Json* report = FindMember(element, "report_id");
+  const Json* student = FindMember(element, "student_id");
+  if (report == nullptr || student == nullptr || ReplyText(*report).empty() || ReplyText(*student).empty()) {
+    return std::nullopt;
+  }
+  return core::DocumentKey(ReplyInt32(*report), ReplyInt32(*student));
+}
+
+// A document element a whole list can hold: an object whose id, report
+// period and student are each a whole number above 0.
+bool ReadableDocument(const Json& element) {
+  return element.is_object() && ReadRecordNumber(FindMember(element, "id")) &&
+         ReadRecordNumber(FindMember(element, "report_id")) && ReadRecordNumber(FindMember(element, "student_id"));
+}
+
+}  // namespace
+
 std::optional<std::int32_t> ReadDocumentList(const Json& root, std::set<std::string>* keys) {
   const Json* array = FindListArray(root, "documents");
   if (array == nullptr) return std::nullopt;
   std::int32_t count = 0;
   for (const Json& element : *array) {
-    if (!element.is_object()) continue;
-    const Json* report = FindMember(element, "report_id");
-    const Json* student = FindMember(element, "student_id");
-    if (report == nullptr || student == nullptr || ReplyText(*report).empty() || ReplyText(*student).empty()) {
-      continue;
-    }
-    const std::string key = core::DocumentKey(ReplyInt32(*report), ReplyInt32(*student));
+    const std::optional<std::string> found = ElementKey(element);
+    if (!found) continue;
+    const std::string& key = *found;
     if (keys != nullptr) keys->insert(key);
     core::DocumentRecord& document = core::DocumentMap[key];
     ReadDocumentMembers(element, document);
@@ -60,6 +79,8 @@ std::optional<std::int32_t> ReadDocumentList(const Json& root, std::set<std::str
 }
 
 std::optional<std::int32_t> ReadPeriodDocumentList(const Json& root, std::int32_t reportId) {
+  const Json* array = FindListArray(root, "documents");
+  if (array == nullptr || !std::all_of(array->begin(), array->end(), ReadableDocument)) return std::nullopt;
   std::set<std::string> read;
   const std::optional<std::int32_t> count = ReadDocumentList(root, &read);
   if (!count) return count;
@@ -67,6 +88,27 @@ std::optional<std::int32_t> ReadPeriodDocumentList(const Json& root, std::int32_
   std::erase_if(core::DocumentMap, [&](const auto& entry) {
     return (entry.second.report_id == reportId || entry.first.starts_with(prefix)) && !read.contains(entry.first);
   });
+  return count;
+}
+
+std::optional<std::int32_t> ReadDocumentCopy(const Json& root, std::int32_t reportId) {
+  const Json* array = FindListArray(root, "documents");
+  if (array == nullptr) return std::nullopt;
+  std::int32_t count = 0;
+  for (const Json& element : *array) {
+    const std::optional<std::string> key = ElementKey(element);
+    if (!key) continue;
+    ++count;
+    // Held already: read from the server in this run, or made or changed
+    // since the copy was written.
+    const auto [entry, added] = core::DocumentMap.try_emplace(*key);
+    if (added) ReadDocumentMembers(element, entry->second);
+  }
+  const std::string prefix = std::to_string(reportId) + "_";
+  for (const auto& [key, document] : core::DocumentMap) {
+    if (document.form_id == 0 || !(document.report_id == reportId || key.starts_with(prefix))) continue;
+    core::ReportFormMap.try_emplace(std::to_string(document.form_id), document.form_id);
+  }
   return count;
 }
 
@@ -160,7 +202,7 @@ std::int32_t DownloadDocuments(std::string_view, std::string_view user, std::str
   } else {
     if (statusBar != 0) SetStatusBarProgress(statusBar, 100);
     if (copy) {
-      count = ReadPeriodDocumentList(*copy, reportId);
+      count = ReadDocumentCopy(*copy, reportId);
     } else {
       ShowWarningMessage(kCannotOpenCopyText);
     }

@@ -23,10 +23,19 @@ namespace server {
 // nullopt, leaving the map as it was, when the reply holds no such array.
 // keys, when given, receives the DocumentMap key of each document read.
 std::optional<std::int32_t> ReadDocumentList(const Json& root, std::set<std::string>* keys = nullptr);
-// The whole list of one report period's documents: read as above, then the
-// period's documents that the list lacks are taken out of DocumentMap (the
-// server no longer holds them). nullopt, the map as it was, without the list.
+// The whole list of one report period's documents, just read from the
+// server: read as above, then the period's documents that the list lacks are
+// taken out of DocumentMap (the server no longer holds them). nullopt, the
+// map as it was, without the list or when any element is not an object with
+// an id, "report_id" and "student_id" each a whole number above 0: a reply
+// the reader cannot read whole is no list of the period's documents.
 std::optional<std::int32_t> ReadPeriodDocumentList(const Json& root, std::int32_t reportId);
+// A local copy of a period's documents: older than memory (it was written
+// from a reply read into memory at once), so it only adds the documents
+// DocumentMap lacks and never removes or changes one; ReportFormMap takes
+// the forms of every document of the period held. The number of documents
+// the copy holds; nullopt without the list.
+std::optional<std::int32_t> ReadDocumentCopy(const Json& root, std::int32_t reportId);
 
 // Replaces ParagraphStatusList with the reply's "stats" of report period
 // reportId, merges the queued paragraph saves into it and sorts it by

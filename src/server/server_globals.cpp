@@ -5,6 +5,7 @@
 namespace server {
 
 std::string LoginFullName;
+std::set<std::int32_t> ParagraphsNoLongerListed;
 std::filesystem::path LocalSyncFilePath;
 std::int32_t CurrentCustomerId = 0;
 std::int32_t LoginCompleted = 0;

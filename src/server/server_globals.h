@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ extern std::int32_t HebrewOption;               // 'hebrew'
 // request layer refuses at once any request that still comes. The log-in's
 // own 'validate' request (sent in offline mode too) comes before it.
 bool WorkingOffline();
+
+// --- Report texts ------------------------------------------------------------------
+// The paragraphs a whole list of the server lacked while a change of theirs
+// still waited to be saved: kept, and sent at the next save as new texts of
+// their students and subjects (the server no longer holds them to change).
+// An id leaves the set when a list holds it again or its text is saved.
+extern std::set<std::int32_t> ParagraphsNoLongerListed;
 
 // --- Update check ----------------------------------------------------------------
 // A release newer than the running program, oldest first.

@@ -17,8 +17,10 @@ namespace server {
 inline constexpr char kMessageTitleSeparator = '\x1b';
 
 // Answer of the message window with its contact fields.
+inline constexpr int kContactAnswerOk = 0;
+
 struct ContactFieldsAnswer {
-  int button = 2;      // 0 Ok, 2 Cancel (closed)
+  int button = 2;      // 0 Ok (kContactAnswerOk), 1 Help, 2 Cancel (closed)
   std::string name;    // "Full Name"
   std::string second;  // "Position" (mode 1) or "E-Mail" (mode 2)
 };

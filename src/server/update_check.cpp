@@ -268,8 +268,12 @@ void AskForUpdateNews(std::string_view noteText) {
   if (core::ToLowerText(name).starts_with("admin")) name.clear();
   const std::string email = core::UserEmailByLogin(core::LoginUsername, "");
   const ContactFieldsAnswer answer = AskContactDetails(message, 0, 2, name, email);
+  // Only Ok sends the fields. The close box (or Help) answers no, as an
+  // emptied address does: a teacher who closes the form is not subscribed
+  // with the details it was filled in with.
+  const bool ok = answer.button == kContactAnswerOk;
   const std::string fullName = TrimmedText(answer.name);
-  const std::string address = TrimmedText(answer.second);
+  const std::string address = ok ? TrimmedText(answer.second) : std::string();
 
   std::string error;
   if (!address.empty()) {

@@ -20,6 +20,7 @@
 #include "writing/paragraph_queue.h"
 #include "writing/placeholders.h"
 #include "writing/pronoun_conversion.h"
+#include "writing/statement_text.h"
 #include "writing/writer_boxes.h"
 
 namespace writing {
@@ -55,6 +56,11 @@ WriterBox* EditableReportBox() {
   return box != nullptr && BoxEditable(*box) ? box : nullptr;
 }
 
+std::string ActiveBoxSelection() {
+  const WriterBox* box = ActiveReportBox();
+  return box != nullptr ? SelectedBoxText(*box) : std::string();
+}
+
 ReportTextView TextViewOf(WriterBox& box) {
   return ReportTextView{box.text, box.caret, box.selection_start, box.selection_end, box.locked};
 }
@@ -87,6 +93,8 @@ std::size_t ClampPosition(std::int32_t position, std::size_t length) {
 
 std::int32_t RefreshEditedBox(WriterBox& box, std::int32_t relayout, std::int32_t revealCaret) {
   MarkBoxEdited(box);
+  // A change of the text leaves selected what the box has selected now.
+  if (box.active != 0) ActiveSelectionText = SelectedBoxText(box);
   const std::int32_t heightBefore = box.measured;
   MeasureBox(box);
   box.drawn = 0;

@@ -55,6 +55,10 @@ WriterBox* ActiveReportBox();
 // The same, or nullptr when BoxEditable refuses it (locked, a past report
 // period, still drawn by a thread): the box an editing command may change.
 WriterBox* EditableReportBox();
+// The text selected in the active report-text box as it stands; empty when
+// nothing is selected or no box is active. Copy, Cut, the styles, colours
+// and placeholder variants take it.
+std::string ActiveBoxSelection();
 
 // The fields of a box that the tag and pronoun operations work on.
 ReportTextView TextViewOf(WriterBox& box);
@@ -62,7 +66,8 @@ ReportTextView TextViewOf(WriterBox& box);
 // Refreshes a box whose text a command changed: marks it edited for saving
 // (MarkBoxEdited), measures it again with the editor's word areas recorded
 // afresh (EditorHooks().measureEditedBox) and clears its drawn flag, so that
-// the next drawing step draws it, and only it.
+// the next drawing step draws it, and only it. For the active box,
+// ActiveSelectionText becomes what the box has selected after the change.
 // When its measured height now differs, or relayout is set, the editor is
 // laid out again (layoutReportEditor with force 1, which marks for drawing
 // the boxes whose place on their page shows), and with relayout every box is

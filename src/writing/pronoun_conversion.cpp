@@ -53,9 +53,14 @@ std::string WordToPronounPlaceholder(std::string_view word, std::string_view nex
   const std::string lower = core::ToLowerText(word);
   const std::string knownAs = core::ToLowerText(core::CurrentStudentKnownAs);
   const std::string forename = core::ToLowerText(core::CurrentStudentForename);
-  // An empty name names nothing (else "s" alone would be its plural).
+  // A word is a name only when written as one, with a capital first letter:
+  // "grace", "will" or "hope" in lower case stay words. An empty name names
+  // nothing (else "s" alone would be its plural).
+  std::size_t pos = 0;
+  const char32_t first = core::NextCodePoint(word, pos);
+  const bool writtenAsName = core::ToLowerCodePoint(first) != first;
   const auto is = [&](const std::string& name, std::string_view suffix) {
-    return !name.empty() && lower.size() == name.size() + suffix.size() && lower.starts_with(name) &&
+    return writtenAsName && !name.empty() && lower.size() == name.size() + suffix.size() && lower.starts_with(name) &&
            lower.ends_with(suffix);
   };
   if (is(knownAs, "'s") || is(knownAs, "'") || is(forename, "'s") || is(forename, "'")) {
@@ -149,6 +154,15 @@ struct Piece {
   bool tag = false;
 };
 
+// Where the tag that starts at pos ends (its "]"), or npos when no tag
+// starts there.
+std::size_t TagEnd(std::u32string_view text, std::size_t pos) {
+  if (pos >= text.size() || text[pos] != U'[') return std::u32string_view::npos;
+  std::size_t q = pos + 1;
+  while (q < text.size() && text[q] != U']' && text[q] != U'[' && text[q] != U'\n') ++q;
+  return q < text.size() && text[q] == U']' ? q : std::u32string_view::npos;
+}
+
 std::vector<Piece> SplitAtTags(const std::u32string& text) {
   std::vector<Piece> pieces;
   std::size_t textStart = 0;
@@ -156,10 +170,8 @@ std::vector<Piece> SplitAtTags(const std::u32string& text) {
     if (end > textStart) pieces.push_back({text.substr(textStart, end - textStart), false});
   };
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    if (text[pos] != U'[') continue;
-    std::size_t q = pos + 1;
-    while (q < text.size() && text[q] != U']' && text[q] != U'[' && text[q] != U'\n') ++q;
-    if (q >= text.size() || text[q] != U']') continue;
+    const std::size_t q = TagEnd(text, pos);
+    if (q == std::u32string_view::npos) continue;
     flush(pos);
     pieces.push_back({text.substr(pos, q - pos + 1), true});
     textStart = q + 1;
@@ -269,6 +281,96 @@ void ReplaceWord(std::u32string& s, std::u32string_view find, std::u32string_vie
   s = std::move(out);
 }
 
+// A name stands as a word when no letter, digit, "-" or "_" touches it;
+// quotes, brackets and punctuation around it do not count.
+bool TouchesName(char32_t c) { return IsLetter(c) || IsAsciiDigit(c) || c == U'-' || c == U'_'; }
+bool IsApostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
+// What opens a name in single quotes: an apostrophe, or the typographic
+// opening quote.
+bool IsSingleQuote(char32_t c) { return IsApostrophe(c) || c == U'\u2018'; }
+
+// Whether a sentence starts at i: nothing but blanks, quotes and brackets
+// stand between i and sentence-ending punctuation (or the start of the
+// text, when `textStart`).
+bool SentenceStartsAt(std::u32string_view s, std::size_t i, bool textStart) {
+  for (; i > 0; --i) {
+    const char32_t c = s[i - 1];
+    if (std::u32string_view(U".?!:").find(c) != std::u32string_view::npos) return true;
+    if (!IsBlank(c) && std::u32string_view(U"\"'(\u201C\u2018").find(c) == std::u32string_view::npos) return false;
+  }
+  return textStart;
+}
+
+struct NameMatch {
+  bool possessive = false;  // "'s" or "'" after the name
+  bool sentenceStart = false;
+  bool beforeSurname = false;  // the surname follows after blanks
+  std::u32string_view suffix;  // the possessive ending as written
+};
+
+// Whether the name (in lower case) stands as a word at i.
+bool NameAt(std::u32string_view s, std::size_t i, std::u32string_view lowerName) {
+  if (lowerName.empty() || i + lowerName.size() > s.size() || (i > 0 && TouchesName(s[i - 1]))) return false;
+  for (std::size_t k = 0; k < lowerName.size(); ++k)
+    if (core::ToLowerCodePoint(s[i + k]) != lowerName[k]) return false;
+  const std::size_t end = i + lowerName.size();
+  return end == s.size() || !TouchesName(s[end]);
+}
+
+// Replaces each occurrence of a name (compared in lower case) in every form
+// a text gives it: alone, in quotes or brackets, and possessive with "'s"
+// or "'" (a typographic apostrophe too) by replacement(match). A name in
+// single quotes ('Alex', ‘Alex’) is not taken for a possessive. Tags are
+// passed over.
+template <class Replacement>
+void ReplaceName(std::u32string& s, std::u32string_view name, std::u32string_view surname, bool textStart,
+                 Replacement&& replacement) {
+  if (name.empty() || s.size() < name.size()) return;
+  const std::u32string wanted = Lower(name);
+  const std::u32string lowerSurname = Lower(surname);
+  std::u32string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + wanted.size() <= s.size();) {
+    // A placeholder an earlier name put in stays whole (a surname "He" is
+    // no word of "[He/She]").
+    if (const std::size_t tagEnd = TagEnd(s, i); tagEnd != std::u32string_view::npos) {
+      i = tagEnd + 1;
+      continue;
+    }
+    if (!NameAt(s, i, wanted)) {
+      ++i;
+      continue;
+    }
+    const std::size_t end = i + wanted.size();
+    NameMatch found;
+    std::size_t after = end;
+    if (end < s.size() && IsApostrophe(s[end])) {
+      const std::size_t q = end + 1;
+      const bool withS = q < s.size() && (s[q] == U's' || s[q] == U'S');
+      if (withS && (q + 1 == s.size() || !TouchesName(s[q + 1]))) {
+        after = q + 1;
+      } else if ((q == s.size() || !TouchesName(s[q])) && !(i > 0 && IsSingleQuote(s[i - 1]))) {
+        after = q;
+      }
+      found.possessive = after > end;
+      found.suffix = std::u32string_view(s).substr(end, after - end);
+    }
+    found.sentenceStart = SentenceStartsAt(s, i, textStart);
+    if (!found.possessive) {
+      std::size_t next = end;
+      while (next < s.size() && IsBlank(s[next])) ++next;
+      found.beforeSurname = next > end && NameAt(s, next, lowerSurname);
+    }
+    out.append(s, copied, i - copied);
+    out += replacement(found);
+    copied = after;
+    i = after;
+  }
+  if (copied == 0) return;
+  out.append(s, copied, std::u32string::npos);
+  s = std::move(out);
+}
+
 struct WordRule {
   std::u32string_view find;
   std::u32string_view replacement;
@@ -360,13 +462,24 @@ std::string TemplatiseText(std::string_view text, std::int32_t nameAsPronoun) {
   const std::u32string forename = TrimmedName(core::CurrentStudentForename);
   const std::u32string knownAs = TrimmedName(core::CurrentStudentKnownAs);
   const std::u32string surname = TrimmedName(core::CurrentStudentSurname);
-  const std::u32string_view name = nameAsPronoun != 0 ? U"[He/She]" : U"[*He/She]";
+  const bool pronoun = nameAsPronoun != 0;
+  // The names become the name placeholder, their possessive the possessive
+  // one; before the surname a name always reads as the name ("She Jones"
+  // is no name). The surname's possessive keeps its ending.
+  const auto forenameForm = [pronoun](const NameMatch& m) -> std::u32string {
+    if (!m.possessive) return pronoun && !m.beforeSurname ? U"[He/She]" : U"[*He/She]";
+    if (m.sentenceStart) return pronoun ? U"[His/Her]" : U"[*His/Her]";
+    return pronoun ? U"[his/her]" : U"[*his/her]";
+  };
+  const auto surnameForm = [](const NameMatch& m) { return U"[surname]" + std::u32string(m.suffix); };
+  bool textStart = true;
   for (Piece& piece : pieces) {
     if (piece.tag) continue;
     std::u32string& s = piece.text;
-    ReplaceWord(s, forename, name, false);
-    ReplaceWord(s, knownAs, name, false);
-    ReplaceWord(s, surname, U"[surname]", false);
+    ReplaceName(s, forename, surname, textStart, forenameForm);
+    ReplaceName(s, knownAs, surname, textStart, forenameForm);
+    ReplaceName(s, surname, {}, textStart, surnameForm);
+    textStart = SentenceStartsAt(s, s.size(), textStart);
     for (const WordRule& rule : kWordRules) ReplaceWord(s, rule.find, rule.replacement, rule.exact, rule.punctuationAfter);
     // Two blanks after a full stop.
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {

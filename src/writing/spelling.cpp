@@ -10,6 +10,7 @@
 #include "core/checksum.h"
 #include "core/records.h"
 #include "core/unicode_text.h"
+#include "writing/text_tags.h"
 
 namespace writing {
 
@@ -491,7 +492,28 @@ void AddUserWords(std::string_view text) {
 }
 
 // ---- Misspelt-word scan ----------------------------------------------------
-//
+
+namespace {
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+}  // namespace
+
+bool IsSpeltRight(std::string_view word) {
+  if (IsDictionaryKey(word) || IsDictionaryKey(core::FromUtf32(LowerText(core::ToUtf32(word))))) return true;
+  // A word joined with hyphens ("well-chosen", "multi-step"): right when
+  // each part is a word.
+  if (word.find('-') == std::string_view::npos) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t hyphen = word.find('-', start);
+    const std::string_view part = word.substr(start, hyphen == std::string_view::npos ? hyphen : hyphen - start);
+    if (part.empty() || !IsSpeltRight(part)) return false;
+    if (hyphen == std::string_view::npos) return true;
+    start = hyphen + 1;
+  }
+}
+
 // Positions below are 1-based character positions, as the callers give them.
 // Where the scan differs from a plain left-to-right walk:
 // - the last word of the text is checked too (the text needs no character
@@ -499,6 +521,13 @@ void AddUserWords(std::string_view text) {
 // - after an accepted word the character that ended it is examined as any
 //   character between words, so a tag right after a word ("good[/b]") is
 //   skipped rather than read as words;
+// - style, colour or font tags between two letters of a word, one or
+//   several in a row, leave one word ("res[s]earch[/s]ed" and
+//   "res[b][red]earched" are "researched"), its start and end taking the
+//   tags in;
+// - a word joined with hyphens is right when each part is (IsSpeltRight);
+// - letters written against a digit ("3-D", "10th", "Year7") are part of a
+//   figure and are not checked;
 // - a word of only "-" and "'" is passed over, so a resumed search moves on.
 
 int FindMisspeltWord(std::string_view text, int position) {
@@ -519,14 +548,23 @@ int FindMisspeltWord(std::string_view text, int position) {
       ++p;
       continue;
     }
+    if (!word.empty() && c == U'[') {
+      // Tags inside the word: the word goes on after them.
+      const std::size_t tag = WordKeepingTagsLength(chars, static_cast<std::size_t>(p - 1));
+      const auto after = static_cast<std::size_t>(p - 1) + tag;
+      if (tag > 0 && after < chars.size() && IsWordCharacter(chars[after])) {
+        p += static_cast<int>(tag);
+        continue;
+      }
+    }
     if (!word.empty()) {
       std::size_t keep = word.size();
       while (keep > 0 && (word[keep - 1] == U'-' || word[keep - 1] == U'\'')) --keep;
       MisspeltWordEnd -= static_cast<int>(word.size() - keep);
       word.resize(keep);
-      if (!word.empty() && !IsDictionaryKey(core::FromUtf32(word)) && !IsDictionaryKey(core::FromUtf32(LowerText(word)))) {
-        return MisspeltWordEnd + 2;
-      }
+      const bool figure = (MisspeltWordStart > 0 && IsDigit(chars[static_cast<std::size_t>(MisspeltWordStart - 1)])) ||
+                          (!atEnd && IsDigit(c));
+      if (!word.empty() && !figure && !IsSpeltRight(core::FromUtf32(word))) return MisspeltWordEnd + 2;
       word.clear();
       MisspeltWordStart = p - 1;
       MisspeltWordEnd = p;

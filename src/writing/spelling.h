@@ -111,6 +111,11 @@ std::shared_ptr<const DictionaryMap> DictionarySnapshot();
 // thread.
 bool IsDictionaryKey(std::string_view word);
 
+// True when the word is spelt right: it, or its lower case, is a key of
+// DictionaryMap, or it is joined with hyphens and each part is spelt right
+// ("well-chosen"). False before ready. Safe on any thread.
+bool IsSpeltRight(std::string_view word);
+
 // Set by the worker when the index is published and by the idle work after
 // the user's words were added: the report boxes are to be drawn again with
 // their spelling marks. The idle work clears it.

@@ -26,9 +26,25 @@ namespace {
 
 constexpr std::string_view kLoadingDocumentText = "Loading document from the Internet.";
 
+// The first line of a server failure: its reason without the advice after it.
+std::string FailureReason(std::string_view failure) {
+  const std::size_t end = failure.find_first_of("\r\n");
+  const std::string_view reason = core::TrimBlanks(failure.substr(0, end));
+  return reason.empty() ? std::string("The server did not answer.") : std::string(reason);
+}
+
+// A picture of the report; the first that the server failed to give is
+// named in LastStudentLoadFailure.
 int FetchPicture(const std::string& user, const std::string& password, std::int32_t imageId) {
   const auto& fetch = EditorHooks().fetchImageById;
-  return imageId > 0 && fetch ? fetch(user, password, imageId) : 0;
+  if (imageId <= 0 || !fetch) return 0;
+  server::LastServerError.clear();
+  const int picture = fetch(user, password, imageId);
+  // A picture the server could not be asked for, or failed to give.
+  if (picture == 0 && !server::LastServerError.empty() && LastStudentLoadFailure.empty()) {
+    LastStudentLoadFailure = "A picture could not be downloaded: " + FailureReason(server::LastServerError);
+  }
+  return picture;
 }
 
 // The class teachers' signatures: the form's tutors, then the teachers
@@ -109,15 +125,16 @@ server::DocumentRequest StudentDocumentRequest(const core::StudentRecord& studen
   return request;
 }
 
+// Downloads the student's document with its paragraphs. Its stamp (fetched
+// in this run) is set only when the download succeeded, so that a failed
+// one is tried again when the student is next opened; a failure leaves its
+// reason in LastStudentLoadFailure.
 void DownloadStudentDocument(const std::string& user, const std::string& password,
                              const core::StudentRecord& student, std::int32_t layoutId) {
   const bool schoolPeriod = core::CurrentReportId == core::SchoolDetails.report;
   const server::DocumentRequest request = StudentDocumentRequest(student, layoutId);
   core::DocumentRecord* known = CurrentDocument(student.id);
-  if (known != nullptr) {
-    core::CurrentDocumentId = known->id;
-    known->downloadStamp = core::NowDateValue();
-  }
+  if (known != nullptr) core::CurrentDocumentId = known->id;
   {
     // The wait window shows only when the server is slow to answer: a
     // report that comes at once is drawn without it.
@@ -125,12 +142,22 @@ void DownloadStudentDocument(const std::string& user, const std::string& passwor
     server::DownloadDocument(user, password, 0, request.documentId, student.id, student.form_id, request.reportId,
                              layoutId, student.year_id, core::ids::kInternetAccessStatusBar);
   }
-  if (known != nullptr) return;
+  const bool downloaded = server::LastServerError.empty();
+  if (!downloaded && LastStudentLoadFailure.empty()) {
+    LastStudentLoadFailure = "The report could not be downloaded: " + FailureReason(server::LastServerError);
+  }
+  if (known != nullptr) {
+    if (downloaded) {
+      // The reply may have replaced the map's entries: look it up again.
+      if (core::DocumentRecord* document = CurrentDocument(student.id)) document->downloadStamp = core::NowDateValue();
+    }
+    return;
+  }
   if (core::DocumentRecord* brought = CurrentDocument(student.id)) {
     core::CurrentDocumentId = brought->id;
-    brought->downloadStamp = core::NowDateValue();
+    if (downloaded) brought->downloadStamp = core::NowDateValue();
     core::LinkStudentsToDocuments();
-  } else if (!server::LastServerError.empty() && schoolPeriod) {
+  } else if (!downloaded && schoolPeriod) {
     server::ShowHttpStatusMessage(server::LastServerError);
   }
   core::BuildStudentArray(user, password);
@@ -181,6 +208,7 @@ std::int32_t LoadStudentDocument(const std::string& user, const std::string& pas
   // The entry is copied: rebuilding the array below replaces it.
   const core::StudentRecord student = *entry;
   LastLoadedStudentId = student.id;
+  LastStudentLoadFailure.clear();
 
   LoadPictures(user, password, student);
 
@@ -208,6 +236,20 @@ std::int32_t LoadStudentDocument(const std::string& user, const std::string& pas
   if (EditorHooks().scrollToSubject) EditorHooks().scrollToSubject(core::CurrentSubjectName);
   RedrawLists();
   return student.id;
+}
+
+std::string LoadStudentForOutput(const std::string& user, const std::string& password) {
+  // The student shown may have been opened from what memory held (a
+  // download that failed, or a picture): opened again, its report is asked
+  // for once more.
+  bool again = core::CurrentStudentId == LastLoadedStudentId && !LastStudentLoadFailure.empty();
+  if (const core::DocumentRecord* document = CurrentDocument(core::CurrentStudentId);
+      document == nullptr || document->downloadStamp == 0) {
+    again = again || core::OfflineMode.load() == 0;
+  }
+  LastStudentLoadFailure.clear();
+  LoadStudentDocument(user, password, again ? 1 : 0, 1);
+  return LastStudentLoadFailure;
 }
 
 bool FetchStudentDocumentAhead(const std::string& user, const std::string& password, std::int32_t studentId) {

@@ -18,11 +18,25 @@ inline std::int32_t LastLoadedStudentId = -1;
 // without it, choosing the shown student again only redraws the student
 // list. The document is downloaded when it was not fetched in this run
 // (never offline); a failed download leaves the boxes to the paragraphs in
-// memory and the offline copies, and its error is shown only for the
-// school's current report period. The student's id, or -1 when nothing was
+// memory and the offline copies, is tried again at the next opening, and its
+// error is shown only for the school's current report period (and for a
+// document not known before). A failed download or picture leaves its reason
+// in LastStudentLoadFailure. The student's id, or -1 when nothing was
 // loaded. The fourth argument is not read.
 std::int32_t LoadStudentDocument(const std::string& user, const std::string& password, std::int32_t force,
                                  std::int32_t unused = 0);
+
+// Why the last opening of a student could not bring the report whole from
+// the server ("The report could not be downloaded: " or "A picture could
+// not be downloaded: " and the server's reason); empty when it could.
+inline std::string LastStudentLoadFailure;
+
+// Opens the current student's report for an output (printing, PDF and
+// rich-text files, e-mail): as LoadStudentDocument, and the student shown
+// already is opened again when the report was not downloaded in this run or
+// its opening failed. The reason it is not whole (LastStudentLoadFailure):
+// such a report is not to be output from what memory holds.
+std::string LoadStudentForOutput(const std::string& user, const std::string& password);
 
 // While set (an output run opening student after student), opening a
 // student draws the student and statement lists at most once every

@@ -47,6 +47,24 @@ std::optional<std::int32_t> ColourTagColour(std::string_view name) {
   return std::nullopt;
 }
 
+bool KeepsWordWhole(std::string_view inner) {
+  std::string name = TagName(inner);
+  if (!name.empty() && name.front() == '/') name.erase(0, 1);
+  return StyleTagBit(name) != 0 || ColourTagColour(name).has_value() || name == "font";
+}
+
+std::size_t WordKeepingTagsLength(std::u32string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && text[end] == U'[') {
+    const std::size_t close = text.find(U']', end + 1);
+    if (close == std::u32string_view::npos) break;
+    const std::u32string_view inner = text.substr(end + 1, close - end - 1);
+    if (inner.find(U'[') != std::u32string_view::npos || !KeepsWordWhole(core::FromUtf32(inner))) break;
+    end = close + 1;
+  }
+  return end - at;
+}
+
 bool IsReportTextTag(std::string_view inner) {
   if (!inner.empty() && inner.front() == '/') return true;
   const std::string name = TagName(inner);

@@ -41,6 +41,17 @@ std::optional<std::int32_t> ColourTagColour(std::string_view name);
 inline constexpr std::array<std::string_view, 10> FormattingTagNames = {
     "b", "i", "u", "s", "red", "green", "blue", "purple", "pink", "black"};
 
+// True for a tag that changes only how letters look: a style, colour or
+// font tag, opening or closing (the inner text between the brackets).
+// Standing inside a word ("res[s]earch[/s]ed") it leaves one word, for the
+// word count and the spelling check alike.
+bool KeepsWordWhole(std::string_view inner);
+
+// The length of the run of such tags that begins at `at` in `text` (from
+// its first "[" to its last "]"), 0 when no tag that keeps a word whole
+// begins there. Letters on both sides of the run are one word.
+std::size_t WordKeepingTagsLength(std::u32string_view text, std::size_t at);
+
 // True when a bracketed group's inner text is a tag of the vocabulary: a
 // closing tag (it begins with "/") or a group whose name is a tag name
 // (styles, colours, "font", "c", "r", "l", "raw", the pictures, "grid",

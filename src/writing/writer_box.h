@@ -175,8 +175,12 @@ struct WriterBox {
 inline core::RecordList<WriterBox> WriterBoxList;
 
 // The text selected in the active report-text box, empty when nothing is
-// selected: the editor's mouse handling and context menu set it, the
-// commands read it; activating a box empties it. Window thread only.
+// selected: the editor's mouse handling, keys and context menu set it, and
+// each change of the active box's text sets it to what the box then has
+// selected; activating a box empties it. The context menu's word and the
+// margin's AI menu set it to text that is not selected, for their own items:
+// the commands that replace the selection read the box's selection itself
+// (ActiveBoxSelection). Window thread only.
 inline std::string ActiveSelectionText;
 
 // Page size of the current layout in tenths of a millimetre (swapped for

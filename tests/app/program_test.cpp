@@ -877,7 +877,10 @@ TEST_F(ProgramTest, DialogsAndTheMainWindowBehindThemAreTitledWithTheBrandsName)
 // The check of every listed pupil, once with the dictionary ready and once
 // begun while it is still being indexed (as on a slow computer straight
 // after the start-up): the check waits for it and finds the pupils' words,
-// never "No spelling errors found" from a dictionary not there yet.
+// never "No spelling errors found" from a dictionary not there yet. It is
+// begun, as a quick teacher may, while the start-up's showing of the
+// current subject still waits for its idle moment: each word found stays
+// selected until Skip, and the walk finds every word, none passed over.
 TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
   constexpr int kSpellWord = 843;
   constexpr int kSpellSkip = 855;
@@ -924,6 +927,9 @@ TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
                     return dictionary;
                   });
                 }
+                // Straight after the start-up (the test's first idle moment
+                // may come before the main loop's).
+                mainwindow::ShowSubjectWhenIdle = 1;
                 plat::PostMenuEvent(ids::kMainWindow, ids::kMenuSpellchecker);
               })
         .Then([] { return plat::IsWindow(ids::kSpellcheckerWindow) && !plat::IsWindowHidden(ids::kSpellcheckerWindow); },
@@ -947,17 +953,10 @@ TEST_F(ProgramTest, TheSpellcheckerChecksEveryListedPupil) {
     EXPECT_EQ(mainwindow::SpellcheckStudentList.size(), static_cast<std::size_t>(listed));
     // The walk ended on the last listed pupil, whose report is the one open.
     EXPECT_EQ(lastStudent, mainwindow::SpellcheckStudentList.back());
-    // The words came pupil by pupil in list order, and some pupil had one.
-    ASSERT_FALSE(words.empty());
-    ASSERT_LT(words.size(), 200u);
-    std::size_t position = 0;
-    for (const std::string& word : words) {
-      const std::int32_t id = std::stoi(word.substr(word.rfind('@') + 1));
-      const auto& list = mainwindow::SpellcheckStudentList;
-      const auto at = static_cast<std::size_t>(std::find(list.begin(), list.end(), id) - list.begin());
-      EXPECT_GE(at, position) << word;
-      position = std::max(position, at);
-    }
+    // Every misspelt word of every listed pupil, in order: only Amelia's
+    // French report has any (those after its placeholder included).
+    const std::string amelia = "@1";
+    EXPECT_EQ(words, (std::vector<std::string>{"Très" + amelia, "bien" + amelia, "au" + amelia, "lait" + amelia}));
     ForgetRun();
   }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,8 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "support/chat_service.h"
+#include "support/protocol_values.h"
+#include "writing/placeholders.h"
 #include "writing/writer_box.h"
 #include "support/seed_school_ids.h"
 
@@ -179,6 +182,66 @@ class AiCommandsTest : public mainwindow_test::SignedInTest {
 
   static std::string Lower(std::string_view text) { return core::ToLowerText(text); }
 
+  // Amelia's report open, the start of her English highlighted and taken
+  // into Tandemloom, the sentence ended by typing, and girls, a boy and a
+  // non-binary pupil of the form chosen for the group (chosen_, Amelia first).
+  void StartGroupTextForAmeliaAndThreeOthers() {
+    StartWith(kAmelia);
+    writing::WriterBox* english = ReportBoxOf(kEnglish);
+    ASSERT_NE(english, nullptr);
+    ASSERT_EQ(english->text.rfind(kHighlighted, 0), 0u) << english->text;
+    mainwindow_test::DragOverText(*english, 0, static_cast<std::int32_t>(std::string_view(kHighlighted).size()));
+    plat::PostMenuEvent(kMainWindow, kMenuGroupWriting);
+    DispatchWaitingEvents();
+    ASSERT_EQ(core::GroupWritingMode, 1);
+    RunTimers();
+    writing::WriterBox* group = nullptr;
+    for (writing::WriterBox& box : writing::WriterBoxList)
+      if (box.type == writing::BoxReportText) group = &box;
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->text, kHighlighted);
+    mainwindow_test::ClickAfterText(*group);
+    ASSERT_TRUE(plat::test::TypeText(group->canvas, " at home."));
+    DispatchWaitingEvents();
+    ASSERT_EQ(group->text, std::string(kHighlighted) + " at home.");
+    chosen_ = {kAmelia};
+    for (int i = 0; i < core::StudentArrayCount && chosen_.size() < 4; ++i) {
+      const core::StudentRecord& s = core::StudentArray[std::size_t(i)];
+      if (s.id == kAmelia) continue;
+      mainwindow_test::ClickStudentRow(i);
+      chosen_.push_back(s.id);
+    }
+    std::vector<std::int32_t> genders;
+    for (std::int32_t id : chosen_)
+      genders.push_back(core::StudentArray[std::size_t(mainwindow_test::StudentRow(id))].gender);
+    for (std::int32_t gender : {core::GenderBoy, core::GenderGirl, 2})
+      EXPECT_GT(std::count(genders.begin(), genders.end(), gender), 0) << gender;
+  }
+
+  // The start of the shown pupil's English ("[forename]" and the next word)
+  // highlighted by a drag, and AI Copy opened on it from the editor's toolbar.
+  void OpenAiCopyOnTheStartOfEnglish() {
+    writing::WriterBox* english = ReportBoxOf(kEnglish);
+    ASSERT_NE(english, nullptr);
+    RunTimers();
+    ASSERT_EQ(english->text.rfind("[forename] ", 0), 0u) << english->text;
+    mainwindow_test::DragOverText(*english, 0, 16);
+    ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+    ASSERT_TRUE(plat::IsWindow(kAiCopyWindow));
+    ASSERT_FALSE(plat::IsWindowHidden(kAiCopyWindow));
+  }
+
+  // The English text queued for a pupil.
+  static const core::PendingSaveRecord* QueuedEnglish(std::int32_t id) {
+    return core::PendingSaveList.FindKeep([id](const core::PendingSaveRecord& p) {
+      return p.student == id && p.subject == kEnglish && p.invalid == 0;
+    });
+  }
+
+  static constexpr const char* kHighlighted =
+      "[forename] reads widely and writes with flair. [He/She] should keep drafting";
+  std::vector<std::int32_t> chosen_;
+
   reportserver::ChatService chat_;
   mainwindow_test::Messages messages_;
 };
@@ -249,41 +312,35 @@ TEST_F(AiCommandsTest, EachEditorCommandSendsItsPromptAndTheKeyOnlyInTheAuthoriz
       << ReportBoxOf(kEnglish)->text;
 }
 
-TEST_F(AiCommandsTest, GroupWritingSendsNoStudentsNameGenderOrRecord) {
-  StartWith(kAmelia);
-  // The teacher highlights the start of Amelia's English text, starts
-  // Tandemloom with it and ends the sentence by typing.
+// After typing over a selection the margin's rewrite sends the text as it
+// stands. What the rewrite read is not a selection: Bold afterwards finds
+// nothing selected and leaves the text as it is.
+TEST_F(AiCommandsTest, ARewriteAfterTypingOverASelectionSendsTheTextAsItStands) {
+  StartWith(kOliver);
   writing::WriterBox* english = ReportBoxOf(kEnglish);
   ASSERT_NE(english, nullptr);
-  const std::string highlighted = "[forename] reads widely and writes with flair. [He/She] should keep drafting";
-  ASSERT_EQ(english->text.rfind(highlighted, 0), 0u) << english->text;
-  mainwindow_test::DragOverText(*english, 0, static_cast<std::int32_t>(highlighted.size()));
-  plat::PostMenuEvent(kMainWindow, kMenuGroupWriting);
-  DispatchWaitingEvents();
-  ASSERT_EQ(core::GroupWritingMode, 1);
   RunTimers();
-  writing::WriterBox* group = nullptr;
-  for (writing::WriterBox& box : writing::WriterBoxList)
-    if (box.type == writing::BoxReportText) group = &box;
-  ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->text, highlighted);
-  mainwindow_test::ClickAfterText(*group);
-  ASSERT_TRUE(plat::test::TypeText(group->canvas, " at home."));
+  mainwindow_test::DragOverText(*english, 11, 24);  // "needs to read"
+  ASSERT_TRUE(plat::test::TypeText(english->canvas, "reads"));
   DispatchWaitingEvents();
-  ASSERT_EQ(group->text, highlighted + " at home.");
-  // Girls, a boy and a non-binary pupil of the form join the group.
-  std::vector<std::int32_t> chosen = {kAmelia};
-  for (int i = 0; i < core::StudentArrayCount && chosen.size() < 4; ++i) {
-    const core::StudentRecord& s = core::StudentArray[std::size_t(i)];
-    if (s.id == kAmelia) continue;
-    mainwindow_test::ClickStudentRow(i);
-    chosen.push_back(s.id);
-  }
-  std::vector<std::int32_t> genders;
-  for (std::int32_t id : chosen) genders.push_back(core::StudentArray[std::size_t(mainwindow_test::StudentRow(id))].gender);
-  for (std::int32_t gender : {core::GenderBoy, core::GenderGirl, 2})
-    EXPECT_GT(std::count(genders.begin(), genders.end(), gender), 0) << gender;
+  ASSERT_EQ(english->text, "[forename] reads more often at home.");
+  chat_.ClearRequests();
+  chat_.Answer(ChatAnswer::Completion(""));
+  ClickAiButton(kEnglish);
+  ChooseAiItem(kMenuFirstAiAction);
+  const auto requests = chat_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, ExpectedBody("Using easy to understand words, rewrite the text below using different "
+                                           "words\nOliver reads more often at home."))
+      << requests[0].raw_body;
+  RunTimers();
+  ASSERT_TRUE(ClickEditorToolbarButton("Bold"));
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, "[forename] reads more often at home.");
+}
 
+TEST_F(AiCommandsTest, GroupWritingSendsNoStudentsNameGenderOrRecord) {
+  ASSERT_NO_FATAL_FAILURE(StartGroupTextForAmeliaAndThreeOthers());
+  const std::vector<std::int32_t>& chosen = chosen_;
   chat_.SetDefaultContent("Alex reads a lot and writes well. He should draft at home.");
   PressGadget(kGroupAddUsingAiButton);
   EXPECT_EQ(core::GroupWritingMode, 0);
@@ -307,15 +364,160 @@ TEST_F(AiCommandsTest, GroupWritingSendsNoStudentsNameGenderOrRecord) {
   // Each chosen pupil's English gets the answer as a template, which reads
   // with the pupil's own name and pronouns.
   for (std::int32_t id : chosen) {
-    const core::PendingSaveRecord* entry = core::PendingSaveList.FindKeep([id](const core::PendingSaveRecord& p) {
-      return p.student == id && p.subject == kEnglish && p.invalid == 0;
-    });
+    const core::PendingSaveRecord* entry = QueuedEnglish(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_NE(entry->text.find("[He/She] reads a lot and writes well.  [He/She] should draft at home."), std::string::npos)
         << entry->text;
     EXPECT_EQ(entry->text.find("Alex"), std::string::npos) << entry->text;
   }
   EXPECT_TRUE(messages_.Saw("Action completed ok.  Cost in AI tokens: original text (28) + completion (12) = 40"));
+}
+
+TEST_F(AiCommandsTest, GroupWritingTurnsEveryFormOfTheMadeUpPupilBackIntoEachPupilsOwn) {
+  ASSERT_NO_FATAL_FAILURE(StartGroupTextForAmeliaAndThreeOthers());
+  // The service answers about the made-up pupil with possessives in each
+  // form and case, and the surname's.
+  chat_.SetDefaultContent("Alex's story was good. ALEX'S drafts and Alex' notes show care; Taylor's class enjoyed "
+                          "Alex Taylor\xE2\x80\x99s poem.");
+  PressGadget(kGroupAddUsingAiButton);
+  ASSERT_EQ(core::GroupWritingMode, 0);
+  ASSERT_EQ(chat_.Requests().size(), chosen_.size());
+  const std::string added = "[His/Her] story was good.  [His/Her] drafts and [his/her] notes show care; "
+                            "[surname]'s class enjoyed [*He/She] [surname]\xE2\x80\x99s poem.  ";
+  for (std::int32_t id : chosen_) {
+    const core::PendingSaveRecord* entry = QueuedEnglish(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_TRUE(entry->text.ends_with(added)) << entry->text;
+  }
+
+  // What the server stores after Save holds no word of the made-up pupil,
+  // and each pupil's report names that pupil.
+  server_.ClearRequests();
+  plat::PostMenuEvent(kMainWindow, kMenuSave, 0, 0);
+  DispatchWaitingEvents();
+  std::vector<std::string> saved;
+  for (const auto& request : server_.RequestsFor("saveparagraph")) {
+    if (request.body.value("subject", "") != std::to_string(kEnglish)) continue;
+    const std::string text = reportserver::DecodeServerValue(request.body.value("body", "")).value_or("");
+    saved.push_back(request.body.value("student", ""));
+    const std::int32_t id = std::atoi(saved.back().c_str());
+    const std::string shown = writing::ReadAsInReportBox(text, writing::PupilWordsById(id), false, true, false);
+    for (const char* word : {"alex", "taylor"}) EXPECT_EQ(Lower(shown).find(word), std::string::npos) << shown;
+    const writing::PupilWords pupil = writing::PupilWordsById(id);
+    EXPECT_NE(shown.find(pupil.surname + "'s class enjoyed " + pupil.knownAs + " " + pupil.surname + "\xE2\x80\x99s poem."),
+              std::string::npos)
+        << shown;
+  }
+  std::vector<std::string> wanted;
+  for (std::int32_t id : chosen_) wanted.push_back(std::to_string(id));
+  std::sort(saved.begin(), saved.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(saved, wanted);
+}
+
+// AI Copy's window works for the pupil it was opened on: choosing another
+// pupil closes it, a click on Perform action or Paste that comes after that
+// choice does nothing, and an opening with nothing highlighted offers no
+// other pupil's text. The server's stored texts and the service's log are
+// the witnesses.
+TEST_F(AiCommandsTest, AiCopyBelongsToThePupilItWasOpenedOn) {
+  StartWith(kAmelia);
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal), "Amelia reads");
+
+  // Oliver chosen while the window is open: the teacher clicks into his
+  // English and tries Perform action and Paste.
+  ChooseStudent(kOliver);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  writing::WriterBox* oliversEnglish = ReportBoxOf(kEnglish);
+  ASSERT_NE(oliversEnglish, nullptr);
+  mainwindow_test::ClickAfterText(*oliversEnglish);
+  const std::string oliversText = oliversEnglish->text;
+  if (plat::test::ClickGadget(aigadgets::kCopyPerform)) DispatchWaitingEvents();
+  if (plat::test::ClickGadget(aigadgets::kCopyPaste)) DispatchWaitingEvents();
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+
+  // AI with nothing of Oliver's highlighted: the hint, not Amelia's text.
+  messages_.texts.clear();
+  ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+  plat::test::Pump(100);
+  DispatchWaitingEvents();
+  EXPECT_TRUE(messages_.Saw("First highlight some text!.")) << testing::PrintToString(messages_.texts);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+
+  // Opened on Amelia again; a click on Oliver's row and then at once on
+  // Perform action and Paste, all taken together.
+  ChooseStudent(kAmelia);
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  using plat::test::MouseAction;
+  const int oliverRow = mainwindow_test::StudentRow(kOliver);
+  for (MouseAction action : {MouseAction::kMove, MouseAction::kLeftDown, MouseAction::kLeftUp})
+    ASSERT_TRUE(plat::test::CanvasMouse(kStudentListCanvas, action, 60, mainwindow_test::StudentRowY(oliverRow)));
+  ASSERT_TRUE(plat::test::ClickGadget(aigadgets::kCopyPerform));
+  ASSERT_TRUE(plat::test::ClickGadget(aigadgets::kCopyPaste));
+  DispatchWaitingEvents();
+  RunTimers();
+  ASSERT_EQ(core::CurrentStudentId, kOliver);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  EXPECT_TRUE(chat_.Requests().empty());
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+
+  // On Oliver's own text the window works for him.
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyOriginal).rfind("Oliver ", 0), 0u);
+  PressGadget(aigadgets::kCopyPerform);
+  PressGadget(aigadgets::kCopyPaste);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  ASSERT_EQ(chat_.Requests().size(), 1u);
+  EXPECT_EQ(chat_.Requests()[0].SystemMessage().find("Amelia"), std::string::npos);
+
+  // What the server stores: Oliver's English names no one else, Amelia's is
+  // as it was.
+  server_.ClearRequests();
+  plat::PostMenuEvent(kMainWindow, kMenuSave, 0, 0);
+  DispatchWaitingEvents();
+  for (const auto& request : server_.RequestsFor("saveparagraph")) {
+    const std::string text = reportserver::DecodeServerValue(request.body.value("body", "")).value_or("");
+    EXPECT_EQ(request.body.value("student", ""), std::to_string(kOliver)) << text;
+    EXPECT_EQ(text.find("Amelia"), std::string::npos) << text;
+    EXPECT_NE(text.find("AI: [He/She]"), std::string::npos) << text;
+  }
+  EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+}
+
+// A result written for one pupil is never pasted for another: AI Copy
+// opened afresh on another pupil's text pastes nothing until that text has
+// been rewritten.
+TEST_F(AiCommandsTest, AiCopyOpenedOnAnotherPupilPastesNoResultOfTheFirst) {
+  StartWith(kAmelia);
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  PressGadget(aigadgets::kCopyPerform);
+  ASSERT_EQ(chat_.Requests().size(), 1u);
+  ASSERT_FALSE(plat::GetGadgetText(aigadgets::kCopyResult).empty());
+
+  // Oliver chosen (the window closes); AI Copy opened on his own English,
+  // its result box empty, and Paste pressed at once.
+  ChooseStudent(kOliver);
+  EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyResult), "");
+  const std::string oliversText = ReportBoxOf(kEnglish)->text;
+  PressGadget(aigadgets::kCopyPaste);
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text.find("AI:"), std::string::npos) << ReportBoxOf(kEnglish)->text;
+
+  // Nor is an earlier result of his own pasted once a later Perform has
+  // failed: the result box is empty, and so is what Paste puts in.
+  ASSERT_NO_FATAL_FAILURE(OpenAiCopyOnTheStartOfEnglish());
+  PressGadget(aigadgets::kCopyPerform);
+  ASSERT_FALSE(plat::GetGadgetText(aigadgets::kCopyResult).empty());
+  chat_.Answer(ChatAnswer::Error(429, "You exceeded your current quota."));
+  PressGadget(aigadgets::kCopyPerform);
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyStatus), "You exceeded your current quota.");
+  EXPECT_EQ(plat::GetGadgetText(aigadgets::kCopyResult), "");
+  PressGadget(aigadgets::kCopyPaste);
+  EXPECT_EQ(ReportBoxOf(kEnglish)->text, oliversText);
+  EXPECT_EQ(chat_.Requests().size(), 3u);
 }
 
 TEST_F(AiCommandsTest, TheKeyStaysOutOfTheTeachersCopyOfTheSchoolDetails) {

@@ -804,8 +804,8 @@ TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwner
 
 // Three students' reports e-mailed from the window's Start button through an
 // SMTP server on loopback: one message to each parent with that student's
-// pages, and a log that counts them; a second run is set apart by the
-// dashed line.
+// pages, and a log that counts them; a second run, asked to send to all
+// again, is set apart by the dashed line.
 TEST_F(OutputRunTest, ThreeStudentsAreEmailedEachToTheirOwnParents) {
   reportserver::SmtpPeer peer("starttls", 0, server_.CaFile().parent_path());
   ASSERT_TRUE(peer.ready());
@@ -829,14 +829,14 @@ TEST_F(OutputRunTest, ThreeStudentsAreEmailedEachToTheirOwnParents) {
   RunWaitingEvents();
   ASSERT_EQ(plat::test::GadgetItems(layouts::kEmailRecipientsList).size(), 3u);
 
-  auto send = [&] {
+  auto send = [&](const char* question, int button) {
     UserScript answers;
-    Answer(answers, {{"Sure?", core::ids::kMessageYesButton}, {"Completed E-Mail.", core::ids::kMessageOkButton}});
+    Answer(answers, {{question, button}, {"Completed E-Mail.", core::ids::kMessageOkButton}});
     ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailStartButton));
     RunWaitingEvents();
     EXPECT_TRUE(answers.Finished());
   };
-  send();
+  send("Sure?", core::ids::kMessageYesButton);
   struct Parent {
     const char* address;
     const char* name;
@@ -869,7 +869,8 @@ TEST_F(OutputRunTest, ThreeStudentsAreEmailedEachToTheirOwnParents) {
   EXPECT_EQ(layouts::EmailLogText.find("s3cret"), std::string::npos);
   EXPECT_EQ(core::CurrentStudentId, 1);
 
-  send();
+  // All three were sent before: No sends to all three again.
+  send("Sent before.", core::ids::kMessageNoButton);
   EXPECT_EQ(peer.Messages().size(), 6u);
   const std::string dashes = "\r\n\r\n" + std::string(69, '-') + "\r\n\r\n";
   const std::size_t separator = layouts::EmailLogText.find(dashes);

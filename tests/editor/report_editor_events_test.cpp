@@ -462,21 +462,63 @@ TEST_F(ReportEditorEvents, TypingInsideAHiddenTagAndLeavingTheBox) {
   EXPECT_EQ(Box().selection_end, 7);
 }
 
-TEST_F(ReportEditorEvents, ShiftWithTheArrowsMovesTheOneEndEachKeyOwns) {
+// Shift with a key moves the caret and keeps the anchor: coming back
+// shrinks the selection, and going past the anchor selects on its other
+// side.
+TEST_F(ReportEditorEvents, ShiftWithTheArrowsMovesTheCaretAndKeepsTheAnchor) {
   Report("abcdef");
   Place(2);
   Key(Key::kRight, Modifier::kShift);
   EXPECT_EQ(Selected(), "c");
   Key(Key::kLeft, Modifier::kShift);
-  // Left moved the start: the character passed stays selected, the caret before it.
-  EXPECT_EQ(Selected(), "c");
+  EXPECT_EQ(Selected(), "");
   EXPECT_EQ(Box().caret, 2);
+  Key(Key::kLeft, Modifier::kShift);
+  EXPECT_EQ(Selected(), "b");
+  EXPECT_EQ(Box().caret, 1);
   Key(Key::kLeft);
   EXPECT_EQ(Selected(), "");
-  EXPECT_EQ(Box().caret, 1);
+  EXPECT_EQ(Box().caret, 0);
+  Key(Key::kEnd, Modifier::kShift);
   Key(Key::kHome, Modifier::kShift);
   EXPECT_EQ(Box().caret, 0);
-  EXPECT_EQ(Selected(), "a");
+  EXPECT_EQ(Selected(), "");
+}
+
+// A press sets the anchor and a drag moves the caret from it; Shift with a
+// key or a press moves the caret of a mouse selection and keeps its anchor.
+TEST_F(ReportEditorEvents, ShiftExtendsAMouseSelectionFromItsAnchor) {
+  struct Case {
+    const char* name;
+    std::int32_t from, to;  // the drag
+    std::vector<std::pair<int, int>> keys;  // then key and modifiers
+    std::int32_t shiftPress;  // then a Shift+press there, -1 for none
+    const char* selected;
+  };
+  const Case cases[] = {
+      {"a forward drag, then Shift+Left", 2, 5, {{Key::kLeft, Modifier::kShift}}, -1, "cd"},
+      {"a backward drag, then Shift+Right", 5, 2, {{Key::kRight, Modifier::kShift}}, -1, "de"},
+      {"a drag, then Shift+End", 4, 2, {{Key::kEnd, Modifier::kShift}}, -1, "ef"},
+      {"a drag, then a Shift+press before the anchor", 2, 5, {}, 0, "ab"},
+      {"a drag, then a Shift+press past the caret", 2, 3, {}, 5, "cde"},
+      {"a click, then a Shift+press", 1, 1, {}, 4, "bcd"},
+      {"Shift+Right, then a Shift+press", 1, 1, {{Key::kRight, Modifier::kShift}}, 3, "bc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layouts::WaitForDrawingThreads();
+    Report("abcdef");
+    Place(6);
+    Drag(c.from, c.to);
+    for (const auto& [key, modifiers] : c.keys) Key(key, modifiers);
+    if (c.shiftPress >= 0) {
+      const auto [x, y] = PointOf(c.shiftPress);
+      ASSERT_TRUE(plat::test::CanvasMouse(Box().canvas, MouseAction::kLeftDown, x, y, Modifier::kShift));
+      ASSERT_TRUE(plat::test::CanvasMouse(Box().canvas, MouseAction::kLeftUp, x, y, Modifier::kShift));
+      RunWaitingEvents();
+    }
+    EXPECT_EQ(Selected(), c.selected);
+  }
 }
 
 // Shift held over several arrows moves the one end again and again: the
@@ -523,6 +565,25 @@ TEST_F(ReportEditorEvents, ShiftWithTheArrowsGrowsTheSelectionOverSeveralKeys) {
   Key(Key::kLeft);
   EXPECT_EQ(Selected(), "");
   EXPECT_EQ(writing::ActiveSelectionText, "");
+}
+
+// A character typed over a selection replaces it, a word end too (the word
+// it ends is the one before the selection), and the text before it is an
+// undo step of its own.
+TEST_F(ReportEditorEvents, ACharacterTypedOverASelectionReplacesItInAnUndoStepOfItsOwn) {
+  Report("abc def");
+  Place(7);
+  Type("s");
+  for (int i = 0; i < 4; ++i) Key(Key::kLeft, Modifier::kShift);
+  ASSERT_EQ(Selected(), "defs");
+  Type(" ");
+  EXPECT_EQ(Box().text, "abc  ");
+  Key(Key::kLeft, Modifier::kShift);
+  Type("x");
+  EXPECT_EQ(Box().text, "abc x");
+  std::vector<std::string> texts;
+  for (const UndoCall& call : undo_) texts.push_back(call.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"abc def", "abc defs", "abc  "}));
 }
 
 // Home and End take the caret to the start and the end of the text; with

@@ -10,11 +10,13 @@
 // "Exit without saving".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "core/file_util.h"
 #include "core/ids.h"
 #include "core/records.h"
+#include "core/unicode_text.h"
 #include "editor/save_commands.h"
 #include "files/local_backups.h"
 #include "files/pending_saves.h"
@@ -51,6 +54,7 @@
 #include "support/protocol_values.h"
 #include "support/test_requests.h"
 #include "writing/editor_hooks.h"
+#include "writing/spelling.h"
 #include "writing/student_document.h"
 #include "writing/text_journals.h"
 #include "writing/writer_box.h"
@@ -354,6 +358,70 @@ TEST_F(SavingRunTest, SaveAutoSaveAndTheNextStudentSendEachChangedParagraphOnce)
 // a past period's, each report drawn by the drawing timer first. The server
 // keeps every paragraph as it was and no restore copy is made. The one
 // paragraph she then types in goes, once.
+// A style over part of two words (Shift+Right over "earched th", then the
+// toolbar's Strike) leaves the words as they were: the strip's and the status
+// bar's count and the spelling check are those of the text without it, and
+// Save sends the style.
+TEST_F(SavingRunTest, AStyleOverPartOfAWordLeavesItsCountAndSpelling) {
+  // The dictionary the program ships, indexed as at the start-up.
+  std::ifstream file(std::string(VELTRANO_GENERATED_RESOURCES_DIR) + "/dictionary.dat", std::ios::binary);
+  writing::StartDictionaryThread(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
+  ASSERT_TRUE(writing::WaitForDictionary(std::chrono::seconds(30)));
+  Start();
+  if (core::Settings.ShowSubjectWordCount == 0) Menu(kMenuShowSubjectWordCount);
+  ASSERT_NE(core::Settings.ShowSubjectWordCount, 0);
+  Choose(kAmelia);
+  Type(kEnglish, "Pupils researched the topic \"Holes\" with great care and real enthusiasm.");
+  // Selects `length` characters from `word` with keys, the caret coming
+  // from the text's end, and gives them the toolbar's `button` style.
+  const auto styleOver = [&](std::u32string_view word, int length, const char* button) {
+    ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kEnd));
+    ASSERT_NE(ActiveWriterBox(), nullptr);
+    const std::u32string text = core::ToUtf32(ActiveWriterBox()->text);
+    const std::size_t at = text.find(word);
+    ASSERT_NE(at, std::u32string::npos) << ActiveWriterBox()->text;
+    for (std::size_t i = text.size(); i > at; --i) ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kLeft));
+    for (int i = 0; i < length; ++i)
+      ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kRight, plat::Modifier::kShift));
+    RunWaitingEvents();
+    ClickEditorToolbar(button);
+  };
+  // Strike from the middle of "researched", ten characters.
+  styleOver(U"earched", 10, "Strike");
+  writing::WriterBox* box = ActiveWriterBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->text.find("res[s]earched th[/s]e topic"), std::string::npos) << box->text;
+  // Italic over the quoted title: the word after the opening quote counts.
+  styleOver(U"Holes", 5, "Italic");
+  box = ActiveWriterBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->text.find("topic \"[i]Holes[/i]\" with"), std::string::npos) << box->text;
+  ASSERT_TRUE(plat::test::PressKey(kMainWindow, plat::Key::kEnd));
+  RunWaitingEvents();
+  DrawReport();
+  EXPECT_EQ(box->words, 11);
+  std::vector<std::string> strip;
+  for (const layouts::StripText& text : layouts::StripTextsShown())
+    if (text.box == box->id.value()) strip.push_back(text.text);
+  EXPECT_NE(std::find(strip.begin(), strip.end(), "11"), strip.end());
+  // The status bar's count of the box, written each second.
+  const auto statusCount = [] { return plat::test::StatusBarFieldText(kMainStatusBar, kStatusWordCount); };
+  for (int i = 0; i < 300 && !statusCount().starts_with("11/"); ++i) {
+    plat::test::Pump(10);
+    RunWaitingEvents();
+  }
+  EXPECT_TRUE(statusCount().starts_with("11/")) << statusCount();
+  // The Spellchecker finds no misspelt word in the box.
+  Menu(kMenuSpellchecker);
+  ASSERT_TRUE(plat::IsWindow(kSpellcheckerWindow));
+  EXPECT_EQ(plat::GetGadgetText(843), "");
+  plat::test::CloseWindowBox(kSpellcheckerWindow);
+  RunWaitingEvents();
+  Menu(kMenuSave);
+  EXPECT_NE(ServerText(1).find("res[s]earched th[/s]e topic"), std::string::npos) << ServerText(1);
+  writing::ResetSpellingState();
+}
+
 TEST_F(SavingRunTest, LookingAtReportsSendsNothingAndTheOneTypedParagraphGoesOnce) {
   Start();
   const std::vector<reportserver::Json> before = server_.Records("paragraphs");

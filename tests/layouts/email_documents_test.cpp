@@ -2,15 +2,23 @@
 // defaults and port choices, a test message to the sender with its subject
 // and body expanded, a student's report with its pages attached in reverse
 // order, an address that differs from the stored one, Exit during a send,
-// and the windows a send disables are exactly those it enables again.
+// the windows a send disables are exactly those it enables again, and the
+// account's record of the reports sent.
 #include "layouts/email_documents.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "core/data_folders.h"
+#include "core/file_util.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
+#include "core/temp_folder.h"
 #include "files/connection_settings.h"
 #include "layouts/ids.h"
 #include "layouts/page_output.h"
@@ -60,6 +68,10 @@ class Email : public ::testing::Test {
     core::StudentArray[0].surname = "Lee";
     core::StudentArray[0].email = "parent@home.example";
     core::CurrentStudentId = writing::LastLoadedStudentId = 41;
+    // Ann's report, shown, was downloaded in this run.
+    core::DocumentRecord& document = core::DocumentMap[core::DocumentKey(core::CurrentReportId, 41)];
+    document.student_id = 41;
+    document.downloadStamp = 1;
     EmailLogText.clear();
   }
   void TearDown() override {
@@ -71,7 +83,9 @@ class Email : public ::testing::Test {
       if (plat::IsWindow(w)) plat::FreeWindow(w);
     }
     core::Connection.CaFile.clear();
+    EmailsSent.clear();
     core::StudentArrayCount = 0;
+    core::DocumentMap.clear();
     core::SchoolDetails = core::SchoolDetailsRecord{};
     test::LoadDefaultFonts();
     writing::LastLoadedStudentId = -1;
@@ -165,6 +179,79 @@ TEST_F(Email, ExitDuringASendCancelsIt) {
   EXPECT_EQ(outcome.sent, 0);
   EXPECT_EQ(plat::GetGadgetText(kEmailStatusLine), "Cancelled.");
   EXPECT_FALSE(plat::IsGadgetDisabled(kEmailStartButton));
+}
+
+// Exit during a student's send ends the run: that student and every one
+// after are counted as not sent, none is left out of the counts.
+TEST_F(Email, ExitDuringARunCountsTheStudentsNotReachedAsNotSent) {
+  SmtpPeer peer("starttls", 5);
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  plat::HideWindow(kEmailWindow, false);
+  ASSERT_TRUE(plat::test::ClickGadget(kEmailExitButton));
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|41^parent@home.example|");
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.sent, 0);
+  EXPECT_EQ(outcome.failed, 2);
+}
+
+// The account's record says "not known" while a message is on its way, so
+// that a program ended meanwhile never takes it for not sent, and "sent"
+// once the server took it; a message the server refused leaves no line.
+TEST_F(Email, TheRecordSaysNotKnownWhileAMessageIsOnItsWay) {
+  SmtpPeer peer("starttls", 1.5, {}, "refuse:1");
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  const core_test::TempFolder account;
+  const std::filesystem::path kept = core::AccountFolder;
+  core::AccountFolder = account.path();
+  const std::filesystem::path record = account.path() / "emailed.txt";
+  plat::HideWindow(kEmailWindow, false);
+  EmailsSent.clear();
+  const std::string onItsWay = std::to_string(core::CurrentReportId) + " 41 unknown\r\nend 1\r\n";
+  // The records seen while a run went on.
+  std::set<std::string> seen;
+  std::function<void()> watch = [&] {
+    if (std::filesystem::exists(record)) seen.insert(core_test::ReadBytes(record));
+    plat::test::RunLater(10, watch);
+  };
+  plat::test::RunLater(10, watch);
+  EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|");
+  EXPECT_EQ(outcome.failed, 1);
+  EXPECT_TRUE(seen.count(onItsWay)) << ::testing::PrintToString(seen);
+  EXPECT_EQ(core_test::ReadBytes(record), "end 0\r\n");
+  EXPECT_TRUE(EmailsSent.empty());
+
+  seen.clear();
+  outcome = EmailDocuments("user", "password", "41^parent@home.example|");
+  plat::test::CancelRunLater();
+  EXPECT_EQ(outcome.sent, 1);
+  EXPECT_TRUE(seen.count(onItsWay)) << ::testing::PrintToString(seen);
+  EXPECT_EQ(core_test::ReadBytes(record), std::to_string(core::CurrentReportId) + " 41 sent\r\nend 1\r\n");
+  EXPECT_EQ(EmailsSent, (core::EmailsSentMap{{{core::CurrentReportId, 41}, EmailSentState::kSent}}));
+  core::AccountFolder = kept;
+}
+
+// A record that cannot be written is told once per run, and the run goes on.
+TEST_F(Email, ARecordThatCannotBeWrittenIsToldOnce) {
+  SmtpPeer peer("starttls");
+  ASSERT_TRUE(peer.ready());
+  OpenFor(peer, server::kMailStartTls);
+  EmailsSent.clear();
+  const core_test::TempFolder account;
+  const std::filesystem::path kept = core::AccountFolder;
+  core_test::WriteBytes(account.path() / "file", "not a folder");
+  core::AccountFolder = account.path() / "file";
+  std::vector<std::string> reports;
+  core::SetFileFailureHandler([&](const std::string& message) { reports.push_back(message); });
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|41^parent@home.example|");
+  core::SetFileFailureHandler(nullptr);
+  core::AccountFolder = kept;
+  EXPECT_EQ(outcome.sent, 2);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("The record of the reports e-mailed could not be kept whole on this computer. ", 0), 0u)
+      << reports[0];
+  EXPECT_NE(reports[0].find("emailed.txt\" could not be written"), std::string::npos) << reports[0];
 }
 
 }  // namespace

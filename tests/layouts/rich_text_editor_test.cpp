@@ -101,6 +101,32 @@ TEST_F(RichTextEditor, QuickReplaceAndSpellingMarks) {
   EXPECT_GT(In(checked, 5, 9), 5);  // misspelt
 }
 
+// A style over part of a word leaves the word's spelling mark as for the
+// text without it: a right word split by a tag is not marked, a wrong one is
+// marked on both sides of the tag.
+TEST_F(RichTextEditor, AStyleInsideAWordLeavesItsSpellingMark) {
+  writing::WriterBox box = ReportBox();
+  std::vector<std::uint8_t> block = {1, 'r', 'e', 's', 'e', 'a', 'r', 'c', 'h', 'e', 'd', 1, 't', 'h', 'e', 0};
+  writing::PrepareDictionaryThread(block);
+  ASSERT_TRUE(writing::DictionaryReady());
+  RichTextContext spelling = editor_;
+  spelling.ShowSpellingErrors = 1;
+  // "res[s]earched th[/s]e": 0-2 "res", 6-13 "earched", 14-15 "th", 20-21 "e".
+  const Drawn right = Draw(box, "res[s]earched th[/s]e", kMarkRed, spelling);
+  EXPECT_EQ(In(right, 0, 21), 0);
+  // "res[b]aerched": both parts of the wrong word are marked.
+  const Drawn wrong = Draw(box, "res[b]aerched the", kMarkRed, spelling);
+  EXPECT_GT(In(wrong, 0, 3), 5);
+  EXPECT_GT(In(wrong, 6, 13), 5);
+  EXPECT_EQ(In(wrong, 14, 17), 0);
+  // Several tags in a row inside a word, and a quote against a styled word.
+  EXPECT_EQ(In(Draw(box, "res[b][red]earched[/red][/b] the", kMarkRed, spelling), 0, 30), 0);
+  EXPECT_EQ(In(Draw(box, "'[b]the[/b]' (\"[i]the[/i]\")", kMarkRed, spelling), 0, 27), 0);
+  // A picture between the letters makes two words.
+  const Drawn picture = Draw(box, "res[smile]earched", kMarkRed, spelling);
+  EXPECT_GT(In(picture, 0, 3), 5);
+}
+
 TEST_F(RichTextEditor, TheCaretStandsAtItsCharacter) {
   writing::WriterBox box = ReportBox();
   // The columns where the drawing with the caret differs from one without.

@@ -307,6 +307,50 @@ TEST_F(RichTextLayout, WordsAreCountedWhenMeasuring) {
   EXPECT_EQ(box.words, 99);  // nor when drawing
 }
 
+// A style, colour or font over part of a word leaves the word whole: the
+// count is that of the text without the tags. Any other break stays one.
+TEST_F(RichTextLayout, AStyleInsideAWordLeavesOneWord) {
+  const std::pair<const char*, int> cases[] = {
+      {"Isla researched the Tudors with great care and real enthusiasm.", 10},
+      {"Isla res[s]earched th[/s]e Tudors with great care and real enthusiasm.", 10},
+      {"[b]Is[/b]la [i]r[/i]e[u]s[/u]earched [red]t[/red]he [font,header]Tud[/font]ors.", 4},
+      {"a[b] [/b]b c[b]\n[/b]d e[b]\td", 6},  // blanks, tabs and line ends between still part
+      {"Isla[smile]Jones and [forename]'s", 5},  // a picture or value is no style
+  };
+  for (const auto& [text, words] : cases) {
+    writing::WriterBox box = ReportBox();
+    Measure(box, text);
+    EXPECT_EQ(box.words, words) << text;
+  }
+  // A word split by a style at a wrap: the piece on the next line is the
+  // same word.
+  writing::WriterBox narrow = ReportBox();
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "wo[b]rd[/b] ";
+  Measure(narrow, longText, {.right = 400});
+  EXPECT_EQ(narrow.words, 40);
+}
+
+// A style that begins after an opening quote or bracket starts the word it
+// is over: that word is counted, as it is without the style.
+TEST_F(RichTextLayout, AStyledWordAfterAnOpeningQuoteOrBracketIsCounted) {
+  const std::pair<const char*, int> cases[] = {
+      {"She read \"Holes\" this term.", 5},
+      {"She read \"[i]Holes[/i]\" this term.", 5},
+      {"Good work ([b]see below[/b]).", 4},
+      {"She read '[i]Holes[/i]' this term.", 5},
+      {"She didn'[i]t[/i] go, [b]it[/b]'s [red]true[/red].", 5},
+      {"It was [b]good[/b]. [font,header]Very[/font] good.", 5},
+      {"res[b][red]earch[/red][/b]ed \"[i]well[/i]\"", 2},
+      {"Year[b]7[/b] and 10[b]th[/b]", 3},
+  };
+  for (const auto& [text, words] : cases) {
+    writing::WriterBox box = ReportBox();
+    Measure(box, text);
+    EXPECT_EQ(box.words, words) << text;
+  }
+}
+
 TEST_F(RichTextLayout, SkippedBoxesAndTitles) {
   writing::WriterBox skipped = ReportBox();
   skipped.skip = 1;

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,7 @@ using reportserver::CommandOutput;
 using Clock = std::chrono::steady_clock;
 
 const fs::path kProgram = fs::path(VELTRANO_BINARY_DIR) / "src/veltrano";
+const fs::path kPlainTextBox = fs::path(VELTRANO_BINARY_DIR) / "tests/mainwindow/plain_text_box";
 // The Backups and Save buttons of the main toolbar, from the main window's
 // top left corner (the toolbar's layout is the same on every start).
 constexpr int kBackupsX = 421;
@@ -48,6 +50,8 @@ constexpr int kToolbarY = 32;
 constexpr int kPupilX = 90;
 constexpr int kFirstPupilY = 205;
 constexpr int kPupilRowHeight = 27;
+// The pupils of 7A in the list's order.
+constexpr long long k7APupils[] = {4, 7, 1, 3, 5, 6, 2, 8};
 
 bool HaveTool(const std::string& tool) { return !CommandOutput("command -v " + tool).empty(); }
 
@@ -124,7 +128,11 @@ int ShellNumber(const std::string& lines, const std::string& name) {
   for (const char* tool : {__VA_ARGS__})                                                              \
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)"
 
+class PlainTextBox;
+
 class ShippedProgram : public testing::Test {
+  friend class PlainTextBox;
+
  protected:
   void SetUp() override {
     SKIP_WITHOUT("Xvfb", "xdotool");
@@ -202,6 +210,15 @@ class ShippedProgram : public testing::Test {
   }
 
   std::string Log() const { return mainwindow_test::ReadBytes(root_ / "program.log"); }
+
+  // A picture of the whole screen.
+  std::string GrabScreen() const {
+    const fs::path file = root_ / "screen.ppm";
+    fs::remove(file);
+    CommandOutput("DISPLAY=" + display_name_ + " QT_QPA_PLATFORM=xcb '" + kPlainTextBox.string() + "' --grab '" +
+                  file.string() + "' 2>/dev/null");
+    return mainwindow_test::ReadBytes(file);
+  }
 
   // A click at a point of the main window.
   void ClickAt(int x, int y) const {
@@ -552,6 +569,290 @@ TEST_F(ShippedProgramOnADesktop, ClicksKeysAndMessagesThroughWaitsEndAsWithNoWai
       if (wait != Wait::kMessage || rows[r].throughAMessage) EXPECT_EQ(played[r], plain[r]) << rows[r].name;
   }
   EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
+}
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// A picture of the screen, as plain_text_box --grab writes it (PPM).
+struct Screen {
+  int width = 0;
+  int height = 0;
+  std::string pixels;  // RGB, row by row
+  bool Read(const std::string& ppm) {
+    std::istringstream in(ppm);
+    std::string magic;
+    int depth = 0;
+    if (!(in >> magic >> width >> height >> depth) || magic != "P6" || width <= 0 || height <= 0) return false;
+    in.get();
+    pixels = ppm.substr(static_cast<std::size_t>(in.tellg()));
+    return pixels.size() >= std::size_t(width) * std::size_t(height) * 3;
+  }
+  bool Differs(const Screen& other, int x, int y) const {
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    return pixels.compare(at, 3, other.pixels, at, 3) != 0;
+  }
+};
+
+// Where two pictures of the screen differ most: the band of rows around the
+// row with the most changed pixels, and the changed columns in it.
+struct Changed {
+  int left = 0, right = -1, top = 0, bottom = -1;
+};
+Changed WhereChanged(const Screen& a, const Screen& b) {
+  Changed c;
+  if (a.width != b.width || a.height != b.height) return c;
+  std::vector<int> perRow(std::size_t(a.height), 0);
+  int most = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) perRow[std::size_t(y)] += a.Differs(b, x, y) ? 1 : 0;
+    if (perRow[std::size_t(y)] > perRow[std::size_t(most)]) most = y;
+  }
+  if (perRow[std::size_t(most)] == 0) return c;
+  c.top = c.bottom = most;
+  while (c.top > 0 && perRow[std::size_t(c.top) - 1] > 0) --c.top;
+  while (c.bottom + 1 < a.height && perRow[std::size_t(c.bottom) + 1] > 0) ++c.bottom;
+  c.left = a.width;
+  for (int y = c.top; y <= c.bottom; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.Differs(b, x, y)) {
+        c.left = std::min(c.left, x);
+        c.right = std::max(c.right, x);
+      }
+  return c;
+}
+
+// The desktop's own text box (tests/mainwindow/plain_text_box.cpp) on the
+// test's display: the keys typed into it, its text and selection as it
+// writes them after every change.
+class PlainTextBox {
+ public:
+  PlainTextBox(const ShippedProgram& test, const fs::path& folder) : test_(test), state_(folder / "box.txt") {
+    box_ = std::make_unique<Child>(
+        std::vector<std::string>{kPlainTextBox.string(), state_.string(), std::to_string(kLeft),
+                                 std::to_string(kTop)},
+        std::vector<std::string>{"DISPLAY=" + test.display_name_, "QT_QPA_PLATFORM=xcb",
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder / "no-session-bus").string()},
+        folder / "box.log");
+  }
+  bool Shown() const {
+    return box_->started() && WaitFor([&] { return !test_.WindowNamed("^Plain text box$").empty(); }, 60) &&
+           WaitFor([&] { return fs::exists(state_); }, 20);
+  }
+  // Focuses the box with a click in it.
+  void Focus() const {
+    test_.XDo("mousemove " + std::to_string(kLeft + 300) + " " + std::to_string(kTop + 100) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  // The box's state (as plain_text_box writes it) once it has taken every
+  // key and click sent before: F5 pressed after them has been counted.
+  std::string State() {
+    test_.XDo("key F5");
+    const std::string count = " " + std::to_string(++synced_) + "\n";
+    std::string state;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          state = mainwindow_test::ReadBytes(state_);
+          const std::size_t line = state.find('\n');
+          return line != std::string::npos && state.compare(state.rfind(' ', line), count.size(), count) == 0;
+        },
+        30))
+        << state;
+    return state;
+  }
+  static std::string TextOf(const std::string& state) {
+    const std::size_t first = state.find('\n');
+    const std::size_t second = first == std::string::npos ? first : state.find('\n', first + 1);
+    return second == std::string::npos ? std::string() : state.substr(second + 1);
+  }
+  // A screen point on the character at a caret position, in its left part
+  // (where a press puts the caret before it).
+  static Point PointOf(const std::string& state, int position) {
+    const std::size_t first = state.find('\n');
+    std::vector<Point> points;
+    std::istringstream line(state.substr(first + 1, state.find('\n', first + 1) - first - 1));
+    std::string point;
+    while (line >> point) points.push_back({std::atoi(point.c_str()), std::atoi(point.c_str() + point.find(',') + 1)});
+    if (position + 1 >= static_cast<int>(points.size())) return {};
+    const Point& at = points[std::size_t(position)];
+    const Point& next = points[std::size_t(position) + 1];
+    return {at.x + (next.x - at.x) * 3 / 10, at.y};
+  }
+
+ private:
+  static constexpr int kLeft = 100;
+  static constexpr int kTop = 100;
+  const ShippedProgram& test_;
+  fs::path state_;
+  int synced_ = 0;
+  std::unique_ptr<Child> box_;
+};
+
+// A teacher's keys in a report box do what the same keys do in a plain text
+// box of her desktop. Each row's keys go into an empty box, first into the
+// desktop's own box (the oracle), then, once it is closed, into the English
+// box of a pupil of 7A in the shipped program, which Save sends; then "Z" is
+// typed, so that the text the server stores shows where the selection and
+// the caret stood. The selection has an anchor: Shift with a key moves the
+// caret's end, and the selection shrinks when the caret comes back; Copy
+// and Cut with nothing selected change nothing; a cut, a paste, a delete or
+// a character typed over a selection is an undo step of its own.
+TEST_F(ShippedProgram, KeysInAReportBoxEditAsInADesktopTextBox) {
+  ASSERT_TRUE(fs::exists(kPlainTextBox)) << kPlainTextBox;
+  const std::string left6 = "key Left Left Left Left Left Left";
+  const std::string shiftLeft3 = "key shift+Left shift+Left shift+Left";
+  const std::string shiftRight3 = "key shift+Right shift+Right shift+Right";
+  const std::string alike = "mmmmmmmmmm";
+  struct Row {
+    const char* name;
+    std::vector<std::string> keys;  // xdotool's commands, in order
+    const char* desktop;            // the text, "Z" typed after the keys
+  };
+  const Row rows[] = {
+      // A selection made with Shift and the arrows.
+      {"Shift+Right x3 from the start", {"type abcdef", "key Home", shiftRight3}, "Zdef"},
+      {"Shift+Left x2 from the end", {"type abcdef", "key shift+Left shift+Left"}, "abcdZ"},
+      {"Shift+End, then Shift+Left", {"type abcdef", "key Home", "key shift+End shift+Left"}, "Zf"},
+      {"turning back once", {"type ' Q_abcdef'", left6, shiftRight3, "key shift+Left"}, " Q_Zcdef"},
+      {"turning back to the anchor", {"type ' Q_abcdef'", left6, shiftRight3, shiftLeft3}, " Q_Zabcdef"},
+      {"turning back from the end", {"type ' Q_abcdef'", "key End", shiftLeft3, "key shift+Right"}, " Q_abcdZ"},
+      {"past the anchor", {"type abcdef", "key Left Left Left", "key shift+Left", "key shift+Right shift+Right"}, "abcZef"},
+      {"Shift+Up, then Shift+Down", {"type abcdefgh", "key Return", "type ab", "key shift+Up", "key shift+Down"}, "abcdefgh\nabZ"},
+      {"Shift+Home, then Shift+Right", {"type Q_abcdef", "key shift+Home", "key shift+Right"}, "QZ"},
+      {"Shift+Left x6, Shift+Right x2, Ctrl+X",
+       {"type 'A good life.'", shiftLeft3 + " shift+Left shift+Left shift+Left", "key shift+Right shift+Right",
+        "key ctrl+x"},
+       "A good lZ"},
+      // A press sets the anchor; Shift with a key or a press extends a
+      // selection from it (ten characters alike, which a press finds on
+      // the screen).
+      {"a drag, then Shift+Left", {"type " + alike, "@drag 2 6", "key shift+Left"}, "mmZmmmmm"},
+      {"a click, then a Shift+click", {"type " + alike, "@click 2", "@shift+click 6"}, "mmZmmmm"},
+      {"a drag, then a Shift+click before its anchor", {"type " + alike, "@drag 4 7", "@shift+click 1"},
+       "mZmmmmmm"},
+      {"Shift+Right, then a Shift+click", {"type " + alike, "@click 3", "key shift+Right", "@shift+click 8"},
+       "mmmZmm"},
+      {"a backward drag, then Shift+End", {"type " + alike, "@drag 6 3", "key shift+End"}, "mmmmmmZ"},
+      // Copy and Cut take the selection as it stands.
+      {"Ctrl+C, then Ctrl+V at the end", {"type abcdef", "key Home", "key shift+Right shift+Right", "key ctrl+c",
+                                         "key End", "key ctrl+v"},
+       "abcdefabZ"},
+      {"Ctrl+C of nothing after typing over a selection",
+       {"type ' Q_abcdef'", "key shift+Left shift+Left", "key ctrl+c", "key End", shiftLeft3, "type Y", "key ctrl+c",
+        "key ctrl+v"},
+       " Q_abcYefZ"},
+      {"Ctrl+X of nothing after a Backspace over a selection",
+       {"type ' Q_abcdef'", "key shift+Left shift+Left", "key ctrl+c", "key End", shiftLeft3, "key BackSpace",
+        "key ctrl+x", "key ctrl+v"},
+       " Q_abcefZ"},
+      // Ctrl+Z right after a change gives back the text before it; Ctrl+Y
+      // the text after it.
+      {"Ctrl+Z after a cut",
+       {"type ' Great work'", "key shift+Left shift+Left shift+Left shift+Left", "key ctrl+x", "key ctrl+z",
+        "key End"},
+       " Great workZ"},
+      {"Ctrl+Z, Ctrl+Y after a cut",
+       {"type ' Great work'", "key shift+Left shift+Left shift+Left shift+Left", "key ctrl+x", "key ctrl+z",
+        "key ctrl+y", "key End"},
+       " Great Z"},
+      {"Ctrl+Z after Delete over a selection",
+       {"type abcdef", "key shift+Left shift+Left", "key Delete", "key ctrl+z", "key End"},
+       "abcdefZ"},
+      {"Ctrl+Z, Ctrl+Y after a Backspace over a selection",
+       {"type abcdef", "key shift+Left shift+Left", "key BackSpace", "key ctrl+z", "key ctrl+y", "key End"},
+       "abcdZ"},
+      {"Ctrl+Z after typing over a selection",
+       {"type abcdef", "key shift+Left shift+Left", "type x", "key ctrl+z", "key End"},
+       "abcdefZ"},
+  };
+  // Plays a row's commands; "@click n", "@shift+click n" and "@drag n m"
+  // press on the characters at those caret positions, `at` giving a point
+  // on each.
+  const auto play = [&](const Row& row, const std::function<Point(int)>& at) {
+    for (const std::string& keys : row.keys) {
+      if (keys.starts_with("@")) {
+        std::istringstream in(keys.substr(1));
+        std::string what;
+        int from = 0, to = 0;
+        in >> what >> from >> to;
+        const Point p = at(from);
+        const std::string move = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
+        if (what == "click") XDo(move + " click 1");
+        if (what == "shift+click") XDo("keydown Shift_L " + move + " click 1 keyup Shift_L");
+        if (what == "drag") {
+          const Point q = at(to);
+          XDo(move + " mousedown 1");
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          XDo("mousemove " + std::to_string((p.x + q.x) / 2) + " " + std::to_string(q.y));
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          XDo("mousemove " + std::to_string(q.x) + " " + std::to_string(q.y));
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          XDo("mouseup 1");
+        }
+      } else {
+        XDo(keys);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    XDo("type Z");
+  };
+
+  std::vector<std::string> expected;
+  {
+    PlainTextBox oracle(*this, root_.path());
+    ASSERT_TRUE(oracle.Shown()) << mainwindow_test::ReadBytes(root_ / "box.log");
+    oracle.Focus();
+    for (const Row& row : rows) {
+      XDo("key ctrl+a BackSpace");
+      play(row, [&](int position) { return PlainTextBox::PointOf(oracle.State(), position); });
+      const std::string state = oracle.State();
+      expected.push_back(PlainTextBox::TextOf(state));
+      // The rows as they were first tried on a desktop: what its box shows
+      // must be the same (else the box took no keys, or the row means
+      // something else there).
+      EXPECT_EQ(expected.back(), row.desktop) << row.name << "; the box: " << state;
+    }
+  }
+  // The rows where the report box fell out with the desktop, for the
+  // message.
+  std::string differing;
+  StartProgram();
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const int listed = static_cast<int>(i % std::size(k7APupils));
+    ClickAt(kPupilX, kFirstPupilY + kPupilRowHeight * listed);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    XDo("key Home shift+End Delete");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The characters of a row pressed with the mouse are all alike: ten more
+    // typed after them show where they stand and how wide each is.
+    Changed typed;
+    const auto at = [&](int position) {
+      if (typed.right < typed.left) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Screen before, after;
+        EXPECT_TRUE(before.Read(GrabScreen()));
+        XDo("type " + alike);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_TRUE(after.Read(GrabScreen()));
+        XDo("key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        typed = WhereChanged(before, after);
+      }
+      const double width = (typed.right - typed.left + 1) / 10.0;
+      return Point{static_cast<int>(typed.left - (10 - position) * width + width / 2), (typed.top + typed.bottom) / 2};
+    };
+    play(rows[i], at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ClickAt(kSaveX, kToolbarY);
+    std::string stored;
+    WaitFor([&] { return (stored = StoredEnglish(server_, k7APupils[listed])) == expected[i]; }, 20);
+    EXPECT_EQ(stored, expected[i]);
+    if (stored != expected[i]) differing += std::string("\n") + rows[i].name + ": \"" + stored + "\"";
+  }
+  EXPECT_EQ(differing, "");
 }
 
 }  // namespace

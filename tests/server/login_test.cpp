@@ -6,7 +6,9 @@
 #include "core/crypto_library.h"
 #include "core/file_util.h"
 #include "core/prefs_file.h"
+#include "core/server_value.h"
 #include "server/login.h"
+#include "server/school_details_upload.h"
 #include "server/server_fixture.h"
 
 namespace {
@@ -392,6 +394,34 @@ TEST_F(LoginTest, TheDataProtectionContactIsAskedOfTheAdministratorOnly) {
   ASSERT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kCompleted);
   EXPECT_EQ(ui_.contactForms.size(), 2u);
   EXPECT_EQ(sent.size(), 1u);
+}
+
+// The close box and Help (where a form shows it) are no answer: the name and
+// position typed in are not sent, no warning comes, and the question comes
+// again at the administrator's next log-in. Ok then sends.
+TEST_F(LoginTest, OnlyOkSendsTheDataProtectionContact) {
+  ASSERT_TRUE(server_.EditDetails({{"gdprdate", ""}}));
+  server::LoginStepsInForce().updateGdprContacts = [](std::string_view user, std::string_view password,
+                                                      core::DateValue date, std::string_view name,
+                                                      core::DateValue deleted, std::string_view deletedName, int bar) {
+    return server::UpdateGdprContacts(user, password, date, name, deleted, deletedName, bar) != 0;
+  };
+  for (const int button : {2, 1}) {
+    ui_.contacts.push_back({button, "Patricia Morgan", "Head Teacher"});
+    ui_.contacts.push_back({button, "Patricia Morgan", ""});
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kCompleted) << i;
+  EXPECT_EQ(ui_.contactForms.size(), 4u);
+  EXPECT_TRUE(ui_.warnings.empty());
+  EXPECT_TRUE(server_.RequestsFor("updatedetails").empty());
+
+  ui_.contacts.push_back({server::kContactAnswerOk, "Patricia Morgan", "Head Teacher"});
+  ASSERT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kCompleted);
+  ASSERT_EQ(server_.RequestsFor("updatedetails").size(), 1u);
+  EXPECT_EQ(core::DecodeServerValue(server_.RequestsFor("updatedetails")[0].body["gdprname"].get<std::string>()),
+            "Patricia Morgan|Head Teacher");
+  ASSERT_EQ(LogIn("brookfield", kAdminPassword), LoginOutcome::kCompleted);
+  EXPECT_EQ(ui_.contactForms.size(), 5u);  // answered: not asked again
 }
 
 TEST_F(LoginTest, FailedSchoolListsLeaveTheLogInIncomplete) {

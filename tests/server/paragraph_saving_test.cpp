@@ -16,6 +16,7 @@
 #include "core/file_util.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "files/offline_cache.h"
 #include "files/pending_saves.h"
 #include "server/list_fixture.h"
 #include "server/paragraph_download.h"
@@ -570,6 +571,138 @@ TEST_F(ParagraphSaving, AStackWriteCutShortKeepsTheLastWholeStack) {
   EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 2u);
   EXPECT_TRUE(core::PendingSaveList.empty());
 }
+
+// Amelia's English (text 1) with a change waiting is taken off the server;
+// opening her report keeps it, to go at the next save as a new text.
+class DroppedTextSaving : public ParagraphSaving {
+ protected:
+  void DropTextOneWithAChangeWaiting(const std::string& text) {
+    ASSERT_TRUE(Queue(kEnglish, text, 1));
+    TakeTextOneOffTheServer();
+    OpenAmelia();
+    ASSERT_TRUE(server::ParagraphsNoLongerListed.contains(1));
+  }
+  void TakeTextOneOffTheServer() {
+    server_.Mutate([](reportserver::School& school) {
+      std::erase_if(school.List("paragraphs"),
+                    [](const reportserver::Json& p) { return p.value("id", 0LL) == 1; });
+    });
+  }
+  void OpenAmelia() {
+    server::DownloadDocument(core::LoginUsername, core::LoginPassword, 0, 31, kAmelia, 1, kReport, 4, 0, 0);
+    ASSERT_EQ(server::LastServerError, "");
+  }
+  // Amelia's English texts the server holds.
+  std::size_t ServerEnglishTexts() {
+    std::size_t count = 0;
+    for (const reportserver::Json& record : server_.Records("paragraphs"))
+      if (record.value("report_id", 0LL) == kReport && record.value("student_id", 0LL) == kAmelia &&
+          record.value("subject_id", 0LL) == kEnglish)
+        ++count;
+    return count;
+  }
+  void TearDown() override {
+    server::ParagraphsNoLongerListed.clear();
+    ParagraphSaving::TearDown();
+  }
+};
+
+// The new text is made but its answer is lost; the teacher types on and
+// saves again. The server holds her own text, so no question names her as
+// the other teacher, and what she typed since is stored over it.
+TEST_F(DroppedTextSaving, ANewTextWhoseAnswerWasLostIsNoConflictAfterMoreTyping) {
+  const std::string first = "Amelia's English, written once more.";
+  DropTextOneWithAChangeWaiting(first);
+  server_.AddFault("saveparagraph", reportserver::Fault::LostAnswer());
+  ASSERT_TRUE(Save());
+  ASSERT_EQ(ServerValueOf(kEnglish, "body"), first);
+
+  const std::string typedOn = first + " And more typed since.";
+  ASSERT_TRUE(Queue(kEnglish, typedOn));
+  ASSERT_TRUE(Save());
+  EXPECT_TRUE(asked_.empty()) << asked_.front();
+  EXPECT_EQ(ServerValueOf(kEnglish, "body"), typedOn);
+  EXPECT_EQ(ServerEnglishTexts(), 1u);
+  EXPECT_TRUE(core::PendingSaveList.empty());
+}
+
+// The new text is made but its answer is lost, and the run ends. The next
+// run saves it from the stack, and her report is opened again; the dropped
+// text 1 then goes from the offline files as well, so that offline her
+// English is the saved text only.
+TEST_F(DroppedTextSaving, TheDroppedTextLeavesTheOfflineFilesWhenItsNewTextIsSavedAfterARestart) {
+  const std::string first = "Amelia's English, written once more.";
+  DropTextOneWithAChangeWaiting(first);
+  server_.AddFault("saveparagraph", reportserver::Fault::LostAnswer());
+  ASSERT_TRUE(Save());
+  ASSERT_EQ(ServerValueOf(kEnglish, "body"), first);
+  core::SaveOfflineParagraphCache();
+  core::FinishOfflineCopies();
+
+  // The next run: the stack, then her report opened.
+  core::PendingSaveList.Clear();
+  core::ParagraphMap.clear();
+  server::ParagraphsNoLongerListed.clear();
+  core::LoadPendingSaves();
+  ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  OpenAmelia();
+  ASSERT_TRUE(Save());
+  ASSERT_TRUE(core::PendingSaveList.empty());
+  ASSERT_EQ(ServerValueOf(kEnglish, "body"), first);
+  OpenAmelia();
+  core::SaveOfflineParagraphCache();
+  core::FinishOfflineCopies();
+
+  // Offline: the texts held are those of the offline files.
+  core::ParagraphMap.clear();
+  server::ReadOfflineParagraphFiles(kReport);
+  EXPECT_FALSE(core::ParagraphMap.contains("1"));
+  std::size_t english = 0;
+  for (const auto& [key, p] : core::ParagraphMap)
+    if (p.student_id == kAmelia && p.subject_id == kEnglish) {
+      ++english;
+      EXPECT_EQ(p.body, first) << key;
+    }
+  EXPECT_EQ(english, 1u);
+}
+
+// A change of text 1 waits while the server loses the text, and her report
+// is never opened again (in this run, or in the next after the stack is
+// read): the first save is refused and told, the next goes as a new text.
+class NotFoundSaving : public DroppedTextSaving, public testing::WithParamInterface<bool> {};
+
+TEST_P(NotFoundSaving, AChangeOfATextTheServerCannotFindIsToldOnceThenSavedAsANewText) {
+  const bool restart = GetParam();
+  const std::string text = "Written before the text was lost.";
+  ASSERT_TRUE(Queue(kEnglish, text, 1));
+  TakeTextOneOffTheServer();
+  if (restart) {
+    core::StorePendingSaves();
+    core::PendingSaveList.Clear();
+    core::ParagraphMap.clear();
+    core::LoadPendingSaves();
+    ASSERT_EQ(core::PendingSaveList.size(), 1u);
+  }
+  ASSERT_TRUE(Save());
+  ASSERT_EQ(ui_.warnings.size(), 1u);
+  EXPECT_NE(ui_.warnings[0].find("The record could not be found."), std::string::npos) << ui_.warnings[0];
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(ui_.warnings.size(), 1u) << ui_.warnings.back();
+  EXPECT_TRUE(asked_.empty());
+
+  const auto sent = server_.RequestsFor("saveparagraph");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body.value("paragraph", ""), "1");
+  EXPECT_FALSE(sent[1].body.contains("paragraph"));
+  EXPECT_EQ(sent[1].body.value("oldcheck", ""), "0");
+  EXPECT_EQ(ServerValueOf(kEnglish, "body"), text);
+  EXPECT_EQ(ServerEnglishTexts(), 1u);
+  EXPECT_TRUE(core::PendingSaveList.empty());
+  EXPECT_FALSE(core::ParagraphMap.contains("1"));
+  EXPECT_TRUE(server::ParagraphsNoLongerListed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SameRunAndAfterARestart, NotFoundSaving, testing::Bool());
 
 TEST(SaveParagraphReply, MembersAreReadInAnyCaseAndAServerTextMeansAConflict) {
   const auto read = server::ReadSaveParagraphReply(nlohmann::json::parse(

@@ -190,6 +190,24 @@ TEST_F(UpdateCheckTest, AnEmptyAddressIsAnAnswerAndAFailedSubscriptionIsShown) {
   EXPECT_EQ(server_.RequestsFor("subscribe").size(), 1u);
 }
 
+// The close box and Help (where a form shows it) answer no: the filled-in
+// name and address are not sent, and the form does not come again.
+TEST_F(UpdateCheckTest, OnlyOkSendsTheNewsForm) {
+  core::AccountCode = "brookfield";
+  core::LoginUsername = "hwright";
+  for (const int button : {2, 1}) {
+    core::Settings.SeenNewsletterFlag = 0;
+    ui_.contacts.push_back({button, "Helen Wright", "h.wright@brookfield.example"});
+    server::AskForUpdateNews(server::kNewsNoteAtStartUp);
+    EXPECT_EQ(core::Settings.SeenNewsletterFlag, 1) << button;
+    EXPECT_TRUE(ui_.warnings.empty()) << button;
+  }
+  EXPECT_TRUE(server_.RequestsFor("subscribe").empty());
+  ui_.contacts.push_back({server::kContactAnswerOk, "Helen Wright", "h.wright@brookfield.example"});
+  server::AskForUpdateNews("");
+  EXPECT_EQ(server_.RequestsFor("subscribe").size(), 1u);
+}
+
 TEST_F(UpdateCheckTest, TheNewProgramIsDownloadedIntoAPrivateFile) {
   const std::string program = std::string("\x7f" "ELF new program\0with a zero byte", 32);
   options_.downloads["Veltrano.exe"] = program;

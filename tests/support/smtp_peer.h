@@ -26,8 +26,12 @@ class SmtpPeer {
  public:
   // mode: "starttls", "implicit" or "plain"; delay: seconds before a
   // message is taken; certificates: a folder of certificates to use (the
-  // report server's, so that one authority covers both), else its own.
-  explicit SmtpPeer(const std::string& mode, double delay = 0, const std::filesystem::path& certificates = {}) {
+  // report server's, so that one authority covers both), else its own;
+  // fault: "refuse:N", "drop:N" or "lose:N" at the N-th message, or
+  // "refuse:N-M" (and so on) at each of the N-th to the M-th (see
+  // smtp_peer.py), empty for none.
+  explicit SmtpPeer(const std::string& mode, double delay = 0, const std::filesystem::path& certificates = {},
+                    const std::string& fault = {}) {
     folder_ = std::filesystem::temp_directory_path() /
               ("veltrano_smtp_" + mode + "_" + std::to_string(::getpid()) + "_" + std::to_string(++Count()));
     std::filesystem::remove_all(folder_);
@@ -54,7 +58,7 @@ class SmtpPeer {
       close(in[1]);
       close(out[0]);
       execl("/usr/bin/python3", "python3", script.c_str(), mode.c_str(), cert.c_str(), key.c_str(), mail.c_str(),
-            wait.c_str(), static_cast<char*>(nullptr));
+            wait.c_str(), fault.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(in[0]);

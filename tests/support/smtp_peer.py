@@ -1,12 +1,17 @@
 #!/usr/bin/python3
 """An SMTP server for the tests, on loopback: keeps every message it takes.
 
-Usage: smtp_peer.py MODE CERT KEY FOLDER [DELAY]
+Usage: smtp_peer.py MODE CERT KEY FOLDER [DELAY [FAULT]]
 MODE: "starttls" (STARTTLS required before anything else), "implicit" (TLS
 from the first byte), "plain" (no TLS offered). Log-in: user "teacher",
 password "s3cret", only over TLS. Each message is written to FOLDER as
 NNN.eml after two lines naming the envelope's sender and recipients. DELAY
-seconds are waited before a message is taken. Prints "READY <port>" once
+seconds are waited before a message is taken. FAULT "refuse:N", "drop:N" or
+"lose:N" plays at the N-th message the server is given (counted from 1 at
+each MAIL FROM): refuse answers its data with 554, drop closes the
+connection at its recipient, before anything of it is sent, and lose keeps
+the message and closes the connection without answering. "N-M" in place of N
+plays it at each of the N-th to the M-th message. Prints "READY <port>" once
 it listens; ends when its standard input closes.
 """
 import os
@@ -20,12 +25,38 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 mode, cert, key, folder = sys.argv[1:5]
 delay = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
+fault_kind, _, fault_at = (sys.argv[6] if len(sys.argv) > 6 else "").partition(":")
+fault_first, _, fault_last = fault_at.partition("-")
+fault_first = int(fault_first) if fault_first else 0
+fault_last = int(fault_last) if fault_last else fault_first
+messages = 0
+
+
+def faulted(envelope, kind):
+    return fault_kind == kind and fault_first <= getattr(envelope, "number", 0) <= fault_last
 
 
 class Keeper:
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        global messages
+        messages += 1
+        envelope.number = messages
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if faulted(envelope, "drop"):
+            server.transport.abort()
+            return "421 closing"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         if delay:
             time.sleep(delay)
+        if faulted(envelope, "refuse"):
+            return "554 5.7.1 Message refused by the school's mail policy"
         count = len([n for n in os.listdir(folder) if n.endswith(".eml")])
         path = os.path.join(folder, "%03d.eml" % count)
         with open(path + ".part", "wb") as out:
@@ -33,6 +64,8 @@ class Keeper:
             out.write(b"X-Envelope-To: " + ",".join(envelope.rcpt_tos).encode() + b"\r\n")
             out.write(envelope.original_content)
         os.rename(path + ".part", path)
+        if faulted(envelope, "lose"):
+            server.transport.abort()
         return "250 OK"
 
 

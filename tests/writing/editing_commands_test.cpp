@@ -162,6 +162,25 @@ TEST_F(EditingCommands, InsertionRefreshesTheBoxAndLaysOutOnlyWhenNeeded) {
   EXPECT_EQ(Edited().text, "abcdef");
 }
 
+// After a change of the active box's text, ActiveSelectionText is what the
+// box has selected then; a change of another box leaves it. The commands
+// that replace the selection read the active box's selection itself.
+TEST_F(EditingCommands, AChangeLeavesSelectedWhatTheActiveBoxHasSelected) {
+  Put("abc def", 4, 7);
+  EXPECT_EQ(ActiveBoxSelection(), "def");
+  InsertTextAtCaret("x");
+  EXPECT_EQ(ActiveSelectionText, "");
+  EXPECT_EQ(ActiveBoxSelection(), "");
+  Put("abc def", 7, 4);  // a backward selection, the text changed by a command
+  RefreshEditedBox(Edited());
+  EXPECT_EQ(ActiveSelectionText, "def");
+  ActiveSelectionText = "word";
+  RefreshEditedBox(WriterBoxList[5]);
+  EXPECT_EQ(ActiveSelectionText, "word");
+  Edited().active = 0;
+  EXPECT_EQ(ActiveBoxSelection(), "");
+}
+
 TEST_F(EditingCommands, InsertionTakesAnUndoSnapshotWhenAsked) {
   Put("before", 6, 6);
   InsertTextAtCaret(" after", 0, 0, 0, 1);

@@ -49,13 +49,21 @@ TEST_F(PronounConversion, TypedWords) {
       {1, "he", " ", 4, "he"},  // only the student's own gender
       {1, "SHE", " ", 4, "SHE"},
       {1, "Sam's", " ", 4, "[*his/her]"},
-      {1, "sam'", " ", 0, "[*His/Her]"},
+      {1, "Sam'", " ", 0, "[*His/Her]"},
+      {1, "SAM'S", " ", 4, "[*his/her]"},
       {1, "Samantha's", ";", 4, "[*his/her]"},
       {1, "Sams", " ", 4, "[*his/hers]"},
       {1, "SAMANTHAS", " ", 0, "[*his/hers]"},
       {1, "Sam", " ", 4, "[*he/she]"},
-      {1, "sam", ":", 0, "[*He/She]"},
+      {1, "Sam", ":", 0, "[*He/She]"},
       {1, "Samantha", "?", 0, "[forename]"},
+      // Only a word written as a name, with a capital first letter, is one.
+      {1, "sam", ":", 0, "sam"},
+      {1, "sam'", " ", 0, "sam'"},
+      {1, "samantha's", " ", 4, "samantha's"},
+      {1, "sams", " ", 4, "sams"},
+      {1, "samantha", " ", 4, "samantha"},
+      {1, "sAM", " ", 4, "sAM"},
       {1, "she", "1", 4, "she"},  // not followed by a word break
       {1, "she", "[", 4, "she"},
       {1, "Sam", "é", 4, "Sam"},
@@ -194,7 +202,8 @@ TEST_F(PronounConversion, TemplatiseText) {
       {".", 0, ""},
       {"", 0, ""},
       {" \n  \r\n", 0, ""},
-      {"Sam Jones works hard", 1, "[He/She] [surname] works hard.  "},
+      // Before the surname the name stays a name.
+      {"Sam Jones works hard", 1, "[*He/She] [surname] works hard.  "},
       {"Jones and sam", 0, "[surname] and [*He/She].  "},
       // The last word is converted like the others.
       {"I like her", 0, "I like [him/her].  "},
@@ -218,6 +227,100 @@ TEST_F(PronounConversion, TemplatiseText) {
 
   core::SchoolDetails.dumb = 1;
   EXPECT_EQ(TemplatiseText("she went", 0), "she went");
+}
+
+// An answer of the AI service about a pupil (a made-up one in group
+// writing): every form of the pupil's names turns into a placeholder, so
+// that no word of them reaches another pupil's report.
+TEST_F(PronounConversion, TemplatiseTextTurnsBackEveryFormOfThePupilsNames) {
+  core::CurrentStudentForename = "Alex";
+  core::CurrentStudentKnownAs = "Alex";
+  core::CurrentStudentSurname = "Taylor";
+  core::CurrentStudentGender = core::GenderBoy;
+  struct Case {
+    const char* text;
+    std::int32_t nameAsPronoun;
+    const char* templated;
+  };
+  const Case cases[] = {
+      {"Alex's story was good", 1, "[His/Her] story was good.  "},
+      {"ALEX'S story was good", 1, "[His/Her] story was good.  "},
+      {"alex's story was good", 1, "[His/Her] story was good.  "},
+      {"Alex' story was good", 1, "[His/Her] story was good.  "},
+      {"Alex\xE2\x80\x99s story was good", 1, "[His/Her] story was good.  "},
+      {"Alex's story was good", 0, "[*His/Her] story was good.  "},
+      // Inside a sentence the possessive takes the small letter.
+      {"We enjoyed Alex's story. Alex's drawing was neat", 1,
+       "We enjoyed [his/her] story.  [His/Her] drawing was neat.  "},
+      {"We enjoyed ALEX' story", 0, "We enjoyed [*his/her] story.  "},
+      // The surname keeps its apostrophe.
+      {"Taylor's story was good", 1, "[surname]'s story was good.  "},
+      {"Alex Taylor's story", 1, "[*He/She] [surname]'s story.  "},
+      {"TAYLOR\xE2\x80\x99S work", 1, "[surname]\xE2\x80\x99S work.  "},
+      {"ALEX did well, alex tried hard", 1, "[He/She] did well, [He/She] tried hard.  "},
+      // Quotes and brackets around a name, and other endings after an
+      // apostrophe.
+      {"\"Alex\" wrote (Alex Taylor) well", 1, "\"[He/She]\" wrote ([*He/She] [surname]) well.  "},
+      {"The class said 'Alex' often", 1, "The class said '[He/She]' often.  "},
+      {"Alex'll read more", 1, "[He/She]'ll read more.  "},
+      // Words that only begin or end like a name stay.
+      {"Alexander met Alexa, Taylors and McAlex", 1, "Alexander met Alexa, Taylors and McAlex.  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TemplatiseText(c.text, c.nameAsPronoun), c.templated) << c.text;
+}
+
+// A name in typographic single quotes, as AI answers often write it, is a
+// name in quotes, not a possessive.
+TEST_F(PronounConversion, TemplatiseTextTakesANameInTypographicQuotesForTheName) {
+  core::CurrentStudentForename = "Alex";
+  core::CurrentStudentKnownAs = "Alex";
+  core::CurrentStudentSurname = "Taylor";
+  core::CurrentStudentGender = core::GenderBoy;
+  EXPECT_EQ(TemplatiseText("The class said \xE2\x80\x98" "Alex\xE2\x80\x99 often", 1),
+            "The class said \xE2\x80\x98[He/She]\xE2\x80\x99 often.  ");
+  // Double quotes, the surname, and a possessive inside quotes.
+  struct Case {
+    const char* text;
+    const char* templated;
+  };
+  const Case cases[] = {
+      {"The class said \xE2\x80\x9C" "Alex\xE2\x80\x9D often",
+       "The class said \xE2\x80\x9C[He/She]\xE2\x80\x9D often.  "},
+      {"The class said \xE2\x80\x98Taylor\xE2\x80\x99 often",
+       "The class said \xE2\x80\x98[surname]\xE2\x80\x99 often.  "},
+      {"We read \xE2\x80\x98" "Alex\xE2\x80\x99s poem\xE2\x80\x99 aloud",
+       "We read \xE2\x80\x98[his/her] poem\xE2\x80\x99 aloud.  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TemplatiseText(c.text, 1), c.templated) << c.text;
+}
+
+// A surname or known-as name that is also a word of a placeholder ("He",
+// "Her") leaves the placeholders an earlier name became whole.
+TEST_F(PronounConversion, TemplatiseTextKeepsPlaceholdersWholeForASurnameLikeHeOrHer) {
+  struct Case {
+    const char* forename;
+    const char* knownAs;
+    const char* surname;
+    const char* text;
+    const char* templated;
+  };
+  const Case cases[] = {
+      {"Wei", "Wei", "He", "Wei works hard", "[He/She] works hard.  "},
+      {"Wei", "Wei", "He", "Wei He works hard", "[*He/She] [surname] works hard.  "},
+      {"Mai", "Mai", "Her", "Mai's work is neat", "[His/Her] work is neat.  "},
+      {"Mai", "Mai", "Her", "Ms Her said Mai's work is neat",
+       "Ms [surname] said [his/her] work is neat.  "},
+      {"Hui", "He", "Li", "Hui Li works hard. He Li reads", "[*He/She] [surname] works hard.  [*He/She] [surname] reads.  "},
+      {"Hui", "He", "Li", "Hui's work", "[His/Her] work.  "},
+      // A "[" without its "]" is text, and the name after it is found.
+      {"Wei", "Wei", "He", "[Wei works hard", "[[He/She] works hard.  "},
+  };
+  for (const Case& c : cases) {
+    core::CurrentStudentForename = c.forename;
+    core::CurrentStudentKnownAs = c.knownAs;
+    core::CurrentStudentSurname = c.surname;
+    EXPECT_EQ(TemplatiseText(c.text, 1), c.templated) << c.text;
+  }
 }
 
 TEST_F(PronounConversion, LeadingWord) {

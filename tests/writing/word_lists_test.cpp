@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -13,7 +14,9 @@
 #include "dictionary_writer.h"
 #include "names_writer.h"
 #include "resource_text.h"
+#include "core/unicode_text.h"
 #include "writing/spelling.h"
+#include "writing/statement_banks.h"
 
 namespace {
 
@@ -109,6 +112,88 @@ TEST_F(GeneratedDictionary, SuggestsTheRightSpelling) {
   ASSERT_NE(the, list.end());
   EXPECT_EQ(the->score, 0);
   EXPECT_TRUE(std::none_of(list.begin(), list.end(), [](const auto& s) { return s.text == "the"; }));
+}
+
+// Every statement of the banks the program ships passes the program's own
+// check: a teacher who puts them in gets no red marks and no stop in the
+// Spellchecker. Each statement is checked to its end (a blank after it, so
+// that its last word is checked too), placeholders and tags passed over as
+// in a report.
+TEST_F(GeneratedDictionary, EveryShippedStatementPassesTheCheck) {
+  int statements = 0;
+  std::vector<std::string> misspelt;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(VELTRANO_SOURCE_DIR) + "/resources/subjects")) {
+    const auto bytes = mkdict::ReadWholeFile(entry.path().string());
+    ASSERT_TRUE(bytes.has_value()) << entry.path();
+    const std::optional<std::string> text = writing::DecodeBankText(*bytes, false);
+    ASSERT_TRUE(text.has_value()) << entry.path();
+    writing::ForEachBankLine(*text, [&](const writing::BankLine& line) {
+      const std::string_view whole = std::string_view(*text).substr(line.start, line.end - line.start);
+      if (whole.size() < 2 || whole[0] != 'S' || whole[1] != '\t') return true;
+      const std::string statement = std::string(whole.substr(2)) + " ";
+      ++statements;
+      for (int position = 1; writing::FindMisspeltWord(statement, position) > 0;) {
+        misspelt.push_back(entry.path().filename().string() + ": " +
+                           core::FromUtf32(core::ToUtf32(statement).substr(
+                               static_cast<std::size_t>(writing::MisspeltWordStart),
+                               static_cast<std::size_t>(writing::MisspeltWordEnd - writing::MisspeltWordStart))));
+        position = writing::MisspeltWordEnd + 1;
+      }
+      return true;
+    });
+  }
+  EXPECT_GT(statements, 300);
+  EXPECT_THAT(misspelt, ::testing::IsEmpty());
+}
+
+// The scan's word rules on the generated dictionary, as the banks and
+// teachers write: hyphenated words, figures, and a style over part of a word
+// (the word's start and end take the tags in).
+TEST_F(GeneratedDictionary, HyphensFiguresAndTagsInsideWords) {
+  struct Case {
+    const char* text;
+    const char* found;  // the misspelt word, with its tags, or ""
+  };
+  const Case cases[] = {
+      {"A well-chosen, four-figure and multi-step sum. ", ""},
+      {"She models in 2-D and 3-D, on the 10th and 21st. ", ""},
+      {"A well-choosen word. ", "well-choosen"},
+      {"A -ing ending. ", "-ing"},
+      {"She res[s]earched th[/s]e topic. ", ""},
+      {"She [b]res[/b]earched [red]the[/red] topic. ", ""},
+      {"She res[s]aerched the topic. ", "res[s]aerched"},
+      {"She researched[smile] the topic. ", ""},
+      {"She res[smile]earched the topic. ", "res"},
+      {"She read \"[i]Holes[/i]\" and '[b]Holes[/b]' (by [red]Sachar[/red]). ", "Sachar"},
+      {"She didn'[i]t[/i] go; [b]it[/b]'s [red]good[/red]. ", ""},
+      {"She res[b][red]aerched[/red][/b] it. ", "res[b][red]aerched"},
+      {"A (res[font,header]earched) topic. ", ""},
+  };
+  for (const Case& c : cases) {
+    const int result = writing::FindMisspeltWord(c.text, 1);
+    const std::u32string text = core::ToUtf32(c.text);
+    const std::string found =
+        result > 0 ? core::FromUtf32(text.substr(static_cast<std::size_t>(writing::MisspeltWordStart),
+                                                 static_cast<std::size_t>(writing::MisspeltWordEnd -
+                                                                          writing::MisspeltWordStart)))
+                   : std::string();
+    EXPECT_EQ(found, c.found) << c.text;
+  }
+}
+
+// Two styles begun (or ended) together inside a word, as bold and a colour
+// put over part of it give, leave one word as one style does.
+TEST_F(GeneratedDictionary, TwoStylesTogetherInsideAWordLeaveOneWord) {
+  for (const char* text : {"She res[b][red]earched the topic. ", "She [b][i]res[/i][/b]earched the topic. "}) {
+    const int result = writing::FindMisspeltWord(text, 1);
+    const std::u32string chars = core::ToUtf32(text);
+    const std::string found =
+        result > 0 ? core::FromUtf32(chars.substr(static_cast<std::size_t>(writing::MisspeltWordStart),
+                                                  static_cast<std::size_t>(writing::MisspeltWordEnd -
+                                                                           writing::MisspeltWordStart)))
+                   : std::string();
+    EXPECT_EQ(found, "") << text;
+  }
 }
 
 // ---- Forenames ---------------------------------------------------------------

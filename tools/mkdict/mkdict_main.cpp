@@ -1,5 +1,6 @@
-// mkdict WORDLIST OUTPUT: writes "dictionary.dat" from a word list of one
-// UTF-8 word a line (Debian's British English list at build time).
+// mkdict WORDLIST... OUTPUT: writes "dictionary.dat" from word lists of one
+// UTF-8 word a line (Debian's British English list at build time, and our
+// own words that it lacks).
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -9,23 +10,31 @@
 #include "resource_text.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkdict WORDLIST OUTPUT\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: mkdict WORDLIST... OUTPUT\n");
     return 2;
   }
-  const auto text = mkdict::ReadWholeFile(argv[1]);
-  if (!text) {
-    std::fprintf(stderr, "mkdict: cannot read %s\n", argv[1]);
-    return 1;
+  std::vector<std::string> texts;
+  for (int i = 1; i + 1 < argc; ++i) {
+    auto text = mkdict::ReadWholeFile(argv[i]);
+    if (!text) {
+      std::fprintf(stderr, "mkdict: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    texts.push_back(std::move(*text));
   }
-  const std::vector<std::string_view> words = mkdict::SplitLines(*text);
+  std::vector<std::string_view> words;
+  for (const std::string& text : texts) {
+    const std::vector<std::string_view> lines = mkdict::SplitLines(text);
+    words.insert(words.end(), lines.begin(), lines.end());
+  }
   const mkdict::DictionaryFile file = mkdict::BuildDictionaryFile(words);
   if (file.fullWords == 0) {
     std::fprintf(stderr, "mkdict: %s holds no words\n", argv[1]);
     return 1;
   }
-  if (!mkdict::WriteWholeFile(argv[2], file.bytes)) {
-    std::fprintf(stderr, "mkdict: cannot write %s\n", argv[2]);
+  if (!mkdict::WriteWholeFile(argv[argc - 1], file.bytes)) {
+    std::fprintf(stderr, "mkdict: cannot write %s\n", argv[argc - 1]);
     return 1;
   }
   std::printf("mkdict: %zu entries (%zu words, %zu endings, %zu of them \"'s\"), %zu bytes; %zu words not in Latin-1 left out\n",

@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -28,14 +32,17 @@
 #include "app/startup_resources.h"
 #include "core/ids.h"
 #include "core/record_lookups.h"
+#include "core/personal_settings.h"
 #include "core/records.h"
 #include "core/resource_store.h"
 #include "core/whole_number.h"
 #include "kit/loop_handlers.h"
 #include "kit/window_banner.h"
 #include "layouts/image_store.h"
+#include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/student_list.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/gadget.h"
@@ -44,6 +51,7 @@
 #include "platform/test_driver.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
+#include "writing/writer_box.h"
 
 namespace {
 
@@ -81,6 +89,32 @@ std::pair<int, int> GraphicSize(const std::string& graphic) {
   plat::FreeImage(picture);
   return size;
 }
+
+// A box of the report on screen is being drawn by its thread.
+bool ABoxIsDrawn() {
+  for (const writing::WriterBox& box : writing::WriterBoxList)
+    if (box.busy.load() != 0) return true;
+  return false;
+}
+
+// A report text's drawing thread held until `release`, and put back as it
+// was when the case ends.
+std::atomic<bool> release{false};
+std::atomic<int> held{0};
+struct HeldDrawing {
+  HeldDrawing() {
+    release = false;
+    held = 0;
+  }
+  ~HeldDrawing() {
+    release = true;
+    for (int i = 0; i < 1000 && ABoxIsDrawn(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    layouts::DrawingThreadGate = nullptr;
+    layouts::DrawingStepTimeoutMs = 10000;
+  }
+  HeldDrawing(const HeldDrawing&) = delete;
+  HeldDrawing& operator=(const HeldDrawing&) = delete;
+};
 
 class ImagesWindows : public admin_test::AdminSignedInTest {
  protected:
@@ -122,6 +156,52 @@ class ImagesWindows : public admin_test::AdminSignedInTest {
     }
     ASSERT_FALSE(admin::ListedPicturesFetching());
   }
+  // The rows whose picture the list has not (yet) fetched.
+  static std::set<int> NotDownloadedRows() {
+    std::set<int> rows;
+    for (int r = 0; r < plat::CountGadgetItems(kImagesList); ++r)
+      if (plat::GetGadgetItemText(kImagesList, r, 2) == admin::kNotDownloadedText) rows.insert(r);
+    return rows;
+  }
+  // A pupil's report, its first report text holding the caret.
+  static void PutTheCaretInAReportText() {
+    ASSERT_GT(core::StudentArrayCount, 0);
+    const int y = mainwindow::StudentListHeader + mainwindow::ids::kStudentRowHeight / 2;
+    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                        plat::test::MouseAction::kLeftUp})
+      ASSERT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kStudentListCanvas, action, 60, y));
+    RunWaitingEvents();
+    DrawReport();
+    writing::WriterBox* title = nullptr;
+    for (writing::WriterBox& box : writing::WriterBoxList) {
+      if (box.type == writing::BoxTitle) title = &box;
+      if (box.type == writing::BoxReportText && box.locked == 0 && title != nullptr) break;
+    }
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+    RunWaitingEvents();
+    ASSERT_NE(mainwindow::ActiveWriterBox(), nullptr);
+  }
+
+  // A key typed: the box's drawing thread holds it past the drawing time-out
+  // ("Drawing timeout for 1 thread:" answered No), the drawing timer running.
+  static void TypeAndHoldItsDrawing(mainwindow_test::Messages& messages) {
+    core::Settings.RenderThreadedEnabled = 1;
+    layouts::DrawingStepTimeoutMs = 200;
+    layouts::DrawingThreadGate = [](const writing::WriterBox& box) {
+      if (box.type != writing::BoxReportText || held.exchange(1) != 0) return;
+      while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    messages.Answer(core::ids::kMessageNoButton);
+    ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, "."));
+    for (int i = 0; i < 500 && !(held.load() != 0 && messages.Saw("Drawing timeout")); ++i) {
+      plat::test::Pump(10);
+      RunWaitingEvents();
+    }
+    ASSERT_TRUE(messages.Saw("Drawing timeout"));
+    ASSERT_TRUE(ABoxIsDrawn());
+  }
+
   static int Row(std::string_view name) {
     for (int i = 0; i < plat::CountGadgetItems(kImagesList); ++i)
       if (plat::GetGadgetItemText(kImagesList, i, 0) == name) return i;
@@ -251,6 +331,78 @@ TEST_F(ImagesWindows, FailedDownloadsAreToldOnceAndNotAskedForAgain) {
     for (std::size_t i = sent; i < again.size(); ++i) EXPECT_FALSE(asked.contains(again[i].body.value("image", "")));
   }
   server_.ClearFaults();
+}
+
+// The drawing threads read the image table: the list's pictures go into it
+// only while none draws. A report box that its thread holds past the
+// drawing time-out keeps them waiting; they come once the thread has ended.
+TEST_F(ImagesWindows, ListedPicturesWaitWhileADrawingThreadDraws) {
+  const HeldDrawing restore;
+  ASSERT_NO_FATAL_FAILURE(PutTheCaretInAReportText());
+
+  // The list shows while its pictures are slow to come.
+  server_.AddFault("downloadimage", reportserver::Fault::Delay(600).Always());
+  OpenFromTheMenu();
+  const std::set<int> missing = NotDownloadedRows();
+  ASSERT_FALSE(missing.empty());
+
+  ASSERT_NO_FATAL_FAILURE(TypeAndHoldItsDrawing(messages_));
+  std::vector<int> pictures;
+  for (const core::ImageRecord& image : core::ImageTable) pictures.push_back(image.picture);
+
+  // The drawing timer runs on while the thread draws, well past the
+  // answers' delay: nothing goes into the table.
+  for (int i = 0; i < 150; ++i) {
+    plat::test::Pump(10);
+    RunWaitingEvents();
+  }
+  EXPECT_EQ(NotDownloadedRows(), missing);
+  for (std::size_t i = 0; i < pictures.size(); ++i) ASSERT_EQ(core::ImageTable[i].picture, pictures[i]) << i;
+  EXPECT_TRUE(admin::ListedPicturesFetching());
+
+  release = true;
+  for (int i = 0; i < 1000 && ABoxIsDrawn(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WhileFetching();
+  EXPECT_TRUE(NotDownloadedRows().empty());
+  server_.ClearFaults();
+}
+
+// The list's Refresh reads the image list again into the table: it waits
+// until the held drawing thread has ended (asking about threaded drawing
+// once past the time-out), and then every picture comes again.
+TEST_F(ImagesWindows, RefreshWaitsWhileADrawingThreadDraws) {
+  const HeldDrawing restore;
+  ASSERT_NO_FATAL_FAILURE(PutTheCaretInAReportText());
+  OpenFromTheMenu();
+  WhileFetching();
+  ASSERT_TRUE(NotDownloadedRows().empty());
+  ASSERT_NO_FATAL_FAILURE(TypeAndHoldItsDrawing(messages_));
+
+  // The thread ends 700 ms after the Refresh is clicked.
+  std::atomic<bool> ended{false};
+  std::thread ender([&ended] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ended = true;
+    release = true;
+  });
+  const auto timeouts = [this] {
+    return std::count_if(messages_.texts.begin(), messages_.texts.end(),
+                         [](const std::string& text) { return text.find("Drawing timeout") != std::string::npos; });
+  };
+  const auto asked = timeouts();
+  messages_.Answer(core::ids::kMessageNoButton);
+  const bool clicked = plat::test::ClickGadget(kImagesRefreshButton);
+  RunWaitingEvents();
+  const bool endedFirst = ended.load();
+  ender.join();
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(endedFirst) << "the image list was read while a drawing thread drew";
+  EXPECT_EQ(timeouts(), asked + 1);
+  EXPECT_FALSE(ABoxIsDrawn());
+  WhileFetching();
+  EXPECT_TRUE(NotDownloadedRows().empty());
+  EXPECT_GT(plat::CountGadgetItems(kImagesList), 0);
 }
 
 // Each kind's canvas, and the picture sent at the size it takes there.

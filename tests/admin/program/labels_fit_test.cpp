@@ -185,7 +185,9 @@ TEST_F(LabelsFit, ThePupilListShowsEachHeadingAndCellWhole) {
 // sample school writes its assessment labels ("BELOW", "AT", "ABOVE" or its
 // own text) beside each report text, and its short texts make one-line
 // boxes, whose strips are shorter than the count or the label written one
-// character a line.
+// character a line. Each count and label shows whole and is drawn at least
+// as high as the count's digits (the label font's size), also "BELOW",
+// which the teacher gives a one-line text with a click on its margin.
 class TutorsLabelsFit : public LabelsFit {
  protected:
   TutorsLabelsFit() { SignInAsTheTutor(); }
@@ -201,14 +203,36 @@ TEST_F(TutorsLabelsFit, TheReportBoxesStripsShowTheWholeCountAndLabel) {
   }
   ASSERT_NE(core::Settings.ShowSubjectWordCount, 0);
   DrawReport();
+  const auto oneLine = [](const writing::WriterBox& box) {
+    return box.line_height > 0 && box.height < 2 * box.line_height;
+  };
+  // A one-line text judged "AT": clicks on its right margin turn it to "BELOW".
+  writing::WriterBox* below = nullptr;
+  for (writing::WriterBox& box : writing::WriterBoxList)
+    if (box.type == writing::BoxReportText && box.canvas != 0 && box.auto_break == 0 && oneLine(box) &&
+        box.assesstext.empty() && box.assessment == 2 && box.locked == 0)
+      below = &box;
+  ASSERT_NE(below, nullptr);
+  const std::int64_t belowId = below->id.value();
+  for (int click = 0; click < 4 && below->assessment != 1; ++click) {
+    const int x = plat::GadgetWidth(below->canvas) - 4;
+    const int y = plat::GadgetHeight(below->canvas) / 2;
+    for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
+                        plat::test::MouseAction::kLeftUp})
+      ASSERT_TRUE(plat::test::CanvasMouse(below->canvas, action, x, y));
+    RunWaitingEvents();
+  }
+  ASSERT_EQ(below->assessment, 1);
+  DrawReport();
   const std::vector<layouts::StripText> shown = layouts::StripTextsShown();
   int counts = 0;
   int labels = 0;
-  int oneLine = 0;
+  int oneLineBoxes = 0;
+  double digitsSize = 0;
+  std::vector<layouts::StripText> labelTexts;
   for (const writing::WriterBox& box : writing::WriterBoxList) {
     if (box.type != writing::BoxReportText || box.canvas == 0 || box.auto_break != 0) continue;
-    // The box's height holds one line of its text.
-    if (box.line_height > 0 && box.height < 2 * box.line_height) ++oneLine;
+    if (oneLine(box)) ++oneLineBoxes;
     const std::string words = std::to_string(box.words);
     const std::string label = !box.assesstext.empty() ? box.assesstext
                               : box.assessment == 1  ? "BELOW"
@@ -217,14 +241,27 @@ TEST_F(TutorsLabelsFit, TheReportBoxesStripsShowTheWholeCountAndLabel) {
                                                      : "";
     for (const layouts::StripText& text : shown) {
       if (text.box != box.id.value()) continue;
-      if (box.words > 0 && text.text == words) ++counts;
-      if (!label.empty() && text.text == label) ++labels;
+      if (box.words > 0 && text.text == words) {
+        ++counts;
+        digitsSize = std::max(digitsSize, text.size);
+      }
+      if (!label.empty() && text.text == label) {
+        ++labels;
+        labelTexts.push_back(text);
+      }
       EXPECT_TRUE(text.whole) << "\"" << text.text << "\" in a box " << box.height << " high";
     }
   }
-  EXPECT_GT(oneLine, 0);
+  EXPECT_GT(oneLineBoxes, 0);
   EXPECT_GT(counts, 0);
   EXPECT_GT(labels, 0);
+  ASSERT_GT(digitsSize, 0);
+  bool belowShown = false;
+  for (const layouts::StripText& text : labelTexts) {
+    EXPECT_GE(text.size, digitsSize - 0.01) << "\"" << text.text << "\" drawn " << text.size << " high";
+    belowShown |= text.box == belowId && text.text == "BELOW";
+  }
+  EXPECT_TRUE(belowShown);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "core/school_details.h"
 #include "core/data_folders.h"
 #include "core/server_value.h"
+#include "core/unicode_text.h"
 #include "exchange/changing_requests.h"
 #include "exchange/gdpr_import_run.h"
 #include "exchange/gdpr_zip_writer.h"
@@ -336,6 +337,51 @@ TEST_F(GdprImportRun, RebuildsEveryListOfTheSampleSchoolWithNewIdsAndTheSameText
   // The account keeps its own AI key; no request carried the file's.
   EXPECT_EQ(AiKeyLine(), ownKey);
   for (const auto& request : server_.Requests()) EXPECT_EQ(request.raw_body.find("sk-brookfield"), std::string::npos);
+}
+
+// The sample school's file with a second record (id 999) of its first image:
+// the same name and picture, so the list read after sending holds it.
+gdpr_test::GdprEntries FileWithASecondRecordOfAnImage(reportserver::School& school, Json& copy) {
+  gdpr_test::GdprEntries entries = SampleSchoolFile(school);
+  for (auto& [name, text] : entries) {
+    if (name != "getimages.json") continue;
+    Json list = Json::parse(text);
+    if (list["images"].empty()) break;
+    copy = list["images"][0];
+    copy["id"] = 999;
+    list["images"].push_back(copy);
+    text = list.dump();
+  }
+  return entries;
+}
+
+// An image of the file whose picture is empty is passed over without a
+// cross; when another image of the file with its name and picture is
+// restored, it is neither "restored all the same" nor taken off the count.
+TEST_F(GdprImportRun, AnImageWithoutAPicturePassedOverLeavesTheCountAsItIs) {
+  Json copy;
+  gdpr_test::GdprEntries entries = FileWithASecondRecordOfAnImage(seed_, copy);
+  ASSERT_FALSE(copy.is_null());
+  Json reply = {{"status", "ok"}};
+  for (const char* key : {"id", "crc", "offsetx", "offsety", "resizex", "resizey"}) reply[key] = copy[key];
+  reply["graphic"] = "";
+  entries.emplace_back("image999.json", reply.dump());
+  Import(WriteFile("brookfield.gdpr", entries));
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(Logged("Restored all the same")) << ::testing::PrintToString(log_);
+}
+
+// An image whose entry the file lacks is crossed and counted once for that,
+// never taken back because another record of the file put its picture there.
+TEST_F(GdprImportRun, AnImageWhoseEntryIsMissingStaysCountedOnce) {
+  Json copy;
+  const gdpr_test::GdprEntries entries = FileWithASecondRecordOfAnImage(seed_, copy);
+  ASSERT_FALSE(copy.is_null());
+  Import(WriteFile("brookfield.gdpr", entries));
+  EXPECT_TRUE(Logged("Unable to find image.")) << ::testing::PrintToString(log_);
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with 1 failure."))
+      << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(Logged("Restored all the same")) << ::testing::PrintToString(log_);
 }
 
 TEST_F(GdprImportRun, ARefusedStudentGetsACrossAndTheCountAndTheWindowKeepsItsLog) {
@@ -675,10 +721,141 @@ TEST_F(GdprImportRun, AUpnWithATabOrANoBreakSpaceAtItsEndIsTheSamePupil) {
   }
 }
 
+// A file whose UPNs were changed, restored into the account that holds the
+// school as the file was made: a pupil whose UPN does not tell which child
+// he is in the account is left out, named with a cross, and counted with
+// each of his documents and texts; every other pupil is matched to himself.
+// After each file no pupil's names, date of birth, photo, documents or
+// texts are on another pupil's record, no pupil is added, and each pupil
+// keeps his UPN (the letter case apart, which the file may put right).
+class GdprUpnFiles : public GdprImportRun {
+ protected:
+  static constexpr long long kAmelia = 1, kJake = 9, kArjun = 15;
+  struct Row {
+    const char* what;
+    std::vector<std::pair<long long, std::string>> upns;  // the UPN the file gives a pupil (seed id)
+    std::vector<long long> leftOut;                       // the pupils the run must leave out
+    std::vector<long long> notInFile;                     // taken out of the file's pupils
+  };
+  std::string UpnOf(long long id) { return Text(*PupilById(seed_, id), "upn"); }
+  std::string NameOf(const Json& pupil) { return Plain(pupil, "knownas") + " " + Plain(pupil, "surname"); }
+  // A pupil as the run must leave him: everything but the UPN's letter case and the stamps.
+  static Json Person(Json pupil) {
+    pupil["upn"] = core::ToUpperText(Text(pupil, "upn"));
+    for (const char* stamp : {"updated_on", "edited_id", "created_on"}) pupil.erase(stamp);
+    return pupil;
+  }
+  static std::string Everyone(const std::vector<Json>& pupils) {
+    Json all = Json::array();
+    for (const Json& p : pupils) all.push_back(Person(p));
+    return all.dump();
+  }
+
+  void Play(const std::vector<Row>& rows) {
+    reportserver::School seed = seed_;
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    reportserver::School made;
+    server_.Mutate([&made](reportserver::School& s) { made = s; });
+    const std::string pupils = Everyone(Records("students"));
+    const std::string documents = Json(Records("documents")).dump(), texts = Json(Records("paragraphs")).dump();
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      server_.Mutate([&made](reportserver::School& s) {
+        const std::time_t clock = s.clock;  // stamps only move on
+        s = made;
+        s.clock = std::max(clock, made.clock);
+      });
+      seed_ = seed;
+      std::map<long long, std::string> names;
+      for (const Json& p : seed_.List("students")) names[Id(p)] = NameOf(p);
+      for (const auto& [id, upn] : row.upns) (*PupilById(seed_, id))["upn"] = upn;
+      std::erase_if(seed_.List("students"),
+                    [&row](const Json& p) { return std::ranges::find(row.notInFile, Id(p)) != row.notInFile.end(); });
+      const std::string folder = "upn" + std::to_string(&row - rows.data());
+      std::filesystem::create_directories(data_.path() / folder);
+      const std::filesystem::path file = WriteFile(folder + "/brookfield.gdpr", SampleSchoolFile(seed_));
+      messages_.texts.clear();
+      marks_.clear();
+      crossed_ = 0;
+      Import(file);
+
+      // Each pupil left out, with his documents and texts, and nothing else is
+      // counted; so are the documents and texts of a pupil the file lacks.
+      int count = 0;
+      const auto recordsOf = [&seed](long long id) {
+        int records = 0;
+        for (const char* list : {"documents", "paragraphs"})
+          records += static_cast<int>(
+              std::ranges::count_if(seed.List(list), [id](const Json& r) { return Id(r, "student_id") == id; }));
+        return records;
+      };
+      for (const long long id : row.notInFile) count += recordsOf(id);
+      for (const long long id : row.leftOut) {
+        count += 1 + recordsOf(id);
+        const std::string name = names[id];
+        EXPECT_TRUE(std::ranges::any_of(marks_, [&name](const auto& line) {
+          return line.second == exchange::kLogCrossed && (line.first.starts_with("  Not restored: " + name) ||
+                                                          line.first.starts_with("  Not added: " + name));
+        })) << name << " is not named" << ::testing::PrintToString(log_);
+      }
+      if (count == 0) {
+        EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.\r")) << ::testing::PrintToString(log_);
+      } else {
+        EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(count) + " failure"))
+            << count << ::testing::PrintToString(messages_.texts) << ::testing::PrintToString(log_);
+      }
+      EXPECT_EQ(Everyone(Records("students")), pupils);
+      EXPECT_EQ(Json(Records("documents")).dump(), documents);
+      EXPECT_EQ(Json(Records("paragraphs")).dump(), texts);
+    }
+    seed_ = seed;
+  }
+};
+
+TEST_F(GdprUpnFiles, AUpnThatWouldMoveOneChildOntoAnotherLeavesOutEveryPupilItInvolves) {
+  const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun), jake = UpnOf(kJake);
+  Play({
+      {"swapped", {{kAmelia, arjun}, {kArjun, amelia}}, {kAmelia, kArjun}, {}},
+      {"Arjun's UPN, Arjun left out of the file", {{kAmelia, arjun}}, {kAmelia}, {kArjun}},
+      {"Arjun's UPN, Arjun with a new one", {{kAmelia, arjun}, {kArjun, "K823199999999"}}, {kAmelia, kArjun}, {}},
+      {"Arjun's UPN, Arjun keeping it", {{kAmelia, arjun}}, {kAmelia, kArjun}, {}},
+      {"a chain of three", {{kAmelia, arjun}, {kArjun, jake}, {kJake, "K823199999999"}}, {kAmelia, kArjun, kJake}, {}},
+      {"Amelia's UPN emptied", {{kAmelia, ""}}, {}, {}},
+      {"Amelia's UPN only blanks", {{kAmelia, " \t\xC2\xA0"}}, {}, {}},
+  });
+}
+
+// Twins share their surname and date of birth: a file that swaps their
+// UPNs leaves both out, rather than writing each twin over the other.
+TEST_F(GdprUpnFiles, TwinsWhoseUpnsAreSwappedAreBothLeftOut) {
+  Json& arjun = *PupilById(seed_, kArjun);
+  const Json& amelia = *PupilById(seed_, kAmelia);
+  arjun["surname"] = amelia["surname"];
+  arjun["dob"] = amelia["dob"];
+  const std::string ameliasUpn = UpnOf(kAmelia), arjunsUpn = UpnOf(kArjun);
+  Play({{"the twins' UPNs swapped", {{kAmelia, arjunsUpn}, {kArjun, ameliasUpn}}, {kAmelia, kArjun}, {}}});
+}
+
+TEST_F(GdprUpnFiles, AUpnWrittenAnotherWayIsTheSameUpn) {
+  const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
+  Play({
+      {"Arjun's UPN in lower case", {{kAmelia, core::ToLowerText(arjun)}}, {kAmelia, kArjun}, {}},
+      {"Arjun's UPN with blanks", {{kAmelia, "  " + arjun + " "}}, {kAmelia, kArjun}, {}},
+      {"Arjun's UPN with a trailing tab", {{kAmelia, arjun + "\t"}}, {kAmelia, kArjun}, {}},
+      {"Arjun's UPN with a no-break space", {{kAmelia, arjun + "\xC2\xA0"}}, {kAmelia, kArjun}, {}},
+      {"her own in lower case", {{kAmelia, core::ToLowerText(amelia)}}, {}, {}},
+      {"her own with a trailing tab and a no-break space", {{kAmelia, amelia + "\t\xC2\xA0"}}, {}, {}},
+      {"her own with an inner blank: another UPN for a pupil the account holds", 
+       {{kAmelia, amelia.substr(0, 5) + " " + amelia.substr(5)}}, {kAmelia}, {}},
+  });
+}
+
 // The account holding a UPN twice (a pupil entered again by mistake): the
-// file's pupil is the one of the same names, and where neither has them the
-// pupil is left out with a cross rather than written over the first.
-TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSameNamesOrToNone) {
+// file's pupil is the one that is the same person (names, or date of birth
+// and one name), and where neither is the pupil is left out with a cross
+// rather than written over the first.
+TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSamePersonOrToNone) {
   Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
   ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
   const std::string upn = "K823100000037";  // Amelia Hartley's
@@ -689,6 +866,8 @@ TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSameNamesOrToNo
   for (const char* surname : {"Hartley", "Hartley-Moss"}) {
     SCOPED_TRACE(surname);
     (*PupilById(seed_, 1))["surname"] = core::EncodeServerValue(surname);
+    // Another surname and another date of birth: another person.
+    if (std::string_view(surname) != "Hartley") (*PupilById(seed_, 1))["dob"] = "2012-06-06";
     const std::string folder = std::string("twice-") + surname;
     std::filesystem::create_directories(data_.path() / folder);
     const std::string before = PupilsAndTheirRecords(server_);
@@ -751,6 +930,70 @@ TEST_F(GdprImportRun, AReplyWithoutItsListOrDetailsStopsTheRunAndNothingIsSentAf
     ASSERT_TRUE(stored.has_value());
     EXPECT_NE(stored->find("encrypt2"), std::string::npos) << *stored;
     EXPECT_EQ(core::SchoolDetails.encrypt2, 0);
+  }
+}
+
+// The sample school restored with its texts plain, then its file switching
+// the enciphering of texts on, then off again: after each, every text the
+// server holds is stored as the school's setting says (enciphered when it has
+// 20 bytes or more) and reads as before, also those whose words and marks
+// already were as the file has them.
+TEST_F(GdprImportRun, ARestoreThatSwitchesTheEncipheringStoresEveryTextAsTheSchoolNowSays) {
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  const std::vector<Json> before = Records("paragraphs");
+  ASSERT_EQ(before.size(), seed_.List("paragraphs").size());
+  for (const Json& text : before) ASSERT_FALSE(Text(text, "body").starts_with("~")) << text.dump();
+  for (const int enciphers : {1, 0}) {
+    SCOPED_TRACE(enciphers != 0 ? "switched on" : "switched off");
+    seed_.details["encrypt2"] = enciphers;
+    server_.ClearRequests();
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    std::string held;
+    server_.Mutate([&held](reportserver::School& school) { held = school.details.at("encrypt2").dump(); });
+    EXPECT_EQ(held, std::to_string(enciphers));
+    const std::vector<Json> after = Records("paragraphs");
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t long_texts = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      const std::string body = Text(after[i], "body");
+      const std::string text = core::TryDecodeServerValue(body).value_or("(not readable)");
+      EXPECT_EQ(text, Plain(before[i], "body")) << "text " << Id(after[i]);
+      EXPECT_EQ(body.starts_with("~"), enciphers != 0 && text.size() >= 20) << "text " << Id(after[i]) << ": " << body;
+      long_texts += text.size() >= 20 ? 1 : 0;
+    }
+    // The details, and each text of 20 bytes or more again; nothing else.
+    std::vector<std::string> expected = {"updatedetails"};
+    expected.insert(expected.end(), long_texts, "saveparagraph");
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), expected);
+  }
+}
+
+// A teacher created whose answer is lost (at the first teacher, and at the
+// second) is found in the teachers' list read again: not created a second
+// time under another username, and not counted.
+TEST_F(GdprImportRun, ATeacherCreatedWhoseAnswerIsLostIsNotCreatedAgain) {
+  for (const int before : {0, 1}) {
+    SCOPED_TRACE(before);
+    server_.Mutate([](reportserver::School& school) {
+      std::erase_if(school.List("users"), [](const Json& u) { return Text(u, "login") != kImportAccount; });
+    });
+    server_.ClearRequests();
+    server_.AddFault("createuser", reportserver::Fault::LostAnswer().Skip(before));
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+    server_.ClearFaults();
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    std::vector<std::string> logins, seedLogins;
+    for (const Json& u : Records("users")) logins.push_back(Text(u, "login"));
+    for (const Json& u : seed_.List("users")) seedLogins.push_back(Text(u, "login"));
+    EXPECT_EQ(logins.size(), seedLogins.size()) << ::testing::PrintToString(logins);
+    for (const std::string& login : logins)
+      EXPECT_TRUE(login == kImportAccount || std::find(seedLogins.begin(), seedLogins.end(), login) != seedLogins.end())
+          << login;
+    EXPECT_EQ(server_.RequestsFor("createuser").size(), seedLogins.size() - 1);
   }
 }
 

@@ -2,14 +2,14 @@
 // school on the server, with each request of the restore failing in turn in
 // each way a server fails one: HTTP 503 on every try, the connection dropped
 // on every try, a download answered "ok" without its list, a change answered
-// "ok" and not carried out. The administrator drives the program; the
+// "ok" and not carried out, a change carried out whose answer is lost. The administrator drives the program; the
 // server's own records are the witness. After every run:
 //
 // - each record the server holds is as it was before the run or as the file
 //   has it (never an older value written back, never deleted, never held
 //   twice);
 // - each pupil keeps the UPN it had: no pupil's data goes onto another;
-// - each text the run stored is enciphered exactly when the school says so;
+// - each text is enciphered exactly when the school says so;
 // - the closing message counts the records of the file the server does not
 //   hold as the file has them ("Completed importing GDPR data." for none).
 //
@@ -50,7 +50,7 @@ using reportserver::Json;
 using Records = std::map<std::string, std::vector<Json>>;
 
 // How the server fails the request of a row.
-enum class Failure { kStatus503, kDropped, kOkWithoutList, kOkNotCarriedOut };
+enum class Failure { kStatus503, kDropped, kOkWithoutList, kOkNotCarriedOut, kLostAnswer };
 
 const char* FailureName(Failure failure) {
   switch (failure) {
@@ -58,6 +58,7 @@ const char* FailureName(Failure failure) {
     case Failure::kDropped: return "dropped on every try";
     case Failure::kOkWithoutList: return "ok without its list";
     case Failure::kOkNotCarriedOut: return "ok, not carried out";
+    case Failure::kLostAnswer: return "carried out, no answer";
   }
   return "?";
 }
@@ -68,6 +69,7 @@ reportserver::Fault FailureFault(Failure failure) {
     case Failure::kDropped: return reportserver::Fault::Drop();
     case Failure::kOkWithoutList: return reportserver::Fault::BareOk();
     case Failure::kOkNotCarriedOut: return reportserver::Fault::Unkept();
+    case Failure::kLostAnswer: return reportserver::Fault::LostAnswer();
   }
   return reportserver::Fault::Status(503);
 }
@@ -306,10 +308,12 @@ Judgement Judge(const Picture& file, const Picture& before, const Picture& after
     if (now != after.upns.end() && now->second != upn)
       j.faults.push_back("pupil " + std::to_string(id) + " of UPN " + upn + " now holds UPN " + now->second);
   }
+  // Every text, also one the run did not send: a restore sends again a text
+  // stored in the other form (a plain text under 20 bytes stays plain).
   for (const auto& [id, body] : after.bodies) {
-    const auto was = before.bodies.find(id);
-    if (was != before.bodies.end() && was->second == body) continue;
-    if (body.starts_with("~") != after.enciphers)
+    const bool shortPlain =
+        !body.starts_with("~") && reportserver::DecodeServerValue(body).value_or(body).size() < 20;
+    if (!shortPlain && body.starts_with("~") != after.enciphers)
       j.faults.push_back("text " + std::to_string(id) + " stored " + (body.starts_with("~") ? "enciphered" : "plain") +
                          " while the school's setting says " + (after.enciphers ? "enciphered" : "plain"));
   }
@@ -463,7 +467,8 @@ class GdprRestoreFaults : public exchange_test::GdprAdminTest {
   }
   static std::vector<Failure> FailuresOf(const RunRequest& request) {
     return exchange_test::ChangesRecords(request.command)
-               ? std::vector<Failure>{Failure::kStatus503, Failure::kDropped, Failure::kOkNotCarriedOut}
+               ? std::vector<Failure>{Failure::kStatus503, Failure::kDropped, Failure::kOkNotCarriedOut,
+                                      Failure::kLostAnswer}
                : std::vector<Failure>{Failure::kStatus503, Failure::kDropped, Failure::kOkWithoutList};
   }
 
@@ -535,6 +540,20 @@ TEST_F(GdprRestoreFaults, ChangesFailingEachWayLeaveTheServerAsBeforeOrAsTheFile
         Pick(requests, "saveparagraph", Failure::kDropped)});
 }
 
+// A change the server carried out but whose answer never came, for every
+// kind of change the run sends: the list read after sending shows it
+// restored, so it is not counted (and a change not carried out still is).
+TEST_F(GdprRestoreFaults, AChangeCarriedOutWhoseAnswerIsLostIsCountedOnlyWhereItDiffers) {
+  const std::vector<RunRequest> requests = CleanRun();
+  std::vector<Row> rows;
+  std::set<std::string> commands;
+  for (const RunRequest& r : requests)
+    if (exchange_test::ChangesRecords(r.command) && commands.insert(r.command).second)
+      rows.push_back({r, Failure::kLostAnswer});
+  EXPECT_GE(commands.size(), 8u);
+  Play(rows);
+}
+
 // The full table, in parts that run side by side: every request of the
 // clean run failing each way it can fail.
 class GdprRestoreFullFaultTable : public GdprRestoreFaults {
@@ -552,6 +571,7 @@ TEST_F(GdprRestoreFullFaultTable, OkButNothingFirstHalf) {
 TEST_F(GdprRestoreFullFaultTable, OkButNothingSecondHalf) {
   PlayFullTable({Failure::kOkWithoutList, Failure::kOkNotCarriedOut}, 0.5, 1);
 }
+TEST_F(GdprRestoreFullFaultTable, LostAnswers) { PlayFullTable({Failure::kLostAnswer}, 0, 1); }
 
 }  // namespace
 }  // namespace gdpr_restore_faults

@@ -389,8 +389,8 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
   fs::path file;
   ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
   const auto before = AllRecords();
-  // Amelia's surname and one of her texts change, Jake leaves, Ollie's UPN
-  // is given to a pupil entered anew.
+  // Amelia's surname and one of her texts change, Jake leaves, Ollie is
+  // entered anew under his UPN (as "Olly", another date of birth and form).
   constexpr long long kAmelia = 1, kOllie = 2, kJake = 9, kAmeliasText = 1, kHead = 2, kForm7A = 1;
   ASSERT_EQ(TripValue("students", server_.Record("students", kOllie), "upn"), "K823100000074");
   ASSERT_FALSE(server_.Record("students", kJake).empty());
@@ -409,7 +409,7 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
   ASSERT_TRUE(server_.EditRecord("paragraphs", kAmeliasText, {{"body", "Written over on another computer."}}));
   DeleteOnServer("students", kJake);
   ASSERT_GT(server_.AddRecord("students", {{"upn", "K823100000074"}, {"knownas", "Olly"}, {"forename", "Oliver"},
-                                           {"surname", "Grant"}, {"dob", "2012-03-01"}, {"gender", 0},
+                                           {"surname", "Nwosu"}, {"dob", "2012-03-01"}, {"gender", 0},
                                            {"form_id", 3}}),
             0);
   server_.ClearRequests();
@@ -418,7 +418,7 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
   EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
 
   // Sent: the form, the teacher, Amelia's change, Jake again, Ollie over
-  // the pupil who holds his UPN, and Jake's and Ollie's documents and texts
+  // the pupil entered anew with his UPN (the same person: his names), and Jake's and Ollie's documents and texts
   // with Amelia's text.
   const auto countOf = [&before](const char* list, std::initializer_list<long long> students) {
     return std::count_if(before.at(list).begin(), before.at(list).end(), [&](const Json& r) {

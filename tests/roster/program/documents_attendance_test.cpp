@@ -471,6 +471,102 @@ TEST_F(AssessmentImportRun, BothImportsReadAFileByTheOneRuleOfEveryCsvImport) {
   EXPECT_EQ(Paragraph(kAmelia, kEnglish).assesstext, ameliaEnglish);
 }
 
+// Both imports match a row's UPN to a pupil by the one rule of every import:
+// blanks of every kind at its ends and the letter case do not count, an
+// inner blank does. A row whose UPN is no pupil's, and a UPN given on two
+// rows (neither of which is sent), are named in the closing message; the
+// count is of pupils.
+TEST_F(AssessmentImportRun, BothImportsMatchAUpnByTheOneRuleAndNameTheRowsTheyLeave) {
+  const std::string oliver = "K823100000074";
+  struct Case {
+    std::vector<std::string> upns;  // the UPN of each row
+    bool sent;                      // Oliver's row sent
+    std::string named;              // what the closing message names, "" for nothing
+  };
+  const Case cases[] = {
+      {{oliver + "\t"}, true, ""},
+      {{oliver + "\xC2\xA0"}, true, ""},
+      {{"\xE2\x80\x83" + oliver + " "}, true, ""},
+      {{"k823100000074"}, true, ""},
+      {{"K8231 00000074"}, false, "No [student] has the UPN: K8231 00000074."},
+      {{"K999", oliver}, true, "No [student] has the UPN: K999."},
+      {{oliver, "k823100000074\xC2\xA0"}, false, "Given on more than one row, not imported: K823100000074."},
+  };
+  const auto play = [&](int button, std::string_view command, std::string_view header, std::string_view values,
+                        std::string_view count) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.upns.front());
+      std::string file = std::string(header) + "\r\n";
+      for (const std::string& upn : c.upns) file += upn + "," + std::string(values) + "\r\n";
+      messages_.texts.clear();
+      const std::size_t before = Sent(command).size();
+      ImportThrough(button, Export("upns.csv", file));
+      EXPECT_EQ(Sent(command).size(), before + (c.sent ? 1 : 0));
+      EXPECT_TRUE(messages_.Saw(core::ApplyTerminology(c.sent ? std::string(count) : "0 [student]s.")))
+          << ::testing::PrintToString(messages_.texts);
+      if (!c.named.empty())
+        EXPECT_TRUE(messages_.Saw("\r\r" + core::ApplyTerminology(c.named))) << ::testing::PrintToString(messages_.texts);
+      else
+        EXPECT_FALSE(messages_.Saw(core::ApplyTerminology("UPN:"))) << ::testing::PrintToString(messages_.texts);
+    }
+  };
+  Menu(kMenuDocuments);
+  play(kDocumentsAttendanceButton, "updatedocument", "UPN,Attended,Total", "41,50", "Updated 1 [student]s.");
+  OpenAssessmentImportButton();
+  // Each file changes Oliver's English result, so that his row is saved.
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.upns.front());
+    std::string file = "UPN,resultenglish\r\n";
+    for (const std::string& upn : c.upns) file += upn + ",Result " + std::to_string(++n) + "\r\n";
+    messages_.texts.clear();
+    const std::size_t before = Sent("saveparagraph").size();
+    ImportThrough(kAssessmentImportButton, Export("upns.csv", file));
+    EXPECT_EQ(Sent("saveparagraph").size(), before + (c.sent ? 1 : 0));
+    EXPECT_TRUE(messages_.Saw(core::ApplyTerminology(c.sent ? "Read for 1 [student]." : "Read for 0 [student]s.")))
+        << ::testing::PrintToString(messages_.texts);
+    if (!c.named.empty())
+      EXPECT_TRUE(messages_.Saw("\r\r" + core::ApplyTerminology(c.named))) << ::testing::PrintToString(messages_.texts);
+  }
+}
+
+// With one form chosen in the main window, a row of a pupil of another form
+// is a pupil the account holds: the closing message does not say that no
+// pupil has his UPN. The assessment import reads the pupils listed and
+// leaves him as he is; attendance reads every pupil of the account. A UPN
+// that is truly no pupil's is still named by both.
+TEST_F(AssessmentImportRun, APupilOfAFormNotShownIsNotNamedAsAUpnOfNoPupil) {
+  int form = -1;
+  for (int i = 0; i < plat::CountGadgetItems(mainwindow::ids::kFormCombo); ++i)
+    if (plat::GetGadgetItemText(mainwindow::ids::kFormCombo, i, 0) == "7B") form = i;
+  ASSERT_GE(form, 0);
+  ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kFormCombo, form));
+  RunWaitingEvents();
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i)
+    ASSERT_NE(core::StudentArray[static_cast<std::size_t>(i)].id, kOliver);
+  ASSERT_NE(core::StudentList.FindKeep([](const core::StudentRecord& s) { return s.upn == "K823100000074"; }),
+            nullptr);
+  const std::string named = core::ApplyTerminology("No [student] has the UPN: ");
+  Menu(kMenuDocuments);
+  messages_.texts.clear();
+  const std::size_t documents = Sent("updatedocument").size();
+  ImportThrough(kDocumentsAttendanceButton,
+                Export("oliver.csv", "UPN,Attended,Total\r\nK823100000074,41,50\r\nK999,41,50\r\n"));
+  EXPECT_EQ(Sent("updatedocument").size(), documents + 1);
+  EXPECT_TRUE(messages_.Saw("\r\r" + named + "K999.")) << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(messages_.Saw("K823100000074")) << ::testing::PrintToString(messages_.texts);
+  OpenAssessmentImportButton();
+  messages_.texts.clear();
+  const std::size_t paragraphs = Sent("saveparagraph").size();
+  ImportThrough(kAssessmentImportButton,
+                Export("oliver.csv", "UPN,resultenglish\r\nK823100000074,Secure\r\nK999,Secure\r\n"));
+  EXPECT_TRUE(messages_.Saw("Completed!")) << ::testing::PrintToString(messages_.texts);
+  EXPECT_EQ(Sent("saveparagraph").size(), paragraphs);
+  EXPECT_TRUE(messages_.Saw(core::ApplyTerminology("Read for 0 [student]s.") + "\r\r" + named + "K999."))
+      << ::testing::PrintToString(messages_.texts);
+  EXPECT_FALSE(messages_.Saw("K823100000074")) << ::testing::PrintToString(messages_.texts);
+}
+
 TEST_F(AssessmentImportRun, IsRefusedInGroupWriting) {
   OpenAssessmentImportButton();
   core::GroupWritingMode = 1;

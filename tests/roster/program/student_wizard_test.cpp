@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "core/ids.h"
 #include "core/records.h"
 #include "core/server_value.h"
+#include "core/unicode_text.h"
 #include "kit/window_banner.h"
 #include "mainwindow/ids.h"
 #include "platform/gadget.h"
@@ -415,6 +417,63 @@ TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
 }  // namespace
 
 namespace {
+
+// A class list's UPNs are matched to the account's pupils by the one UPN
+// rule (every kind of blank trimmed, letter case ignored): a UPN ending in a
+// no-break space, a tab or a space, or in lower case, updates the pupil who
+// holds it rather than adding a second; a UPN given on two rows is counted
+// once, named when the file is read and sent once at Ok; an unknown UPN adds
+// a pupil. (An inner blank is part of a UPN, so such a UPN is another.)
+TEST_F(StudentWizardRun, ACsvFilesUpnsMatchTheAccountsPupilsByTheOneUpnRule) {
+  constexpr long long kAmelia = 1, kOllie = 2, kIsla = 3, kSashaD = 7;
+  const std::size_t pupils = server_.Records("students").size();
+  OpenFromTheMenu();
+  const auto file = WriteFile("class.csv",
+                              "UPN,Forename,Surname,Form,Gender\r\n"
+                              "K823100000259\xC2\xA0,Sasha,Delacroix,7A,F\r\n"
+                              "K823100000037\t,Amelia,Hartley,7A,F\r\n"
+                              "k823100000111,Isla,Kowalczyk,7A,F\r\n"
+                              "K823100000074,Ollie,Nwosu,7A,M\r\n"
+                              "K823100000074 ,Oliver,Nwosu,7A,M\r\n"
+                              "N401,Nadia,Okafor,7B,F\r\n");
+  messages_.Answer(kWizardYes);
+  plat::test::AnswerNextOpenFile(file.string());
+  Click(kStudentWizardCsvButton);
+  EXPECT_EQ(MessagesWith("Completed!\r\rAdded 5 pupils.\r\rGiven on more than one row (Ok sends one of them): "
+                         "K823100000074."),
+            1)
+      << ::testing::PrintToString(messages_.texts);
+  ASSERT_EQ(Rows().size(), 6u);
+
+  messages_.texts.clear();
+  messages_.Answer(core::ids::kMessageOkButton);
+  Click(kStudentWizardOkButton);
+  // One request for each pupil: the four the account holds as changes of
+  // their own records, the new one added.
+  std::map<std::string, std::string> sent;  // by UPN: the record changed, or "new"
+  for (const auto& request : Uploads()) {
+    const std::string upn = WizardMember(request, "upn");
+    EXPECT_FALSE(sent.contains(upn)) << upn << " sent twice";
+    const std::string old = WizardMember(request, "old");
+    sent[upn] = old == "<absent>" ? "new" : old;
+  }
+  EXPECT_EQ(sent, (std::map<std::string, std::string>{{"K823100000037", std::to_string(kAmelia)},
+                                                      {"K823100000074", std::to_string(kOllie)},
+                                                      {"K823100000111", std::to_string(kIsla)},
+                                                      {"K823100000259", std::to_string(kSashaD)},
+                                                      {"N401", "new"}}));
+  // The second row of the UPN stays, with the reason.
+  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(MessagesWith("A pupil with the same UPN was sent from another row: K823100000074."), 1)
+      << ::testing::PrintToString(messages_.texts);
+  // The server holds one pupil more, each UPN once (by the rule).
+  const std::vector<reportserver::Json> after = server_.Records("students");
+  EXPECT_EQ(after.size(), pupils + 1);
+  std::map<std::string, int> held;
+  for (const auto& s : after) ++held[core::UpnKey(s.value("upn", ""))];
+  for (const auto& [upn, times] : held) EXPECT_EQ(times, 1) << upn;
+  EXPECT_EQ(held.count("N401"), 1u);
+}
 
 // CSV files as schools' spreadsheets save them: UTF-8 without a byte-order
 // mark and UTF-16 big-endian give their pupils, whose names reach the server
