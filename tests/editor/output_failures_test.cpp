@@ -64,7 +64,9 @@ constexpr Pupil kPupils[] = {
 constexpr std::int32_t kFourthWithAddress = 5;  // Freya: the 4th message of a run
 
 // Answers every message as it comes: a question with the button the test
-// gives for its title (Yes otherwise), any other message by the Return key.
+// gives for its title (Yes otherwise), any other message by its Ok button
+// (a message takes no key in its first quarter second, so a Return pressed
+// at once would not answer it).
 // A message whose window is disabled cannot be answered: it is counted and
 // closed by the window's close box, as the user would have to.
 class MessageWatch {
@@ -97,6 +99,8 @@ class MessageWatch {
         } else if (plat::IsGadget(core::ids::kMessageYesButton) && plat::test::IsGadgetShown(core::ids::kMessageYesButton)) {
           const auto it = buttons.find(title);
           plat::test::ClickGadget(it == buttons.end() ? core::ids::kMessageYesButton : it->second);
+        } else if (plat::IsGadget(core::ids::kMessageOkButton) && plat::test::IsGadgetShown(core::ids::kMessageOkButton)) {
+          plat::test::ClickGadget(core::ids::kMessageOkButton);
         } else {
           plat::test::PressKey(core::ids::kRequesterWindow, plat::Key::kReturn);
         }
