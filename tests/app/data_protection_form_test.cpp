@@ -42,6 +42,9 @@ constexpr int kDpoItem = 8;  // "DPO" in the position list
 class DataProtectionForm : public mainwindow_test::ProgramTest {
  protected:
   static bool FormShown() { return MessageShown() && MessageCaption() == kFormTitle; }
+  // The form has taken the keyboard: what is typed now goes into it (in its
+  // first quarter second the keys still go to the window below).
+  static bool FormTakesKeys() { return FormShown() && mainwindow_test::MessageTakesKeys(); }
   // Every event of the form handled: a key or click has had its effect.
   static bool Settled() { return plat::PendingEventCount() == 0 && plat::HeldEventCount() == 0; }
 
@@ -96,7 +99,7 @@ TEST_F(DataProtectionForm, OnlyOkSendsTheContact) {
         .Then(LoginWindowIdle, [] { ASSERT_TRUE(plat::test::ClickGadget(ids::kAccountSearchButton)); });
     SelectUserAndLogIn(script, kAdministrator, kAdministratorPassword);
     script
-        .Then(FormShown,
+        .Then(FormTakesKeys,
               [&] {
                 formShown = true;
                 nameBefore = plat::GetGadgetText(core::ids::kMessageFullNameField);

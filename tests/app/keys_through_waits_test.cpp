@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -290,46 +291,81 @@ TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
 
 // Both lists moved in one wait, the Report list first: its change refills the
 // Form list, and the form chosen after it is still the one followed, as when
-// the teacher picks it from the refilled list with nothing waiting.
+// the teacher picks it from the refilled list with nothing waiting. Also when
+// the form chosen has no documents yet in the period left: opening the past
+// period then waits for its downloads again, and the Form choice still held
+// must keep the form it was made for.
 TEST_F(KeysThroughWaits, BothListsMovedInOneWaitAreFollowedInTurn) {
   constexpr int kPastPeriodRow = 0;  // "Autumn interim 2024" in the Report list
   constexpr int k7BRow = 2;          // in the Form list
-  std::int32_t chosenReport = -1;
-  std::string chosenForm;
-  std::int32_t chosenFormId = -1;
-  std::int32_t reportAfter = -1;
-  std::string formShown;
-  std::vector<std::int32_t> formsListed;
-  UserScript script;
-  OpenAmeliasEnglish(script)
-      .Then(Editing,
-            [&] {
-              Press(Typing(" more"));
-              server_->AddFault("saveparagraph", Fault::Delay(1500));
-              ClickSaveButton();
-            })
-      .Then(WaitWindowShown,
-            [&] {
-              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kReportCombo, kPastPeriodRow));
-              ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
-              chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
-              chosenForm = plat::GetGadgetText(ids::kFormCombo);
-              chosenFormId = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
-            })
-      .Then(MainWindowIdle, [&] {
-        reportAfter = core::CurrentReportId;
-        formShown = plat::GetGadgetText(ids::kFormCombo);
-        for (int i = 0; i < core::StudentArrayCount; ++i)
-          formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
-        plat::test::CloseWindowBox(ids::kMainWindow);
+  std::vector<reportserver::Json> removed;
+  for (const bool without7BDocuments : {true, false}) {
+    SCOPED_TRACE(without7BDocuments ? "7B without documents in the period left" : "7B with its documents");
+    if (without7BDocuments) {
+      server_->Mutate([&](reportserver::School& school) {
+        long long form7B = 0;
+        for (const reportserver::Json& form : school.List("forms"))
+          if (form.value("name", std::string()) == "7B") form7B = form.value("id", 0LL);
+        ASSERT_GT(form7B, 0);
+        std::set<long long> pupils7B;
+        for (const reportserver::Json& pupil : school.List("students"))
+          if (pupil.value("form_id", 0LL) == form7B) pupils7B.insert(pupil.value("id", 0LL));
+        std::erase_if(school.List("documents"), [&](const reportserver::Json& d) {
+          const bool of7B = d.value("report_id", 0LL) == 2 &&
+                            (d.value("form_id", 0LL) == form7B || pupils7B.count(d.value("student_id", 0LL)) != 0);
+          if (of7B) removed.push_back(d);
+          return of7B;
+        });
+        school.BumpStamp("documents");
       });
-  RunScript(script);
-  EXPECT_EQ(reportAfter, chosenReport);
-  ASSERT_FALSE(chosenForm.empty());
-  EXPECT_EQ(formShown, chosenForm);
-  ASSERT_FALSE(formsListed.empty());
-  for (const std::int32_t form : formsListed) EXPECT_EQ(form, chosenFormId);
-  EXPECT_NE(ServerText().find(" more"), std::string::npos);
+      ASSERT_FALSE(removed.empty());
+    } else {
+      server_->Mutate([&](reportserver::School& school) {
+        for (reportserver::Json& d : removed) school.List("documents").push_back(std::move(d));
+        school.BumpStamp("documents");
+      });
+    }
+    std::int32_t chosenReport = -1;
+    std::string chosenForm;
+    std::int32_t chosenFormId = -1;
+    std::int32_t reportAfter = -1;
+    std::string formShown;
+    std::vector<std::int32_t> formsListed;
+    UserScript script;
+    OpenAmeliasEnglish(script)
+        .Then(Editing,
+              [&] {
+                Press(Typing(" more"));
+                server_->AddFault("saveparagraph", Fault::Delay(1500));
+                ClickSaveButton();
+              })
+        .Then(WaitWindowShown,
+              [&] {
+                // Opening the past period waits for its documents too.
+                server_->AddFault("getdocuments", Fault::Delay(800));
+                ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kReportCombo, kPastPeriodRow));
+                ASSERT_TRUE(plat::test::ChangeGadgetState(ids::kFormCombo, k7BRow));
+                chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
+                chosenForm = plat::GetGadgetText(ids::kFormCombo);
+                chosenFormId = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
+              })
+        .Then(MainWindowIdle, [&] {
+          reportAfter = core::CurrentReportId;
+          formShown = plat::GetGadgetText(ids::kFormCombo);
+          for (int i = 0; i < core::StudentArrayCount; ++i)
+            formsListed.push_back(core::StudentArray[static_cast<std::size_t>(i)].form_id);
+          plat::test::CloseWindowBox(ids::kMainWindow);
+        });
+    RunScript(script);
+    EXPECT_EQ(reportAfter, chosenReport);
+    ASSERT_EQ(chosenForm, "7B");
+    EXPECT_EQ(formShown, chosenForm);
+    ASSERT_FALSE(formsListed.empty());
+    for (const std::int32_t form : formsListed) EXPECT_EQ(form, chosenFormId);
+    EXPECT_NE(ServerText().find(" more"), std::string::npos);
+    ForgetRun();
+    RestoreAmeliasEnglish();
+  }
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ inline std::string DescribeScreen() {
     shown += "; the message \"" + core::MessageTextShown() + "\"";
   if (plat::IsWindow(core::ids::kInternetAccessWindow) && !plat::IsWindowHidden(core::ids::kInternetAccessWindow))
     shown += "; the wait window \"" + plat::GetGadgetText(core::ids::kProgressStepText) + "\"";
-  return shown + "; " + std::to_string(plat::PendingEventCount()) + " event(s) queued";
+  return shown + "; " + std::to_string(plat::PendingEventCount()) + " event(s) queued, " +
+         std::to_string(plat::HeldEventCount()) + " held";
 }
 
 // Steps run one after another from whichever loop of the program is
