@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@
 #include "support/command_output.h"
 #include "support/protocol_values.h"
 #include "support/report_server.h"
+#include "support/school.h"
 
 namespace {
 
@@ -390,7 +392,8 @@ TEST_F(ShippedProgram, ShiftWithTheArrowsGrowsTheSelectionOfAReportBox) {
 // then stores for the row's pupils are the witness: each row ends with the
 // same texts in all three ways. While the message comes up it answers no
 // key: it is still up once the row's input is played, and the Return typed
-// after that answers it.
+// after that answers it. The row that moves the Report and Form lists is
+// witnessed by what the lists and the pupil list show afterwards.
 class ShippedProgramOnADesktop : public ShippedProgram {
  protected:
   enum class Wait { kNone, kHeldAnswer, kMessage };
@@ -407,6 +410,10 @@ class ShippedProgramOnADesktop : public ShippedProgram {
     // Typing longer than a message keeps the keyboard from it (a few
     // seconds) is played with no wait and during the held save only.
     bool throughAMessage = true;
+    // The row moves the Report and Form lists: its witness is what the
+    // lists and the pupil list show afterwards (a past period takes no
+    // typing).
+    bool listChoices = false;
   };
 
   // The main window's points (from its client area's top left corner).
@@ -417,6 +424,12 @@ class ShippedProgramOnADesktop : public ShippedProgram {
   static constexpr const char* kWithinEnglish = "mousemove --window MAIN 457 196 click 1";
   static constexpr const char* kFrenchWord = "mousemove --window MAIN 931 864 click 1";
   static constexpr const char* kSave = "mousemove --window MAIN 230 30 click 1";
+  // A list's entry chosen as a teacher does: a click opens it, the first
+  // letters of the entry find it, Return takes it.
+  static constexpr const char* kPastPeriod = "mousemove --window MAIN 176 118 click 1 sleep 0.6 type Autumn";
+  static constexpr const char* kForm7B = "mousemove --window MAIN 176 147 click 1 sleep 0.6 type 7B";
+  static constexpr const char* kThisPeriod = "mousemove --window MAIN 176 118 click 1 sleep 0.6 type Summer";
+  static constexpr const char* kForm7A = "mousemove --window MAIN 176 147 click 1 sleep 0.6 type 7A";
 
   static std::vector<Row> Rows() {
     std::string burst;
@@ -429,6 +442,11 @@ class ShippedProgramOnADesktop : public ShippedProgram {
           "fifteen sixteen seventeen eighteen nineteen twenty'"}},
         {"typing begun just after a message shows", 7, 8, 0, {"type ' just after'"}, true},
         {"a long burst", 6, 2, 0, {"type --delay 2 '" + burst + "'"}, false, 9000, false},
+        // A message that has taken the keyboard keeps the lists shut, with
+        // or without a wait, so the row is played with no wait and during
+        // the held save.
+        {"Report then Form choices, the form without documents in the period left", 1, 7, 0,
+         {kPastPeriod, "key Return", kForm7B, "key Return"}, false, 6000, false, true},
         // Last: the French box becomes the subject each pupil opens at.
         {"a click into another box, then typing", 2, 1, 0, {kFrenchWord, "type ' Fx'"}, true},
     };
@@ -457,6 +475,39 @@ class ShippedProgramOnADesktop : public ShippedProgram {
   }
 
   bool MessageUp() const { return !WindowNamed("^veltrano$").empty(); }
+
+  // A fingerprint of the main window's Report and Form lists and pupil
+  // list as the screen shows them.
+  std::string ListsShown() const {
+    const std::string ppm = GrabScreen();
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    if (!(in >> magic >> width >> height >> depth) || magic != "P6") return "no picture";
+    in.get();
+    const std::size_t start = static_cast<std::size_t>(in.tellg());
+    std::string region;
+    for (int y = top_ + 105; y < std::min(top_ + 500, height); ++y)
+      region += ppm.substr(start + (std::size_t(y) * std::size_t(width) + std::size_t(std::max(left_, 0))) * 3, 200 * 3);
+    return std::to_string(std::hash<std::string>{}(region));
+  }
+
+  // Takes the period-2 documents of 7B off the server: the form the list
+  // row chooses has none in the period the teacher leaves.
+  void Take7BDocumentsAway() {
+    server_.Mutate([](reportserver::School& school) {
+      long long form7B = 0;
+      for (const reportserver::Json& form : school.List("forms"))
+        if (form.value("name", std::string()) == "7B") form7B = form.value("id", 0LL);
+      std::set<long long> pupils;
+      for (const reportserver::Json& pupil : school.List("students"))
+        if (pupil.value("form_id", 0LL) == form7B) pupils.insert(pupil.value("id", 0LL));
+      std::erase_if(school.List("documents"), [&](const reportserver::Json& d) {
+        return d.value("report_id", 0LL) == 2 && pupils.count(d.value("student_id", 0LL)) != 0;
+      });
+      school.BumpStamp("documents");
+    });
+  }
 
   // Waits until `done` holds, polling often, up to `seconds`.
   static bool WaitClosely(const std::function<bool()>& done, int seconds) {
@@ -503,6 +554,7 @@ class ShippedProgramOnADesktop : public ShippedProgram {
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
       }
+      const std::string listsBefore = row.listChoices ? ListsShown() : "";
       for (const std::string& command : row.input) {
         Do(command);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -520,6 +572,23 @@ class ShippedProgramOnADesktop : public ShippedProgram {
       if (wait == Wait::kHeldAnswer)
         std::this_thread::sleep_for(std::chrono::milliseconds(row.heldMs) - (Clock::now() - saved));
       std::this_thread::sleep_for(std::chrono::seconds(1));
+      if (row.listChoices) {
+        // The pointer off the lists, and what they show once the program
+        // has followed them.
+        Do("mousemove --window MAIN 700 700");
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::map<std::string, std::string> texts = Stored(row);
+        texts["lists shown"] = ListsShown();
+        if (texts["lists shown"] == listsBefore) note("the lists show what they showed before");
+        after.push_back(texts);
+        // Back to this period's 7A for the rows that follow.
+        for (const char* back : {kThisPeriod, "key Return", kForm7A, "key Return"}) {
+          Do(back);
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        continue;
+      }
       // The teacher types on where the caret stands, and saves.
       const std::string on = " G" + std::to_string(r);
       Do("type '" + on + "'");
@@ -556,6 +625,7 @@ TEST_F(ShippedProgramOnADesktop, ClicksKeysAndMessagesThroughWaitsEndAsWithNoWai
     server_.Stop();
     std::string error;
     ASSERT_TRUE(server_.Start(reportserver::SeedSchoolOptions(), &error)) << error;
+    Take7BDocumentsAway();
     StartProgram();
     std::vector<std::string> played_notes;
     const auto played = Play(wait, played_notes);
