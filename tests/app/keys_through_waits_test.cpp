@@ -3,7 +3,9 @@
 // connection comes up. Each row of keys ends with the report text, caret and
 // selection it ends with when nothing waits, and the server stores the text
 // the teacher sees. The main window's Report and Form lists, moved during a
-// wait, are followed once the wait is over.
+// wait, are followed once the wait is over. The AI rewrite's wait for the
+// service holds the keys and a click on another pupil the same way, whatever
+// the service answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_util.h"
 #include "core/records.h"
+#include "editor/editor_driving.h"
+#include "kit/message_window.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/student_list.h"
@@ -22,6 +27,7 @@
 #include "platform/ui_types.h"
 #include "platform/window.h"
 #include "program_fixture.h"
+#include "support/chat_service.h"
 #include "support/protocol_values.h"
 #include "support/test_requests.h"
 #include "writing/writer_box.h"
@@ -41,6 +47,7 @@ using mainwindow_test::UserScript;
 using mainwindow_test::WaitWindowShown;
 using plat::Key;
 using plat::Modifier;
+using reportserver::ChatAnswer;
 using reportserver::Fault;
 
 struct KeyPress {
@@ -366,6 +373,216 @@ TEST_F(KeysThroughWaits, BothListsMovedInOneWaitAreFollowedInTurn) {
     ForgetRun();
     RestoreAmeliasEnglish();
   }
+}
+
+// The answers the AI service can give to a rewrite.
+struct AiAnswerRow {
+  const char* what;
+  ChatAnswer answer;
+};
+
+const std::vector<AiAnswerRow>& AiAnswerRows() {
+  static const std::vector<AiAnswerRow> rows = {
+      {"a rewrite", ChatAnswer::Completion("enjoys many kinds of books")},
+      {"a refusal", ChatAnswer::Error(429, "Rate limit reached for requests.")},
+      {"a lost answer", ChatAnswer::Lost()},
+      {"an answer that is not JSON", ChatAnswer::Raw("Internal error: the model is not available.\n")},
+  };
+  return rows;
+}
+
+// The AI rewrite from the margin of Amelia's English, with the service's
+// answer in at once or held back while the teacher types on and clicks
+// Oliver in the pupil list: the answer, the keys and the click end as they
+// do when she does the same once the answer is in.
+class AiRewriteThroughWaits : public KeysThroughWaits {
+ protected:
+  static constexpr const char* kAiKey = "sk-brookfield-5d1e";
+  static constexpr std::int32_t kOliver = 2;
+  static constexpr std::int32_t kEnglish = 1;
+  static constexpr long long kOliversEnglish = 4;
+  // "reads widely" in "[forename] reads widely and writes with flair. ..."
+  static constexpr std::int32_t kFrom = 11;
+  static constexpr std::int32_t kTo = 23;
+
+  void SetUp() override {
+    KeysThroughWaits::SetUp();
+    ASSERT_TRUE(chat_.Start(server_->CaFile().parent_path()));
+    chat_.SetKey(kAiKey);
+    // The school's AI key, and no assessment labels: the margin shows the AI button.
+    ASSERT_TRUE(server_->EditDetails({{"variables", {{"openaikey", kAiKey}, {"assessment", "0"}}}}));
+    WriteBytes(DataFolder("veltrano") / "proxy.txt", "\xEF\xBB\xBF\r\nServerAddress = " + server_->BaseUrl() +
+                                                          "\r\nCaFile = " + server_->CaFile().string() +
+                                                          "\r\nAiAddress = " + chat_.Address() + "\r\n");
+    const reportserver::Json stored = server_->Record("paragraphs", kOliversEnglish);
+    oliversText_ = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+  }
+  void TearDown() override {
+    chat_.Stop();
+    RestoreOliversEnglish();
+    KeysThroughWaits::TearDown();
+  }
+  void RestoreOliversEnglish() {
+    server_->Mutate([&](reportserver::School& school) {
+      reportserver::testing::StoreParagraphText(school, kOliversEnglish, oliversText_, mainwindow_test::kTutorId);
+    });
+  }
+  std::string OliversServerText() const {
+    const reportserver::Json stored = server_->Record("paragraphs", kOliversEnglish);
+    return reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+  }
+
+  // The English text of the report shown, with its caret and selection.
+  static Seen EnglishSeen() {
+    const writing::WriterBox* box = mainwindow_test::ReportBoxOf(kEnglish);
+    if (box == nullptr) return {};
+    Seen s{box->text, box->caret};
+    if (box->selection_start != box->selection_end) {
+      s.from = std::min(box->selection_start, box->selection_end);
+      s.to = std::max(box->selection_start, box->selection_end);
+    }
+    return s;
+  }
+
+  struct AiRun {
+    std::string highlighted;
+    std::string asked;  // the prompt the service received
+    std::vector<std::string> messages;
+    std::string ameliaBeforeTheClick;  // her English as the teacher clicks Oliver (with no wait)
+    std::int32_t pupilShown = 0;
+    Seen english;  // Oliver's English at the end
+    std::string ameliaStored;
+    std::string oliverStored;
+    std::size_t requests = 0;
+    std::vector<std::string> notes;
+  };
+
+  // Highlights "reads widely" in Amelia's English, asks for the first
+  // rewrite of the margin's AI menu and, with the answer in at once or held
+  // 3 s, types " A1", clicks Oliver in the pupil list and types " Z9": with
+  // no wait once the answer's message is answered (and Oliver's report is
+  // open for " Z9"), else during the wait. Each message is answered Ok; a
+  // last Save stores the texts.
+  AiRun RunRewrite(const ChatAnswer& answer, bool held) {
+    AiRun run;
+    UserScript script;
+    OpenAmeliasEnglish(script)
+        .Then([] { return Editing() && mainwindow::ActiveWriterBox()->drawn != 0; },
+              [] {
+                writing::WriterBox& box = *mainwindow::ActiveWriterBox();
+                using plat::test::MouseAction;
+                for (const auto& [action, at] : {std::pair{MouseAction::kLeftDown, kFrom},
+                                                 std::pair{MouseAction::kMove, kTo}, std::pair{MouseAction::kLeftUp, kTo}}) {
+                  const auto [x, y] = mainwindow_test::PointOfPosition(box, at);
+                  ASSERT_TRUE(plat::test::CanvasMouse(box.canvas, action, x, y));
+                }
+              })
+        .Then([] { return Editing() && SeenNow().to > SeenNow().from; },
+              [this, &run, answer, held] {
+                writing::WriterBox& box = *mainwindow::ActiveWriterBox();
+                const Seen s = SeenNow();
+                run.highlighted = box.text.substr(std::size_t(s.from), std::size_t(s.to - s.from));
+                chat_.Answer(held ? answer.Held(3000) : answer);
+                const auto [x, y] = mainwindow_test::AiButtonOf(box);
+                for (auto action : {plat::test::MouseAction::kLeftDown, plat::test::MouseAction::kLeftUp})
+                  ASSERT_TRUE(plat::test::CanvasMouse(box.canvas, action, static_cast<int>(x * box.scale + 0.5),
+                                                      static_cast<int>(y * box.scale + 0.5)));
+              })
+        .Then([] { return MainWindowIdle() && plat::IsMenu(ids::kAiActionsMenu); },
+              [] { ASSERT_TRUE(plat::test::ChooseMenuItem(ids::kAiActionsMenu, ids::kMenuFirstAiAction, ids::kMainWindow)); });
+    if (held) {
+      script.Then([this] { return !chat_.Requests().empty() && plat::test::InsideEventWait(); },
+                  [this, &run] {
+                    Press(Typing(" A1"));
+                    mainwindow_test::ClickPupil(kOliver);
+                    Press(Typing(" Z9"));
+                    if (!plat::test::InsideEventWait() || chat_.Requests().empty())
+                      run.notes.push_back("the wait was over");
+                  });
+    }
+    script.Then(MessageShown, [&run] {
+      run.messages.push_back(core::MessageTextShown());
+      mainwindow_test::ClickMessageButton(core::ids::kMessageOkButton);
+    });
+    if (!held) {
+      script.Then(Editing, [this] { Press(Typing(" A1")); })
+          .Then(Editing,
+                [&run] {
+                  run.ameliaBeforeTheClick = SeenNow().text;
+                  mainwindow_test::ClickPupil(kOliver);
+                })
+          .Then([] { return ReportShown(kOliver); }, [this] { Press(Typing(" Z9")); });
+    }
+    script
+        .Then([] { return ReportShown(kOliver); },
+              [&run] {
+                run.pupilShown = core::CurrentStudentId;
+                run.english = EnglishSeen();
+                ClickSaveButton();
+              })
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+    run.ameliaStored = ServerText();
+    run.oliverStored = OliversServerText();
+    const auto requests = chat_.Requests();
+    run.requests = requests.size();
+    if (!requests.empty()) run.asked = requests[0].SystemMessage();
+    chat_.ClearRequests();
+    ForgetRun();
+    RestoreAmeliasEnglish();
+    RestoreOliversEnglish();
+    return run;
+  }
+
+  reportserver::ChatService chat_;
+  std::string oliversText_;
+};
+
+// The margin's rewrite, and each failure the service can give it, with the
+// answer held 3 s: the keys typed meanwhile and the click on Oliver are done
+// in their turn once it is in, as with no wait. The margin asks for a
+// rewrite of the box's whole text and the answer goes in at the caret; a
+// failure changes no text. " Z9" lands in Oliver's English where the click
+// put the caret, and the server stores what the teacher sees.
+TEST_F(AiRewriteThroughWaits, KeysAndAClickOnAnotherPupilEndAsWithNoWait) {
+  const std::string ameliasEnglish =
+      "Amelia reads widely and writes with flair. Amelia should keep drafting longer pieces in English.";
+  for (const AiAnswerRow& row : AiAnswerRows()) {
+    SCOPED_TRACE(row.what);
+    const AiRun plain = RunRewrite(row.answer, false);
+    EXPECT_EQ(plain.highlighted, "reads widely");
+    EXPECT_EQ(plain.requests, 1u);
+    EXPECT_TRUE(plain.asked.ends_with("\n" + ameliasEnglish)) << plain.asked;
+    ASSERT_EQ(plain.messages.size(), 1u);
+    EXPECT_EQ(plain.pupilShown, kOliver);
+    EXPECT_EQ(plain.english.text, plain.oliverStored);
+    EXPECT_EQ(plain.oliverStored, oliversText_ + " Z9");
+    EXPECT_EQ(plain.ameliaStored, plain.ameliaBeforeTheClick);
+    const std::size_t typed = plain.ameliaStored.find(" A1");
+    EXPECT_NE(typed, std::string::npos) << plain.ameliaStored;
+    const std::size_t answered = plain.ameliaStored.find("njoys many kinds of books");
+    if (row.answer.kind == ChatAnswer::Kind::Completion) {
+      EXPECT_NE(plain.messages[0].find("Action completed ok.  Cost in AI tokens: original text (7) + completion (3) = 10"),
+                std::string::npos)
+          << plain.messages[0];
+      EXPECT_LT(answered, typed) << plain.ameliaStored;
+    } else {
+      EXPECT_EQ(answered, std::string::npos) << plain.ameliaStored;
+      EXPECT_NE(plain.ameliaStored.find("[forename] reads widely"), std::string::npos) << plain.ameliaStored;
+    }
+
+    const AiRun held = RunRewrite(row.answer, true);
+    EXPECT_TRUE(held.notes.empty()) << testing::PrintToString(held.notes);
+    EXPECT_EQ(held.highlighted, plain.highlighted);
+    EXPECT_EQ(held.requests, 1u);
+    EXPECT_EQ(held.asked, plain.asked);
+    EXPECT_EQ(held.messages, plain.messages);
+    EXPECT_EQ(held.pupilShown, plain.pupilShown);
+    EXPECT_EQ(held.english, plain.english);
+    EXPECT_EQ(held.oliverStored, plain.oliverStored);
+    EXPECT_EQ(held.ameliaStored, plain.ameliaStored);
+  }
+  EXPECT_EQ(unreached_, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,17 @@ ChatAnswer ChatAnswer::Error(int status, std::string message) {
   return a;
 }
 
+ChatAnswer ChatAnswer::Lost() {
+  ChatAnswer a;
+  a.kind = Kind::Lost;
+  return a;
+}
+ChatAnswer ChatAnswer::Held(int ms) const {
+  ChatAnswer a = *this;
+  a.held_ms = ms;
+  return a;
+}
+
 std::string ChatRequest::SystemMessage() const {
   if (!valid_json || !body.is_object()) return {};
   const auto messages = body.find("messages");
@@ -60,6 +72,8 @@ std::string ChatRequest::SystemMessage() const {
 
 struct ChatService::State {
   mutable std::mutex mutex;
+  std::condition_variable stopping_signal;
+  bool stopping = false;
   std::string key;
   std::string default_content;
   std::deque<ChatAnswer> answers;
@@ -121,6 +135,10 @@ struct ChatService::State {
     }
     if (!answer)
       answer = ChatAnswer::Completion(fallback.empty() ? "AI: " + LastLine(logged.SystemMessage()) : fallback);
+    if (answer->held_ms > 0) {
+      std::unique_lock lock(mutex);
+      stopping_signal.wait_for(lock, std::chrono::milliseconds(answer->held_ms), [this] { return stopping; });
+    }
     switch (answer->kind) {
       case ChatAnswer::Kind::Completion: {
         const nlohmann::ordered_json reply = {
@@ -139,6 +157,11 @@ struct ChatService::State {
         response.status = answer->status;
         response.set_content(ErrorObject(answer->text), kJson);
         break;
+      case ChatAnswer::Kind::Lost:
+        // The provider gives up before the first byte of the promised body:
+        // the server closes the connection.
+        response.set_content_provider(64, kJson, [](size_t, size_t, httplib::DataSink&) { return false; });
+        break;
     }
   }
 };
@@ -148,6 +171,10 @@ ChatService::~ChatService() { Stop(); }
 
 bool ChatService::Start(const std::filesystem::path& cert_dir_in, std::string* error) {
   State& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = false;
+  }
   auto fail = [&](const std::string& why) {
     Stop();
     if (error != nullptr) *error = why;
@@ -189,6 +216,11 @@ bool ChatService::Start(const std::filesystem::path& cert_dir_in, std::string* e
 
 void ChatService::Stop() {
   State& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = true;
+  }
+  s.stopping_signal.notify_all();
   if (s.http) s.http->stop();
   if (s.thread.joinable()) s.thread.join();
   s.http.reset();

@@ -30,16 +30,21 @@ struct ChatAnswer {
     Completion,  // a normal reply with content and usage
     Body,        // status 200 with exactly these bytes
     Status,      // this HTTP status with an error object
+    Lost,        // status 200 and a length, then the connection closes before the body
   };
   Kind kind = Kind::Completion;
   std::string text;  // the content, the bytes of Body, or the error message of Status
   int prompt_tokens = 7;
   int completion_tokens = 3;
   int status = 200;
+  int held_ms = 0;  // the answer goes this long after the request came (cut short by Stop)
 
   static ChatAnswer Completion(std::string content, int prompt = 7, int completion = 3);
   static ChatAnswer Raw(std::string bytes);
   static ChatAnswer Error(int status, std::string message);
+  static ChatAnswer Lost();
+  // This answer, held back ms milliseconds: a slow service.
+  ChatAnswer Held(int ms) const;
 };
 
 struct ChatRequest {
