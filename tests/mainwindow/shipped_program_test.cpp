@@ -428,6 +428,12 @@ class ShippedProgramOnADesktop : public ShippedProgram {
          {"type --delay 25 ' one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
           "fifteen sixteen seventeen eighteen nineteen twenty'"}},
         {"typing begun just after a message shows", 7, 8, 0, {"type ' just after'"}, true},
+        {"editing keys and Return through the message's coming up", 1, 7, 0,
+         {"type --delay 25 ' one two three four five six seven eight nine ten eleven twelve'",
+          "key --delay 25 ctrl+z", "type --delay 25 ' again'",
+          "key --delay 25 shift+Left shift+Left shift+Left ctrl+c End ctrl+v Return",
+          "type --delay 25 ' last'"},
+         false, 6000},
         {"a long burst", 6, 2, 0, {"type --delay 2 '" + burst + "'"}, false, 9000, false},
         // Last: the French box becomes the subject each pupil opens at.
         {"a click into another box, then typing", 2, 1, 0, {kFrenchWord, "type ' Fx'"}, true},
