@@ -248,11 +248,40 @@ void RefuseActivation(QWindow* activated) {
   }
 }
 
+// The keyboard shortcut of `window` that a key pressed in it would work,
+// run as the key would run it there: a gadget that takes the key as its own
+// edit (a field's undo) keeps it, as it does from Qt's shortcut map. The map
+// itself goes by the active window, which is not yet `window` while the
+// desktop hands the keys to another.
+QKeyEvent SameKey(QEvent::Type type, const QKeyEvent& key) {
+  return QKeyEvent(type, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                   key.nativeModifiers(), key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
+}
+
+bool RunShortcutOf(QWidget* window, QWidget* target, const QKeyEvent& key) {
+  QKeyEvent override = SameKey(QEvent::ShortcutOverride, key);
+  QCoreApplication::sendEvent(target, &override);
+  if (override.isAccepted() || !window->isEnabled()) return false;
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+  const QKeySequence pressed(QKeyCombination(modifiers, static_cast<Qt::Key>(key.key())));
+  for (auto& [number, record] : Ui().windows) {
+    if (record.widget != window) continue;
+    for (auto& [keys, shortcuts] : record.shortcuts)
+      for (QShortcut* shortcut : shortcuts)
+        if (shortcut->isEnabled() && shortcut->key() == pressed) {
+          Q_EMIT shortcut->activated();
+          return true;
+        }
+  }
+  return false;
+}
+
 // Keys that reach a window that does not take the activation go to the
-// window it was shown over: a desktop that activates each window it shows
-// sends the keys to the new window until the program has handed the
+// window it was shown over, and do there what they do pressed there, its
+// keyboard shortcuts included: a desktop that activates each window it
+// shows sends the keys to the new window until the program has handed the
 // activation back, and a message waiting to take the keyboard must answer
-// none of them (the space bar would press its Ok).
+// none of them (the space bar would press its Ok, Return its default).
 class RefusedKeys : public QObject {
  public:
   using QObject::QObject;
@@ -260,6 +289,13 @@ class RefusedKeys : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+    if (forwarding_ && type == QEvent::ShortcutOverride) {
+      // A key passed on works no shortcut (RunShortcutOf found none of its
+      // window's), nor one of the window the desktop made active meanwhile,
+      // which Qt's shortcut map would go by.
+      event->accept();
+      return true;
+    }
     QWidget* top = nullptr;
     if (auto* window = qobject_cast<QWindow*>(object)) {
       for (auto& [number, record] : Ui().windows)
@@ -279,11 +315,16 @@ class RefusedKeys : public QObject {
     }
     QWidget* target = back->focusWidget() != nullptr ? back->focusWidget() : back.data();
     const auto* key = static_cast<QKeyEvent*>(event);
-    QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                   key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
+    if (type == QEvent::KeyPress && RunShortcutOf(back, target, *key)) return true;
+    QKeyEvent copy = SameKey(type, *key);
+    forwarding_ = true;
     QCoreApplication::sendEvent(target, &copy);
+    forwarding_ = false;
     return true;
   }
+
+ private:
+  bool forwarding_ = false;  // a key is being passed on
 };
 
 void WatchRefusedActivations() {

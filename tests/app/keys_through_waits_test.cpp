@@ -127,13 +127,17 @@ Seen SeenNow() {
   return s;
 }
 
-enum class Wait { kNone, kHeldAnswer, kCutSave };
+// A cut save's message comes up with the main window active, or is
+// activated all the same by a desktop that activates each window it shows:
+// the keys pressed then reach the message.
+enum class Wait { kNone, kHeldAnswer, kCutSave, kCutSaveActivated };
 
 const char* NameOf(Wait wait) {
   switch (wait) {
     case Wait::kNone: return "no wait";
     case Wait::kHeldAnswer: return "a save whose answer is held";
     case Wait::kCutSave: return "a cut save's message";
+    case Wait::kCutSaveActivated: return "a cut save's message the desktop activates";
   }
   return "?";
 }
@@ -144,6 +148,11 @@ class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
   void Press(const Keys& keys) {
     for (const KeyPress& k : keys)
       if (!plat::test::PressKeyboardKey(k.key, k.modifiers)) ++unreached_;
+  }
+  // Keys that the desktop sends to `window`, which it activated.
+  void PressIn(int window, const Keys& keys) {
+    for (const KeyPress& k : keys)
+      if (!plat::test::PressKey(window, k.key, k.modifiers)) ++unreached_;
   }
 
   struct Run {
@@ -165,7 +174,8 @@ class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
       script.Then(Editing, [this, wait, r] {
         Press(Typing(" r" + std::to_string(r)));
         if (wait == Wait::kHeldAnswer) server_->AddFault("saveparagraph", Fault::Delay(2000));
-        if (wait == Wait::kCutSave) server_->AddFault("saveparagraph", Fault::Drop());
+        if (wait == Wait::kCutSave || wait == Wait::kCutSaveActivated)
+          server_->AddFault("saveparagraph", Fault::Drop());
         ClickSaveButton();
       });
       switch (wait) {
@@ -179,14 +189,16 @@ class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
           });
           break;
         case Wait::kCutSave:
+        case Wait::kCutSaveActivated:
           script
               .Then(MessageShown,
-                    [this, &row, &run] {
+                    [this, wait, &row, &run] {
                       if (core::MessageTextShown().find("Request failed.") == std::string::npos)
                         run.notes.push_back(std::string(row.what) + ": the message reads " + core::MessageTextShown());
                       if (plat::ActiveWindow() != ids::kMainWindow)
                         run.notes.push_back(std::string(row.what) + ": the message took the keys at once");
-                      Press(row.keys);
+                      if (wait == Wait::kCutSaveActivated) PressIn(core::ids::kRequesterWindow, row.keys);
+                      else Press(row.keys);
                     })
               // Once the message has taken the keyboard, Return answers it.
               .Then([] { return !MessageShown() || plat::ActiveWindow() == core::ids::kRequesterWindow; },
@@ -218,9 +230,10 @@ class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
 };
 
 // The same rows of keys with no wait, during a save whose answer the server
-// holds 2 s, and while "Request failed." comes up: the keys are held while
-// the program waits and done in the order pressed once it is over, the
-// editing keys (copy, cut, paste, undo, redo) with them; the message takes
+// holds 2 s, and while "Request failed." comes up (also when the desktop
+// activates it and the keys reach it): the keys are held while the program
+// waits and done in the order pressed once it is over, the editing keys
+// (copy, cut, paste, undo, redo) with them; the message takes
 // none of them as its answer, and the Return that answers it never reaches
 // the report.
 TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
@@ -228,7 +241,7 @@ TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
   ASSERT_EQ(plain.rows.size(), Rows().size() + 1);
   EXPECT_EQ(plain.stored, plain.rows.back().text);
   EXPECT_NE(plain.rows.back().text.find("next"), std::string::npos) << plain.rows.back().text;
-  for (const Wait wait : {Wait::kHeldAnswer, Wait::kCutSave}) {
+  for (const Wait wait : {Wait::kHeldAnswer, Wait::kCutSave, Wait::kCutSaveActivated}) {
     SCOPED_TRACE(NameOf(wait));
     const Run run = RunRows(wait);
     EXPECT_TRUE(run.notes.empty()) << testing::PrintToString(run.notes);

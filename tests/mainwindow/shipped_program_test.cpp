@@ -441,6 +441,12 @@ class ShippedProgramOnADesktop : public ShippedProgram {
          {"type --delay 25 ' one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
           "fifteen sixteen seventeen eighteen nineteen twenty'"}},
         {"typing begun just after a message shows", 7, 8, 0, {"type ' just after'"}, true},
+        {"editing keys and Return through the message's coming up", 1, 7, 0,
+         {"type --delay 25 ' one two three four five six seven eight nine ten eleven twelve'",
+          "key --delay 25 ctrl+z", "type --delay 25 ' again'",
+          "key --delay 25 shift+Left shift+Left shift+Left ctrl+c End ctrl+v Return",
+          "type --delay 25 ' last'"},
+         false, 6000},
         {"a long burst", 6, 2, 0, {"type --delay 2 '" + burst + "'"}, false, 9000, false},
         // A message that has taken the keyboard keeps the lists shut, with
         // or without a wait, so the row is played with no wait and during

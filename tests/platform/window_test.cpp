@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -320,4 +321,83 @@ TEST_F(UiTest, AWindowWithoutActivationLeavesTheKeysWhereTheyGo) {
   EXPECT_EQ(ActiveGadget(), field);
   ASSERT_TRUE(test::PressKeyboardKey('B'));
   EXPECT_EQ(GetGadgetText(field), "ab");
+}
+
+// A window held off the activation (a message waiting to take the keyboard)
+// that the desktop activates all the same: the keys that reach it do what
+// they do pressed in the window it was shown over, that window's keyboard
+// shortcuts included (and none of the held-off window's), in order with the
+// typing around them; a field there that takes a shortcut's key as its own
+// edit still gets it.
+TEST_F(UiTest, KeysReachingAWindowHeldOffTheActivationDoWhatTheyDoInTheWindowBelow) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  const int field = StringGadget(kAnyNumber, 0, 60, 100, 20, "");
+  constexpr int kUndo = 70;
+  constexpr int kSelectAll = 71;
+  constexpr int kAnswer = 72;
+  AddKeyboardShortcut(kMainWin, 'Z', Modifier::kControl, kUndo);
+  AddKeyboardShortcut(kMainWin, 'A', Modifier::kControl, kSelectAll);
+  ActivateWindow(kMainWin);
+  test::Pump(20);
+  struct Press {
+    int key;
+    int modifiers = 0;
+  };
+  const std::vector<Press> keys = {{'Q'},
+                                   {'Z', Modifier::kControl},
+                                   {'W'},
+                                   {'A', Modifier::kControl},
+                                   {Key::kReturn},
+                                   {'Z', Modifier::kControl | Modifier::kShift},
+                                   {'E'}};
+  // What the program gets from the keys pressed in `window`: the canvas's
+  // key downs and characters and the menu events, in order (a key's release
+  // reaches the canvas also after its press ran a shortcut, on a desktop;
+  // the test driver's press sends none then).
+  const auto pressedIn = [&](int window) {
+    for (const Press& p : keys) EXPECT_TRUE(test::PressKey(window, p.key, p.modifiers));
+    std::vector<std::string> got;
+    for (const Event& e : Events()) {
+      if (e.kind == EventKind::kMenu)
+        got.push_back("menu " + std::to_string(e.window) + "/" + std::to_string(e.menu));
+      else if (e.kind == EventKind::kGadget && e.gadget == canvas &&
+               (e.type == GadgetEventType::kKeyDown || e.type == GadgetEventType::kInput))
+        got.push_back("canvas " + std::to_string(static_cast<int>(e.type)) + " key " + std::to_string(e.key) + " mod " +
+                      std::to_string(e.modifiers) + " char " + std::to_string(e.character));
+    }
+    return got;
+  };
+  SetActiveGadget(canvas);
+  const std::vector<std::string> plain = pressedIn(kMainWin);
+  ASSERT_EQ(std::count(plain.begin(), plain.end(), "menu " + std::to_string(kMainWin) + "/" + std::to_string(kUndo)), 1)
+      << testing::PrintToString(plain);
+  // A window of its own, a tool window of the main one (a message), a
+  // window that never takes the activation (a wait's progress).
+  for (const unsigned flags : {0u, WindowFlag::kToolWindow, WindowFlag::kNoActivation}) {
+    SCOPED_TRACE(flags);
+    OpenWindow(kDialog, 0, 0, 100, 100, "Message", WindowFlag::kHidden | flags,
+               flags == WindowFlag::kToolWindow ? kMainWin : kNoOwner);
+    AddKeyboardShortcut(kDialog, Key::kReturn, 0, kAnswer);
+    HoldOffActivation(kDialog, flags != WindowFlag::kNoActivation);
+    ActivateWindow(kMainWin);
+    HideWindow(kDialog, false);
+    test::Pump(20);
+    EXPECT_EQ(pressedIn(kDialog), plain);
+  }
+
+  // The field's own undo takes Ctrl+Z there, as when pressed in its window.
+  HideWindow(kDialog, true);
+  SetActiveGadget(field);
+  ASSERT_TRUE(test::TypeText(field, "ab"));
+  ASSERT_TRUE(test::PressKey(kMainWin, 'Z', Modifier::kControl));
+  const std::string undone = GetGadgetText(field);
+  ASSERT_NE(undone, "ab");
+  ASSERT_TRUE(test::TypeText(field, "cd"));
+  Events();
+  HideWindow(kDialog, false);
+  test::Pump(20);
+  ASSERT_TRUE(test::PressKey(kDialog, 'Z', Modifier::kControl));
+  EXPECT_EQ(GetGadgetText(field), undone);
+  for (const Event& e : Events()) EXPECT_NE(e.kind, EventKind::kMenu) << e.menu;
 }
