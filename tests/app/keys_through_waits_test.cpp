@@ -253,6 +253,50 @@ TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
   EXPECT_EQ(unreached_, 0);
 }
 
+// A click into the statements' search field, then typing, with no wait and
+// during a save whose answer the server holds: the field takes the keys
+// typed after the click, as it does with nothing waiting, and the report
+// none of them.
+TEST_F(KeysThroughWaits, AClickIntoTheSearchFieldTakesTheKeysTypedAfterIt) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "during the held save" : "no wait");
+    bool clicked = false;
+    bool duringTheWait = false;
+    std::string before;
+    std::string searched;
+    std::string after;
+    UserScript script;
+    OpenAmeliasEnglish(script)
+        .Then(Editing,
+              [&] {
+                Press(Typing(" more"));
+                if (held) server_->AddFault("saveparagraph", Fault::Delay(1500));
+                ClickSaveButton();
+              })
+        .Then(held ? WaitWindowShown : MainWindowIdle,
+              [&] {
+                before = SeenNow().text;
+                clicked = plat::test::DesktopClick(ids::kSearchField);
+                Press(Typing("reads"));
+                duringTheWait = WaitWindowShown();
+              })
+        .Then(MainWindowIdle, [&] {
+          searched = plat::GetGadgetText(ids::kSearchField);
+          after = SeenNow().text;
+          plat::test::CloseWindowBox(ids::kMainWindow);
+        });
+    RunScript(script);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(duringTheWait, held);
+    EXPECT_EQ(searched, "reads");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ServerText(), before);
+    ForgetRun();
+    RestoreAmeliasEnglish();
+  }
+  EXPECT_EQ(unreached_, 0);
+}
+
 // The Report or the Form list moved while a save waits for its answer: once
 // it is in, the report period shown is the one the Report list shows, and
 // the pupil list holds the pupils of the form the Form list shows.

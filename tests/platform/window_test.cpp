@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,4 +401,35 @@ TEST_F(UiTest, KeysReachingAWindowHeldOffTheActivationDoWhatTheyDoInTheWindowBel
   ASSERT_TRUE(test::PressKey(kDialog, 'Z', Modifier::kControl));
   EXPECT_EQ(GetGadgetText(field), undone);
   for (const Event& e : Events()) EXPECT_NE(e.kind, EventKind::kMenu) << e.menu;
+}
+
+// A click while a loop holds the input (a wait): a canvas that takes the
+// keyboard leaves it where it was (the click, held, gives it later), but a
+// text field takes it as with nothing waiting, and the keys typed after the
+// click go into the field, not to the canvas that had the keyboard.
+TEST_F(UiTest, AClickIntoAFieldWhileInputIsHeldTakesTheKeysTypedAfterIt) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  const int other = CanvasGadget(kAnyNumber, 120, 0, 100, 50, GadgetFlag::kKeyboard);
+  const int field = StringGadget(kAnyNumber, 0, 60, 100, 20, "");
+  ActivateWindow(kMainWin);
+  test::Pump(20);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "input held" : "nothing waiting");
+    SetActiveGadget(canvas);
+    SetGadgetText(field, "");
+    test::Pump(20);
+    std::optional<InputHold> hold;
+    if (held) hold.emplace();
+    ASSERT_TRUE(test::DesktopClick(other));
+    EXPECT_EQ(ActiveGadget(), held ? canvas : other);
+    SetActiveGadget(canvas);
+    ASSERT_TRUE(test::DesktopClick(field));
+    EXPECT_EQ(ActiveGadget(), field);
+    ASSERT_TRUE(test::PressKeyboardKey('A'));
+    hold.reset();
+    EXPECT_EQ(GetGadgetText(field), "a");
+    DiscardEvents();
+  }
+  FreeWindow(kMainWin);
 }
