@@ -563,6 +563,8 @@ QPointer<ActiveWindowHiddenWatch>& HiddenWatch() {
 
 }  // namespace
 
+void TakeActivationAway() { QApplication::setActiveWindow(nullptr); }
+
 void WatchActiveWindowsHidden() {
   if (HiddenWatch().isNull()) {
     HiddenWatch() = new ActiveWindowHiddenWatch;

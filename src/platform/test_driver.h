@@ -90,6 +90,9 @@ bool DropPrivate(int target, int privateType, int source);
 // WatchActiveWindowsHidden on (which forgets the earlier ones), each such
 // window is noted; ActiveWindowsHidden tells them, in order.
 void WatchActiveWindowsHidden();
+// The desktop takes the activation from every window of the program, as
+// while it passes it from one window to the next.
+void TakeActivationAway();
 std::vector<int> ActiveWindowsHidden();
 
 // --- Requesters ---------------------------------------------------------

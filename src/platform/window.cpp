@@ -219,6 +219,12 @@ bool TakesActivation(const QWidget* window) {
 // one to give the activation back to when it goes.
 void RememberActiveWindow(WindowRecord& record) {
   QWidget* active = QApplication::activeWindow();
+  // None active for the moment (a desktop passing the activation between
+  // two windows): the one active last, while it is still shown.
+  if (active == nullptr) {
+    const WindowRecord* last = FindWindow(g_lastActive);
+    if (last != nullptr && last->widget != nullptr && last->widget->isVisible()) active = last->widget;
+  }
   if (active != nullptr && active != record.widget) record.activeBefore = active;
 }
 

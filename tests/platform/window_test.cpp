@@ -433,3 +433,37 @@ TEST_F(UiTest, AClickIntoAFieldWhileInputIsHeldTakesTheKeysTypedAfterIt) {
   }
   FreeWindow(kMainWin);
 }
+
+// A window held off the activation, shown while the desktop passes the
+// activation between windows (none active for the moment), and activated by
+// the desktop all the same: the keys that reach it go to the window that was
+// active last, as they do when it is shown over an active one, and not to
+// the held-off window (an earlier showing over a window since gone leaves
+// nothing to hand them to).
+TEST_F(UiTest, KeysReachingAWindowHeldOffWhileNoneWasActiveGoToTheWindowActiveLast) {
+  constexpr int kOther = 25;
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  OpenWindow(kOther, 0, 0, 200, 100, "Other", 0);
+  OpenWindow(kDialog, 0, 0, 100, 100, "Message", WindowFlag::kHidden | WindowFlag::kToolWindow, kMainWin);
+  ActivateWindow(kOther);
+  HideWindow(kDialog, false);
+  HideWindow(kDialog, true);
+  FreeWindow(kOther);
+  ActivateWindow(kMainWin);
+  SetActiveGadget(canvas);
+  test::Pump(20);
+  Events();
+  test::TakeActivationAway();
+  test::Pump(20);
+  HoldOffActivation(kDialog, true);
+  HideWindow(kDialog, false);
+  test::Pump(20);
+  ASSERT_TRUE(test::PressKey(kDialog, 'Q'));
+  std::vector<int> keys;
+  for (const Event& e : Events())
+    if (e.kind == EventKind::kGadget && e.gadget == canvas && e.type == GadgetEventType::kKeyDown) keys.push_back(e.key);
+  EXPECT_EQ(keys, std::vector<int>{'Q'});
+  FreeWindow(kDialog);
+  FreeWindow(kMainWin);
+}
