@@ -191,6 +191,29 @@ void KeepFocusThroughClick(QWidget* old, QWidget* now) {
 }
 }  // namespace
 
+void EndHeldPresses(int window) {
+  auto& held = Queue().held;
+  std::map<int, Event> pressed;  // per gadget, the press or drag move held last
+  for (const Event& e : held) {
+    if (e.kind != EventKind::kGadget || e.window != window) continue;
+    if (e.type == GadgetEventType::kLeftButtonDown) pressed[e.gadget] = e;
+    else if (e.type == GadgetEventType::kLeftButtonUp) pressed.erase(e.gadget);
+    else if (e.type == GadgetEventType::kMouseMove && pressed.count(e.gadget) != 0) pressed[e.gadget] = e;
+  }
+  for (auto& [gadget, last] : pressed) {
+    Event up = last;
+    up.givesKeyboard = false;
+    up.buttons &= ~MouseButton::kLeft;
+    up.type = GadgetEventType::kLeftButtonUp;
+    held.push_back(up);
+    const QWidget* widget = GadgetWidgetOf(gadget);
+    if (widget != nullptr && widget->rect().contains(up.x, up.y)) {
+      up.type = GadgetEventType::kLeftClick;
+      held.push_back(up);
+    }
+  }
+}
+
 void RecountHeldKeys() {
   auto& state = Queue();
   state.heldKeys = static_cast<int>(std::count_if(state.held.begin(), state.held.end(), CountsAsKey));

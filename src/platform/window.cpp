@@ -466,7 +466,10 @@ void DisableWindow(int window, bool disable) {
   // Qt takes the keyboard focus from a window it disables and leaves it
   // nowhere when the window is enabled again: the gadget that had it gets it
   // back, as after a message or a dialog on any desktop.
-  if (disable && w->isEnabled()) record->focusWhileDisabled = w->focusWidget();
+  if (disable && w->isEnabled()) {
+    record->focusWhileDisabled = w->focusWidget();
+    EndHeldPresses(window);
+  }
   w->setEnabled(!disable);
   // Qt disables child windows with their parent; an owned window keeps its
   // own state (a dialog stays usable while it blocks its owner).
