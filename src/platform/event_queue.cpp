@@ -173,17 +173,16 @@ int KeyboardHolder(int window) {
   return g != nullptr && g->window == window && IsKeyboardCanvas(gadget) ? gadget : -1;
 }
 
-// A click while input is held on a canvas that takes the keyboard or in a
-// list leaves the keyboard where it was: Qt gives it to what was clicked as
-// the button goes down; it goes back at once (the click, held, gives it in
-// its turn). A field clicked takes the keyboard at once, as with nothing
-// waiting: the keys typed after the click go into it.
+// A click while input is held leaves the keyboard where it was: Qt gives it
+// to what was clicked as the button goes down; it goes back at once (a held
+// click gives it in its turn). A field or editor clicked, which takes typing
+// itself, keeps it, as with nothing waiting: the keys typed after the click
+// go into it.
 void KeepFocusThroughClick(QWidget* old, QWidget* now) {
   auto& state = Queue();
   if (state.inputHolds == 0 || state.keepingFocus || old == nullptr || now == nullptr) return;
   if (QGuiApplication::mouseButtons() == Qt::NoButton) return;
-  const int clicked = GadgetOfWidget(now);
-  if (!IsKeyboardCanvas(clicked) && !IsList(clicked)) return;
+  if (now->testAttribute(Qt::WA_InputMethodEnabled)) return;
   if (old->window() != now->window() || !old->isVisible() || Disposed(old)) return;
   state.keepingFocus = true;
   old->setFocus(Qt::OtherFocusReason);

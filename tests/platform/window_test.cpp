@@ -404,14 +404,16 @@ TEST_F(UiTest, KeysReachingAWindowHeldOffTheActivationDoWhatTheyDoInTheWindowBel
 }
 
 // A click while a loop holds the input (a wait): a canvas that takes the
-// keyboard leaves it where it was (the click, held, gives it later), but a
-// text field takes it as with nothing waiting, and the keys typed after the
-// click go into the field, not to the canvas that had the keyboard.
+// keyboard, or a command button, leaves it where it was (a held click gives
+// it later), but a text field takes it as with nothing waiting, and the keys
+// typed after the click go into the field, not to the canvas that had the
+// keyboard.
 TEST_F(UiTest, AClickIntoAFieldWhileInputIsHeldTakesTheKeysTypedAfterIt) {
   OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
   const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
   const int other = CanvasGadget(kAnyNumber, 120, 0, 100, 50, GadgetFlag::kKeyboard);
   const int field = StringGadget(kAnyNumber, 0, 60, 100, 20, "");
+  const int button = ButtonGadget(kAnyNumber, 120, 60, 100, 20, "Command");
   ActivateWindow(kMainWin);
   test::Pump(20);
   for (const bool held : {false, true}) {
@@ -423,6 +425,9 @@ TEST_F(UiTest, AClickIntoAFieldWhileInputIsHeldTakesTheKeysTypedAfterIt) {
     if (held) hold.emplace();
     ASSERT_TRUE(test::DesktopClick(other));
     EXPECT_EQ(ActiveGadget(), held ? canvas : other);
+    SetActiveGadget(canvas);
+    ASSERT_TRUE(test::DesktopClick(button));
+    EXPECT_EQ(ActiveGadget(), held ? canvas : button);
     SetActiveGadget(canvas);
     ASSERT_TRUE(test::DesktopClick(field));
     EXPECT_EQ(ActiveGadget(), field);
