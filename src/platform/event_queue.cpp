@@ -174,17 +174,44 @@ int KeyboardHolder(int window) {
 }
 
 // A click while input is held leaves the keyboard where it was: Qt gives it
-// to what was clicked as the button goes down; it goes back at once.
+// to what was clicked as the button goes down; it goes back at once (a held
+// click gives it in its turn). A field or editor clicked, which takes typing
+// itself, keeps it, as with nothing waiting: the keys typed after the click
+// go into it.
 void KeepFocusThroughClick(QWidget* old, QWidget* now) {
   auto& state = Queue();
   if (state.inputHolds == 0 || state.keepingFocus || old == nullptr || now == nullptr) return;
   if (QGuiApplication::mouseButtons() == Qt::NoButton) return;
+  if (now->testAttribute(Qt::WA_InputMethodEnabled)) return;
   if (old->window() != now->window() || !old->isVisible() || Disposed(old)) return;
   state.keepingFocus = true;
   old->setFocus(Qt::OtherFocusReason);
   state.keepingFocus = false;
 }
 }  // namespace
+
+void EndHeldPresses(int window) {
+  auto& held = Queue().held;
+  std::map<int, Event> pressed;  // per gadget, the press or drag move held last
+  for (const Event& e : held) {
+    if (e.kind != EventKind::kGadget || e.window != window) continue;
+    if (e.type == GadgetEventType::kLeftButtonDown) pressed[e.gadget] = e;
+    else if (e.type == GadgetEventType::kLeftButtonUp) pressed.erase(e.gadget);
+    else if (e.type == GadgetEventType::kMouseMove && pressed.count(e.gadget) != 0) pressed[e.gadget] = e;
+  }
+  for (auto& [gadget, last] : pressed) {
+    Event up = last;
+    up.givesKeyboard = false;
+    up.buttons &= ~MouseButton::kLeft;
+    up.type = GadgetEventType::kLeftButtonUp;
+    held.push_back(up);
+    const QWidget* widget = GadgetWidgetOf(gadget);
+    if (widget != nullptr && widget->rect().contains(up.x, up.y)) {
+      up.type = GadgetEventType::kLeftClick;
+      held.push_back(up);
+    }
+  }
+}
 
 void RecountHeldKeys() {
   auto& state = Queue();

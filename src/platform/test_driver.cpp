@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
@@ -35,6 +36,10 @@
 // QtGui exports the step that does so.
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
                                                const QString& text, bool autorep, ushort count);
+// And the step that takes a mouse event in as the window system gives it.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace plat {
 namespace detail {
@@ -131,6 +136,21 @@ bool ClickGadget(int gadget) {
   if (w == nullptr) return false;
   if (GadgetType(gadget) == GadgetKind::kComboBox) return false;  // use ClickGadgetItem
   Click(w, w->rect().center(), Qt::LeftButton);
+  return true;
+}
+
+bool DesktopClick(int gadget) {
+  QWidget* w = Reachable(gadget);
+  if (w == nullptr || w->window()->windowHandle() == nullptr) return false;
+  QWidget* top = w->window();
+  const QPointF at(w->mapTo(top, w->rect().center()));
+  const QPointF global(top->mapToGlobal(at.toPoint()));
+  static int stamp = 0;
+  stamp += 1000;  // apart enough to be no double click
+  qt_handleMouseEvent(top->windowHandle(), at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                      Qt::NoModifier, stamp);
+  qt_handleMouseEvent(top->windowHandle(), at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                      Qt::NoModifier, stamp + 50);
   return true;
 }
 
@@ -542,6 +562,8 @@ QPointer<ActiveWindowHiddenWatch>& HiddenWatch() {
 }
 
 }  // namespace
+
+void TakeActivationAway() { QApplication::setActiveWindow(nullptr); }
 
 void WatchActiveWindowsHidden() {
   if (HiddenWatch().isNull()) {

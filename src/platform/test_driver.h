@@ -20,6 +20,9 @@ namespace plat::test {
 // options, canvases ...). Returns false when the gadget does not exist, is
 // hidden or disabled (a user could not click it).
 bool ClickGadget(int gadget);
+// The same click as the desktop delivers it, through the window system: the
+// mouse buttons' state and the keyboard focus follow it as on a screen.
+bool DesktopClick(int gadget);
 bool RightClickGadget(int gadget);
 // Clicks item `item` of a list view, list icon, tree or combo box
 // (selecting it as the user would); with `control` held for multi-select.
@@ -87,6 +90,9 @@ bool DropPrivate(int target, int privateType, int source);
 // WatchActiveWindowsHidden on (which forgets the earlier ones), each such
 // window is noted; ActiveWindowsHidden tells them, in order.
 void WatchActiveWindowsHidden();
+// The desktop takes the activation from every window of the program, as
+// while it passes it from one window to the next.
+void TakeActivationAway();
 std::vector<int> ActiveWindowsHidden();
 
 // --- Requesters ---------------------------------------------------------

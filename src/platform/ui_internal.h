@@ -150,6 +150,11 @@ void ForgetTypingTime();
 void ForgetQueuedEvents(int window, int gadget);
 // Counts again the keys among the held events (after some were dropped).
 void RecountHeldKeys();
+// A window disabled while a press held for one of its canvases waits for its
+// release: the release can no longer reach it, and the press would be taken
+// later for a drag that never ends. The release (and its click) is held
+// after it, where the pointer was last held.
+void EndHeldPresses(int window);
 
 // Windows with a transparent key colour take their shape again from what
 // they show (after a canvas in them was drawn on, or a resize).

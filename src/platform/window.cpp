@@ -219,6 +219,12 @@ bool TakesActivation(const QWidget* window) {
 // one to give the activation back to when it goes.
 void RememberActiveWindow(WindowRecord& record) {
   QWidget* active = QApplication::activeWindow();
+  // None active for the moment (a desktop passing the activation between
+  // two windows): the one active last, while it is still shown.
+  if (active == nullptr) {
+    const WindowRecord* last = FindWindow(g_lastActive);
+    if (last != nullptr && last->widget != nullptr && last->widget->isVisible()) active = last->widget;
+  }
   if (active != nullptr && active != record.widget) record.activeBefore = active;
 }
 
@@ -460,7 +466,10 @@ void DisableWindow(int window, bool disable) {
   // Qt takes the keyboard focus from a window it disables and leaves it
   // nowhere when the window is enabled again: the gadget that had it gets it
   // back, as after a message or a dialog on any desktop.
-  if (disable && w->isEnabled()) record->focusWhileDisabled = w->focusWidget();
+  if (disable && w->isEnabled()) {
+    record->focusWhileDisabled = w->focusWidget();
+    EndHeldPresses(window);
+  }
   w->setEnabled(!disable);
   // Qt disables child windows with their parent; an owned window keeps its
   // own state (a dialog stays usable while it blocks its owner).

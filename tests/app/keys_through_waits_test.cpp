@@ -253,6 +253,112 @@ TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
   EXPECT_EQ(unreached_, 0);
 }
 
+// Typing, a click into the statements' search field, then typing, with no
+// wait and during a save whose answer the server holds: the report takes
+// the keys typed before the click, the field those typed after it, as with
+// nothing waiting.
+TEST_F(KeysThroughWaits, AClickIntoTheSearchFieldTakesTheKeysTypedAfterIt) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "during the held save" : "no wait");
+    bool clicked = false;
+    bool duringTheWait = false;
+    std::string before;
+    std::string searched;
+    std::string after;
+    UserScript script;
+    OpenAmeliasEnglish(script)
+        .Then(Editing,
+              [&] {
+                Press(Typing(" more"));
+                if (held) server_->AddFault("saveparagraph", Fault::Delay(1500));
+                ClickSaveButton();
+              })
+        .Then(held ? WaitWindowShown : MainWindowIdle,
+              [&] {
+                before = SeenNow().text + " A1";
+                Press(Typing(" A1"));
+                clicked = plat::test::DesktopClick(ids::kSearchField);
+                Press(Typing("reads"));
+                duringTheWait = WaitWindowShown();
+              })
+        .Then(MainWindowIdle, [&] {
+          searched = plat::GetGadgetText(ids::kSearchField);
+          after = SeenNow().text;
+          plat::test::CloseWindowBox(ids::kMainWindow);
+        });
+    RunScript(script);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(duringTheWait, held);
+    EXPECT_EQ(searched, "reads");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ServerText(), before);
+    ForgetRun();
+    RestoreAmeliasEnglish();
+  }
+  EXPECT_EQ(unreached_, 0);
+}
+
+// A press on the report box as a cut save's message comes up (before it
+// takes the keyboard), released once it has (the release reaches the
+// window the message disables): once the message is answered, the press
+// is a click at its point, as with no message, and no drag. A move of the
+// pointer then selects nothing, and the letter typed goes in at the click.
+TEST_F(KeysThroughWaits, APressAsAMessageComesUpIsNoDragOnceItIsAnswered) {
+  constexpr std::int32_t kAt = 11;
+  constexpr std::int32_t kMovedTo = 30;
+  using plat::test::MouseAction;
+  const auto mouse = [](MouseAction action, std::int32_t at) {
+    writing::WriterBox& box = *mainwindow::ActiveWriterBox();
+    const auto [x, y] = mainwindow_test::PointOfPosition(box, at);
+    return plat::test::CanvasMouse(box.canvas, action, x, y);
+  };
+  std::vector<Seen> seen;
+  std::vector<std::string> notes;
+  for (const bool message : {false, true}) {
+    UserScript script;
+    OpenAmeliasEnglish(script).Then([] { return Editing() && mainwindow::ActiveWriterBox()->drawn != 0; },
+                                    [this, message] {
+                                      Press(Typing(" more"));
+                                      if (message) server_->AddFault("saveparagraph", Fault::Drop());
+                                      ClickSaveButton();
+                                    });
+    if (message) {
+      script
+          .Then(MessageShown,
+                [&] {
+                  if (plat::ActiveWindow() != ids::kMainWindow) notes.push_back("the message took the keyboard at once");
+                  EXPECT_TRUE(mouse(MouseAction::kLeftDown, kAt));
+                })
+          .Then([] { return plat::ActiveWindow() == core::ids::kRequesterWindow; },
+                [&] {
+                  mouse(MouseAction::kLeftUp, kAt);
+                  plat::test::PressKeyboardKey(Key::kReturn);
+                });
+    } else {
+      script.Then(MainWindowIdle, [&] {
+        EXPECT_TRUE(mouse(MouseAction::kLeftDown, kAt));
+        EXPECT_TRUE(mouse(MouseAction::kLeftUp, kAt));
+      });
+    }
+    script.Then([] { return Editing() && !MessageShown(); },
+                [&] {
+                  EXPECT_TRUE(mouse(MouseAction::kMove, kMovedTo));
+                  Press(Typing("Z"));
+                })
+        .Then(Editing, [&] {
+          seen.push_back(SeenNow());
+          plat::test::CloseWindowBox(ids::kMainWindow);
+        });
+    RunScript(script);
+    ForgetRun();
+    RestoreAmeliasEnglish();
+  }
+  EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(unreached_, 0);
+}
+
 // The Report or the Form list moved while a save waits for its answer: once
 // it is in, the report period shown is the one the Report list shows, and
 // the pupil list holds the pupils of the form the Form list shows.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,4 +401,74 @@ TEST_F(UiTest, KeysReachingAWindowHeldOffTheActivationDoWhatTheyDoInTheWindowBel
   ASSERT_TRUE(test::PressKey(kDialog, 'Z', Modifier::kControl));
   EXPECT_EQ(GetGadgetText(field), undone);
   for (const Event& e : Events()) EXPECT_NE(e.kind, EventKind::kMenu) << e.menu;
+}
+
+// A click while a loop holds the input (a wait): a canvas that takes the
+// keyboard, or a command button, leaves it where it was (a held click gives
+// it later), but a text field takes it as with nothing waiting, and the keys
+// typed after the click go into the field, not to the canvas that had the
+// keyboard.
+TEST_F(UiTest, AClickIntoAFieldWhileInputIsHeldTakesTheKeysTypedAfterIt) {
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  const int other = CanvasGadget(kAnyNumber, 120, 0, 100, 50, GadgetFlag::kKeyboard);
+  const int field = StringGadget(kAnyNumber, 0, 60, 100, 20, "");
+  const int button = ButtonGadget(kAnyNumber, 120, 60, 100, 20, "Command");
+  ActivateWindow(kMainWin);
+  test::Pump(20);
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "input held" : "nothing waiting");
+    SetActiveGadget(canvas);
+    SetGadgetText(field, "");
+    test::Pump(20);
+    std::optional<InputHold> hold;
+    if (held) hold.emplace();
+    ASSERT_TRUE(test::DesktopClick(other));
+    EXPECT_EQ(ActiveGadget(), held ? canvas : other);
+    SetActiveGadget(canvas);
+    ASSERT_TRUE(test::DesktopClick(button));
+    EXPECT_EQ(ActiveGadget(), held ? canvas : button);
+    SetActiveGadget(canvas);
+    ASSERT_TRUE(test::DesktopClick(field));
+    EXPECT_EQ(ActiveGadget(), field);
+    ASSERT_TRUE(test::PressKeyboardKey('A'));
+    hold.reset();
+    EXPECT_EQ(GetGadgetText(field), "a");
+    DiscardEvents();
+  }
+  FreeWindow(kMainWin);
+}
+
+// A window held off the activation, shown while the desktop passes the
+// activation between windows (none active for the moment), and activated by
+// the desktop all the same: the keys that reach it go to the window that was
+// active last, as they do when it is shown over an active one, and not to
+// the held-off window (an earlier showing over a window since gone leaves
+// nothing to hand them to).
+TEST_F(UiTest, KeysReachingAWindowHeldOffWhileNoneWasActiveGoToTheWindowActiveLast) {
+  constexpr int kOther = 25;
+  OpenWindow(kMainWin, 0, 0, 300, 200, "Main", 0);
+  const int canvas = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  OpenWindow(kOther, 0, 0, 200, 100, "Other", 0);
+  OpenWindow(kDialog, 0, 0, 100, 100, "Message", WindowFlag::kHidden | WindowFlag::kToolWindow, kMainWin);
+  ActivateWindow(kOther);
+  HideWindow(kDialog, false);
+  HideWindow(kDialog, true);
+  FreeWindow(kOther);
+  ActivateWindow(kMainWin);
+  SetActiveGadget(canvas);
+  test::Pump(20);
+  Events();
+  test::TakeActivationAway();
+  test::Pump(20);
+  HoldOffActivation(kDialog, true);
+  HideWindow(kDialog, false);
+  test::Pump(20);
+  ASSERT_TRUE(test::PressKey(kDialog, 'Q'));
+  std::vector<int> keys;
+  for (const Event& e : Events())
+    if (e.kind == EventKind::kGadget && e.gadget == canvas && e.type == GadgetEventType::kKeyDown) keys.push_back(e.key);
+  EXPECT_EQ(keys, std::vector<int>{'Q'});
+  FreeWindow(kDialog);
+  FreeWindow(kMainWin);
 }
