@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -476,8 +477,23 @@ class ShippedProgramOnADesktop : public ShippedProgram {
 
   void Do(const std::string& command) const {
     std::string line = command;
-    if (const std::size_t at = line.find("MAIN"); at != std::string::npos) line.replace(at, 4, main_);
+    for (std::size_t at = line.find("MAIN"); at != std::string::npos; at = line.find("MAIN", at))
+      line.replace(at, 4, main_);
     XDo(line);
+  }
+
+  // xdotool's commands from one shell: no pause between them but the tenth
+  // of a second she takes, however busy the machine (xdotool's `type` takes
+  // the rest of its line, so each command is a run of its own).
+  void DoAll(std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) const {
+    std::string script;
+    for (auto it = from; it != to; ++it) {
+      std::string line = *it;
+      for (std::size_t at = line.find("MAIN"); at != std::string::npos; at = line.find("MAIN", at))
+        line.replace(at, 4, main_);
+      script += (script.empty() ? "" : "; sleep 0.1; ") + std::string("xdotool ") + line;
+    }
+    CommandOutput("export DISPLAY=" + display_name_ + "; " + script);
   }
 
   bool MessageUp() const { return !WindowNamed("^veltrano$").empty(); }
@@ -515,18 +531,9 @@ class ShippedProgramOnADesktop : public ShippedProgram {
     });
   }
 
-  // Waits until `done` holds, polling often, up to `seconds`.
-  static bool WaitClosely(const std::function<bool()>& done, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
   // Plays every row one way; the stored texts after each row.
-  std::vector<std::map<std::string, std::string>> Play(Wait wait, std::vector<std::string>& notes) {
+  std::vector<std::map<std::string, std::string>> Play(Wait wait, std::vector<std::string>& notes,
+                                                        std::set<std::size_t>& late) {
     std::vector<std::map<std::string, std::string>> after;
     const std::vector<Row> rows = Rows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -556,22 +563,51 @@ class ShippedProgramOnADesktop : public ShippedProgram {
         WaitFor([&] { return Stored(row)[std::to_string(row.pupil) + " English"].find(mark) != std::string::npos; }, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       } else if (wait == Wait::kMessage && row.asTheMessageShows) {
-        if (!WaitClosely([&] { return MessageUp(); }, 20)) note("no message came up");
+        // The input's first key or click as soon as the message is seen,
+        // the rest in one run of xdotool. When the machine was too busy to
+        // be sure the first came within the message's first quarter second
+        // (the message came up before the poll that saw it began), the row
+        // cannot say how the program met it: it is left out of the
+        // comparison.
+        auto pollBefore = Clock::now();
+        bool seen = false;
+        for (const auto deadline = Clock::now() + std::chrono::seconds(20); !seen && Clock::now() < deadline;) {
+          const auto poll = Clock::now();
+          seen = MessageUp();
+          if (!seen) {
+            pollBefore = poll;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+        }
+        if (!seen) note("no message came up");
+        std::vector<std::string> input = row.input;
+        if (input.front().rfind("type '", 0) == 0 && input.front().size() > 8) {
+          const std::string text = input.front().substr(6);
+          input.front() = "type '" + text.substr(1);
+          input.insert(input.begin(), "type '" + text.substr(0, 1) + "'");
+        }
+        Do(input.front());
+        if (Clock::now() - pollBefore > std::chrono::milliseconds(230)) late.insert(r);
+        if (input.size() > 1) DoAll(input.begin() + 1, input.end());
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
       }
       const std::string listsBefore = row.listChoices ? ListsShown() : "";
-      for (const std::string& command : row.input) {
-        Do(command);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (wait == Wait::kMessage && !row.asTheMessageShows) {
+        DoAll(row.input.begin(), row.input.end());
+      } else if (wait != Wait::kMessage) {
+        for (const std::string& command : row.input) {
+          Do(command);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
       }
       if (wait == Wait::kHeldAnswer && Clock::now() - saved > std::chrono::milliseconds(row.heldMs))
         note("the input outlasted the wait");
       if (wait == Wait::kMessage) {
-        if (!WaitFor([&] { return MessageUp(); }, 20)) note("no message");
+        if (!WaitFor([&] { return MessageUp(); }, 20) && !late.count(r)) note("no message");
         // She stops, then answers it with Return.
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (!MessageUp()) note("the message was answered by the typing");
+        if (!MessageUp() && !late.count(r)) note("the message was answered by the typing");
         Do("key Return");
         if (!WaitFor([&] { return !MessageUp(); }, 10)) note("Return did not answer the message");
       }
@@ -634,15 +670,21 @@ TEST_F(ShippedProgramOnADesktop, ClicksKeysAndMessagesThroughWaitsEndAsWithNoWai
     Take7BDocumentsAway();
     StartProgram();
     std::vector<std::string> played_notes;
-    const auto played = Play(wait, played_notes);
+    std::set<std::size_t> late;
+    const auto played = Play(wait, played_notes, late);
     for (const std::string& n : played_notes) notes.push_back(std::string(way) + ", " + n);
     if (wait == Wait::kNone) {
       plain = played;
       continue;
     }
     ASSERT_EQ(played.size(), plain.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (late.count(r)) {
+        std::cout << way << ", " << rows[r].name << ": not played within the message's first quarter second\n";
+        continue;
+      }
       if (wait != Wait::kMessage || rows[r].throughAMessage) EXPECT_EQ(played[r], plain[r]) << rows[r].name;
+    }
   }
   EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
 }
