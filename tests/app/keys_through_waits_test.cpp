@@ -116,8 +116,8 @@ void PrintTo(const Seen& s, std::ostream* os) {
   *os << '"' << s.text << "\" caret " << s.caret << " selection " << s.from << ".." << s.to;
 }
 
-Seen SeenNow() {
-  const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+// What a report box shows; nothing when there is no box.
+Seen SeenOf(const writing::WriterBox* box) {
   if (box == nullptr) return {};
   Seen s{box->text, box->caret};
   if (box->selection_start != box->selection_end) {
@@ -126,6 +126,8 @@ Seen SeenNow() {
   }
   return s;
 }
+
+Seen SeenNow() { return SeenOf(mainwindow::ActiveWriterBox()); }
 
 // A cut save's message comes up with the main window active, or is
 // activated all the same by a desktop that activates each window it shows:
@@ -552,16 +554,7 @@ class AiRewriteThroughWaits : public KeysThroughWaits {
   }
 
   // The English text of the report shown, with its caret and selection.
-  static Seen EnglishSeen() {
-    const writing::WriterBox* box = mainwindow_test::ReportBoxOf(kEnglish);
-    if (box == nullptr) return {};
-    Seen s{box->text, box->caret};
-    if (box->selection_start != box->selection_end) {
-      s.from = std::min(box->selection_start, box->selection_end);
-      s.to = std::max(box->selection_start, box->selection_end);
-    }
-    return s;
-  }
+  static Seen EnglishSeen() { return SeenOf(mainwindow_test::ReportBoxOf(kEnglish)); }
 
   struct AiRun {
     std::string highlighted;
