@@ -254,16 +254,17 @@ void RefuseActivation(QWindow* activated) {
   }
 }
 
-// The keyboard shortcut of `window` that a key pressed in it would work,
-// run as the key would run it there: a gadget that takes the key as its own
-// edit (a field's undo) keeps it, as it does from Qt's shortcut map. The map
-// itself goes by the active window, which is not yet `window` while the
-// desktop hands the keys to another.
+// A copy of a key event, of the type given.
 QKeyEvent SameKey(QEvent::Type type, const QKeyEvent& key) {
   return QKeyEvent(type, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
                    key.nativeModifiers(), key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
 }
 
+// The keyboard shortcut of `window` that a key pressed in it would work,
+// run as the key would run it there: a gadget that takes the key as its own
+// edit (a field's undo) keeps it, as it does from Qt's shortcut map. The map
+// itself goes by the active window, which is not yet `window` while the
+// desktop hands the keys to another.
 bool RunShortcutOf(QWidget* window, QWidget* target, const QKeyEvent& key) {
   QKeyEvent override = SameKey(QEvent::ShortcutOverride, key);
   QCoreApplication::sendEvent(target, &override);
