@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -34,8 +35,8 @@ constexpr std::array<int, 5> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGT
 // message: the title, chr(27), the text.
 constexpr const char* kReportVariable = "VELTRANO_RUNTIME_ERROR";
 constexpr std::size_t kAlternativeStackSize = 1u << 20;
-// Writing the unsent texts after a fault may meet a lock that the fault left
-// taken: the process is ended when it has not finished by then.
+// Writing the unsent texts may meet a lock that the fault left taken: after a
+// fault the writing is given up by then, at std::terminate the process ends.
 constexpr unsigned kSaveDeadlineSeconds = 20;
 // How far from the stack pointer a memory fault counts as a stack overflow.
 constexpr std::uint64_t kStackOverflowReach = 64 * 1024;
@@ -256,6 +257,10 @@ void DefaultRestart() {
   ::_exit(0);
 }
 
+void (*UnsentWorkSaver())() {
+  return gServices.saveUnsentWork != nullptr ? gServices.saveUnsentWork : gUnsentWorkSaver;
+}
+
 void ParkHandler(int) {
   gWindowThreadParked = true;
   for (;;) ::pause();
@@ -296,19 +301,93 @@ void RestorePreviousHandlers() {
   gInstalled = false;
 }
 
-// Writes the unsent texts once, with the window thread stopped when another
-// thread calls (its data is about to be written) and the process ended when
-// the writing hangs on a lock the failure left taken.
-void SaveUnsentWork() {
-  void (*save)() = gServices.saveUnsentWork != nullptr ? gServices.saveUnsentWork : gUnsentWorkSaver;
-  if (save == nullptr) return;
+// Stops the window thread when another thread calls (its data is about to be
+// written).
+void ParkWindowThread() {
   if (!pthread_equal(pthread_self(), gWindowThread) && gParkSignal != 0) {
     if (pthread_kill(gWindowThread, gParkSignal) == 0)
       for (int i = 0; i < 200 && !gWindowThreadParked; ++i) ::usleep(1000);
   }
+}
+
+// Writes the unsent texts once, in the process itself (std::terminate: no
+// signal is being handled), the process ended when the writing hangs on a
+// lock another thread left taken.
+void SaveUnsentWork() {
+  void (*save)() = UnsentWorkSaver();
+  if (save == nullptr) return;
+  ParkWindowThread();
   ::alarm(kSaveDeadlineSeconds);
   save();
   ::alarm(0);
+}
+
+std::int64_t MonotonicMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes the unsent texts after a fault. The writer allocates, builds texts
+// and writes files, none of which is safe inside a signal: the fault may have
+// struck inside the allocator or with any other lock taken. So it runs in a
+// copy of the process (_Fork copies only this thread and runs no fork
+// handlers, and is safe here), which this thread waits for only so long
+// (waitpid, nanosleep and kill are safe here); a copy that has not finished
+// by then is killed and the program starts again without it, with what the
+// files already hold. A fault in the copy (a second fault: the handler is
+// gone) ends the program the same way. Gives false when the copy ended by a
+// signal other than the deadline's kill; `signal` is that signal.
+bool SaveUnsentWorkAfterFault(int& signal) {
+  signal = 0;
+  void (*save)() = UnsentWorkSaver();
+  if (save == nullptr) return true;
+  ParkWindowThread();
+  const pid_t copy = ::_Fork();
+  if (copy == 0) {
+    save();
+    ::_exit(0);
+  }
+  if (copy < 0) return true;  // no copy: nothing can be written safely
+  const int deadline =
+      gServices.saveDeadlineMilliseconds > 0 ? gServices.saveDeadlineMilliseconds
+                                                : static_cast<int>(kSaveDeadlineSeconds) * 1000;
+  const std::int64_t end = MonotonicMilliseconds() + deadline;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = ::waitpid(copy, &status, WNOHANG);
+    if (ended == copy) break;
+    if (ended < 0 && errno != EINTR) return true;
+    if (MonotonicMilliseconds() >= end) {
+      WriteAll(STDERR_FILENO, "The texts not yet sent could not be written in time.\n");
+      ::kill(copy, SIGKILL);
+      while (::waitpid(copy, &status, 0) < 0 && errno == EINTR) {
+      }
+      return true;
+    }
+    const timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+  if (WIFSIGNALED(status)) {
+    signal = WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+// Ends the process by `signal` as the system would have (the handlers are
+// gone by now).
+[[noreturn]] void EndBySignal(int signal) {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  ::sigaction(signal, &plain, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
@@ -336,7 +415,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   const bool yes = (gServices.ask ? gServices.ask : DefaultAsk)(gTitle, gMessage);
   if (!yes) ::_exit(0);
 
-  SaveUnsentWork();
+  if (int failed = 0; !SaveUnsentWorkAfterFault(failed)) EndBySignal(failed);
   (gServices.restart ? gServices.restart : DefaultRestart)();
   ::_exit(0);
 }

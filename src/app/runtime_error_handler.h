@@ -12,6 +12,14 @@
 // No ends the program. Either way the handler is removed first, so a fault
 // during recovery is left to the system.
 //
+// Inside the signal the handler does only what is safe there (fixed buffers,
+// write, fork and exec, no allocation, no locks). The writing of the unsent
+// texts is not: it runs in a copy of the process, so that a fault that
+// struck with a lock taken (inside the allocator, say) cannot hang the
+// program. A copy that has not finished within 20 seconds is killed and the
+// program starts again all the same, with the unsent texts as its files held
+// them before the fault; a fault in the copy ends the program.
+//
 // Anything that reaches std::terminate (an exception nothing caught) ends the
 // program as before, but the texts not yet sent are written first.
 //
@@ -55,6 +63,8 @@ struct RuntimeErrorServices {
   void (*saveUnsentWork)() = nullptr;
   // Starts the program again; does not return.
   void (*restart)() = nullptr;
+  // How long the writing of the unsent texts after a fault may take; 0: 20 s.
+  int saveDeadlineMilliseconds = 0;
 };
 
 // Installs the handler on the window thread (the calling thread). The

@@ -1,19 +1,26 @@
 // The run-time error handler: the descriptions of faults, the listing of the
 // instructions at a fault, and the handler itself in a child process that
-// faults on purpose.
+// faults on purpose, each started fresh and waited for with a bound.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/disassembler_library.h"
 #include "app/runtime_error_handler.h"
+#include "support/bounded_child.h"
 #include "support/library_loader_cases.h"
 
 namespace {
@@ -91,13 +98,21 @@ TEST(RuntimeErrorTest, WithoutReadableCodeNoListing) {
 }
 
 // ---- The handler in a child that faults -------------------------------------------
+// Each child is this test program started again (never a fork of this
+// threaded process, which could inherit a lock another thread held), running
+// the role that kRoleVariable names through the disabled case below; it
+// reports to the descriptor kReportDescriptor.
 
-int gReportPipe = -1;
+constexpr const char* kRoleVariable = "VELTRANO_FAULT_HANDLER_ROLE";
+constexpr int kReportDescriptor = 10;
+// A child starts the test program (a second or two under the sanitizers on
+// a busy machine) and handles one fault: a minute is far more than it needs.
+constexpr std::chrono::milliseconds kChildBound{60000};
 
 void Report(const char* text) {
   std::size_t size = std::char_traits<char>::length(text);
   while (size > 0) {
-    const ssize_t n = ::write(gReportPipe, text, size);
+    const ssize_t n = ::write(kReportDescriptor, text, size);
     if (n <= 0) return;
     text += n;
     size -= static_cast<std::size_t>(n);
@@ -145,61 +160,136 @@ REAL_FAULT void DivideByZero(int zero) {
   (void)quotient;
 }
 
-struct ChildRun {
-  int status = 0;
-  std::string report;
-};
+// Whatever reaches std::terminate writes the unsent texts first, with the
+// saver the program set, and then ends as it would have. (The throw leaves
+// a function that may not throw: the test's own handlers never see it.)
+[[gnu::noinline]] void Throw() { throw std::runtime_error("nobody catches this"); }
+void ThrowNothingCatches() noexcept { Throw(); }
 
-template <typename Body>
-ChildRun RunChild(mainwindow::RuntimeErrorServices services, Body body) {
-  int fds[2];
-  EXPECT_EQ(::pipe(fds), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    gReportPipe = fds[1];
-    mainwindow::InstallRuntimeErrorHandler("/nonexistent/veltrano", {"/opt/veltrano", "-password", "secret"},
-                                           services);
-    body();
-    ::_exit(3);  // the fault did not happen
-  }
-  ::close(fds[1]);
-  ChildRun run;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) run.report.append(buffer, n);
-  ::close(fds[0]);
-  ::waitpid(child, &run.status, 0);
-  return run;
+// A fault while a lock is taken that the writing of the unsent texts needs
+// in its turn: a mutex of the program's own taken by the thread that
+// faults, or the C library's lock of the error output (the program's writer
+// reports a failure there) held by another thread.
+pthread_mutex_t gTextsLock = PTHREAD_MUTEX_INITIALIZER;
+void SaveWorkUnderTheLock() {
+  Report("saving\n");
+  pthread_mutex_lock(&gTextsLock);
+  Report("saved\n");
+  pthread_mutex_unlock(&gTextsLock);
+}
+void SaveWorkReportingToTheErrorOutput() {
+  Report("saving\n");
+  std::fprintf(stderr, "a failure while saving\n");
+  Report("saved\n");
 }
 
-TEST(RuntimeErrorHandlerTest, YesWritesTheUnsentWorkAndRestarts) {
-  // Loaded as the program does once its log-in window is painted.
-  std::string why;
-  ASSERT_NE(mainwindow::LoadDisassembler(&why), nullptr) << why;
+[[gnu::noinline]] void BlockForeverOnPurpose() {
+  Report("blocking in BlockForeverOnPurpose\n");
+  for (;;) ::pause();
+}
+
+struct Role {
+  const char* name;
   mainwindow::RuntimeErrorServices services;
-  services.ask = AnswerYes;
-  services.saveUnsentWork = SaveWork;
-  services.restart = Restart;
-  const ChildRun run = RunChild(services, [] { FaultWithNullPointer(); });
-  ASSERT_TRUE(WIFEXITED(run.status));
+  void (*body)();
+  // The writer given to SetUnsentWorkSaver, as the program's composition does.
+  void (*programSaver)() = nullptr;
+};
+
+const std::vector<Role>& Roles() {
+  const auto services = [](bool (*ask)(const char*, const char*), void (*save)(), int deadline = 0) {
+    mainwindow::RuntimeErrorServices s;
+    s.ask = ask;
+    s.saveUnsentWork = save;
+    s.restart = Restart;
+    s.saveDeadlineMilliseconds = deadline;
+    return s;
+  };
+  static const std::vector<Role> roles = {
+      // Loaded as the program does once its log-in window is painted.
+      {"yes", services(AnswerYes, SaveWork),
+       [] {
+         std::string why;
+         if (mainwindow::LoadDisassembler(&why) == nullptr) Report(("no disassembler: " + why + "\n").c_str());
+         FaultWithNullPointer();
+       }},
+      {"before the disassembler", services(AnswerYes, SaveWork), [] { FaultWithNullPointer(); }},
+      {"no", services(AnswerNo, SaveWork), [] { DivideByZero(0); }},
+      {"second fault", services(AnswerYes, SaveWorkAndFault), [] { FaultWithNullPointer(); }},
+      {"terminate by a throw", {}, [] { ThrowNothingCatches(); }, SaveWork},
+      {"terminate called", {}, [] { std::terminate(); }, SaveWork},
+      {"failing saver at terminate", services(nullptr, [] {
+         Report("saving\n");
+         throw std::runtime_error("the saver fails too");
+       }),
+       [] { ThrowNothingCatches(); }},
+      {"fault holding the texts' lock", services(AnswerYes, SaveWorkUnderTheLock, 1000),
+       [] {
+         pthread_mutex_lock(&gTextsLock);
+         FaultWithNullPointer();
+       }},
+      {"fault while another thread holds the error output's lock",
+       services(AnswerYes, SaveWorkReportingToTheErrorOutput, 1000),
+       [] {
+         std::atomic<bool> held{false};
+         std::thread writer([&held] {
+           flockfile(stderr);
+           held = true;
+           for (;;) ::pause();
+         });
+         writer.detach();
+         while (!held) std::this_thread::yield();
+         FaultWithNullPointer();
+       }},
+      {"blocks", services(AnswerYes, SaveWork), [] { BlockForeverOnPurpose(); }},
+  };
+  return roles;
+}
+
+// The child's side: runs the role its parent named (skipped in a plain run).
+TEST(RuntimeErrorHandlerTest, DISABLED_ChildRunsItsRole) {
+  const char* name = std::getenv(kRoleVariable);
+  if (name == nullptr) GTEST_SKIP() << "run only as a child of the handler's cases";
+  for (const Role& role : Roles()) {
+    if (role.name != std::string_view(name)) continue;
+    if (role.programSaver != nullptr) mainwindow::SetUnsentWorkSaver(role.programSaver);
+    mainwindow::InstallRuntimeErrorHandler("/nonexistent/veltrano", {"/opt/veltrano", "-password", "secret"},
+                                           role.services);
+    role.body();
+    ::_exit(3);  // the fault did not happen
+  }
+  ::_exit(4);  // no such role
+}
+
+reportserver::BoundedRun RunChild(const std::string& role, std::chrono::milliseconds bound = kChildBound) {
+  reportserver::BoundedChild child({"/proc/self/exe", "--gtest_filter=RuntimeErrorHandlerTest.DISABLED_ChildRunsItsRole",
+                                    "--gtest_also_run_disabled_tests"},
+                                   {std::string(kRoleVariable) + "=" + role}, {"GTEST_", kRoleVariable},
+                                   kReportDescriptor);
+  return child.Wait(bound, "the child that plays \"" + role + "\" to end");
+}
+
+// Fails with what was waited for and where the child stood when it did not
+// end within its bound.
+#define ASSERT_ENDED(run) ASSERT_TRUE((run).ended) << (run).stall << "\n" << (run).output
+
+TEST(RuntimeErrorHandlerTest, YesWritesTheUnsentWorkAndRestarts) {
+  const reportserver::BoundedRun run = RunChild("yes");
+  ASSERT_ENDED(run);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 42);
   EXPECT_EQ(run.report.rfind("Error: Invalid memory access\n", 0), 0u) << run.report;
-  EXPECT_NE(run.report.find("Computer code at error location:\r"), std::string::npos);
-  EXPECT_NE(run.report.find("Do you want to try recover from this error?\nsaved\nrestart\n"), std::string::npos);
+  EXPECT_NE(run.report.find("Computer code at error location:\r"), std::string::npos) << run.report;
+  EXPECT_NE(run.report.find("Do you want to try recover from this error?\nsaved\nrestart\n"), std::string::npos)
+      << run.report;
 }
 
 // A fault before the disassembler is loaded is reported all the same,
 // without the listing: the handler never loads a library itself.
 TEST(RuntimeErrorHandlerTest, BeforeTheDisassemblerIsLoadedTheReportHasNoListing) {
-  mainwindow::RuntimeErrorServices services;
-  services.ask = AnswerYes;
-  services.saveUnsentWork = SaveWork;
-  services.restart = Restart;
-  const ChildRun run = RunChild(services, [] {
-    mainwindow::WithdrawDisassemblerForTesting();
-    FaultWithNullPointer();
-  });
-  ASSERT_TRUE(WIFEXITED(run.status));
+  const reportserver::BoundedRun run = RunChild("before the disassembler");
+  ASSERT_ENDED(run);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 42);
   EXPECT_EQ(run.report, std::string("Error: Invalid memory access\n") + kFirstParagraph + kLastParagraphsOfTheBrand +
                             "\nsaved\nrestart\n");
@@ -212,40 +302,45 @@ TEST(DisassemblerLibrary, LoadsOrSaysWhatIsMissing) {
 }
 
 TEST(RuntimeErrorHandlerTest, NoEndsTheProgram) {
-  mainwindow::RuntimeErrorServices services;
-  services.ask = AnswerNo;
-  services.saveUnsentWork = SaveWork;
-  services.restart = Restart;
-  const ChildRun run = RunChild(services, [] { DivideByZero(0); });
-  ASSERT_TRUE(WIFEXITED(run.status));
+  const reportserver::BoundedRun run = RunChild("no");
+  ASSERT_ENDED(run);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   EXPECT_EQ(run.report, "Error: Division by zero \n");
 }
 
 TEST(RuntimeErrorHandlerTest, ASecondFaultIsNotCaught) {
-  mainwindow::RuntimeErrorServices services;
-  services.ask = AnswerYes;
-  services.saveUnsentWork = SaveWorkAndFault;
-  services.restart = Restart;
-  const ChildRun run = RunChild(services, [] { FaultWithNullPointer(); });
+  const reportserver::BoundedRun run = RunChild("second fault");
+  ASSERT_ENDED(run);
   EXPECT_TRUE(WIFSIGNALED(run.status) || (WIFEXITED(run.status) && WEXITSTATUS(run.status) != 42))
       << "status " << run.status;
-  EXPECT_NE(run.report.find("saving\n"), std::string::npos);
-  EXPECT_EQ(run.report.find("\nrestart\n"), std::string::npos);
+  EXPECT_NE(run.report.find("saving\n"), std::string::npos) << run.report;
+  EXPECT_EQ(run.report.find("\nrestart\n"), std::string::npos) << run.report;
 }
 
-// Whatever reaches std::terminate writes the unsent texts first, with the
-// saver the program set, and then ends as it would have. (The throw leaves
-// a function that may not throw: the test's own handlers never see it.)
-[[gnu::noinline]] void Throw() { throw std::runtime_error("nobody catches this"); }
-void ThrowNothingCatches() noexcept { Throw(); }
+// A fault that struck while a lock was taken that the writing of the unsent
+// texts needs: the writing is given up at its deadline and the program
+// starts again, within the child's bound.
+TEST(RuntimeErrorHandlerTest, AFaultHoldingALockTheWritingNeedsStillRestarts) {
+  for (const char* role : {"fault holding the texts' lock", "fault while another thread holds the error output's lock"}) {
+    SCOPED_TRACE(role);
+    const auto start = std::chrono::steady_clock::now();
+    const reportserver::BoundedRun run = RunChild(role);
+    ASSERT_ENDED(run);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 42) << run.status << "\n" << run.output;
+    EXPECT_NE(run.report.find("Do you want to try recover from this error?\nsaving\nrestart\n"), std::string::npos)
+        << run.report;
+    EXPECT_NE(run.output.find("The texts not yet sent could not be written in time."), std::string::npos)
+        << run.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kChildBound);
+  }
+}
 
 TEST(RuntimeErrorHandlerTest, TerminateWritesTheUnsentWorkFirst) {
-  mainwindow::SetUnsentWorkSaver(SaveWork);
-  const ChildRun thrown = RunChild({}, [] { ThrowNothingCatches(); });
-  const ChildRun called = RunChild({}, [] { std::terminate(); });
-  mainwindow::SetUnsentWorkSaver(nullptr);
-  for (const ChildRun& run : {thrown, called}) {
+  for (const char* role : {"terminate by a throw", "terminate called"}) {
+    SCOPED_TRACE(role);
+    const reportserver::BoundedRun run = RunChild(role);
+    ASSERT_ENDED(run);
     ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
     EXPECT_EQ(WTERMSIG(run.status), SIGABRT);
     EXPECT_EQ(run.report, "saved\n");
@@ -253,15 +348,32 @@ TEST(RuntimeErrorHandlerTest, TerminateWritesTheUnsentWorkFirst) {
 }
 
 TEST(RuntimeErrorHandlerTest, AFailingSaverAtTerminateEndsTheProgram) {
-  mainwindow::RuntimeErrorServices services;
-  services.saveUnsentWork = [] {
-    Report("saving\n");
-    throw std::runtime_error("the saver fails too");
-  };
-  const ChildRun run = RunChild(services, [] { ThrowNothingCatches(); });
+  const reportserver::BoundedRun run = RunChild("failing saver at terminate");
+  ASSERT_ENDED(run);
   ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
   EXPECT_EQ(WTERMSIG(run.status), SIGABRT);
   EXPECT_EQ(run.report, "saving\n");
+}
+
+// The wait on a child is bounded: a child that blocks is killed at the
+// bound, and the failure says where it stood (its report, and its stack
+// when gdb can take it).
+TEST(RuntimeErrorHandlerTest, AChildThatBlocksEndsAtItsBoundSayingWhereItStood) {
+  const auto bound = std::chrono::seconds(5);
+  const auto start = std::chrono::steady_clock::now();
+  const reportserver::BoundedRun run = RunChild("blocks", bound);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(run.ended);
+  // The bound, then at most gdb's own bound and the kill.
+  EXPECT_GE(took, bound);
+  EXPECT_LT(took, bound + std::chrono::seconds(35));
+  EXPECT_NE(run.stall.find("waited 5000 ms for the child that plays \"blocks\" to end"), std::string::npos)
+      << run.stall;
+  EXPECT_NE(run.stall.find("Its report so far: blocking in BlockForeverOnPurpose\n"), std::string::npos)
+      << run.stall;
+  if (run.stall.find("Its stack: (no stack") == std::string::npos)
+    EXPECT_NE(run.stall.find("BlockForeverOnPurpose", run.stall.find("Its stack: ")), std::string::npos)
+        << run.stall;
 }
 
 }  // namespace

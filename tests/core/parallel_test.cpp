@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/beside_thread.h"
+#include "support/child_process.h"
 
 namespace core {
 namespace {
@@ -77,7 +78,10 @@ TEST(ForEachOnThreadsTest, ThreadsAreKeptFromCallToCall) {
     ::_exit(runs.load() == 100 ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::string failure;
+  ASSERT_TRUE(reportserver::AwaitChild(child, std::chrono::seconds(60), "the forked child's threads to run", status,
+                                       failure))
+      << failure;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

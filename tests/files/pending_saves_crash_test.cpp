@@ -27,6 +27,7 @@
 #include "core/sample_records.h"
 #include "core/temp_folder.h"
 #include "files/pending_saves.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -215,7 +216,10 @@ TEST(PendingSavesCrashTest, AKilledSaveLosesNoTextAndConfirmsNoneTwice) {
       ASSERT_GE(child, 0);
       if (child == 0) ConfirmEachTextUntilKilled(write, afterHalf);
       int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      std::string failure;
+      ASSERT_TRUE(reportserver::AwaitChild(child, std::chrono::seconds(60), "the child killed at its write", status,
+                                           failure))
+          << failure;
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself: " << status;
 
       // Write w is the note of text (w + 1) / 2: its "sent" note when w is

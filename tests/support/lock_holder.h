@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <string>
+
+#include "support/child_process.h"
 
 namespace reportserver {
 
@@ -57,7 +61,9 @@ class LockHolderProcess {
   void Release() {
     if (release_ >= 0) ::close(release_);
     release_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    int status = 0;
+    std::string failure;
+    if (pid_ > 0) AwaitChild(pid_, std::chrono::seconds(30), "the lock's holder to end", status, failure);
     pid_ = -1;
   }
 

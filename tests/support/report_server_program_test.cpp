@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/report_server.h"
 #include "support/test_requests.h"
 
@@ -86,11 +87,17 @@ class ProgramRun {
     return Wait();
   }
 
-  // Waits for the program to end by itself; gives its exit status.
+  // Waits a minute at most for the program to end by itself; gives its exit
+  // status (-1 when it had to be killed).
   int Wait() {
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    std::string failure;
+    const bool ended = AwaitChild(pid_, std::chrono::seconds(60), "the report server to end", status, failure);
     pid_ = -1;
+    if (!ended) {
+      ADD_FAILURE() << failure;
+      return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
