@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -261,12 +262,18 @@ TEST(RuntimeErrorHandlerTest, DISABLED_ChildRunsItsRole) {
   ::_exit(4);  // no such role
 }
 
-reportserver::BoundedRun RunChild(const std::string& role, std::chrono::milliseconds bound = kChildBound) {
-  reportserver::BoundedChild child({"/proc/self/exe", "--gtest_filter=RuntimeErrorHandlerTest.DISABLED_ChildRunsItsRole",
-                                    "--gtest_also_run_disabled_tests"},
-                                   {std::string(kRoleVariable) + "=" + role}, {"GTEST_", kRoleVariable},
-                                   kReportDescriptor);
-  return child.Wait(bound, "the child that plays \"" + role + "\" to end");
+std::unique_ptr<reportserver::BoundedChild> StartChild(const std::string& role) {
+  return std::make_unique<reportserver::BoundedChild>(
+      std::vector<std::string>{"/proc/self/exe", "--gtest_filter=RuntimeErrorHandlerTest.DISABLED_ChildRunsItsRole",
+                               "--gtest_also_run_disabled_tests"},
+      std::vector<std::string>{std::string(kRoleVariable) + "=" + role},
+      std::vector<std::string>{"GTEST_", kRoleVariable}, kReportDescriptor);
+}
+
+std::string WaitedFor(const std::string& role) { return "the child that plays \"" + role + "\" to end"; }
+
+reportserver::BoundedRun RunChild(const std::string& role) {
+  return StartChild(role)->Wait(kChildBound, WaitedFor(role));
 }
 
 // Fails with what was waited for and where the child stood when it did not
@@ -359,15 +366,17 @@ TEST(RuntimeErrorHandlerTest, AFailingSaverAtTerminateEndsTheProgram) {
 // bound, and the failure says where it stood (its report, and its stack
 // when gdb can take it).
 TEST(RuntimeErrorHandlerTest, AChildThatBlocksEndsAtItsBoundSayingWhereItStood) {
-  const auto bound = std::chrono::seconds(5);
+  const std::unique_ptr<reportserver::BoundedChild> child = StartChild("blocks");
+  ASSERT_TRUE(child->AwaitReport("blocking in", kChildBound)) << "the child did not start blocking";
+  const auto bound = std::chrono::seconds(2);
   const auto start = std::chrono::steady_clock::now();
-  const reportserver::BoundedRun run = RunChild("blocks", bound);
+  const reportserver::BoundedRun run = child->Wait(bound, WaitedFor("blocks"));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(run.ended);
   // The bound, then at most gdb's own bound and the kill.
   EXPECT_GE(took, bound);
   EXPECT_LT(took, bound + std::chrono::seconds(35));
-  EXPECT_NE(run.stall.find("waited 5000 ms for the child that plays \"blocks\" to end"), std::string::npos)
+  EXPECT_NE(run.stall.find("waited 2000 ms for the child that plays \"blocks\" to end"), std::string::npos)
       << run.stall;
   EXPECT_NE(run.stall.find("Its report so far: blocking in BlockForeverOnPurpose\n"), std::string::npos)
       << run.stall;

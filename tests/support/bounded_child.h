@@ -79,11 +79,11 @@ class BoundedChild {
     output_ = output[0];
     if (reportDescriptor >= 0) {
       ::close(report[1]);
-      report_ = report[0];
+      report_fd_ = report[0];
     }
     if (pid_ <= 0) {
       Close(output_);
-      Close(report_);
+      Close(report_fd_);
     }
   }
   ~BoundedChild() {
@@ -92,13 +92,28 @@ class BoundedChild {
       ::waitpid(pid_, nullptr, 0);
     }
     Close(output_);
-    Close(report_);
+    Close(report_fd_);
   }
   BoundedChild(const BoundedChild&) = delete;
   BoundedChild& operator=(const BoundedChild&) = delete;
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+
+  // Reads the child's output until its report holds `text`, `bound` at
+  // most from now; false when the child ended or the bound passed first.
+  bool AwaitReport(const std::string& text, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (report_.find(text) == std::string::npos) {
+      if (pid_ <= 0 || std::chrono::steady_clock::now() >= deadline) return false;
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+        pid_ = -1;
+        ended_ = true;
+      }
+      Pump(20);
+    }
+    return true;
+  }
 
   // Reads the child's output until it ends, `bound` at most from now. At
   // the bound the child's stack is taken and the child killed; `stall` then
@@ -107,38 +122,36 @@ class BoundedChild {
   BoundedRun Wait(std::chrono::milliseconds bound, const std::string& waitedFor) {
     using Clock = std::chrono::steady_clock;
     BoundedRun run;
-    if (pid_ <= 0) {
+    if (pid_ <= 0 && !ended_) {
       run.stall = "the child for " + waitedFor + " could not be started";
       return run;
     }
     const auto deadline = Clock::now() + bound;
     // Once the child has ended, output still on its way (from a process it
     // left behind holding the pipes) is read for a moment longer at most.
-    auto drainUntil = Clock::time_point::max();
+    auto drainUntil = ended_ ? Clock::now() + std::chrono::seconds(2) : Clock::time_point::max();
     for (;;) {
-      if (pid_ > 0 && ::waitpid(pid_, &run.status, WNOHANG) == pid_) {
+      if (pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
-        run.ended = true;
+        ended_ = true;
         drainUntil = Clock::now() + std::chrono::seconds(2);
       }
-      if (output_ < 0 && report_ < 0 && pid_ < 0) break;
+      if (output_ < 0 && report_fd_ < 0 && pid_ < 0) break;
       const auto now = Clock::now();
       if (pid_ < 0 && now >= drainUntil) break;
       if (pid_ > 0 && now >= deadline) {
-        run.stall = Stall(run, bound, waitedFor);
+        run.stall = Stall(bound, waitedFor);
         break;
       }
-      pollfd fds[2];
-      nfds_t count = 0;
-      for (int fd : {output_, report_})
-        if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
       // The child's end is seen within 20 ms even while it writes nothing.
-      ::poll(fds, count, 20);
-      ReadReady(output_, run.output);
-      ReadReady(report_, run.report);
+      Pump(20);
     }
     Close(output_);
-    Close(report_);
+    Close(report_fd_);
+    run.ended = ended_;
+    run.status = status_;
+    run.report = report_;
+    run.output = output_text_;
     return run;
   }
 
@@ -184,19 +197,33 @@ class BoundedChild {
     return first == std::string::npos ? "(no stack: " + Tail(taken.output, 2000) + ")"
                                       : taken.output.substr(first + 1);
   }
-  std::string Stall(BoundedRun& run, std::chrono::milliseconds bound, const std::string& waitedFor) {
+  // Waits up to `milliseconds` for output, and reads what came.
+  void Pump(int milliseconds) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    for (int fd : {output_, report_fd_})
+      if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+    ::poll(fds, count, milliseconds);
+    ReadReady(output_, output_text_);
+    ReadReady(report_fd_, report_);
+  }
+  std::string Stall(std::chrono::milliseconds bound, const std::string& waitedFor) {
     std::string stall = "waited " + std::to_string(bound.count()) + " ms for " + waitedFor + ", but child " +
-                        std::to_string(pid_) + " did not end.\nIts report so far: " + Tail(run.report, 2000) +
-                        "\nIts last output: " + Tail(run.output, 2000) + "\nIts stack: " + Stack();
+                        std::to_string(pid_) + " did not end.\nIts report so far: " + Tail(report_, 2000) +
+                        "\nIts last output: " + Tail(output_text_, 2000) + "\nIts stack: " + Stack();
     ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &run.status, 0);
+    ::waitpid(pid_, &status_, 0);
     pid_ = -1;
     return stall;
   }
 
   pid_t pid_ = -1;
+  bool ended_ = false;  // by itself
+  int status_ = 0;
   int output_ = -1;
-  int report_ = -1;
+  int report_fd_ = -1;
+  std::string output_text_;
+  std::string report_;
 };
 
 }  // namespace reportserver
