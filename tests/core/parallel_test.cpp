@@ -124,7 +124,11 @@ TEST(ForEachOnThreadsTest, WaitingCallsTakeTheThreadsFromBackgroundWork) {
     ++background[n];
   });
   // The background work has its threads.
-  while (background[3].load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (background[3].load() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), started) << "the background work did not start within 60 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   std::mutex mutex;
   std::set<std::thread::id> seen;
   ForEachOnThreads(12, 4, [&](std::size_t) {

@@ -51,6 +51,7 @@
 #include "server/ids.h"
 #include "server/list_hooks.h"
 #include "server/paragraph_saving.h"
+#include "support/held_until.h"
 #include "support/protocol_values.h"
 #include "support/test_requests.h"
 #include "writing/editor_hooks.h"
@@ -598,7 +599,7 @@ TEST_F(SavingRunTest, AReportTextItsDrawingThreadStillHoldsIsSentOnceTheThreadEn
   layouts::DrawingThreadGate = [this](const writing::WriterBox& box) {
     if (box.type != writing::BoxReportText || box.subject != kEnglish) return;
     ++held;
-    while (!release_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    reportserver::HoldUntilReleased(release_, "the held drawing");
   };
   AnswerMessageWith(core::ids::kMessageNoButton);  // "Drawing timeout for 1 thread:"
   ASSERT_TRUE(plat::test::TypeText(ActiveWriterBox()->canvas, "."));

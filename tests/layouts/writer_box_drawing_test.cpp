@@ -22,6 +22,7 @@
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "render_support.h"
+#include "support/held_until.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -284,7 +285,7 @@ TEST_F(BoxDrawing, AHeldUpThreadNeverDrawsIntoAReleasedBox) {
   DrawingThreadGate = [&](const WriterBox& box) {
     if (box.type != BoxTitle) return;
     ++held;
-    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    reportserver::HoldUntilReleased(release, "the held drawing");
   };
   AddBox(BoxHeader, 200);
   const int titleCanvas = AddBox(BoxTitle, 100, "Held up").canvas;

@@ -51,6 +51,7 @@
 #include "platform/test_driver.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
+#include "support/held_until.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -190,7 +191,7 @@ class ImagesWindows : public admin_test::AdminSignedInTest {
     layouts::DrawingStepTimeoutMs = 200;
     layouts::DrawingThreadGate = [](const writing::WriterBox& box) {
       if (box.type != writing::BoxReportText || held.exchange(1) != 0) return;
-      while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      reportserver::HoldUntilReleased(release, "the held drawing");
     };
     messages.Answer(core::ids::kMessageNoButton);
     ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, "."));
