@@ -186,13 +186,16 @@ void UndoRedoCommand(bool undo) {
   writing::RefreshEditedBox(*box, 1);
 }
 
+// A style, a colour and Remove formatting are each an undo step of their
+// own, taken before the change: Ctrl+Z gives back the text as it stood,
+// the words typed just before them kept.
 void StyleCommand(const StylePair& style) {
   const std::string selected = writing::ActiveBoxSelection();
   if (selected.empty() || !InCurrentReportPeriod() || writing::EditableReportBox() == nullptr) return;
   const bool openBefore = writing::FindTagBeforeSelection(style.open, style.close) != 0;
   const bool openAfter = openBefore && writing::FindTagAfterSelection(style.close, style.open) != 0;
   writing::InsertTextAtCaret(StyledSelection(selected, style.open, style.close, openBefore, openAfter),
-                             openBefore ? 1 : 0, 1, 0, 0, 0, 0);
+                             openBefore ? 1 : 0, 1, 0, 1, 0, 0);
   writing::TidyFormattingTags();
 }
 
@@ -204,7 +207,7 @@ void ColourCommand(int menu) {
     return;
   }
   const std::string colour(ColourWord(menu));
-  writing::InsertTextAtCaret("[" + colour + "]" + selected + "[/" + colour + "]", 0, 1, 0, 0, 0, 0);
+  writing::InsertTextAtCaret("[" + colour + "]" + selected + "[/" + colour + "]", 0, 1, 0, 1, 0, 0);
 }
 
 void RemoveFormattingCommand() {

@@ -226,7 +226,12 @@ void HandleEditorGadgetEvent() {
                      kind == GadgetEventType::kLeftButtonUp || kind == GadgetEventType::kLeftClick ||
                      kind == GadgetEventType::kRightClick;
   if (mouse) {
-    const double scale = box.scale > 0 ? box.scale : 1.0;
+    // Canvas pixels to layout units as the box's drawing maps them: its
+    // scale, times the canvas's pixels for each of the width it was laid
+    // out at.
+    double scale = box.scale > 0 ? box.scale : 1.0;
+    if (const int shown = plat::GadgetWidth(event.gadget); shown > 0 && box.canvas_width > 0)
+      scale *= double(shown) / box.canvas_width;
     const int x = RoundedPosition(event.x / scale);
     const int y = RoundedPosition(event.y / scale);
     const int h = RoundedPosition(plat::GadgetHeight(event.gadget) / scale);

@@ -2,6 +2,7 @@
 // deletion over hidden tags, typed characters with their pronoun
 // conversion, and the size limit of boxes.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/personal_settings.h"
@@ -206,28 +207,75 @@ void Enter(WriterBox& box) {
   FitWriterBoxHeight(box);
 }
 
-// The cell whose position is the caret, or none.
+// The cell whose position is the caret, or none. Where a line wraps, the
+// line's end and the next line's first character share a position: the
+// character, where the caret is drawn, is taken.
 const layouts::DrawnWordArea* CellOfCaret(const WriterBox& box) {
-  for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList)
-    if (cell.character_position == box.caret) return &cell;
-  return nullptr;
+  const layouts::DrawnWordArea* found = nullptr;
+  for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) {
+    if (cell.character_position != box.caret) continue;
+    if (!cell.character.empty()) return &cell;
+    if (found == nullptr) found = &cell;
+  }
+  return found;
 }
 
+// The column a run of Up and Down keeps, as a desktop text box does: the x
+// where the caret stood at the run's first press. The run goes on while the
+// caret and the text are as its last press left them; any other key ends it.
+struct KeptColumn {
+  std::int64_t box = 0;
+  std::int32_t caret = -1;
+  std::string text;
+  int x = 0;
+};
+KeptColumn UpDownColumn;
+
+void ForgetKeptColumn() { UpDownColumn = KeptColumn{}; }
+
+// Up or Down: the caret goes to the line above or below, to the place
+// nearest the kept column (before the character whose middle lies right of
+// it, else to the line's end). On the first line Up leaves it; on the last
+// Down takes it to the end of the text.
 void MoveUpOrDown(WriterBox& box, bool up) {
   const Text text = core::ToUtf32(box.text);
   bool passed = false;
   if (const layouts::DrawnWordArea* at = CellOfCaret(box)) {
-    // The cells are passed from the first, each moving the caret, up to the
-    // first on or below the target's line or right of the target on it.
-    const int tx = at->x1;
+    const bool running = UpDownColumn.box == box.id.value() && UpDownColumn.caret == box.caret &&
+                         UpDownColumn.text == box.text;
+    const int tx = running ? UpDownColumn.x : at->x1;
     const int ty = up ? at->y1 - 10 : at->y2 + 10;
-    for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) {
-      if (cell.y1 >= ty || (tx < cell.x1 && ty < cell.y2)) break;
-      box.caret = cell.character_position;
+    // The top of the target line: that of the last line starting at or above ty.
+    std::optional<int> top;
+    for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList)
+      if (cell.y1 <= ty && ty < cell.y2 && (!top || cell.y1 > *top)) top = cell.y1;
+    if (top) {
+      const layouts::DrawnWordArea* last = nullptr;
+      const layouts::DrawnWordArea* chosen = nullptr;
+      for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList) {
+        if (cell.y1 != *top) continue;
+        if (chosen == nullptr && 2 * tx < cell.x1 + cell.x2) chosen = &cell;
+        last = &cell;
+      }
+      if (chosen == nullptr) chosen = last;
+      // The end of a wrapped line shares its position with the next line's
+      // start: the caret stays on this line, before its last character.
+      if (chosen == last && chosen->character.empty() && chosen->character_position < Length(text) &&
+          text[std::size_t(chosen->character_position)] != U'\n') {
+        const layouts::DrawnWordArea* before = nullptr;
+        for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList)
+          if (cell.y1 == *top && &cell != chosen && !cell.character.empty()) before = &cell;
+        if (before != nullptr) chosen = before;
+      }
+      box.caret = chosen->character_position;
       passed = true;
+    } else if (!up) {
+      box.caret = Length(text);
     }
+    UpDownColumn = {box.id.value(), 0, {}, tx};
   } else {
     box.caret = up ? 0 : Length(text);
+    ForgetKeptColumn();
   }
   box.caret = std::clamp(box.caret, 0, Length(text));
   if (passed && TagsHidden()) {
@@ -248,6 +296,10 @@ void MoveUpOrDown(WriterBox& box, bool up) {
         if (text[std::size_t(p)] == U'[') break;
       }
     }
+  }
+  if (UpDownColumn.box != 0) {
+    UpDownColumn.caret = box.caret;
+    UpDownColumn.text = box.text;
   }
 }
 
@@ -350,6 +402,11 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
   const bool editable = BoxEditable(box);
   const bool firstChange = box.change_count == 0;
   ClampPositions(box);
+  // Every key that moves the caret or changes the text but Up and Down ends
+  // their run.
+  if (key == Key::kReturn || key == Key::kTab || key == Key::kBack || key == Key::kDelete || key == Key::kLeft ||
+      key == Key::kRight || key == Key::kHome || key == Key::kEnd)
+    ForgetKeptColumn();
   switch (key) {
     case Key::kReturn:
       if (!editable || !HoldsCaret(box)) break;
@@ -384,8 +441,12 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
       // what lies between them, growing or shrinking as the caret goes.
       if (editable && box.active != 0) ConvertKeepingSelection(box);
       const std::int32_t anchor = SelectionAnchor(box);
-      if (key == Key::kUp || key == Key::kDown) MoveUpOrDown(box, key == Key::kUp);
-      else if (key == Key::kLeft) MoveLeft(box);
+      if (key == Key::kUp || key == Key::kDown) {
+        // The areas of this box's characters as it is laid out now: other
+        // drawing since they were recorded may have replaced them.
+        RecordBoxCells(box);
+        MoveUpOrDown(box, key == Key::kUp);
+      } else if (key == Key::kLeft) MoveLeft(box);
       else if (key == Key::kRight) MoveRight(box);
       else box.caret = key == Key::kEnd ? Length(core::ToUtf32(box.text)) : 0;
       box.caret = std::clamp(box.caret, 0, Length(core::ToUtf32(box.text)));
@@ -402,6 +463,7 @@ void HandleEditorKeyDown(WriterBox& box, int key, int modifiers) {
 
 void HandleEditorCharacter(WriterBox& box, char32_t ch) {
   if (!BoxEditable(box) || !HoldsCaret(box)) return;
+  ForgetKeptColumn();
   if (OverSizeLimit(box)) {
     core::PlayBeep(kLimitBeepHz, kBeepMs);
     return;

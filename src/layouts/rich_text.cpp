@@ -225,8 +225,9 @@ void RichTextRun::SelectFont() {
 namespace {
 
 // The widths of the pieces measured on this thread, by the font and size
-// they were measured in: the editor measures its box word by word and
-// character by character again on every key, and a piece's width in one
+// they were measured in: the editor measures its box word by word, and
+// each word's beginnings for the areas of its characters, again on every
+// key, and a piece's width in one
 // font never changes. A font the drawing has not seen before gets a number
 // of its own, so a reloaded font starts afresh. Bounded: beyond kMaxFonts
 // fonts, or kMaxPieces pieces in one, the table starts afresh.
@@ -242,25 +243,6 @@ class PieceWidths {
     return width;
   }
 
-  // The widths of each character of a piece (the word areas of the
-  // editor), measured once per piece and font; valid until the next call.
-  const std::vector<double>& CharacterWidths(std::u32string_view piece) {
-    if (TableOfFont() == nullptr) {
-      uncached_.clear();
-      for (std::size_t i = 0; i < piece.size(); ++i) {
-        uncached_.push_back(plat::VectorTextWidth(core::FromUtf32(piece.substr(i, 1))));
-      }
-      return uncached_;
-    }
-    CharacterTable& table = current_->second;
-    if (const auto it = table.find(piece); it != table.end()) return it->second;
-    std::vector<double> widths;
-    widths.reserve(piece.size());
-    for (std::size_t i = 0; i < piece.size(); ++i) widths.push_back(Width(piece.substr(i, 1)));
-    if (table.size() >= kMaxPieces) table.clear();
-    return table.emplace(std::u32string(piece), std::move(widths)).first->second;
-  }
-
  private:
   static constexpr std::size_t kMaxFonts = 64;
   static constexpr std::size_t kMaxPieces = 16384;
@@ -270,7 +252,6 @@ class PieceWidths {
     std::size_t operator()(std::u32string_view text) const { return std::hash<std::u32string_view>{}(text); }
   };
   using Table = std::unordered_map<std::u32string, double, Hash, std::equal_to<>>;
-  using CharacterTable = std::unordered_map<std::u32string, std::vector<double>, Hash, std::equal_to<>>;
 
   struct FontHash {
     std::size_t operator()(const plat::VectorTextFontId& id) const {
@@ -282,21 +263,20 @@ class PieceWidths {
   Table* TableOfFont() {
     const plat::VectorTextFontId font = plat::CurrentVectorTextFont();
     if (font.font == 0) return nullptr;
-    if (current_ != nullptr && font == currentFont_) return &current_->first;
+    if (current_ != nullptr && font == currentFont_) return current_;
     auto it = fonts_.find(font);
     if (it == fonts_.end()) {
       if (fonts_.size() >= kMaxFonts) fonts_.clear();
-      it = fonts_.emplace(font, std::pair<Table, CharacterTable>()).first;
+      it = fonts_.emplace(font, Table()).first;
     }
     currentFont_ = font;
     current_ = &it->second;
-    return &current_->first;
+    return current_;
   }
 
-  std::unordered_map<plat::VectorTextFontId, std::pair<Table, CharacterTable>, FontHash> fonts_;
+  std::unordered_map<plat::VectorTextFontId, Table, FontHash> fonts_;
   plat::VectorTextFontId currentFont_;
-  std::pair<Table, CharacterTable>* current_ = nullptr;
-  std::vector<double> uncached_;
+  Table* current_ = nullptr;
 };
 
 PieceWidths& ThreadPieceWidths() {
@@ -309,10 +289,6 @@ PieceWidths& ThreadPieceWidths() {
 double PieceWidth(std::u32string_view piece) {
   if (piece.empty()) return 0;
   return ThreadPieceWidths().Width(piece);
-}
-
-const std::vector<double>& CharacterWidths(std::u32string_view piece) {
-  return ThreadPieceWidths().CharacterWidths(piece);
 }
 
 double RichTextRun::Width(std::u32string_view piece) const { return PieceWidth(piece); }

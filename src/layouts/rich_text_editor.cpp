@@ -192,16 +192,19 @@ void RichTextRun::RecordArea(std::size_t wordPosition, const std::string& word, 
   context_.areas->push_back(std::move(area));
 }
 
+// Each character's area runs from where the piece's text before it ends to
+// where its own ends, as the piece is drawn in one run of text and the
+// caret is placed (kerning between letters included): a press on a letter
+// finds the letter drawn there.
 void RichTextRun::RecordPieceAreas(const std::u32string& piece, double x) {
-  double running = x;
   const std::string word = core::FromUtf32(word_);  // once for all its characters
-  const std::vector<double>& widths = CharacterWidths(piece);
+  const std::u32string_view text(piece);
+  double left = x;
   for (std::size_t i = 0; i < piece.size(); ++i) {
-    const std::u32string_view character = std::u32string_view(piece).substr(i, 1);
-    const double w = widths[i];
-    if (std::lround(w) < 1) continue;
-    RecordArea(wordStart_, word, wordStart_ + i, character, running, std::round(running) + std::round(w));
-    running += w;
+    const double right = x + Width(text.substr(0, i + 1));
+    if (std::lround(right - left) < 1) continue;
+    RecordArea(wordStart_, word, wordStart_ + i, text.substr(i, 1), left, right);
+    left = right;
   }
 }
 

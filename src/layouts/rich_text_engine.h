@@ -198,11 +198,6 @@ std::uint32_t Opaque(std::int32_t rgb);
 
 // The width of a piece in the font selected now (remembered by font).
 double PieceWidth(std::u32string_view piece);
-// The width of each character of a piece in the font selected now
-// (remembered by font and piece: the word-area cache); valid until the
-// next call on this thread.
-const std::vector<double>& CharacterWidths(std::u32string_view piece);
-
 // Paints a piece of text at (x, top) in the font selected now: its
 // background box, then its plain and marked parts.
 void PaintPiece(std::u32string_view piece, double x, double top, double width, double height, std::int32_t colour,

@@ -517,6 +517,14 @@ bool IsWindowPixelShown(int window, int x, int y) {
   return w->mask().isEmpty() || w->mask().contains(QPoint(x, y));
 }
 
+bool KeptAboveOwner(int window) {
+  const WindowRecord* w = FindWindow(window);
+  QWidget* owner = w != nullptr ? WindowWidgetOf(w->owner) : nullptr;
+  if (owner == nullptr || w->widget == nullptr) return false;
+  const Qt::WindowType type = w->widget->windowType();
+  return (type == Qt::Dialog || type == Qt::Tool) && w->widget->parentWidget() == owner;
+}
+
 bool RenderWindowToPng(int window, const std::string& path) {
   QWidget* w = WindowWidgetOf(window);
   if (w == nullptr) return false;

@@ -154,6 +154,11 @@ std::vector<int> WindowGadgets(int window);
 // where a window with a transparent key colour shows that colour.
 bool IsWindowPixelShown(int window, int x, int y);
 
+// Whether the desktop is told to keep a window above its owner: the window
+// has an owner and is of a kind (a dialog, a tool window) that an X11
+// window manager keeps above the window it belongs to.
+bool KeptAboveOwner(int window);
+
 // --- Pictures -----------------------------------------------------------
 // Renders a window (inner area) or a gadget to a PNG file, also when hidden.
 bool RenderWindowToPng(int window, const std::string& path);

@@ -86,6 +86,18 @@ Qt::WindowFlags QtWindowFlags(unsigned flags) {
   return f;
 }
 
+// An owned window stays above its owner, as an owned window does on the
+// teachers' desktops (above all while it keeps its owner disabled): the X11
+// desktop keeps a dialog or a tool window above the window it belongs to,
+// and not a plain one. A plain window becomes a dialog while it has an
+// owner, and plain again without one.
+Qt::WindowFlags OwnedFlags(Qt::WindowFlags f, bool owned) {
+  const Qt::WindowFlags type = f & Qt::WindowType_Mask;
+  if (owned && type == Qt::Window) return (f & ~Qt::WindowType_Mask) | Qt::Dialog;
+  if (!owned && type == Qt::Dialog) return (f & ~Qt::WindowType_Mask) | Qt::Window;
+  return f;
+}
+
 QRect ScreenArea(QWidget* near) {
   QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
@@ -357,7 +369,7 @@ int OpenWindow(int window, int x, int y, int w, int h, std::string_view title, u
   if (window < 0) return -1;
   if (ui.windows.count(window)) FreeWindow(window);
   QWidget* ownerWidget = WindowWidgetOf(owner);
-  auto* widget = new WindowWidget(window, ownerWidget, QtWindowFlags(flags));
+  auto* widget = new WindowWidget(window, ownerWidget, OwnedFlags(QtWindowFlags(flags), ownerWidget != nullptr));
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   widget->setWindowTitle(Q(title));
   widget->resize(std::max(1, w), std::max(1, h));
@@ -421,7 +433,7 @@ void FreeWindow(int window) {
     if (w.owner == window && w.widget) {
       w.owner = kNoOwner;
       QWidget* child = w.widget;
-      ChangeKeepingPlace(child, [child] { child->setParent(nullptr, child->windowFlags()); });
+      ChangeKeepingPlace(child, [child] { child->setParent(nullptr, OwnedFlags(child->windowFlags(), false)); });
     }
   }
   if (ui.current.window == window) ui.current = GadgetList{};
@@ -514,7 +526,8 @@ void SetWindowOwner(int window, int owner) {
   QWidget* ownerWidget = WindowWidgetOf(owner);
   QWidget* widget = w->widget;
   w->owner = ownerWidget != nullptr ? owner : kNoOwner;
-  ChangeKeepingPlace(widget, [&] { widget->setParent(ownerWidget, widget->windowFlags()); });
+  ChangeKeepingPlace(widget,
+                     [&] { widget->setParent(ownerWidget, OwnedFlags(widget->windowFlags(), ownerWidget != nullptr)); });
 }
 
 int GetWindowOwner(int window) {

@@ -426,7 +426,13 @@ void TidyFormattingTags() {
 
 void StripAllFormattingTags() {
   WriterBox* box = EditableReportBox();
-  if (box != nullptr && StripAllFormattingTags(TextViewOf(*box))) RefreshEditedBox(*box);
+  if (box == nullptr) return;
+  // The text before is an undo step of its own, recorded once it changed.
+  const std::string before = box->text;
+  const std::int32_t caret = box->caret;
+  if (!StripAllFormattingTags(TextViewOf(*box))) return;
+  if (EditorHooks().pushUndoSnapshot) EditorHooks().pushUndoSnapshot(core::CurrentStudentId, box->subject, before, caret, 1);
+  RefreshEditedBox(*box);
 }
 
 void ExpandSelectionToTags() {

@@ -399,6 +399,93 @@ TEST_F(EditingKeys, StylesAndColoursTakeTheSelectionAsItStands) {
   EXPECT_EQ(ServerText(), seen.back().after);
 }
 
+// Styles, colours and Clear formatting are each an undo step of their own:
+// Ctrl+Z right after one gives back the text as it stood before it, the
+// words typed just before it kept, and Ctrl+Y the change.
+// Each row types words with no word end after the last ("cla"), selects
+// them and gives the command. Ctrl+Z must give back the text before the
+// command, "cla" still there, and Ctrl+Y the command's text.
+TEST_F(EditingKeys, EachStyleColourAndClearFormattingIsAnUndoStepOfItsOwn) {
+  const auto toolbar = [](const char* name) { return [name] { ClickEditorToolbar(name); }; };
+  // A colour and Clear formatting as their menus post them.
+  const auto fromMenu = [](int item) { return [item] { plat::PostMenuEvent(ids::kMainWindow, item); }; };
+  struct Row {
+    const char* name;
+    std::function<void()> command;
+    const char* ends;  // how the text ends after the command
+  };
+  const std::vector<Row> rows = {
+      {"Bold", toolbar("Bold"), " in [b]cla[/b]"},
+      {"Italic", toolbar("Italic"), " in [i]cla[/i]"},
+      {"Underline", toolbar("Underline"), " in [u]cla[/u]"},
+      {"Strike", toolbar("Strike"), " in [s]cla[/s]"},
+      {"red", fromMenu(ids::kMenuColourRed), " in [red]cla[/red]"},
+      {"blue", fromMenu(ids::kMenuColourBlue), " in [blue]cla[/blue]"},
+      // Clear formatting takes every style and colour of the rows before
+      // away.
+      {"Clear formatting", fromMenu(ids::kMenuClearFormatting), " in cla"},
+  };
+  struct Seen {
+    std::string before, after, undone, redone;
+  };
+  std::vector<Seen> seen(rows.size());
+  // Waits for the text to change from what `from` gives, then keeps it and
+  // acts.
+  const auto changed = [](std::function<std::string()> from) {
+    return [from] { return Editing() && Typed() != from(); };
+  };
+  UserScript script;
+  OpenAmeliasEnglish(script);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Seen& s = seen[i];
+    script
+        .Then(Editing,
+              [] {
+                Press(plat::Key::kEnd);
+                TypeKeys(" Good work in cla");
+              })
+        .Then(Editing,
+              [] {
+                for (int k = 0; k < 3; ++k) Press(plat::Key::kLeft, plat::Modifier::kShift);
+              })
+        .Then(Editing,
+              [&, i] {
+                s.before = Typed();
+                rows[i].command();
+              })
+        .Then(changed([&] { return s.before; }),
+              [&] {
+                s.after = Typed();
+                Press('Z', plat::Modifier::kControl);
+              })
+        .Then(changed([&] { return s.after; }),
+              [&] {
+                s.undone = Typed();
+                Press('Y', plat::Modifier::kControl);
+              })
+        .Then(changed([&] { return s.undone; }), [&] { s.redone = Typed(); });
+  }
+  std::string onScreen;
+  script
+      .Then(Editing,
+            [&] {
+              onScreen = Typed();
+              ClickSaveButton();
+            })
+      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+  RunScript(script);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const Seen& s = seen[i];
+    EXPECT_TRUE(s.after.ends_with(rows[i].ends)) << s.after;
+    if (i + 1 == rows.size()) EXPECT_EQ(s.after.find("[/"), std::string::npos) << s.after;
+    EXPECT_EQ(s.undone, s.before);
+    EXPECT_EQ(s.redone, s.after);
+  }
+  ASSERT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+  EXPECT_EQ(ServerText(), onScreen);
+}
+
 // A right click on a misspelt word offers it to the dictionary; with
 // nothing selected, Bold from the same menu leaves the text as it is, and
 // "Add to dictionary" still takes the word clicked.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -43,6 +44,7 @@
 #include "platform/window.h"
 #include "writing/editing_commands.h"
 #include "writing/editor_hooks.h"
+#include "writing/spelling.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
 
@@ -1006,11 +1008,14 @@ constexpr const char* kLongText =
     "well, asks good questions and helps others when they are stuck. Next term the aim is to write at "
     "greater length.";
 
-// The drawing timer's steps until every box with a canvas is drawn.
+// The drawing timer's steps until every box with a canvas is drawn, for
+// half a minute at most.
 void DrawBoxes() {
-  for (int step = 0; step < 1000; ++step) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
     bool drawn = true;
-    for (const WriterBox& box : writing::WriterBoxList) drawn = drawn && (box.canvas == 0 || box.drawn != 0);
+    for (const WriterBox& box : writing::WriterBoxList)
+      drawn = drawn && (box.canvas == 0 || (box.drawn != 0 && box.busy.load() == 0));
     if (drawn) return;
     layouts::DrawWriterBoxesThreaded();
   }
@@ -1157,6 +1162,237 @@ TEST_F(ReportEditorEvents, AKeyRepaintsOnlyWhatChangedAndAFontWidthOrViewChangeT
     EXPECT_TRUE(CanvasPixels(Box()) == shown) << "the canvas differs from one drawn from scratch";
   }
   loadReportFont(defaultFont.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Where a click and a drag put the caret: at the character drawn under the
+// pointer, at every zoom and window width, in styled, coloured, placeholder
+// and misspelt words. The witness is the program's own drawing: the caret
+// placed at each position is drawn on the box's canvas and found in its
+// pixels. Up and Down keep the column of their first press.
+
+class CaretPlacement : public ReportEditorEvents {
+ protected:
+  void SetUp() override {
+    ReportEditorEvents::SetUp();
+    // Every word of the lines below but "recieve" is spelt right.
+    writing::ResetSpellingState();
+    writing::PrepareDictionaryThread(mainwindow_test::DictionaryBlock(
+        {"pat", "has", "worked", "hard", "this", "term", "and", "he", "reads", "with", "growing", "confidence",
+         "homework", "is", "always", "neat", "careful", "will", "praise", "for", "it", "next", "aim", "to",
+         "write", "at", "greater", "length", "the", "his", "work", "in", "class", "home", "care", "every", "week",
+         "of"}));
+    ASSERT_TRUE(writing::DictionaryReady());
+  }
+  void TearDown() override {
+    writing::ResetSpellingState();
+    ReportEditorEvents::TearDown();
+  }
+
+  // The pixels of rows top to bottom of the box's canvas, with the caret at
+  // a position (none: the box inactive, no caret drawn).
+  static std::vector<std::uint8_t> Drawn(std::int32_t caret, int top, int bottom) {
+    WriterBox& box = Box();
+    box.active = caret >= 0 ? 1 : 0;
+    ActiveWriterBoxId = caret >= 0 ? box.id.value() : 0;
+    box.caret = box.selection_start = box.selection_end = std::max(caret, 0);
+    box.drawn = 0;
+    DrawBoxes();
+    const int image = plat::GrabCanvasImage(box.canvas, plat::kNewImage, 0, top, box.canvas_width, bottom - top);
+    EXPECT_NE(image, plat::kNoImage);
+    if (image == plat::kNoImage) return {};
+    std::vector<std::uint8_t> pixels = plat::ReadImagePixels(image);
+    plat::FreeImage(image);
+    return pixels;
+  }
+
+  // Where the caret at a position is drawn: the middle of the columns where
+  // the box's canvas differs from its drawing without a caret (`without`,
+  // the whole canvas), in the text area; -1 when it is not found.
+  static double CaretDrawnAt(std::int32_t caret, const std::vector<std::uint8_t>& without, int* row) {
+    const WriterBox& box = Box();
+    // Only the rows of the caret's line, as its characters' areas give them.
+    int top = box.canvas_height, bottom = 0;
+    for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList)
+      if (cell.character_position == caret) {
+        top = std::min(top, static_cast<int>(cell.y1 * box.scale) - 2);
+        bottom = std::max(bottom, static_cast<int>(cell.y2 * box.scale) + 2);
+      }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, box.canvas_height);
+    if (bottom <= top) return -1;
+    const std::vector<std::uint8_t> with = Drawn(caret, top, bottom);
+    const int w = box.canvas_width;
+    if (with.size() != std::size_t(w) * std::size_t(bottom - top) * 4) return -1;
+    // The margins hold the box's controls.
+    const int from = static_cast<int>(core::SchoolDetails.left * box.scale);
+    const int to = std::min(w, static_cast<int>((writing::PageWidth - core::SchoolDetails.right) * box.scale));
+    int left = -1, right = -1, lowest = -1, highest = -1;
+    for (int y = top; y < bottom; ++y) {
+      const std::uint8_t* a = with.data() + std::size_t(y - top) * std::size_t(w) * 4;
+      const std::uint8_t* b = without.data() + std::size_t(y) * std::size_t(w) * 4;
+      for (int x = from; x < to; ++x) {
+        if (a[4 * x] == b[4 * x] && a[4 * x + 1] == b[4 * x + 1] && a[4 * x + 2] == b[4 * x + 2]) continue;
+        if (left < 0 || x < left) left = x;
+        right = std::max(right, x);
+        if (highest < 0) highest = y;
+        lowest = y;
+      }
+    }
+    if (left < 0) return -1;
+    *row = (highest + lowest) / 2;
+    return (left + right + 1) / 2.0;
+  }
+
+  // The top of the line a caret position is drawn on.
+  static int LineOf(std::int32_t position) {
+    int top = -1;
+    for (const layouts::DrawnWordArea& cell : layouts::DrawnWordAreaList)
+      if (cell.character_position == position && (top < 0 || !cell.character.empty())) top = cell.y1;
+    return top;
+  }
+
+};
+
+// Lines with a placeholder, a bold and an italic word, two colours, a word
+// marked as misspelt and a tab, long enough to wrap.
+constexpr const char* kStyledText =
+    "[forename] has worked hard this term and [he/she] reads with growing [b]confidence[/b]. Homework is "
+    "always [i]neat[/i] and [red]careful[/red], and [=he/she] will recieve praise for it. Next term the aim "
+    "is to [blue]write at greater length[/blue] in his work in class.";
+
+// The positions of the first, a middle and the last character of every word
+// of the text shown (tags hidden): a press there must put the caret before
+// that character.
+std::vector<std::int32_t> WordPositions(const std::u32string& text) {
+  std::vector<std::int32_t> positions;
+  std::int32_t start = -1;
+  bool inTag = false;
+  for (std::int32_t p = 0; p <= static_cast<std::int32_t>(text.size()); ++p) {
+    const char32_t c = p < static_cast<std::int32_t>(text.size()) ? text[std::size_t(p)] : U' ';
+    if (c == U'[') inTag = true;
+    const bool letter = !inTag && c != U' ' && c != U'.' && c != U',' && c != U'\n' && c != U']';
+    if (c == U']') inTag = false;
+    if (letter && start < 0) start = p;
+    if (!letter && start >= 0) {
+      const std::int32_t last = p - 1;
+      positions.push_back(start);
+      if (last - start >= 2) positions.push_back((start + last) / 2);
+      if (last > start) positions.push_back(last);
+      start = -1;
+    }
+  }
+  return positions;
+}
+
+// Every zoom of View > Zoom, the window at two widths as the desktop sizes
+// it with the report shown: a press a third of the way into a character
+// drawn puts the caret before it, as the caret is then drawn there, and a
+// drag from one such press to another selects what lies between.
+TEST_F(CaretPlacement, APressPutsTheCaretAtTheCharacterDrawnUnderThePointer) {
+  Report(kStyledText);
+  DrawBoxes();
+  const std::u32string text = core::ToUtf32(Box().text);
+  const std::vector<std::int32_t> positions = WordPositions(text);
+  std::string failed;
+  int rows = 0;
+  for (int width : {1200, 1600}) {
+    ASSERT_TRUE(plat::test::DragWindowCorner(kMainWindow, width, 900));
+    mainwindow_test::DispatchWaitingEvents();
+    for (std::int32_t zoom = 0; zoom <= 8; ++zoom) {
+      // The View menu's zoom, as the teacher chooses it.
+      plat::PostMenuEvent(kMainWindow, kMenuZoomAuto + zoom);
+      mainwindow_test::DispatchWaitingEvents();
+      DrawBoxes();
+      const std::string row = "width " + std::to_string(width) + ", zoom " + std::to_string(zoom) + " (scale " +
+                              std::to_string(Box().scale) + "):";
+      RecordBoxCells(Box());
+      const std::vector<std::uint8_t> without = Drawn(-1, 0, Box().canvas_height);
+      std::string missed;
+      for (std::int32_t p : positions) {
+        int y = 0, nextY = 0;
+        RecordBoxCells(Box());
+        const double here = CaretDrawnAt(p, without, &y);
+        const double next = CaretDrawnAt(p + 1, without, &nextY);
+        if (here < 0 || next <= here || y != nextY) continue;  // the line wraps after p
+        ++rows;
+        const int x = static_cast<int>(here + (next - here) / 3);
+        Box().active = 0;
+        ActiveWriterBoxId = 0;
+        ASSERT_TRUE(plat::test::CanvasMouse(Box().canvas, MouseAction::kEnter, x, y));
+        mainwindow_test::DispatchWaitingEvents();
+        ASSERT_TRUE(plat::test::CanvasMouse(Box().canvas, MouseAction::kLeftDown, x, y));
+        ASSERT_TRUE(plat::test::CanvasMouse(Box().canvas, MouseAction::kLeftUp, x, y));
+        mainwindow_test::DispatchWaitingEvents();
+        if (Box().caret != p) missed += " " + std::to_string(p) + "->" + std::to_string(Box().caret);
+      }
+      if (!missed.empty()) failed += "\n" + row + missed;
+    }
+  }
+  EXPECT_EQ(failed, "") << "where a press put the caret elsewhere (position -> caret)";
+  EXPECT_GT(rows, 1000);
+}
+
+// Up and Down keep the column of the first press, with and without Shift,
+// as a desktop text box does: from any character of any word, a run of Up
+// (or Down) presses that each went to another line is undone by as many
+// Down (or Up) presses, the caret back where it was and, with Shift,
+// nothing left selected, so that the next character typed replaces nothing.
+// The lines are of different lengths, with styles, a placeholder and a
+// hard line break; the caret passes the end of a short line on its way.
+// (No word of the text is one that the word conversion before a caret move
+// turns into a placeholder.)
+TEST_F(CaretPlacement, UpAndDownComeBackToTheColumnOfTheFirstPress) {
+  const std::string text =
+      "Pat has worked hard this term and [he/she] reads with growing confidence, always neat.\nIt is [b]neat[/b].\n"
+      "Next term the aim is to write at greater length in the work in [red]class[/red] and at home, with care "
+      "and with confidence, every week of the term.";
+  struct Run {
+    const char* name;
+    int first, then;  // the keys: `count` of the first, then as many of the other
+    int count;
+    int modifiers;
+  };
+  const Run runs[] = {
+      {"Up, Down", plat::Key::kUp, plat::Key::kDown, 1, 0},
+      {"Down, Up", plat::Key::kDown, plat::Key::kUp, 1, 0},
+      {"Up x2, Down x2", plat::Key::kUp, plat::Key::kDown, 2, 0},
+      {"Down x3, Up x3", plat::Key::kDown, plat::Key::kUp, 3, 0},
+      {"Shift+Up, Shift+Down", plat::Key::kUp, plat::Key::kDown, 1, plat::Modifier::kShift},
+      {"Shift+Down, Shift+Up", plat::Key::kDown, plat::Key::kUp, 1, plat::Modifier::kShift},
+      {"Shift+Up x2, Shift+Down x2", plat::Key::kUp, plat::Key::kDown, 2, plat::Modifier::kShift},
+  };
+  std::string failed;
+  int played = 0;
+  for (std::int32_t zoom : {0, 3}) {
+    core::Settings.RenderScaleSetting = zoom;
+    layouts::WaitForDrawingThreads();
+    writing::WriterBoxList.Clear();
+    Report(text);
+    DrawBoxes();
+    for (const Run& run : runs) {
+      for (std::int32_t p : WordPositions(core::ToUtf32(Box().text))) {
+        Place(p);
+        bool moved = true;  // each press of the first key went to another line
+        for (int i = 0; i < run.count && moved; ++i) {
+          const int line = LineOf(Box().caret);
+          Key(run.first, run.modifiers);
+          RecordBoxCells(Box());
+          moved = LineOf(Box().caret) != line;
+        }
+        if (!moved) continue;
+        for (int i = 0; i < run.count; ++i) Key(run.then, run.modifiers);
+        ++played;
+        const WriterBox& box = Box();
+        if (box.caret != p || box.selection_start != box.selection_end)
+          failed += "\nzoom " + std::to_string(zoom) + ", " + run.name + " from " + std::to_string(p) + ": caret " +
+                    std::to_string(box.caret) + ", selected " + std::to_string(box.selection_start) + ".." +
+                    std::to_string(box.selection_end);
+      }
+    }
+  }
+  EXPECT_EQ(failed, "");
+  EXPECT_GT(played, 100);
 }
 
 }  // namespace

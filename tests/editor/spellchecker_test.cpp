@@ -354,6 +354,25 @@ TEST_F(SpellcheckerTest, ATallerWindowGivesTheViewAndTheListsTheHeight) {
 // The Spellchecker holds back the raw edit, manager, assessment and
 // attendance windows while it is open, and each of them works again once it
 // is closed.
+// The window keeps the main window disabled while it is open: the desktop
+// keeps it above the main window, so a click on the greyed main window
+// leaves it in view. So does every window opened with an owner, and a
+// window given an owner later; without its owner it is a window of its own.
+TEST_F(SpellcheckerTest, TheWindowStaysAboveTheMainWindowItDisables) {
+  OpenSpellcheckerWindow(kMainWindow);
+  ASSERT_TRUE(plat::IsWindow(kSpellcheckerWindow));
+  EXPECT_TRUE(plat::IsWindowDisabled(kMainWindow));
+  EXPECT_TRUE(plat::test::KeptAboveOwner(kSpellcheckerWindow));
+  constexpr int kOther = kRawEditWindow;
+  ASSERT_GT(plat::OpenWindow(kOther, 0, 0, 200, 100, "Veltrano", plat::WindowFlag::kSizeBox), 0);
+  EXPECT_FALSE(plat::test::KeptAboveOwner(kOther));
+  plat::SetWindowOwner(kOther, kMainWindow);
+  EXPECT_TRUE(plat::test::KeptAboveOwner(kOther));
+  plat::SetWindowOwner(kOther, plat::kNoOwner);
+  EXPECT_FALSE(plat::test::KeptAboveOwner(kOther));
+  plat::FreeWindow(kOther);
+}
+
 TEST_F(SpellcheckerTest, ClosingGivesBackEveryWindowItHeldBack) {
   const int heldBack[] = {kRawEditWindow, kStudentManagerWindow, kAssessmentWindow, kAttendanceWindow};
   for (int w : heldBack) ASSERT_GT(plat::OpenWindow(w, 0, 0, 200, 100, "Veltrano", 0, kMainWindow), 0);
