@@ -511,49 +511,74 @@ void GdprImportRun::ImportStudents() {
   // texts).
   ImportStudentMatcher matcher(students);
   matcher.SetAccount(core::StudentList);
+  std::vector<std::int32_t> before;  // the account's pupils before anything is sent
+  for (const core::StudentRecord& s : core::StudentList) before.push_back(s.id);
   enum class Sent { kRestored, kFailed, kLeftOut };
   std::vector<Sent> sent(students.size(), Sent::kRestored);
   std::vector<core::StudentRecord> expected(students);  // as sent or found equal
+  std::vector<std::int32_t> changed(students.size(), 0);  // the account's pupil sent a change, 0 for an addition
   const std::string pupil = core::ApplyTerminology("[student]");
   const auto nameOf = [](const core::StudentRecord& s) { return s.knownas + " " + s.surname; };
+  maps_.studentsLeftOut.clear();
   for (std::size_t i = 0; i < students.size(); ++i) {
     const core::StudentRecord& file = students[i];
-    const StudentMatch match = matcher.Match(file);
-    const core::StudentRecord* found = match.account;
+    const StudentMatch match = matcher.Match(i);
+    const core::StudentRecord* found = match.kind == StudentMatch::Kind::kFound ? match.account : nullptr;
     const std::string name = nameOf(file);
+    const std::string verdict = match.accountHolds ? "  Not restored: " : "  Not added: ";
     std::string why;
     switch (match.kind) {
       case StudentMatch::Kind::kFound:
       case StudentMatch::Kind::kNone: break;
       case StudentMatch::Kind::kUpnTwiceInFile:
-        why = (match.accountHolds ? "  Not restored: " : "  Not added: ") + name + ": the UPN " + file.upn +
-              " is another " + pupil + "'s in this file.";
+        why = verdict + name + ": the UPN " + file.upn + " is another " + pupil + "'s in this file.";
         break;
       case StudentMatch::Kind::kUpnTwiceInAccount:
-        why = "  Not restored: " + name + ": the UPN " + file.upn + " is held by more than one " + pupil +
-              " of the account.";
+        why = verdict + name + ": the UPN " + file.upn + " is held by more than one " + pupil + " of the account.";
         break;
       case StudentMatch::Kind::kOthersUpn:
-        why = "  Not restored: " + name + " has the UPN of " + nameOf(*found) + " in this account (" + file.upn +
-              ").";
+        why = verdict + name + " has the UPN of " + nameOf(*match.account) + " in this account (" + file.upn + ").";
         break;
       case StudentMatch::Kind::kUpnMoved:
-        why = "  Not restored: " + name + ": the UPN " + found->upn + " this " + pupil + " has in this account is " +
+        why = verdict + name + ": the UPN " + match.account->upn + " this " + pupil + " has in this account is " +
               nameOf(*match.other) + "'s in this file.";
         break;
       case StudentMatch::Kind::kUpnChanged:
-        why = "  Not restored: " + name + ": the UPN " + file.upn + " is not in this account, which holds this " +
-              pupil + " under the UPN " + found->upn + ".";
+        why = verdict + name + ": the UPN " + file.upn + " is not in this account, which holds this " + pupil +
+              " under the UPN " + match.account->upn + ".";
         break;
-      case StudentMatch::Kind::kNamesTwiceInAccount:
-        why = "  Not restored: " + name + ": the file gives no UPN, and more than one " + pupil +
-              " of the account has these names and date of birth.";
+      case StudentMatch::Kind::kEither:
+        why = verdict + name + ": more than one " + pupil + " of the account could be this child.";
+        break;
+      case StudentMatch::Kind::kSameChildTwice:
+        why = verdict + name + ": " + nameOf(*match.other) + " of this file is the same " + pupil +
+              " of the account (" + nameOf(*match.account) + ").";
+        break;
+      case StudentMatch::Kind::kInvolved:
+        why = verdict + name + ": left out with " + nameOf(*match.other) + ", whose UPN or child this " + pupil +
+              "'s touches.";
         break;
     }
     if (!why.empty()) {
+      // Nothing of the pupil is written; he and each of his records are
+      // counted where the server does not hold them as the file has them.
       Line(why);
-      Mark(false);
       sent[i] = Sent::kLeftOut;
+      const auto keep = [&](const ImportIdMap& map, std::int32_t id, std::int32_t own) {
+        return id == 0 ? 0 : map.Find(id).value_or(own);
+      };
+      bool held = false;
+      for (const core::StudentRecord* child : match.alike) {
+        maps_.studentsLeftOut[file.id].push_back(child->id);
+        core::StudentRecord record = file;
+        record.form_id = keep(maps_.forms, file.form_id, child->form_id);
+        record.profile_id = keep(maps_.layouts, file.profile_id, child->profile_id);
+        record.image_id = keep(maps_.images, file.image_id, child->image_id);
+        if (core::TrimWhiteSpace(record.upn).empty()) record.upn = child->upn;
+        held = held || SameStudentValues(*child, record);
+      }
+      if (held) log_.Mark(false);
+      else Mark(false);
       continue;
     }
     core::StudentRecord record = file;
@@ -567,6 +592,7 @@ void GdprImportRun::ImportStudents() {
       record.upn = found->upn;
       Line("    " + name + ": the file gives no UPN; the account's is kept.");
     }
+    if (found != nullptr) changed[i] = found->id;
     const bool same = found != nullptr && SameStudentValues(*found, record);
     if (!SendRecord(found, record, same, name, ": ", server::UploadStudentChanges, server::UploadNewStudent))
       sent[i] = Sent::kFailed;
@@ -577,8 +603,7 @@ void GdprImportRun::ImportStudents() {
   for (std::size_t i = 0; i < students.size(); ++i) {
     if (sent[i] == Sent::kLeftOut) continue;
     const std::string name = nameOf(students[i]);
-    const StudentMatch match = matcher.Match(students[i]);
-    const core::StudentRecord* found = match.kind == StudentMatch::Kind::kFound ? match.account : nullptr;
+    const core::StudentRecord* found = matcher.Sent(expected[i], changed[i], before);
     if (found != nullptr) maps_.students.Set(students[i].id, found->id);
     if (sent[i] == Sent::kFailed) {
       // A send without an answer may have been carried out all the same.

@@ -211,94 +211,30 @@ void SortByKnownName(std::vector<core::StudentRecord>& students) {
 
 std::string StudentUpnKey(std::string_view upn) { return core::UpnKey(upn); }
 
-namespace {
-
-std::string NameKey(std::string_view name) { return core::ToLowerText(core::TrimWhiteSpace(name)); }
-
-bool SameName(std::string_view a, std::string_view b) {
-  const std::string key = NameKey(a);
-  return !key.empty() && key == NameKey(b);
-}
-
-bool SameNames(const core::StudentRecord& a, const core::StudentRecord& b) {
-  return NameKey(a.knownas) == NameKey(b.knownas) && NameKey(a.forename) == NameKey(b.forename) &&
-         NameKey(a.surname) == NameKey(b.surname);
-}
-
-}  // namespace
-
-bool SamePerson(const core::StudentRecord& a, const core::StudentRecord& b) {
-  // Children of one family share a surname, twins their date of birth too,
-  // and brothers and sisters at times the name they are known by: the legal
-  // forenames decide, the known-as names only where a forename is missing.
-  const bool forenames = !NameKey(a.forename).empty() && !NameKey(b.forename).empty();
-  const bool forename = forenames ? SameName(a.forename, b.forename) : SameName(a.knownas, b.knownas);
-  const bool surname = SameName(a.surname, b.surname);
-  const bool born = a.dob != 0 && a.dob == b.dob;
-  return forename && (surname || born);
-}
-
-ImportStudentMatcher::ImportStudentMatcher(std::vector<core::StudentRecord> file) : file_(std::move(file)) {
-  for (std::size_t i = 0; i < file_.size(); ++i)
-    if (std::string key = StudentUpnKey(file_[i].upn); !key.empty()) fileUpns_[std::move(key)].push_back(i);
-}
-
-const core::StudentRecord* ImportStudentMatcher::UpnGivenToAnother(const core::StudentRecord& file,
-                                                                   const core::StudentRecord& account) const {
-  const std::string upn = StudentUpnKey(account.upn);
-  if (upn.empty() || upn == StudentUpnKey(file.upn)) return nullptr;
-  const auto given = fileUpns_.find(upn);
-  if (given == fileUpns_.end()) return nullptr;
-  for (const std::size_t i : given->second)
-    if (!SamePerson(file_[i], account)) return &file_[i];
-  return nullptr;
-}
-
-StudentMatch ImportStudentMatcher::Match(const core::StudentRecord& file) const {
+StudentMatch ImportStudentMatcher::Match(std::size_t file) const {
+  const core::PupilMatch& m = matches_.at(file);
+  const auto account = [this](std::size_t a) { return a < account_.size() ? account_[a] : nullptr; };
   StudentMatch match;
-  const std::string upn = StudentUpnKey(file.upn);
-  const auto moved = [&](const core::StudentRecord* account) {
-    if (const core::StudentRecord* other = UpnGivenToAnother(file, *account))
-      return StudentMatch{StudentMatch::Kind::kUpnMoved, account, other, true};
-    return StudentMatch{StudentMatch::Kind::kFound, account, nullptr, true};
-  };
-  if (upn.empty()) {
-    // Without UPN the names and the date of birth are the pupil, among all the account's.
-    std::vector<const core::StudentRecord*> same;
-    for (const core::StudentRecord* a : everyone_)
-      if (SameNames(file, *a) && file.dob == a->dob) same.push_back(a);
-    if (same.size() > 1) return {StudentMatch::Kind::kNamesTwiceInAccount, nullptr, nullptr, true};
-    return same.empty() ? match : moved(same.front());
-  }
-  std::vector<const core::StudentRecord*> holders;
-  if (const auto held = account_.find(upn); held != account_.end()) holders = held->second;
-  match.accountHolds = !holders.empty();
-  if (const auto times = fileUpns_.find(upn); times != fileUpns_.end() && times->second.size() > 1) {
-    match.kind = StudentMatch::Kind::kUpnTwiceInFile;
-    return match;
-  }
-  if (!holders.empty()) {
-    std::vector<const core::StudentRecord*> agreeing = holders;
-    std::erase_if(agreeing, [&file](const core::StudentRecord* a) { return !SamePerson(file, *a); });
-    if (agreeing.size() == 1) {
-      match.kind = StudentMatch::Kind::kFound;
-      match.account = agreeing.front();
-    } else if (holders.size() == 1) {
-      match.kind = StudentMatch::Kind::kOthersUpn;
-      match.account = holders.front();
-    } else {
-      match.kind = StudentMatch::Kind::kUpnTwiceInAccount;
-    }
-    return match;
-  }
-  // A UPN new to the account: the same child under a UPN the file gives another is left out.
-  for (const core::StudentRecord* a : everyone_)
-    if (SamePerson(file, *a) && UpnGivenToAnother(file, *a) != nullptr) return moved(a);
-  // Nor is a child the account holds under another UPN added a second time.
-  for (const core::StudentRecord* a : everyone_)
-    if (!StudentUpnKey(a->upn).empty() && SameNames(file, *a) && file.dob != 0 && file.dob == a->dob)
-      return {StudentMatch::Kind::kUpnChanged, a, nullptr, true};
+  match.kind = m.kind;
+  match.account = account(m.account);
+  match.other = m.other < file_.size() ? &file_[m.other] : nullptr;
+  match.accountHolds = m.accountHolds;
+  for (const std::size_t a : m.alike) match.alike.push_back(account(a));
   return match;
+}
+
+const core::StudentRecord* ImportStudentMatcher::Sent(const core::StudentRecord& sent, std::int32_t id,
+                                                      const std::vector<std::int32_t>& before) const {
+  if (id != 0) {
+    for (const core::StudentRecord* a : account_)
+      if (a->id == id) return a;
+    return nullptr;
+  }
+  std::vector<const core::StudentRecord*> added;
+  for (const core::StudentRecord* a : account_)
+    if (std::ranges::find(before, a->id) == before.end()) added.push_back(a);
+  const std::vector<std::size_t> best = core::MostLikelyPupils(sent, added);
+  return best.size() == 1 ? added[best.front()] : nullptr;
 }
 
 std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanced, const ImportIdMap& subjects,

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pupil_identity.h"
 #include "core/records.h"
 #include "exchange/gdpr_file.h"
 #include "exchange/gdpr_reader.h"
@@ -93,71 +94,50 @@ void SortByKnownName(std::vector<core::StudentRecord>& students);
 // kind trimmed (tab, no-break space, ...), letter case ignored.
 std::string StudentUpnKey(std::string_view upn);
 
-// The account's pupil for a pupil of the file. A pupil is matched only
-// where the UPN and the person agree, so that one wrong UPN in a file never
-// moves a child's names, documents or texts onto another child:
-// - with a UPN: the account's pupil of that UPN whose person agrees
-//   (SamePerson); a UPN the file gives two pupils matches neither, and one
-//   the account gives a pupil who is not the same person is a conflict: the
-//   file's pupil is left out;
-// - with a UPN the account does not hold: a new pupil, unless the account
-//   holds the same person under a UPN that the file gives another pupil (a
-//   swap or chain of UPNs), or holds a pupil of the same names and date of
-//   birth under another UPN: then left out too;
-// - without UPN: the account's pupil of the same names and date of birth,
-//   whatever its UPN, unless the file gives that UPN to another pupil; a new
-//   pupil when none has them.
+// The account's pupil for each pupil of the file, by the one rule of who a
+// child is (core/pupil_identity.h) and the assignment of the whole file at
+// once: a pupil is matched only where his UPN and the child agree, so that
+// one wrong UPN in a file never moves a child's names, documents or texts
+// onto another child, and a child the account holds (under his UPN, or
+// without one) is never added a second time.
 struct StudentMatch {
-  enum class Kind {
-    kFound,              // account: the pupil to compare with
-    kNone,               // the account holds no pupil of the UPN (or names): a new pupil
-    kUpnTwiceInFile,     // another pupil of the file has the UPN; accountHolds: whether the account has it
-    kUpnTwiceInAccount,  // the account holds the UPN more than once, none (or more than one) of the person
-    kOthersUpn,          // account: the pupil of another person who holds the UPN in the account
-    kUpnMoved,           // account: the same person, whose UPN the file gives `other`
-    kNamesTwiceInAccount,  // without UPN: more than one pupil of the account has the names and date of birth
-    kUpnChanged,         // account: the pupil of the same names and date of birth, under another UPN
-  };
+  using Kind = core::PupilMatch::Kind;
   Kind kind = Kind::kNone;
+  // kFound, kUpnMoved, kUpnChanged, kSameChildTwice: the child; kOthersUpn: the UPN's holder.
   const core::StudentRecord* account = nullptr;
-  const core::StudentRecord* other = nullptr;  // kUpnMoved: the file's pupil given the account pupil's UPN
+  // kUpnMoved: the file's pupil given the account pupil's UPN; kSameChildTwice,
+  // kInvolved: the file's pupil left out that this one is tied to.
+  const core::StudentRecord* other = nullptr;
   bool accountHolds = false;
+  // A pupil left out: the account's pupils that may be the child, his
+  // records compared with theirs for the count (core::PupilMatch::alike).
+  std::vector<const core::StudentRecord*> alike;
+  bool LeftOut() const { return kind != Kind::kFound && kind != Kind::kNone; }
 };
-// Whether two pupils are the same person: the same forename and either the
-// same surname or the same date of birth. The forename is the legal one; the
-// known-as name stands in only where either pupil has no forename. Names
-// are compared with every kind of blank trimmed and letter case ignored; an
-// empty name or date agrees with nothing. So twins (one surname and date of
-// birth) and a brother and sister known by one name are never one person.
-bool SamePerson(const core::StudentRecord& a, const core::StudentRecord& b);
 class ImportStudentMatcher {
  public:
-  // file: every pupil of the file, for the UPNs it holds (kept as a copy).
-  explicit ImportStudentMatcher(std::vector<core::StudentRecord> file);
+  // file: every pupil of the file, in the order Match is asked by (kept as a copy).
+  explicit ImportStudentMatcher(std::vector<core::StudentRecord> file) : file_(std::move(file)) {}
   // The account's pupils as they are now, kept by address until the next call.
   template <class Students>
   void SetAccount(const Students& account) {
     account_.clear();
-    everyone_.clear();
-    for (const core::StudentRecord& student : account) {
-      account_[StudentUpnKey(student.upn)].push_back(&student);
-      everyone_.push_back(&student);
-    }
+    for (const core::StudentRecord& student : account) account_.push_back(&student);
+    matches_ = core::AssignPupils(file_, account_);
   }
-  StudentMatch Match(const core::StudentRecord& file) const;
+  // The file's pupil of that index.
+  StudentMatch Match(std::size_t file) const;
+  // After sending: the account's pupil that is the record sent for the
+  // file's pupil: the one of `id` when it was a change; for an addition (id
+  // 0) the one most likely the child among those whose ids are not in
+  // `before`, the account's ids before sending. nullptr when there is none.
+  const core::StudentRecord* Sent(const core::StudentRecord& sent, std::int32_t id,
+                                  const std::vector<std::int32_t>& before) const;
 
  private:
-  // The file's pupil other than `file` given the account pupil's UPN, when
-  // that pupil is another person: then matching `file` to the account pupil
-  // would move one child onto another.
-  const core::StudentRecord* UpnGivenToAnother(const core::StudentRecord& file,
-                                               const core::StudentRecord& account) const;
-
   std::vector<core::StudentRecord> file_;
-  std::unordered_map<std::string, std::vector<std::size_t>> fileUpns_;  // UPN key: the file's pupils of it
-  // UPN key ("" for none): the account's pupils that hold it, in list order.
-  std::unordered_map<std::string, std::vector<const core::StudentRecord*>> account_;
-  std::vector<const core::StudentRecord*> everyone_;  // the account's pupils in list order
+  std::vector<const core::StudentRecord*> account_;  // in list order
+  std::vector<core::PupilMatch> matches_;
 };
 
 // --- Rewriting rules -----------------------------------------------------------------

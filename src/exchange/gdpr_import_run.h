@@ -27,6 +27,7 @@
 // Window thread only.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ class GdprImportRun {
   // The maps, for the tests and the benchmark.
   struct Maps {
     ImportIdMap users, subjects, images, layouts, forms, reports, students, documents;
+    // A pupil left out (old id): the account's pupils that may be the
+    // child, whose documents and texts his are compared with (never
+    // written to).
+    std::map<std::int32_t, std::vector<std::int32_t>> studentsLeftOut;
   };
   const Maps& IdMaps() const { return maps_; }
 
@@ -176,6 +181,10 @@ class GdprImportRun {
   void ImportDocuments();      // 9
   void ImportTexts();          // 10
   void Finish();               // 11
+  // A record of a pupil left out that one of the account's pupils that may
+  // be the child holds as the file has it: not sent, not counted.
+  bool LeftOutAsHeld(const core::DocumentRecord& file) const;
+  bool LeftOutAsHeld(const ImportParagraph& p) const;
   // True when the server took the text.
   bool SendText(const ImportParagraph& p, const core::PendingSaveRecord& entry, std::string_view line);
 

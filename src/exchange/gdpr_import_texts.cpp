@@ -56,6 +56,40 @@ bool SameText(const core::ParagraphRecord& account, const ImportParagraph& file)
 
 }  // namespace
 
+// A document of a pupil left out is not sent; it counts only where none of
+// the account's pupils that may be the child holds it as the file has it.
+bool GdprImportRun::LeftOutAsHeld(const core::DocumentRecord& file) const {
+  const auto children = maps_.studentsLeftOut.find(file.student_id);
+  const auto report = maps_.reports.Find(file.report_id);
+  if (children == maps_.studentsLeftOut.end() || !report) return false;
+  const auto mapped = [](const ImportIdMap& map, std::int32_t id, std::int32_t own) {
+    return id == 0 ? 0 : map.Find(id).value_or(own);
+  };
+  for (const std::int32_t child : children->second) {
+    const auto held = core::DocumentMap.find(core::DocumentKey(*report, child));
+    if (held == core::DocumentMap.end()) continue;
+    core::DocumentRecord asFile = file;
+    asFile.form_id = mapped(maps_.forms, file.form_id, held->second.form_id);
+    asFile.profile_id = mapped(maps_.layouts, file.profile_id, held->second.profile_id);
+    if (SameDocumentValues(held->second, asFile)) return true;
+  }
+  return false;
+}
+
+// A text of a pupil left out, likewise.
+bool GdprImportRun::LeftOutAsHeld(const ImportParagraph& p) const {
+  const auto children = maps_.studentsLeftOut.find(core::ReadWholeNumber(p.student));
+  const auto report = maps_.reports.Find(p.report);
+  const auto subject = maps_.subjects.Find(p.subject);
+  if (children == maps_.studentsLeftOut.end() || !report || !subject || !textsRead_.contains(*report)) return false;
+  for (const std::int32_t child : children->second) {
+    std::string key;
+    const core::ParagraphRecord* held = AccountText(*report, child, *subject, &key);
+    if (held != nullptr && SameText(*held, p)) return true;
+  }
+  return false;
+}
+
 void GdprImportRun::ImportDocuments() {
   const int failures = failures_;
   std::vector<core::DocumentRecord> documents;
@@ -113,6 +147,7 @@ void GdprImportRun::ImportDocuments() {
     const auto student = maps_.students.Find(file.student_id);
     const auto report = maps_.reports.Find(file.report_id);
     if (!student || !report || *student == 0 || *report == 0) {
+      if (LeftOutAsHeld(file)) continue;
       LeftOut("  Skipped document " + std::to_string(file.id) + " of report " + std::to_string(oldReport) + ", " +
               core::ApplyTerminology("[student] ") + std::to_string(oldStudent) + ": not imported.");
       continue;
@@ -199,6 +234,7 @@ void GdprImportRun::ImportTexts() {
     const auto subject = maps_.subjects.Find(p.subject);
     if (!report || !student || !subject || *report == 0 || *student == 0 || *subject == 0 ||
         !textsRead_.contains(*report)) {
+      if (LeftOutAsHeld(p)) continue;
       LeftOut("  Skipped paragraph of report " + p.report + ", " + core::ApplyTerminology("[student] ") + p.student +
               ", subject " + p.subject + ": not imported.");
       continue;

@@ -133,7 +133,7 @@ std::optional<std::int32_t> ReadAssessmentJudgement(std::string_view cell) {
   return std::nullopt;
 }
 
-std::vector<AssessmentRecord> ReadAssessmentRecords(std::string_view prepared) {
+std::vector<AssessmentRecord> ReadAssessmentRecords(std::string_view prepared, std::vector<int>* withoutUpn) {
   std::vector<AssessmentRecord> records;
   if (prepared.empty()) return records;
   const CsvTable table(prepared);
@@ -147,7 +147,10 @@ std::vector<AssessmentRecord> ReadAssessmentRecords(std::string_view prepared) {
     if (table.FieldByHeader(i, "*").empty()) continue;
     AssessmentRecord record;
     record.upn = core::UpnKey(table.FieldByHeader(i, kUpnHeaders));
-    if (record.upn.empty()) continue;
+    if (record.upn.empty()) {
+      if (withoutUpn != nullptr) withoutUpn->push_back(i);
+      continue;
+    }
     for (std::size_t row = 0; row < kAssessmentTagRows; ++row) {
       AssessmentValues& values = record.subjects[row];
       if (results[row]) values.result = ReadAssessmentResult(table.FieldByHeader(i, kAssessmentTagTable[row].result));
@@ -193,17 +196,24 @@ void ImportAssessment() {
   const std::string prepared = ChooseImportTable(
       "CSV import:", "UPN, resultmaths and maths_judgement");
   if (prepared.empty()) return;
-  const std::vector<AssessmentRecord> records = ReadAssessmentRecords(prepared);
+  std::vector<int> withoutUpn;
+  const std::vector<AssessmentRecord> records = ReadAssessmentRecords(prepared, &withoutUpn);
   const std::string& user = core::LoginUsername;
   const std::string& password = core::LoginPassword;
   const std::int32_t savedStudentId = core::CurrentStudentId;
   // The open report's own unsaved changes go with the import's.
   writing::QueueChangedParagraphs();
   UpnRows upns;
+  upns.WithoutUpn(std::move(withoutUpn));
   for (const AssessmentRecord& record : records) upns.Read(record.upn);
   int students = 0;
   for (const AssessmentRecord& record : records) {
     if (upns.OnMoreThanOneRow(record.upn)) continue;
+    // A UPN that two pupils of the account hold does not tell whose results these are.
+    if (HoldersOfUpn(record.upn) > 1) {
+      upns.HeldTwice(record.upn);
+      continue;
+    }
     const std::vector<std::int32_t> ids = ListedStudentsWithUpn(record.upn);
     // A pupil of the account not listed (another form chosen) is left as he
     // is, but not named as a UPN of no pupil.

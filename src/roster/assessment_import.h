@@ -63,7 +63,9 @@ struct AssessmentRecord {
 };
 // The records of a prepared table (attendance_import.h, PrepareImportTable)
 // in file order; empty records and records without a UPN are left out.
-std::vector<AssessmentRecord> ReadAssessmentRecords(std::string_view prepared);
+// withoutUpn, when given, gets the numbers of the records without a UPN
+// (counted from the first row after the header).
+std::vector<AssessmentRecord> ReadAssessmentRecords(std::string_view prepared, std::vector<int>* withoutUpn = nullptr);
 
 // Puts the values into a box's assessment text and judgement; true when
 // either changed.
@@ -75,9 +77,10 @@ bool ApplyAssessmentValues(const AssessmentValues& values, writing::WriterBox& b
 // opens the student's report and gives every report-text and grid box of
 // each subject the record's values, also boxes that pagination split or
 // left out of the page; the student open before is open again at the end and
-// all changes go to the server in one save. A UPN given on more than one row
-// is not imported; the closing message counts the students read and names
-// those UPNs and the ones of no listed student.
+// all changes go to the server in one save. A row without a UPN, a UPN
+// given on more than one row and one that more than one pupil of the account
+// holds are not imported; the closing message counts the students read and
+// names those rows and UPNs and the ones of no listed student.
 void ImportAssessment();
 
 }  // namespace roster

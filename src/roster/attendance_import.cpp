@@ -145,7 +145,7 @@ AttendanceCount ReadAttendanceCount(std::string_view cell) {
   return count;
 }
 
-std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared) {
+std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared, std::vector<int>* withoutUpn) {
   std::vector<AttendanceRecord> records;
   if (prepared.empty()) return records;
   const CsvTable table(prepared);
@@ -156,7 +156,10 @@ std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared) {
     if (table.FieldByHeader(i, "*").empty()) continue;
     AttendanceRecord record;
     record.upn = core::UpnKey(table.FieldByHeader(i, kUpnHeaders));
-    if (record.upn.empty()) continue;
+    if (record.upn.empty()) {
+      if (withoutUpn != nullptr) withoutUpn->push_back(i);
+      continue;
+    }
     record.attended = count(i, kAttendedHeaders);
     record.late = count(i, kLateHeaders);
     record.unauthorised = count(i, kUnauthorisedHeaders);
@@ -184,6 +187,10 @@ void UpnRows::NoStudent(const std::string& upn) {
   if (std::find(unknown_.begin(), unknown_.end(), upn) == unknown_.end()) unknown_.push_back(upn);
 }
 
+void UpnRows::HeldTwice(const std::string& upn) {
+  if (std::find(heldTwice_.begin(), heldTwice_.end(), upn) == heldTwice_.end()) heldTwice_.push_back(upn);
+}
+
 std::string UpnRows::Named() const {
   const auto list = [](const std::vector<std::string>& upns) {
     std::string text;
@@ -191,7 +198,15 @@ std::string UpnRows::Named() const {
     return text + ".";
   };
   std::string text;
+  if (!withoutUpn_.empty()) {
+    std::vector<std::string> rows;
+    for (const int row : withoutUpn_) rows.push_back(std::to_string(row));
+    const std::string listed = list(rows);
+    text += std::string("\r\rNo UPN, not imported: ") + (rows.size() == 1 ? "row " : "rows ") +
+            listed.substr(0, listed.size() - 1) + " (counted from the first row after the headers).";
+  }
   if (!unknown_.empty()) text += "\r\rNo [student] has the UPN: " + list(unknown_);
+  if (!heldTwice_.empty()) text += "\r\rHeld by more than one [student], not imported: " + list(heldTwice_);
   std::vector<std::string> repeated;
   for (const auto& [upn, rows] : rows_)
     if (rows > 1) repeated.push_back(upn);
@@ -200,8 +215,15 @@ std::string UpnRows::Named() const {
 }
 
 const core::StudentRecord* StudentWithUpn(std::string_view upn) {
+  if (HoldersOfUpn(upn) > 1) return nullptr;
   return core::StudentList.FindKeep(
       [&](const core::StudentRecord& s) { return core::UpnKey(s.upn) == upn; });
+}
+
+int HoldersOfUpn(std::string_view upn) {
+  int holders = 0;
+  for (const core::StudentRecord& s : core::StudentList) holders += core::UpnKey(s.upn) == upn ? 1 : 0;
+  return holders;
 }
 
 void ImportAttendance() {
@@ -217,10 +239,12 @@ void ImportAttendance() {
   const std::string prepared =
       ChooseImportTable(kAttendanceImportTitle, "UPN, Attended, Late, Unauthorised and Total");
   if (prepared.empty()) return;
-  const std::vector<AttendanceRecord> records = ReadAttendanceRecords(prepared);
+  std::vector<int> withoutUpn;
+  const std::vector<AttendanceRecord> records = ReadAttendanceRecords(prepared, &withoutUpn);
   const auto lines = static_cast<std::int32_t>(std::count(prepared.begin(), prepared.end(), '\r'));
   core::ShowProgressStep("Processing data.", lines, true);
   AttendanceImportRun run;
+  run.upns.WithoutUpn(std::move(withoutUpn));
   for (const AttendanceRecord& record : records) run.upns.Read(record.upn);
   for (const AttendanceRecord& record : records) {
     if (AttendanceCancelled()) {
@@ -228,6 +252,11 @@ void ImportAttendance() {
       break;
     }
     if (run.upns.OnMoreThanOneRow(record.upn)) continue;
+    // A UPN that two students hold does not tell whose counts these are.
+    if (HoldersOfUpn(record.upn) > 1) {
+      run.upns.HeldTwice(record.upn);
+      continue;
+    }
     const core::StudentRecord* student = StudentWithUpn(record.upn);
     if (student == nullptr) {
       run.upns.NoStudent(record.upn);

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/records.h"
@@ -86,33 +87,43 @@ struct AttendanceRecord {
   AttendanceCount total;
 };
 // The records of a prepared table in file order; empty records and records
-// without a UPN are left out. A column that the header does not name gives
-// no number in any record.
-std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared);
+// without a UPN are left out (withoutUpn, when given, gets the numbers of
+// the latter, counted from the first row after the header). A column that
+// the header does not name gives no number in any record.
+std::vector<AttendanceRecord> ReadAttendanceRecords(std::string_view prepared, std::vector<int>* withoutUpn = nullptr);
 
 // Stores the record's numbers into the document's counts; the others stay.
 // The number of counts refused.
 int ApplyAttendanceRecord(const AttendanceRecord& record, core::DocumentRecord& document);
 
 // The student of StudentList whose UPN key (core::UpnKey) is the given one
-// (already a key); nullptr when none. The list's current element stays.
+// (already a key); nullptr when none, and when more than one student holds
+// it (HoldersOfUpn tells). The list's current element stays.
 const core::StudentRecord* StudentWithUpn(std::string_view upn);
+// How many students of StudentList hold the UPN key.
+int HoldersOfUpn(std::string_view upn);
 
-// The UPNs of an import's rows that name no student, or more than one row: the
-// closing message names them (in file order, each once).
+// The rows of an import that are not imported, for the closing message:
+// rows without a UPN, UPNs that name no student, UPNs that more than one
+// student holds, UPNs given on more than one row (in file order, each once).
 class UpnRows {
  public:
   // Each row's UPN key, before the rows are matched.
   void Read(const std::string& upn) { ++rows_[upn]; }
   bool OnMoreThanOneRow(const std::string& upn) const;
   void NoStudent(const std::string& upn);
-  // "\r\rNo [student] has the UPN: ..." and "\r\rGiven on more than one row,
-  // not imported: ..."; "" when there are none.
+  void HeldTwice(const std::string& upn);
+  void WithoutUpn(std::vector<int> rows) { withoutUpn_ = std::move(rows); }
+  // "\r\rNo UPN, not imported: rows ...", "\r\rNo [student] has the UPN: ...",
+  // "\r\rHeld by more than one [student], not imported: ..." and "\r\rGiven on
+  // more than one row, not imported: ..."; "" when there are none.
   std::string Named() const;
 
  private:
   std::map<std::string, int> rows_;
   std::vector<std::string> unknown_;
+  std::vector<std::string> heldTwice_;
+  std::vector<int> withoutUpn_;
 };
 
 // --- the import ---------------------------------------------------------------
@@ -121,8 +132,9 @@ class UpnRows {
 // sends each matched document of the current report period with its new
 // counts ('updatedocument'), downloads the documents again and reports how
 // many students were updated, which could not be saved (with the server's
-// reason) and which counts were refused, and names the UPNs of no student and
-// those given on more than one row (none of those rows is sent). The
+// reason) and which counts were refused, and names the rows without a UPN,
+// the UPNs of no student, those more than one student holds and those given
+// on more than one row (none of those rows is sent). The
 // progress window's Cancel stops it between records.
 void ImportAttendance();
 

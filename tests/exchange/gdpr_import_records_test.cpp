@@ -125,108 +125,54 @@ TEST(GdprImportStudents, GenderOutsideItsRangeIsOneAndTheSortTextIsKnownAsAndSur
   EXPECT_EQ(students[0].sortKey, "Sam Young");  // letter case counts: "S" before "a"
 }
 
-// The account's pupil for each pupil of the file: only where the UPN and
-// the person agree, never where the file gives the UPN to two pupils, never
-// where a UPN (or its absence) would move one child onto another.
-TEST(GdprImportStudents, APupilIsMatchedOnlyWhereTheUpnAndThePersonAgree) {
+// The matcher gives the account's pupils of the assignment (core/pupil_identity.h)
+// by address, and after sending finds the pupil a change went to by its id
+// and an added pupil among the new ones by the person.
+TEST(GdprImportStudents, TheMatcherNamesTheAccountsPupilsAndFindsWhatWasSent) {
   using Kind = exchange::StudentMatch::Kind;
-  const auto pupil = [](std::int32_t id, const char* upn, const char* knownas, const char* surname,
-                        core::DateValue dob = 0) {
+  const auto pupil = [](std::int32_t id, const char* upn, const char* name, const char* surname,
+                        core::DateValue dob) {
     core::StudentRecord s;
     s.id = id;
     s.upn = upn;
-    s.knownas = s.forename = knownas;
+    s.knownas = s.forename = name;
     s.surname = surname;
     s.dob = dob;
     return s;
   };
-  struct Want {
-    Kind kind;
-    std::int32_t account;  // the account pupil named, 0 for none
-    bool accountHolds;
-  };
-  struct Case {
-    const char* what;
-    std::vector<core::StudentRecord> file, account;
-    std::vector<Want> want;  // one for each pupil of the file
-  };
-  const Case cases[] = {
-      {"the same names, or the date of birth with the forename: the same pupil (married, renamed)",
-       {pupil(1, "K1", "Amelia", "Hartley-Moss", 100), pupil(2, "K2", "Bo", "Ng")},
-       {pupil(501, "K1", "Amelia", "Hartley", 100), pupil(502, "K2", "BO", " Ng")},
-       {{Kind::kFound, 501, true}, {Kind::kFound, 502, true}}},
-      {"one name without the date of birth is not enough; no date agrees with no date; another forename "
-       "with the surname and date of birth is another child",
-       {pupil(1, "K1", "Amy", "Lee", 100), pupil(2, "K2", "Tom", "Ng"), pupil(3, "K3", "Cy", "Ash", 300)},
-       {pupil(501, "K1", "Amy", "Lee-Smith", 200), pupil(502, "K2", "Sam", "Ng"),
-        pupil(503, "K3", "Cyrus", "Ash", 300)},
-       {{Kind::kOthersUpn, 501, true}, {Kind::kOthersUpn, 502, true}, {Kind::kOthersUpn, 503, true}}},
-      {"letter case and blanks of every kind at the ends do not count",
-       {pupil(1, "k1\xC2\xA0", "Amy", "Lee"), pupil(2, "\xE2\x80\x83K2", "Bo", "Ng")},
-       {pupil(501, " K1\t", "Amy", "Lee"), pupil(502, "k2\r\n", "Bo", "Ng")},
-       {{Kind::kFound, 501, true}, {Kind::kFound, 502, true}}},
-      {"a UPN not in the account: a new pupil", {pupil(1, "K9", "Amy", "Lee")}, {pupil(501, "K1", "Bo", "Ng")},
-       {{Kind::kNone, 0, false}}},
-      {"a UPN not in the account for a pupil it holds under another (names and date of birth): left out",
-       {pupil(1, "K 1", "Amy", "Lee", 100), pupil(2, "K8", "Bo", "Ng", 200)},
-       {pupil(501, "K1", "Amy", "Lee", 100), pupil(502, "K2", "Bo", "Ng", 300)},
-       {{Kind::kUpnChanged, 501, true}, {Kind::kNone, 0, false}}},
-      {"two UPNs swapped: both left out, each for the other's UPN",
-       {pupil(1, "K5", "Amelia", "Hartley", 100), pupil(15, "K1", "Arjun", "Mehta", 200)},
-       {pupil(501, "K1", "Amelia", "Hartley", 100), pupil(515, "K5", "Arjun", "Mehta", 200)},
-       {{Kind::kOthersUpn, 515, true}, {Kind::kOthersUpn, 501, true}}},
-      {"another's UPN, the other not in the file: left out", {pupil(1, "K5", "Amelia", "Hartley", 100)},
-       {pupil(501, "K1", "Amelia", "Hartley", 100), pupil(515, "K5", "Arjun", "Mehta", 200)},
-       {{Kind::kOthersUpn, 515, true}}},
-      {"another's UPN, the other with a new one: both left out",
-       {pupil(1, "K5", "Amelia", "Hartley", 100), pupil(15, "K9", "Arjun", "Mehta", 200)},
-       {pupil(501, "K1", "Amelia", "Hartley", 100), pupil(515, "K5", "Arjun", "Mehta", 200)},
-       {{Kind::kOthersUpn, 515, true}, {Kind::kUpnMoved, 515, true}}},
-      {"a chain of three: each left out",
-       {pupil(1, "K2", "Amy", "Lee", 100), pupil(2, "K3", "Bo", "Ng", 200), pupil(3, "K9", "Cy", "Ash", 300)},
-       {pupil(501, "K1", "Amy", "Lee", 100), pupil(502, "K2", "Bo", "Ng", 200), pupil(503, "K3", "Cy", "Ash", 300)},
-       {{Kind::kOthersUpn, 502, true}, {Kind::kOthersUpn, 503, true}, {Kind::kUpnMoved, 503, true}}},
-      {"one pupil given another's UPN, the other keeping it: neither matched",
-       {pupil(1, "K5", "Amelia", "Hartley"), pupil(15, "K5", "Arjun", "Mehta")},
-       {pupil(501, "K1", "Amelia", "Hartley"), pupil(515, "K5", "Arjun", "Mehta")},
-       {{Kind::kUpnTwiceInFile, 0, true}, {Kind::kUpnTwiceInFile, 0, true}}},
-      {"the file's one UPN twice, once with a no-break space, not in the account",
-       {pupil(1, "K5", "Amelia", "Hartley"), pupil(2, "k5\xC2\xA0", "Ollie", "Nwosu"), pupil(3, "K6", "Isla", "K")},
-       {pupil(506, "K6", "Isla", "K")},
-       {{Kind::kUpnTwiceInFile, 0, false}, {Kind::kUpnTwiceInFile, 0, false}, {Kind::kFound, 506, true}}},
-      {"the account's one UPN twice: the one of the same person",
-       {pupil(1, "K1", "Amy", "Lee")}, {pupil(501, "K1", "Bo", "Ng"), pupil(502, "k1", "AMY", " Lee")},
-       {{Kind::kFound, 502, true}}},
-      {"the account's one UPN twice, neither the person", {pupil(1, "K1", "Amy", "Lee")},
-       {pupil(501, "K1", "Bo", "Ng"), pupil(502, "K1", "Cy", "Ng")}, {{Kind::kUpnTwiceInAccount, 0, true}}},
-      {"the account's one UPN twice, both the person", {pupil(1, "K1", "Amy", "Lee")},
-       {pupil(501, "K1", "Amy", "Lee"), pupil(502, "K1", "Amy", "Lee")}, {{Kind::kUpnTwiceInAccount, 0, true}}},
-      {"without UPN: the names and date of birth among all the account's pupils",
-       {pupil(1, "", "Amy", "Lee", 100), pupil(2, "", "Amy", "Lee", 200), pupil(3, "\t", "Bo", "Ng", 300)},
-       {pupil(500, "K1", "Amy", "Lee", 200), pupil(501, "\t", "amy", "LEE", 100), pupil(502, "K2", "Bo", "Ng", 300)},
-       {{Kind::kFound, 501, true}, {Kind::kFound, 500, true}, {Kind::kFound, 502, true}}},
-      {"without UPN, none of the names and date of birth: a new pupil", {pupil(1, "", "Amy", "Lee", 100)},
-       {pupil(501, "K1", "Amy", "Lee", 200)}, {{Kind::kNone, 0, false}}},
-      {"without UPN, the pupil whose UPN the file gives another: left out",
-       {pupil(1, "", "Amy", "Lee", 100), pupil(2, "K1", "Bo", "Ng", 200)},
-       {pupil(501, "K1", "Amy", "Lee", 100), pupil(502, "K2", "Bo", "Ng", 200)},
-       {{Kind::kUpnMoved, 501, true}, {Kind::kOthersUpn, 501, true}}},
-      {"without UPN, two of the names and date of birth", {pupil(1, "", "Amy", "Lee", 100)},
-       {pupil(501, "K1", "Amy", "Lee", 100), pupil(502, "K2", "Amy", "Lee", 100)},
-       {{Kind::kNamesTwiceInAccount, 0, true}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    exchange::ImportStudentMatcher matcher(c.file);
-    matcher.SetAccount(c.account);
-    ASSERT_EQ(c.want.size(), c.file.size());
-    for (std::size_t i = 0; i < c.file.size(); ++i) {
-      const exchange::StudentMatch match = matcher.Match(c.file[i]);
-      EXPECT_EQ(match.kind, c.want[i].kind) << i;
-      EXPECT_EQ(match.account != nullptr ? match.account->id : 0, c.want[i].account) << i;
-      EXPECT_EQ(match.accountHolds, c.want[i].accountHolds) << i;
-    }
-  }
+  const std::vector<core::StudentRecord> file = {pupil(1, "K5", "Amelia", "Hartley", 100),
+                                                 pupil(2, "K9", "Bo", "Ng", 200), pupil(3, "", "Cy", "Ash", 300)};
+  std::vector<core::StudentRecord> account = {pupil(501, "K1", "Amelia", "Hartley", 100),
+                                              pupil(515, "K5", "Arjun", "Mehta", 200),
+                                              pupil(503, "K3", "Cy", "Ash", 300)};
+  exchange::ImportStudentMatcher matcher(file);
+  matcher.SetAccount(account);
+  const exchange::StudentMatch amelia = matcher.Match(0), bo = matcher.Match(1), cy = matcher.Match(2);
+  EXPECT_EQ(amelia.kind, Kind::kOthersUpn);
+  ASSERT_NE(amelia.account, nullptr);
+  EXPECT_EQ(amelia.account->id, 515);
+  ASSERT_EQ(amelia.alike.size(), 1u);
+  EXPECT_EQ(amelia.alike.front()->id, 501);  // the child, whose records hers are compared with
+  EXPECT_TRUE(amelia.LeftOut());
+  EXPECT_EQ(bo.kind, Kind::kNone);
+  EXPECT_EQ(bo.account, nullptr);
+  EXPECT_FALSE(bo.accountHolds);
+  EXPECT_EQ(cy.kind, Kind::kFound);
+  ASSERT_NE(cy.account, nullptr);
+  EXPECT_EQ(cy.account->id, 503);
+
+  const std::vector<std::int32_t> before = {501, 515, 503};
+  account.push_back(pupil(520, "K8", "Bo", "Ng", 0));    // another Bo, no date of birth
+  account.push_back(pupil(521, "K9", "Bo", "Ng", 200));  // the one sent
+  matcher.SetAccount(account);
+  const core::StudentRecord* added = matcher.Sent(file[1], 0, before);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->id, 521);
+  const core::StudentRecord* changed = matcher.Sent(file[2], 503, before);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->id, 503);
+  EXPECT_EQ(matcher.Sent(file[2], 999, before), nullptr);
+  EXPECT_EQ(matcher.Sent(pupil(4, "K4", "Dee", "Ash", 0), 0, before), nullptr);
 }
 
 // Children of one family share a surname: twins their date of birth too,
@@ -259,67 +205,19 @@ TEST(GdprImportStudents, ChildrenOfOneFamilyAreNotTakenForEachOtherByASwappedUpn
       {"brother and sister, both known as Alex, their UPNs swapped",
        {pupil(1, "K2", "Alexander", "Alex", 100), pupil(2, "K1", "Alexandra", "Alex", 300)},
        {pupil(501, "K1", "Alexander", "Alex", 100), pupil(502, "K2", "Alexandra", "Alex", 300)}},
+      {"brother and sister known as Alex, she without a forename, their UPNs swapped, no dates",
+       {pupil(1, "K2", "Alexander", "Alex", 0), pupil(2, "K1", "", "Alex", 0)},
+       {pupil(501, "K1", "Alexander", "Alex", 0), pupil(502, "K2", "", "Alex", 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     exchange::ImportStudentMatcher matcher(c.file);
     matcher.SetAccount(c.account);
-    for (const core::StudentRecord& file : c.file) {
-      const exchange::StudentMatch match = matcher.Match(file);
-      const bool takenForAnother = match.kind == Kind::kFound && match.account != nullptr &&
-                                   match.account->forename != file.forename;
-      EXPECT_FALSE(takenForAnother) << file.forename << " matched to "
-                                    << (match.account != nullptr ? match.account->forename : "");
+    for (std::size_t i = 0; i < c.file.size(); ++i) {
+      const exchange::StudentMatch match = matcher.Match(i);
+      EXPECT_TRUE(match.LeftOut()) << c.file[i].forename;
+      EXPECT_NE(match.kind, Kind::kFound);
     }
-  }
-}
-
-// The person rule itself: the legal forename with the surname or the date
-// of birth; the known-as name only where a forename is missing.
-TEST(GdprImportStudents, SamePersonTakesTheForenameWithTheSurnameOrTheDateOfBirth) {
-  const auto pupil = [](const char* forename, const char* knownas, const char* surname, core::DateValue dob) {
-    core::StudentRecord s;
-    s.forename = forename;
-    s.knownas = knownas;
-    s.surname = surname;
-    s.dob = dob;
-    return s;
-  };
-  struct Case {
-    const char* what;
-    core::StudentRecord a, b;
-    bool same;
-  };
-  const Case cases[] = {
-      {"the same names, another date of birth", pupil("Amy", "Amy", "Lee", 100), pupil("Amy", "Amy", "Lee", 200),
-       true},
-      {"the same names, no date of birth", pupil("Amy", "Amy", "Lee", 0), pupil("Amy", "Amy", "Lee", 0), true},
-      {"another surname, the same forename and date of birth", pupil("Amelia", "Amelia", "Hartley-Moss", 100),
-       pupil("Amelia", "Amelia", "Hartley", 100), true},
-      {"another surname, no date of birth", pupil("Amy", "Amy", "Lee", 0), pupil("Amy", "Amy", "Lee-Smith", 0),
-       false},
-      {"twins: another forename, the same surname and date of birth", pupil("Tom", "Tom", "Lee", 100),
-       pupil("Sam", "Sam", "Lee", 100), false},
-      {"letter case and blanks of every kind at the ends", pupil("AMY\xC2\xA0", "", "\tlee", 100),
-       pupil(" amy", "", "LEE\xE2\x80\x83", 200), true},
-      {"a forename written with an accent is another forename", pupil("Zo\xC3\xAB", "Zoe", "Lee", 100),
-       pupil("Zoe", "Zoe", "Lee", 100), false},
-      {"a surname written with an accent, the forename and date of birth the same",
-       pupil("Maya", "Maya", "Szab\xC3\xB3", 100), pupil("Maya", "Maya", "Szabo", 100), true},
-      {"known by one name, the forenames differ", pupil("Alexander", "Alex", "Lee", 100),
-       pupil("Alexandra", "Alex", "Lee", 100), false},
-      {"the same forename, known by other names", pupil("Oliver", "Ollie", "Nwosu", 0),
-       pupil("Oliver", "Olly", "Nwosu", 0), true},
-      {"one forename missing: the known-as names", pupil("", "Alex", "Lee", 0), pupil("Alexander", "Alex", "Lee", 0),
-       true},
-      {"one forename missing, another known-as name", pupil("", "Sandy", "Lee", 100),
-       pupil("Alexander", "Alex", "Lee", 100), false},
-      {"no forename nor known-as name", pupil("", "", "Lee", 100), pupil("", "", "Lee", 100), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(exchange::SamePerson(c.a, c.b), c.same);
-    EXPECT_EQ(exchange::SamePerson(c.b, c.a), c.same);
   }
 }
 

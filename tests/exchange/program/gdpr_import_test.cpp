@@ -639,8 +639,11 @@ TEST_F(GdprImportRun, TwoPupilsOfTheFileWithOneUpnAreBothLeftOutAndNoPupilTakesT
       const std::string line = verdict + std::string(name) + ": the UPN " + upn + " is another pupil's in this file.";
       EXPECT_EQ(marks_[line], exchange::kLogCrossed) << line << ::testing::PrintToString(log_);
     }
-    // Every failure counted is a crossed line, the closing line apart.
-    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(crossed_ - 1) + " failures."))
+    // Every failure counted is a crossed line, the closing line apart, and
+    // so is Arjun's, whom the account holds as the file has him: not counted.
+    const int uncounted = account == Account::kEmpty ? 0 : 1;
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(crossed_ - 1 - uncounted) +
+                              " failure"))
         << ::testing::PrintToString(messages_.texts);
     // The UPN is Arjun's alone, as it was before the run.
     std::size_t holders = 0;
@@ -780,8 +783,10 @@ class GdprUpnFiles : public GdprImportRun {
       crossed_ = 0;
       Import(file);
 
-      // Each pupil left out, with his documents and texts, and nothing else is
-      // counted; so are the documents and texts of a pupil the file lacks.
+      // Each pupil left out is counted where the server does not hold him as
+      // the file has him (his UPN), and none of his documents and texts,
+      // which it holds as the file has them; the documents and texts of a
+      // pupil the file lacks are counted.
       int count = 0;
       const auto recordsOf = [&seed](long long id) {
         int records = 0;
@@ -792,7 +797,11 @@ class GdprUpnFiles : public GdprImportRun {
       };
       for (const long long id : row.notInFile) count += recordsOf(id);
       for (const long long id : row.leftOut) {
-        count += 1 + recordsOf(id);
+        const std::string own = Text(*PupilById(seed, id), "upn");
+        std::string given = own;
+        for (const auto& [pupil, upn] : row.upns)
+          if (pupil == id) given = upn;
+        count += std::string(core::TrimWhiteSpace(given)) != own ? 1 : 0;
         const std::string name = names[id];
         EXPECT_TRUE(std::ranges::any_of(marks_, [&name](const auto& line) {
           return line.second == exchange::kLogCrossed && (line.first.starts_with("  Not restored: " + name) ||
@@ -837,6 +846,45 @@ TEST_F(GdprUpnFiles, TwinsWhoseUpnsAreSwappedAreBothLeftOut) {
   Play({{"the twins' UPNs swapped", {{kAmelia, arjunsUpn}, {kArjun, ameliasUpn}}, {kAmelia, kArjun}, {}}});
 }
 
+// Children alike: namesakes (one name, two birthdays), two children of one
+// forename and birthday, and a brother and sister known by one name (she
+// without a legal forename). A file that swaps their UPNs, or gives one the
+// other's, moves nothing of either onto the other.
+class GdprAlikeFiles : public GdprUpnFiles {
+ protected:
+  void Rename(long long id, const char* forename, const char* knownas, const char* surname = nullptr) {
+    Json& pupil = *PupilById(seed_, id);
+    pupil["forename"] = core::EncodeServerValue(forename);
+    pupil["knownas"] = core::EncodeServerValue(knownas);
+    if (surname != nullptr) pupil["surname"] = core::EncodeServerValue(surname);
+  }
+};
+
+TEST_F(GdprAlikeFiles, NamesakesWhoseUpnsAreSwappedOrMistypedAreLeftOut) {
+  const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
+  Rename(kArjun, "Amelia", "Amelia", "Hartley");
+  Play({
+      {"swapped", {{kAmelia, arjun}, {kArjun, amelia}}, {kAmelia, kArjun}, {}},
+      {"the other's UPN, the other left out of the file", {{kAmelia, arjun}}, {kAmelia}, {kArjun}},
+      {"the other's UPN, the other with a new one", {{kAmelia, arjun}, {kArjun, "K823199999999"}},
+       {kAmelia, kArjun}, {}},
+  });
+}
+
+TEST_F(GdprAlikeFiles, OneForenameAndBirthdayTwoSurnamesSwappedAreLeftOut) {
+  const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
+  Rename(kArjun, "Amelia", "Amelia");
+  (*PupilById(seed_, kArjun))["dob"] = (*PupilById(seed_, kAmelia))["dob"];
+  Play({{"swapped", {{kAmelia, arjun}, {kArjun, amelia}}, {kAmelia, kArjun}, {}}});
+}
+
+TEST_F(GdprAlikeFiles, ABrotherAndSisterKnownByOneNameSwappedAreLeftOut) {
+  const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
+  Rename(kAmelia, "", "Alex");
+  Rename(kArjun, "Alexander", "Alex", "Hartley");
+  Play({{"swapped", {{kAmelia, arjun}, {kArjun, amelia}}, {kAmelia, kArjun}, {}}});
+}
+
 TEST_F(GdprUpnFiles, AUpnWrittenAnotherWayIsTheSameUpn) {
   const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
   Play({
@@ -867,7 +915,7 @@ TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSamePersonOrToN
     SCOPED_TRACE(surname);
     (*PupilById(seed_, 1))["surname"] = core::EncodeServerValue(surname);
     // Another surname and another date of birth: another person.
-    if (std::string_view(surname) != "Hartley") (*PupilById(seed_, 1))["dob"] = "2012-06-06";
+    if (std::string_view(surname) != "Hartley") (*PupilById(seed_, 1))["dob"] = "2012-06-06 00:00:00";
     const std::string folder = std::string("twice-") + surname;
     std::filesystem::create_directories(data_.path() / folder);
     const std::string before = PupilsAndTheirRecords(server_);
@@ -888,6 +936,64 @@ TEST_F(GdprImportRun, AUpnTheAccountHoldsTwiceGoesToThePupilOfTheSamePersonOrToN
     EXPECT_TRUE(messages_.Saw("Completed importing GDPR data with " + std::to_string(crossed_ - 1) + " failure"))
         << ::testing::PrintToString(messages_.texts);
   }
+}
+
+// A child the account holds is the same child whatever the file or the
+// account lacks or writes otherwise: the account's pupil without her UPN, a
+// file's pupil without UPN whose surname or known-as name changed or whose
+// forename has an accent. She is restored onto her own record, never added
+// with copies of her documents and texts.
+TEST_F(GdprImportRun, AChildTheAccountHoldsIsNeverAddedASecondTime) {
+  Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  reportserver::School made;
+  server_.Mutate([&made](reportserver::School& s) { made = s; });
+  const reportserver::School seed = seed_;
+  const std::string upn = "K823100000037";  // Amelia Hartley's
+  long long ameliaId = 0;
+  for (const Json& p : Records("students"))
+    if (Text(p, "upn") == upn) ameliaId = Id(p);
+  ASSERT_NE(ameliaId, 0);
+  const std::size_t pupils = Records("students").size(), documents = Records("documents").size(),
+                    texts = Records("paragraphs").size();
+  struct Case {
+    const char* what;
+    bool accountWithoutUpn;
+    std::map<std::string, std::string> file;  // her fields as the file has them (plain)
+  };
+  const Case cases[] = {
+      {"the account's pupil without her UPN", true, {}},
+      {"the file's without UPN, another surname", false, {{"upn", ""}, {"surname", "Hartley-Moss"}}},
+      {"the file's without UPN, another known-as name", false, {{"upn", ""}, {"knownas", "Millie"}}},
+      {"the file's without UPN, her forename with an accent", false,
+       {{"upn", ""}, {"forename", "Am\xC3\xA9lia"}, {"knownas", "Am\xC3\xA9lia"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Mutate([&made, &c, ameliaId](reportserver::School& s) {
+      const std::time_t clock = s.clock;
+      s = made;
+      s.clock = std::max(clock, made.clock);
+      if (c.accountWithoutUpn) (*PupilById(s, ameliaId))["upn"] = "";
+      s.BumpStamp("students");
+    });
+    seed_ = seed;
+    Json& amelia = *PupilById(seed_, 1);
+    for (const auto& [field, value] : c.file) amelia[field] = field == "upn" ? value : core::EncodeServerValue(value);
+    const std::string folder = "child" + std::to_string(&c - cases);
+    std::filesystem::create_directories(data_.path() / folder);
+    messages_.texts.clear();
+    Import(WriteFile(folder + "/brookfield.gdpr", SampleSchoolFile(seed_)));
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.\r")) << ::testing::PrintToString(log_);
+    EXPECT_EQ(Records("students").size(), pupils);
+    EXPECT_EQ(Records("documents").size(), documents);
+    EXPECT_EQ(Records("paragraphs").size(), texts);
+    const Json held = server_.Record("students", ameliaId);
+    EXPECT_EQ(Text(held, "upn"), upn);
+    for (const auto& [field, value] : c.file)
+      if (field != "upn") EXPECT_EQ(Plain(held, field.c_str()), value) << field;
+  }
+  seed_ = seed;
 }
 
 // A reply that lacks the list or the details it was asked for is a failed

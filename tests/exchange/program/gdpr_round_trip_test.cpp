@@ -390,7 +390,8 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
   ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
   const auto before = AllRecords();
   // Amelia's surname and one of her texts change, Jake leaves, Ollie is
-  // entered anew under his UPN (as "Olly", another date of birth and form).
+  // entered anew under his UPN (as "Olly", in another form; his date of
+  // birth the same: another one would make him another child).
   constexpr long long kAmelia = 1, kOllie = 2, kJake = 9, kAmeliasText = 1, kHead = 2, kForm7A = 1;
   ASSERT_EQ(TripValue("students", server_.Record("students", kOllie), "upn"), "K823100000074");
   ASSERT_FALSE(server_.Record("students", kJake).empty());
@@ -409,7 +410,7 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresWhatOthersChangedSinceTheSignIn) 
   ASSERT_TRUE(server_.EditRecord("paragraphs", kAmeliasText, {{"body", "Written over on another computer."}}));
   DeleteOnServer("students", kJake);
   ASSERT_GT(server_.AddRecord("students", {{"upn", "K823100000074"}, {"knownas", "Olly"}, {"forename", "Oliver"},
-                                           {"surname", "Nwosu"}, {"dob", "2012-03-01"}, {"gender", 0},
+                                           {"surname", "Nwosu"}, {"dob", "2012-07-21"}, {"gender", 0},
                                            {"form_id", 3}}),
             0);
   server_.ClearRequests();

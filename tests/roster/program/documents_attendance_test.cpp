@@ -21,6 +21,7 @@
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
 #include "core/records.h"
+#include "core/server_value.h"
 #include "core/terminology.h"
 #include "kit/window_banner.h"
 #include "mainwindow/ids.h"
@@ -491,6 +492,7 @@ TEST_F(AssessmentImportRun, BothImportsMatchAUpnByTheOneRuleAndNameTheRowsTheyLe
       {{"K8231 00000074"}, false, "No [student] has the UPN: K8231 00000074."},
       {{"K999", oliver}, true, "No [student] has the UPN: K999."},
       {{oliver, "k823100000074\xC2\xA0"}, false, "Given on more than one row, not imported: K823100000074."},
+      {{"\t", oliver}, true, "No UPN, not imported: row 1 (counted from the first row after the headers)."},
   };
   const auto play = [&](int button, std::string_view command, std::string_view header, std::string_view values,
                         std::string_view count) {
@@ -528,6 +530,53 @@ TEST_F(AssessmentImportRun, BothImportsMatchAUpnByTheOneRuleAndNameTheRowsTheyLe
     if (!c.named.empty())
       EXPECT_TRUE(messages_.Saw("\r\r" + core::ApplyTerminology(c.named))) << ::testing::PrintToString(messages_.texts);
   }
+}
+
+// A UPN that two pupils of the account hold does not tell whose figures a
+// row gives: neither import writes it onto either pupil, and both name it,
+// with the rows that give no UPN, in the closing message.
+TEST_F(AssessmentImportRun, AUpnTwoPupilsHoldIsWrittenOntoNeitherAndNamed) {
+  // Olivia entered with Oliver's UPN, then the program started afresh.
+  reportserver::Json olivia = server_.Record("students", kOliver);
+  olivia["id"] = 900;
+  olivia["knownas"] = olivia["forename"] = core::EncodeServerValue("Olivia");
+  server_.Mutate([&olivia](reportserver::School& school) {
+    school.List("students").push_back(olivia);
+    school.BumpStamp("students");
+  });
+  plat::test::CancelRunLater();
+  SignInAgain(account_, login_, password_);
+  Start();
+  messages_.Start();
+  ASSERT_EQ(std::count_if(core::StudentList.begin(), core::StudentList.end(),
+                          [](const core::StudentRecord& s) { return s.upn == "K823100000074"; }),
+            2);
+
+  const std::string held = core::ApplyTerminology("\r\rHeld by more than one [student], not imported: K823100000074.");
+  const std::string noUpn = "\r\rNo UPN, not imported: rows 2, 4 (counted from the first row after the headers).";
+  Menu(kMenuDocuments);
+  const long long oliverAttended = Stored(kOliverDocument, "attended");
+  ImportThrough(kDocumentsAttendanceButton,
+                Export("held.csv", "UPN,Attended,Total\r\nK823100000074,41,50\r\n,3,4\r\n"
+                                   "K823100000037,40,50\r\n \xC2\xA0,5,6\r\n"));
+  const auto sent = Sent("updatedocument");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].body.value("doc", ""), std::to_string(kAmeliaDocument));
+  EXPECT_EQ(Stored(kOliverDocument, "attended"), oliverAttended);
+  EXPECT_TRUE(messages_.Saw(held)) << ::testing::PrintToString(messages_.texts);
+  EXPECT_TRUE(messages_.Saw(noUpn)) << ::testing::PrintToString(messages_.texts);
+
+  OpenAssessmentImportButton();
+  messages_.texts.clear();
+  const StoredParagraph english = Paragraph(kOliver, kEnglish);
+  ImportThrough(kAssessmentImportButton,
+                Export("held.csv", "UPN,resultenglish\r\nK823100000074,Held twice\r\n,Nobody's\r\n"
+                                   "NOBODY,x\r\n\t,Nobody's\r\n"));
+  EXPECT_EQ(Sent("saveparagraph").size(), 0u);
+  EXPECT_EQ(Paragraph(kOliver, kEnglish).assesstext, english.assesstext);
+  EXPECT_TRUE(messages_.Saw(core::ApplyTerminology("Read for 0 [student]s."))) << ::testing::PrintToString(messages_.texts);
+  EXPECT_TRUE(messages_.Saw(held)) << ::testing::PrintToString(messages_.texts);
+  EXPECT_TRUE(messages_.Saw(noUpn)) << ::testing::PrintToString(messages_.texts);
 }
 
 // With one form chosen in the main window, a row of a pupil of another form
