@@ -132,19 +132,23 @@ std::string StoreEmailsSent(const EmailsSentMap& sends) {
   if (AccountFolder.empty()) return "The account has no folder on this computer.";
   const fs::path path = EmailsSentPath();
   const std::string text = EmailsSentFileText(sends);
-  // The previous record becomes the backup, unless it is damaged: a
-  // damaged record never replaces a good backup.
-  std::string failure;
-  std::error_code ec;
-  if (fs::exists(path, ec)) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
-    if (bytes && *bytes == text) return {};
-    if (bytes && ReadEmailsSentFile(*bytes).whole && !WriteFileAtomically(EmailsSentBackupPath(), *bytes)) {
-      failure = "Its backup copy could not be made. " + LastFileError();
-    }
+  const auto holds = [&text](const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return false;
+    const std::optional<std::string> bytes = ReadWholeFile(file);
+    return bytes && *bytes == text;
+  };
+  // The backup is a copy of the record, made after it: it never keeps a
+  // mark the record has left behind (a message on its way that the server
+  // then refused), so that a damaged record is read with a backup that says
+  // what the record last said.
+  if (!holds(path) && !WriteFileAtomically(path, text)) {
+    return "\"" + path.string() + "\" could not be written. " + LastFileError();
   }
-  if (!WriteFileAtomically(path, text)) return "\"" + path.string() + "\" could not be written. " + LastFileError();
-  return failure;
+  if (!holds(EmailsSentBackupPath()) && !WriteFileAtomically(EmailsSentBackupPath(), text)) {
+    return "Its backup copy could not be made. " + LastFileError();
+  }
+  return {};
 }
 
 }  // namespace core

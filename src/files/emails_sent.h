@@ -1,8 +1,9 @@
 #pragma once
 // The record of the reports e-mailed to families, by report period and
-// student, kept between runs as "emailed.txt" in the account folder with the
-// previous record kept as "emailed.bak", so that a Start after the program
-// was ended (or crashed) does not send a family a second copy unasked.
+// student, kept between runs as "emailed.txt" in the account folder with a
+// copy of it as "emailed.bak", so that a Start after the program was ended
+// (or crashed), or after the record was damaged, does not send a family a
+// second copy unasked.
 //
 // One line per report, CR LF after each:
 //   "<report period id> <student id> sent"     the server took the message
@@ -13,8 +14,7 @@
 // short is told from a whole one. The numbers are in decimal digits, up to
 // 2147483647, a student id from 1; an empty record is "end 0" alone.
 //
-// The record is replaced atomically (owner-only); the previous one becomes
-// the backup when it is whole. A reader takes any bytes: it throws nothing,
+// The record is replaced atomically (owner-only), and then its backup copy. A reader takes any bytes: it throws nothing,
 // takes at most kEmailsSentFileLimit bytes, and passes over a line it cannot
 // read.
 
@@ -57,10 +57,10 @@ std::string EmailsSentFileText(const EmailsSentMap& sends);
 // empty.
 EmailsSentMap LoadEmailsSent();
 
-// Writes `sends` as the record, after keeping the previous record as the
-// backup when it is whole. What went wrong, empty when both were written (a
-// record that could not be written leaves the previous one in place).
-// Nothing is reported: the caller tells the user.
+// Writes `sends` as the record, then as its backup copy (each only when it
+// holds something else). What went wrong, empty when both were written (a
+// record that could not be written leaves the previous one and its backup
+// in place). Nothing is reported: the caller tells the user.
 std::string StoreEmailsSent(const EmailsSentMap& sends);
 
 }  // namespace core

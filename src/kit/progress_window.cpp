@@ -19,6 +19,8 @@ namespace core {
 std::atomic<std::int32_t> RequestAbortFlag{0};
 std::int32_t PrintCancelled = 0;
 std::int32_t GdprExportClickFlags = 0;
+std::int32_t RunExitGadget = 0;
+std::atomic<std::int32_t> RunExitClicked{0};
 std::int32_t ProgressStepCount = 0;
 std::int32_t ProgressStepTotal = 0;
 
@@ -117,6 +119,11 @@ void ActOnWaitEvent(const plat::Event& event) {
     return;
   }
   if (event.kind != plat::EventKind::kGadget || event.type != plat::GadgetEventType::kLeftClick) return;
+  if (RunExitGadget != 0 && event.gadget == RunExitGadget) {
+    RunExitClicked = 1;
+    RequestAbortFlag = 1;
+    return;
+  }
   switch (event.gadget) {
     case ids::kGdprExportHelpButton: GdprExportClickFlags |= GdprExportClick::kHelp; break;
     case ids::kGdprExportCancelButton: GdprExportClickFlags |= GdprExportClick::kCancel; break;

@@ -41,6 +41,12 @@ void RefuseHeldKey(const plat::Event& event);
 extern std::atomic<std::int32_t> RequestAbortFlag;
 // 1 once the user cancelled printing (window 49); cleared by the printing.
 extern std::int32_t PrintCancelled;
+// The Exit button of a run that a click during its waits ends (0: none;
+// window thread), set for the run's length: the click sets RunExitClicked,
+// which aborts the request under way and each one started after it until
+// the run clears it.
+extern std::int32_t RunExitGadget;
+extern std::atomic<std::int32_t> RunExitClicked;
 // Clicks on the GDPR export window taken during a wait.
 struct GdprExportClick {
   static constexpr std::int32_t kHelp = 1;

@@ -18,6 +18,7 @@
 #include "core/whole_number.h"
 #include "files/connection_settings.h"
 #include "kit/image_button.h"
+#include "kit/progress_window.h"
 #include "kit/window_banner.h"
 #include "kit/window_utils.h"
 #include "layouts/ids.h"
@@ -181,8 +182,8 @@ void FreeImages(std::vector<int>& images) {
   images.clear();
 }
 
-// Renders the current student's selected pages: the images in reverse
-// page order. Counts pages that could not be made.
+// Renders the current student's selected pages, in page order. Counts
+// pages that could not be made.
 std::vector<int> RenderEmailImages(bool highQuality, std::int32_t& failures) {
   std::vector<int> images;
   EditorDrawingMode = 0;
@@ -193,15 +194,15 @@ std::vector<int> RenderEmailImages(bool highQuality, std::int32_t& failures) {
   failures += prepared.failedBoxes;
   for (const std::int32_t page : PageListEntries(ParsePageRanges(prepared.lastPage))) {
     const int image = ComposePageImage(page, w, h, failures);
-    if (image != 0) images.insert(images.begin(), image);
+    if (image != 0) images.push_back(image);
   }
   ReleaseOutputImages();
   return images;
 }
 
-// Waits for the send, taking window events: Exit cancels. The last
-// progress value.
-std::int64_t WaitForSend(server::MailSender& sender, std::int32_t id, const std::string& name, bool& cancelled) {
+// Waits for the send, taking window events, showing and logging each
+// progress, until it is done or Exit is clicked, which cancels it at once.
+void AwaitSend(server::MailSender& sender, std::int32_t id, const std::string& name, bool& cancelled) {
   std::int64_t shown = 0;
   for (;;) {
     const plat::Event event = plat::TakeEvent();
@@ -212,7 +213,7 @@ std::int64_t WaitForSend(server::MailSender& sender, std::int32_t id, const std:
         cancelled = true;
         ShowEmailStatus("Cancelled.", id);
         AddEmailLogLine("\tCancelled.\r\n");
-        return server::kMailError;
+        return;
       }
       continue;
     }
@@ -235,11 +236,260 @@ std::int64_t WaitForSend(server::MailSender& sender, std::int32_t id, const std:
       AddEmailLogLine("\t" + logged + "\r\n");
       ShowEmailStatus(status, id);
       if (progress < 0) pause = 5;
-      if (progress == server::kMailSent || progress == server::kMailError) return progress;
+      if (progress == server::kMailSent || progress == server::kMailError) return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
   }
 }
+
+// The entries of a recipient list ("id^address" joined by "|"); one empty
+// entry (the test message) for an empty list.
+struct Recipient {
+  std::int32_t id = 0;
+  std::string listed;  // the address the list names
+  bool test = false;
+};
+std::vector<Recipient> ReadRecipients(std::string_view recipients) {
+  std::string list(recipients);
+  while (!list.empty() && list.front() == '|') list.erase(list.begin());
+  while (!list.empty() && list.back() == '|') list.pop_back();
+  if (list.empty()) return {Recipient{0, {}, true}};
+  std::vector<Recipient> entries;
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = list.find('|', start);
+    const std::string entry = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    const std::size_t caret = entry.find('^');
+    entries.push_back({core::ReadWholeNumber(entry.substr(0, caret)),
+                       caret == std::string::npos ? std::string() : Trimmed(entry.substr(caret + 1)), false});
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return entries;
+}
+
+// A student's pages drawn for a message, and the pages that could not be
+// made (drawn or encoded).
+struct Pages {
+  std::vector<int> images;
+  std::int32_t failures = 0;
+};
+
+// What became of a row: each ends the row's steps and is settled in one
+// place (EmailRun::Settle).
+enum class Verdict { kSent, kNotKnown, kNotSent, kCancelled, kNoAddress, kMismatch };
+
+// A run over the recipient list: for each row its steps in turn (load,
+// mark, send, await, record), each step's outcome settled by Settle.
+class EmailRun {
+ public:
+  EmailRun(const std::string& user, const std::string& password, std::string_view recipients)
+      : user_(user), password_(password), entries_(ReadRecipients(recipients)) {
+    highQuality_ = plat::GetGadgetState(kEmailHighQualityBox) != 0;
+    from_ = TrimmedOf(kEmailFromField);
+    server_.host = TrimmedOf(kEmailServerField);
+    server_.port = core::ReadWholeNumber(TrimmedOf(kEmailPortField));
+    server_.security = plat::GetGadgetState(kEmailEncryptionCombo);
+    server_.user = TrimmedOf(kEmailUserField);
+    server_.password = plat::GetGadgetText(kEmailPasswordField);
+    server_.caFile = core::Connection.CaFile;
+    mailer_ = core::ProgramTitle.substr(0, core::ProgramTitle.find(' '));
+  }
+
+  // Sends every row (Exit ends the run: the rows not reached are not sent).
+  void SendAll() {
+    std::size_t e = 0;
+    for (; e < entries_.size() && !outcome_.cancelled; ++e) SendRow(e);
+    for (; e < entries_.size(); ++e) {
+      ShowEmailStatus("Not sent: cancelled.", entries_[e].id);
+      ++outcome_.failed;
+    }
+  }
+
+  const EmailOutcome& Outcome() const { return outcome_; }
+  bool Rendered() const { return rendered_; }
+
+ private:
+  // The steps of one row.
+  void SendRow(std::size_t e) {
+    const Recipient& row = entries_[e];
+    std::string address = from_;
+    Pages pages;
+    if (!row.test) {
+      std::string why;
+      const std::optional<Verdict> loaded = Load(e, address, pages, why);
+      if (loaded) return Settle(row.id, *loaded, why, false);
+    } else {
+      ShowEmailStatus("Creating email.", 0);
+    }
+    const std::string name = core::CurrentStudentForename + " " + core::CurrentStudentSurname;
+    const server::MailMessage message = Compose(row.id, address, name, pages);
+    FreeImages(pages.images);
+    // A report with a page that could not be made is not sent incomplete.
+    if (pages.failures > 0) return Settle(row.id, Verdict::kNotSent, "A page of the report could not be made.", false);
+    if (ExitClicked(row.id)) return Settle(row.id, Verdict::kCancelled, {}, false);
+
+    // The mark is on disk before anything is sent: a program ended
+    // meanwhile finds the message not known, never not sent.
+    const bool marked = row.id != 0 && EmailSentBefore(period_, row.id) == nullptr;
+    if (marked) Record(row.id, EmailSentState::kNotKnown);
+    server::MailSender sender;
+    if (!sender.Start(server_, message)) {
+      // Refused before anything went (an address that is not valid): the
+      // next student may still go.
+      outcome_.last = server::kMailError;
+      return Settle(row.id, Verdict::kNotSent, sender.Error(), marked);
+    }
+    AwaitSend(sender, row.id, name, outcome_.cancelled);
+    outcome_.last = sender.Progress();
+    if (sender.Progress() == server::kMailSent) return Settle(row.id, Verdict::kSent, {}, marked);
+    if (sender.NotKnown()) return Settle(row.id, Verdict::kNotKnown, sender.Error(), marked);
+    if (outcome_.cancelled) return Settle(row.id, Verdict::kCancelled, {}, marked);
+    Settle(row.id, Verdict::kNotSent, sender.Error(), marked);
+  }
+
+  // Downloads the row's report and draws its pages; a verdict when the row
+  // goes no further (`why` then says why, for kNotSent).
+  std::optional<Verdict> Load(std::size_t e, std::string& address, Pages& pages, std::string& why) {
+    const Recipient& row = entries_[e];
+    address.clear();
+    std::string loadFailure;
+    if (row.id != 0) {
+      for (std::size_t j = e; j < entries_.size() && j < e + server::kDocumentsAhead; ++j) {
+        const std::int32_t ahead = entries_[j].id;
+        if (ahead != 0 && !writing::FetchStudentDocumentAhead(user_, password_, ahead)) break;
+      }
+      core::CurrentStudentId = row.id;
+      // A report the server could not give whole is not sent from what
+      // memory holds: a later run downloads it again.
+      loadFailure = writing::LoadStudentForOutput(user_, password_);
+      rendered_ = true;
+      if (ExitClicked(row.id)) return Verdict::kCancelled;
+      const core::StudentRecord* student = StudentById(row.id);
+      address = student != nullptr ? Trimmed(student->email) : std::string();
+      if (!address.empty() && loadFailure.empty()) pages.images = RenderEmailImages(highQuality_, pages.failures);
+    }
+    ShowEmailStatus("Creating email.", row.id);
+    if (address.empty()) return Verdict::kNoAddress;
+    if (address != row.listed) {
+      FreeImages(pages.images);
+      return Verdict::kMismatch;
+    }
+    if (!loadFailure.empty()) {
+      why = loadFailure;
+      return Verdict::kNotSent;
+    }
+    return std::nullopt;
+  }
+
+  // Whether Exit was clicked in a wait for the server (the download of a
+  // report): the run ends.
+  bool ExitClicked(std::int32_t id) {
+    if (core::RunExitClicked.load() == 0) return false;
+    outcome_.cancelled = true;
+    ShowEmailStatus("Cancelled.", id);
+    AddEmailLogLine("\tCancelled.\r\n");
+    return true;
+  }
+
+  // The message with the pages attached in page order.
+  server::MailMessage Compose(std::int32_t id, const std::string& address, const std::string& name, Pages& pages) {
+    const std::vector<int>& images = pages.images;
+    server::MailMessage message;
+    message.from = from_;
+    message.subject = writing::ReplacePlaceholders(TrimmedOf(kEmailSubjectField), 1, core::SecondBrandActive != 0);
+    message.body =
+        writing::ReplacePlaceholders(plat::GetGadgetText(kEmailBodyEditor), 1, core::SecondBrandActive != 0);
+    message.mailer = mailer_;
+    message.to = SplitAddresses(address);
+    AddEmailLogLine("\tEmailing " + name + "'s report - " + std::to_string(images.size()) + " page(s) to " +
+                    server::CleanHeaderValue(address) + "\r\n");
+    const std::size_t count = images.size();
+    const plat::ImageFormat format = highQuality_ ? plat::ImageFormat::kJpeg : plat::ImageFormat::kPng;
+    const std::string extension = highQuality_ ? "jpg" : "png";
+    for (std::size_t k = 1; k <= count; ++k) {
+      ShowEmailStatus("Compressing Report (" + name + ")." + std::string(k, '.'), id);
+      const auto encoded = plat::EncodeImage(images[k - 1], format,
+                                             plat::EncodeOptions{highQuality_ ? kHighQualityJpeg : 7, 24});
+      const std::size_t size = encoded ? encoded->size() : 0;
+      AddEmailLogLine("\tImage " + std::to_string(k) + " size is " + core::FormatByteSize(double(size)) + " (" +
+                      extension + ")\r\n");
+      if (encoded && !encoded->empty()) {
+        message.attachments.push_back({"page" + std::to_string(k) + "of" + std::to_string(count) + "." + extension,
+                                       highQuality_ ? "image/jpeg" : "image/png", *encoded});
+      } else {
+        ++pages.failures;
+      }
+    }
+    return message;
+  }
+
+  // What became of a row: its Result, the log, the counts and the record.
+  // A mark made for the message goes unless the server took it or may have.
+  void Settle(std::int32_t id, Verdict verdict, const std::string& why, bool marked) {
+    switch (verdict) {
+      case Verdict::kSent:
+        ++outcome_.sent;
+        if (id != 0) Record(id, EmailSentState::kSent);
+        return;
+      case Verdict::kNotKnown: {
+        // Recorded as not known when it went (a report sent before stays sent).
+        const std::string text = "Not known if sent: " + why;
+        ShowEmailStatus(text, id);
+        AddEmailLogLine("\t" + text + "\r\n");
+        outcome_.lastError = why;
+        ++outcome_.notKnown;
+        return;
+      }
+      case Verdict::kNotSent:
+        if (marked) Record(id, std::nullopt);
+        ShowEmailStatus("Not sent: " + why, id);
+        AddEmailLogLine("\tNot sent: " + why + "\r\n");
+        outcome_.lastError = why;
+        ++outcome_.failed;
+        return;
+      case Verdict::kCancelled:
+        if (marked) Record(id, std::nullopt);
+        ++outcome_.failed;
+        return;
+      case Verdict::kNoAddress:
+        ShowEmailStatus(kEmailNoAddressText, id);
+        AddEmailLogLine("\t" + std::string(kEmailNoAddressText) + "\r\n");
+        ++outcome_.noAddress;
+        return;
+      case Verdict::kMismatch:
+        ShowEmailStatus("E-mail verification mismatch.", id);
+        outcome_.lastError = "E-mail verification mismatch.";
+        ++outcome_.failed;
+        return;
+    }
+  }
+
+  // Each change of what was sent is written to the account's record at
+  // once, so that it holds after the program ends; a record that cannot be
+  // written is told once per run.
+  void Record(std::int32_t id, std::optional<EmailSentState> state) {
+    if (state) EmailsSent[{period_, id}] = *state;
+    else EmailsSent.erase({period_, id});
+    const std::string failure = core::StoreEmailsSent(EmailsSent);
+    if (failure.empty() || recordFailed_) return;
+    recordFailed_ = true;
+    core::ReportFileFailure("The record of the reports e-mailed could not be kept whole on this computer. " + failure +
+                            " After the program is started again, Start may offer to send a report again that was "
+                            "sent in this run.");
+  }
+
+  const std::string& user_;
+  const std::string& password_;
+  const std::vector<Recipient> entries_;
+  const std::int32_t period_ = core::CurrentReportId;
+  bool highQuality_ = false;
+  std::string from_;
+  std::string mailer_;
+  server::MailServer server_;
+  EmailOutcome outcome_;
+  bool recordFailed_ = false;
+  bool rendered_ = false;
+};
 
 }  // namespace
 
@@ -329,193 +579,32 @@ void ShowEmailStatus(std::string_view text, std::int32_t studentId) {
 }
 
 EmailOutcome EmailDocuments(const std::string& user, const std::string& password, std::string_view recipients) {
-  EmailOutcome outcome;
   EnableEmailControls(1);
   plat::SetWindowTopMost(kEmailWindow, true);
   const int active = plat::ActiveWindow();
   const std::vector<int> disabled = DisableOtherWindows();
-
-  std::string list(recipients);
-  while (!list.empty() && list.front() == '|') list.erase(list.begin());
-  while (!list.empty() && list.back() == '|') list.pop_back();
-  std::vector<std::string> entries;
-  if (list.empty()) {
-    entries.emplace_back();
-  } else {
-    for (std::size_t start = 0;;) {
-      const std::size_t bar = list.find('|', start);
-      entries.push_back(list.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-      if (bar == std::string::npos) break;
-      start = bar + 1;
-    }
-  }
-  const bool highQuality = plat::GetGadgetState(kEmailHighQualityBox) != 0;
   const std::int32_t remembered = core::CurrentStudentId;
-  const std::string from = TrimmedOf(kEmailFromField);
-  server::MailServer mailServer;
-  mailServer.host = TrimmedOf(kEmailServerField);
-  mailServer.port = core::ReadWholeNumber(TrimmedOf(kEmailPortField));
-  mailServer.security = plat::GetGadgetState(kEmailEncryptionCombo);
-  mailServer.user = TrimmedOf(kEmailUserField);
-  mailServer.password = plat::GetGadgetText(kEmailPasswordField);
-  mailServer.caFile = core::Connection.CaFile;
-  const std::string mailer = core::ProgramTitle.substr(0, core::ProgramTitle.find(' '));
-  bool rendered = false;
+  // Exit ends the run in a wait for the server too.
+  core::RunExitGadget = kEmailExitButton;
+  core::RunExitClicked = 0;
 
-  // The students' ids in the list's order (0 for the test message); the
-  // documents of the next few are fetched while one is drawn and sent.
-  std::vector<std::int32_t> ids;
-  for (const std::string& entry : entries) ids.push_back(core::ReadWholeNumber(entry.substr(0, entry.find('^'))));
-  std::optional<server::DocumentsAheadRun> ahead(std::in_place);
-  // A student's row says why the message was not sent, and the run goes on.
-  const auto notSent = [&](std::int32_t id, const std::string& reason) {
-    ShowEmailStatus("Not sent: " + reason, id);
-    AddEmailLogLine("\tNot sent: " + reason + "\r\n");
-    outcome.lastError = reason;
-    ++outcome.failed;
-  };
-  const std::int32_t period = core::CurrentReportId;
-  // Each change of what was sent is written to the account's record at
-  // once, so that it holds after the program ends; a record that cannot be
-  // written is told once per run.
-  bool recordFailed = false;
-  const auto record = [&](std::int32_t id, std::optional<EmailSentState> state) {
-    if (state) EmailsSent[{period, id}] = *state;
-    else EmailsSent.erase({period, id});
-    const std::string failure = core::StoreEmailsSent(EmailsSent);
-    if (failure.empty() || recordFailed) return;
-    recordFailed = true;
-    core::ReportFileFailure("The record of the reports e-mailed could not be kept whole on this computer. " + failure +
-                            " After the program is started again, Start may offer to send a report again that was "
-                            "sent in this run.");
-  };
-  std::size_t e = 0;
-  for (; e < entries.size() && !outcome.cancelled; ++e) {
-    const std::string& entry = entries[e];
-    const bool test = entry.empty();
-    std::int32_t id = 0;
-    std::string address;
-    std::vector<int> images;
-    std::int32_t pageFailures = 0;
-    if (test) {
-      address = from;
-    } else {
-      const std::size_t caret = entry.find('^');
-      id = core::ReadWholeNumber(entry.substr(0, caret));
-      const std::string listed = caret == std::string::npos ? std::string() : Trimmed(entry.substr(caret + 1));
-      std::string loadFailure;
-      if (id != 0) {
-        for (std::size_t j = e; j < ids.size() && j < e + server::kDocumentsAhead; ++j) {
-          if (ids[j] != 0 && !writing::FetchStudentDocumentAhead(user, password, ids[j])) break;
-        }
-        core::CurrentStudentId = id;
-        // A report the server could not give whole is not sent from what
-        // memory holds: a later run downloads it again.
-        loadFailure = writing::LoadStudentForOutput(user, password);
-        rendered = true;
-        const core::StudentRecord* student = StudentById(id);
-        address = student != nullptr ? Trimmed(student->email) : std::string();
-        if (!address.empty() && loadFailure.empty()) images = RenderEmailImages(highQuality, pageFailures);
-      }
-      ShowEmailStatus("Creating email.", id);
-      if (address.empty()) {
-        ShowEmailStatus(kEmailNoAddressText, id);
-        AddEmailLogLine("\t" + std::string(kEmailNoAddressText) + "\r\n");
-        ++outcome.noAddress;
-        continue;
-      }
-      if (address != listed) {
-        ShowEmailStatus("E-mail verification mismatch.", id);
-        FreeImages(images);
-        outcome.lastError = "E-mail verification mismatch.";
-        ++outcome.failed;
-        continue;
-      }
-      if (!loadFailure.empty()) {
-        notSent(id, loadFailure);
-        continue;
-      }
-    }
-    if (test) ShowEmailStatus("Creating email.", id);
-
-    server::MailMessage message;
-    message.from = from;
-    message.subject = writing::ReplacePlaceholders(TrimmedOf(kEmailSubjectField), 1, core::SecondBrandActive != 0);
-    message.body = writing::ReplacePlaceholders(plat::GetGadgetText(kEmailBodyEditor), 1, core::SecondBrandActive != 0);
-    message.mailer = mailer;
-    message.to = SplitAddresses(address);
-    const std::string name = core::CurrentStudentForename + " " + core::CurrentStudentSurname;
-    AddEmailLogLine("\tEmailing " + name + "'s report - " + std::to_string(images.size()) + " page(s) to " +
-                    server::CleanHeaderValue(address) + "\r\n");
-    const std::size_t count = images.size();
-    std::size_t k = count;
-    for (const int image : images) {
-      ShowEmailStatus("Compressing Report (" + name + ")." + std::string(k, '.'), id);
-      const plat::ImageFormat format = highQuality ? plat::ImageFormat::kJpeg : plat::ImageFormat::kPng;
-      const std::string extension = highQuality ? "jpg" : "png";
-      const auto encoded = plat::EncodeImage(image, format, plat::EncodeOptions{highQuality ? kHighQualityJpeg : 7, 24});
-      const std::size_t size = encoded ? encoded->size() : 0;
-      AddEmailLogLine("\tImage " + std::to_string(k) + " size is " + core::FormatByteSize(double(size)) + " (" +
-                      extension + ")\r\n");
-      if (encoded && !encoded->empty()) {
-        message.attachments.push_back({"page" + std::to_string(k) + "of" + std::to_string(count) + "." + extension,
-                                       highQuality ? "image/jpeg" : "image/png", *encoded});
-      } else {
-        ++pageFailures;
-      }
-      --k;
-    }
-    FreeImages(images);
-    if (pageFailures > 0) {
-      // A report with a page that could not be made is not sent incomplete.
-      notSent(id, "A page of the report could not be made.");
-      continue;
-    }
-    server::MailSender sender;
-    if (!sender.Start(mailServer, message)) {
-      // The message or the settings refused before anything went (an
-      // address that is not valid): the next student may still go.
-      outcome.last = server::kMailError;
-      notSent(id, sender.Error());
-      continue;
-    }
-    // While the message is on its way the server may take it: a program
-    // ended meanwhile finds it not known, never not sent.
-    const bool marked = id != 0 && EmailSentBefore(period, id) == nullptr;
-    if (marked) record(id, EmailSentState::kNotKnown);
-    outcome.last = WaitForSend(sender, id, name, outcome.cancelled);
-    if (outcome.last == server::kMailSent) {
-      ++outcome.sent;
-      if (id != 0) record(id, EmailSentState::kSent);
-    } else if (outcome.cancelled) {
-      if (marked) record(id, std::nullopt);
-      ++outcome.failed;
-    } else if (sender.NotKnown()) {
-      // Recorded as not known when it went (a report sent before stays sent).
-      const std::string text = "Not known if sent: " + sender.Error();
-      ShowEmailStatus(text, id);
-      AddEmailLogLine("\t" + text + "\r\n");
-      outcome.lastError = sender.Error();
-      ++outcome.notKnown;
-    } else {
-      if (marked) record(id, std::nullopt);
-      notSent(id, sender.Error());
-    }
+  EmailRun run(user, password, recipients);
+  {
+    // The documents of the next few students are fetched while one is
+    // drawn and sent; after Exit those on their way are not waited for.
+    server::DocumentsAheadRun ahead;
+    run.SendAll();
+    if (run.Outcome().cancelled) core::RequestAbortFlag = 1;
   }
-  // Exit ended the run: the students after it were not sent.
-  for (; e < entries.size(); ++e) {
-    const std::int32_t id = ids[e];
-    ShowEmailStatus("Not sent: cancelled.", id);
-    ++outcome.failed;
-  }
-  ahead.reset();
+  core::RunExitGadget = 0;
+  core::RunExitClicked = 0;
   for (const int window : disabled) {
     if (plat::IsWindow(window)) plat::DisableWindow(window, false);
   }
   if (active >= 0 && plat::IsWindow(active)) plat::ActivateWindow(active);
   EnableEmailControls(0);
   plat::SetWindowTopMost(kEmailWindow, false);
-  if (rendered) {
+  if (run.Rendered()) {
     if (PageBreaksShown == 0) RemoveAutoPageBreaks();
     LayOutPages();
     core::CurrentStudentId = remembered;
@@ -524,7 +613,7 @@ EmailOutcome EmailDocuments(const std::string& user, const std::string& password
     writing::ClearAllDrawnFlags();
   }
   EditorDrawingMode = 1;
-  return outcome;
+  return run.Outcome();
 }
 
 }  // namespace layouts

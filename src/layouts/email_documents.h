@@ -66,12 +66,15 @@ inline constexpr std::string_view kEmailNotKnownBeforeText = "Not known if sent 
 // Sends the messages of a recipient list: entries "id^address" joined by
 // "|"; an empty list sends one test message without attachments to the
 // From address. A student whose message fails is told in the row with the
-// reason, and the run goes on to the end (Exit ends it); a report that could
-// not be downloaded whole is not sent. Each message the server takes (or
-// whose answer was lost) is recorded in EmailsSent and its file; a message
-// is recorded as not known while it is on its way, so that a program ended
-// meanwhile never counts it as not sent. A record that could not be written
-// is reported once per run. user and password are those of the signed-in
+// reason (a refusal in the server's own words), and the run goes on to the
+// end; a report that could not be downloaded whole is not sent. The pages
+// are attached in page order. Exit ends the run at once at every step, the
+// download of a report included: a message whose data went whole and whose
+// answer had not come is not known, one whose answer came is what the
+// answer says. Each message the server takes (or may have taken) is
+// recorded in EmailsSent and its file; a message is recorded as not known
+// before it starts, so that a program ended meanwhile never counts it as
+// not sent. A record that could not be written is reported once per run. user and password are those of the signed-in
 // teacher (the student's document may be downloaded). Restores the current
 // student and the editor afterwards.
 EmailOutcome EmailDocuments(const std::string& user, const std::string& password, std::string_view recipients);

@@ -1,5 +1,8 @@
 #include "server/mail_sender.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -159,16 +162,6 @@ int OnConnected(void* data, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
-// The server's last answer line ("354 ...", "554 ..."), kept from what the
-// transfer tells; what the program sends is never looked at.
-int OnTransferText(CURL*, curl_infotype kind, char* text, std::size_t size, void* data) {
-  if (kind != CURLINFO_HEADER_IN) return 0;
-  std::string line(text, std::min<std::size_t>(size, 512));
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  if (!line.empty()) *static_cast<std::string*>(data) = CleanHeaderValue(line);
-  return 0;
-}
-
 // The three digits an SMTP answer line begins with; 0 for none.
 int AnswerCode(std::string_view line) {
   if (line.size() < 3 || !std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; })) {
@@ -176,6 +169,43 @@ int AnswerCode(std::string_view line) {
   }
   return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
 }
+
+// What the server answered, kept from what the transfer tells; what the
+// program sends is never looked at.
+struct Answers {
+  std::string refusal;   // the last answer of 400 or more ("550 ...")
+  bool goAhead = false;  // "354": the message's data may go
+  int dataAnswer = 0;    // the code of the answer to the data, 0 before it
+};
+
+int OnTransferText(CURL*, curl_infotype kind, char* text, std::size_t size, void* data) {
+  if (kind != CURLINFO_HEADER_IN) return 0;
+  std::string line(text, std::min<std::size_t>(size, 512));
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  auto* answers = static_cast<Answers*>(data);
+  const int code = AnswerCode(line);
+  if (code == 0) return 0;
+  if (answers->goAhead && answers->dataAnswer == 0) answers->dataAnswer = code;
+  if (code == 354) answers->goAhead = true;
+  if (code >= 400) answers->refusal = CleanHeaderValue(line);
+  return 0;
+}
+
+// A transfer run through a multi handle, so that its waits can be woken.
+struct MultiTransfer {
+  MultiTransfer(const detail::CurlApi* a, CURLM* m, CURL* h) : api(a), multi(m), handle(h) {}
+  MultiTransfer(const MultiTransfer&) = delete;
+  MultiTransfer& operator=(const MultiTransfer&) = delete;
+  const detail::CurlApi* api;
+  CURLM* multi;
+  CURL* handle;
+  ~MultiTransfer() {
+    api->curl_multi_remove_handle(multi, handle);
+    api->curl_multi_cleanup(multi);
+  }
+};
+
+constexpr int kPollMs = 1000;
 
 }  // namespace
 
@@ -234,8 +264,33 @@ std::string ComposeMailText(const MailMessage& message, const std::string& bound
 
 MailSender::~MailSender() { Cancel(); }
 
+int MailSender::OpenSocket(void* data, int, void* address) {
+  auto* sender = static_cast<MailSender*>(data);
+  const auto* where = static_cast<const curl_sockaddr*>(address);
+  const std::lock_guard<std::mutex> lock(sender->wake_mutex_);
+  if (sender->cancel_.load()) return CURL_SOCKET_BAD;
+  const int made = ::socket(where->family, where->socktype | SOCK_CLOEXEC, where->protocol);
+  if (made >= 0) sender->socket_ = made;
+  return made;
+}
+
+int MailSender::CloseSocket(void* data, int socket) {
+  auto* sender = static_cast<MailSender*>(data);
+  const std::lock_guard<std::mutex> lock(sender->wake_mutex_);
+  if (sender->socket_ == socket) sender->socket_ = -1;
+  return ::close(socket);
+}
+
 void MailSender::Cancel() {
   cancel_.store(true);
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex_);
+    // The connection ends: a wait on it returns at once.
+    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+    if (multi_ != nullptr) {
+      if (const detail::CurlApi* api = detail::Curl()) api->curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    }
+  }
   if (thread_.joinable()) thread_.join();
 }
 
@@ -333,25 +388,64 @@ void MailSender::Run(MailServer server, std::string text, std::string envelopeFr
   api->curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
   api->curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
   api->curl_easy_setopt(h, CURLOPT_PREREQDATA, &watch);
-  std::string answer;
+  api->curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &MailSender::OpenSocket);
+  api->curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
+  api->curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &MailSender::CloseSocket);
+  api->curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
+  Answers answers;
   api->curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, OnTransferText);
-  api->curl_easy_setopt(h, CURLOPT_DEBUGDATA, &answer);
+  api->curl_easy_setopt(h, CURLOPT_DEBUGDATA, &answers);
   api->curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-  const CURLcode code = api->curl_easy_perform(h);
-  if (code != CURLE_OK) {
-    if (cancel_.load()) return fail("Cancelled.");
-    const int answered = AnswerCode(answer);
-    // The server's own refusal says why; a message that went whole and
-    // whose answer never came may have been taken.
-    if (answered >= 400) return fail(answer);
-    if (answered == 354 && upload.sent == text.size()) {
-      not_known_.store(true);
-      return fail(std::string("The server's answer to the message was lost (") + api->curl_easy_strerror(code) +
-                  ").");
-    }
-    return fail(api->curl_easy_strerror(code));
+  CURLM* const multi = api->curl_multi_init();
+  if (multi == nullptr) return fail("The e-mail could not be started.");
+  std::optional<MultiTransfer> transfer(std::in_place, api, multi, h);
+  if (api->curl_multi_add_handle(multi, h) != CURLM_OK) return fail("The e-mail could not be started.");
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex_);
+    multi_ = multi;
   }
-  progress_.store(kMailSent, std::memory_order_release);
+  CURLcode code = CURLE_OK;
+  bool finished = false;
+  while (!cancel_.load()) {
+    int running = 0;
+    if (api->curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (const CURLMsg* done = api->curl_multi_info_read(multi, &left)) {
+        if (done->msg == CURLMSG_DONE) code = done->data.result;
+      }
+      finished = true;
+      break;
+    }
+    if (api->curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(wake_mutex_);
+    multi_ = nullptr;
+  }
+  // A transfer cut short closes its connection without a word more.
+  transfer.reset();
+  // The server's answer to the message decides, whatever came after it; a
+  // message that went whole and whose answer never came may have been taken.
+  const bool whole = answers.goAhead && upload.sent == text.size();
+  if ((finished && code == CURLE_OK) || (answers.dataAnswer >= 200 && answers.dataAnswer < 300)) {
+    progress_.store(kMailSent, std::memory_order_release);
+    return;
+  }
+  if (!answers.refusal.empty() && (answers.dataAnswer >= 400 || !whole)) return fail(answers.refusal);
+  if (whole) {
+    not_known_.store(true);
+    if (cancel_.load()) return fail("Cancelled while the server's answer to the message was awaited.");
+    return fail(std::string("The server's answer to the message was lost (") + api->curl_easy_strerror(code) + ").");
+  }
+  if (cancel_.load()) return fail("Cancelled.");
+  return fail(api->curl_easy_strerror(code));
 }
 
 }  // namespace server

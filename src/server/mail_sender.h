@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -79,13 +80,18 @@ class MailSender {
   // connection.
   std::int64_t Progress() const { return progress_.load(std::memory_order_acquire); }
   bool Done() const { return Progress() == kMailSent || Progress() == kMailError; }
-  // Stops a send under way (it ends with kMailError) and waits for it.
+  // Stops a send under way at once, at whatever step it is (connecting,
+  // sending, awaiting the server's answer), and waits for it. It ends with
+  // kMailSent when the server's answer to the message came before, else
+  // with kMailError (and NotKnown() when the message went whole).
   void Cancel();
   // Why the send failed or was refused (the server's own answer when it
-  // refused); read once Done() or Start failed.
+  // refused: its last answer of 400 or more); read once Done() or Start
+  // failed.
   const std::string& Error() const { return error_; }
   // A failed send whose message went whole and whose answer from the
-  // server never came: the server may have taken it.
+  // server never came (lost, or cancelled while awaited): the server may
+  // have taken it.
   bool NotKnown() const { return not_known_.load(); }
 
  private:
@@ -95,6 +101,16 @@ class MailSender {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> not_known_{false};
   std::string error_;
+  // The transfer's multi handle and its connection's socket while they
+  // exist, for Cancel to wake a wait of the transfer and to end a wait of
+  // the connection (libcurl awaits the answer to a message in a wait of its
+  // own).
+  std::mutex wake_mutex_;
+  void* multi_ = nullptr;
+  int socket_ = -1;
+
+  static int OpenSocket(void* sender, int purpose, void* address);
+  static int CloseSocket(void* sender, int socket);
   std::thread thread_;
 };
 

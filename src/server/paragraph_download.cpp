@@ -43,7 +43,7 @@ bool UseFetchedAhead(DocumentFetchedAhead& ahead, int statusBar) {
   if (!ahead.block) return false;
   bool cancelled = false;
   if (ahead.block->Done.load() == 0) {
-    RequestAbortFlag.store(0);
+    RequestAbortFlag.store(core::RunExitClicked.load());
     EnableWaitCancel();
     WaitForRequest(*ahead.block, [statusBar](int value) {
       if (statusBar != 0) SetStatusBarProgress(statusBar, value);

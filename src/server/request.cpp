@@ -267,7 +267,8 @@ bool StartAndWait(ServerRequestBlock& block, int channel, const std::function<vo
                   const std::function<void()>& meanwhile) {
   if (RefuseWhileOffline(block)) return true;
   TakeSettingsForRequest(block);
-  RequestAbortFlag.store(0);
+  // A run its user ended aborts each request it still makes.
+  RequestAbortFlag.store(core::RunExitClicked.load());
   EnableWaitCancel();
   if (!StartRequest(block, channel)) return false;
   if (meanwhile) meanwhile();

@@ -2,15 +2,21 @@
 // program as it is joined together, against the local report server and an
 // SMTP server on loopback (aiosmtpd): the e-mail run goes on past a student
 // whose message fails and tells why in the student's row, a second Start
-// sends only to those not sent, a report the report server could not give
+// sends only to those not sent (also after Exit or a kill at any step of a
+// send, or a damaged record), a report the report server could not give
 // whole is never sent, written or printed from what memory holds, and every
 // message shown meanwhile can be answered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +24,10 @@
 #include "app/signed_in_fixture.h"
 #include "app/startup_fixture.h"
 #include "core/records.h"
+#include "core/temp_folder.h"
+#include "core/test_seed.h"
 #include "editor/output_commands.h"
+#include "files/emails_sent.h"
 #include "kit/message_window.h"
 #include "kit/window_banner.h"
 #include "layouts/email_documents.h"
@@ -38,6 +47,7 @@
 #include "server/list_hooks.h"
 #include "server/mail_sender.h"
 #include "support/command_output.h"
+#include "support/held_port.h"
 #include "support/smtp_peer.h"
 #include "writing/editor_hooks.h"
 #include "writing/student_document.h"
@@ -416,6 +426,188 @@ TEST_F(EmailRunTable, WhatWasSentIsRememberedWhenTheProgramStartsAgain) {
     EXPECT_EQ(results.at(p.id), i < 3 ? "Sent before." : "Sent.");
   }
   EXPECT_EQ(watch.unanswerable, 0);
+}
+
+// An e-mail run stopped at a step of a pupil's send (connecting, awaiting
+// the server's answer), by Exit or by a kill (the program ends there: what is on disk then is all that is left),
+// and runs after which the record of the sends was damaged or emptied;
+// then the program (after a kill or a damaged record, started again) is
+// asked to Start again, answering Yes: send only to those not sent. No
+// family gets a second copy, no pupil the server refused is held back as
+// not known, Exit answers within a second, and the closing counts match the
+// SMTP server's mailbox. The pupil troubled is drawn from a seed.
+enum class Stopped { kExit, kKill, kDamagedRecord, kEmptiedRecord };
+enum class SendStep { kConnecting, kAwaitingTheAnswer, kRefused };
+
+struct InterruptedCase {
+  const char* name;
+  Stopped stopped;
+  SendStep step;
+};
+
+class EmailInterruptedTable : public OutputFailuresTest {
+ protected:
+  // The pupils with an address, in the list's order.
+  static std::vector<Pupil> WithAddress() {
+    std::vector<Pupil> pupils;
+    for (const Pupil& p : kPupils) {
+      if (*p.address != 0) pupils.push_back(p);
+    }
+    return pupils;
+  }
+  // "Sent: N" of a closing text.
+  static int SentCount(const std::string& closing) {
+    const std::size_t at = closing.find("Sent: ");
+    return at == std::string::npos ? -1 : std::atoi(closing.c_str() + at + 6);
+  }
+
+  void Play(const InterruptedCase& c) {
+    const unsigned seed = core_test::TestSeed();
+    SCOPED_TRACE(std::string(c.name) + ", " + core_test::SeedTrace(seed));
+    std::mt19937 draw(seed);
+    const std::vector<Pupil> pupils = WithAddress();
+    // A refusal leaves someone sent before it.
+    const std::size_t first = c.step == SendStep::kRefused ? 1 : 0;
+    const std::size_t k = first + draw() % (pupils.size() - first);
+    const Pupil& troubled = pupils[k];
+    SCOPED_TRACE(troubled.name);
+    const std::string number = std::to_string(k + 1);
+    std::string fault;
+    switch (c.step) {
+      case SendStep::kConnecting: fault = "mute:" + number; break;
+      case SendStep::kAwaitingTheAnswer: fault = "hold:" + number; break;
+      // The troubled pupil and every one after are refused: the last
+      // record's write is the last refusal's.
+      case SendStep::kRefused: fault = "refuse:" + number + "-" + std::to_string(pupils.size()); break;
+    }
+    // A greeting or an answer held back outlasts the test: only Exit (or
+    // the kill) ends that send.
+    reportserver::SmtpPeer peer("starttls", c.step == SendStep::kRefused ? 0 : 20, server_.CaFile().parent_path(),
+                                fault);
+    ASSERT_TRUE(peer.ready());
+    StartWithAddresses();
+    OpenEmailWindow(peer);
+
+    // The step reached: the run is at the troubled pupil's send.
+    const auto reached = [&] {
+      const std::map<std::int32_t, std::string> results = Results();
+      const std::string& result = results.at(troubled.id);
+      switch (c.step) {
+        case SendStep::kConnecting:
+          return result.rfind("Compressing Report", 0) == 0 &&
+                 layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 1;
+        case SendStep::kAwaitingTheAnswer: return Delivered(peer).count(troubled.address) == 1;
+        case SendStep::kRefused: return false;
+      }
+      return false;
+    };
+    const bool interrupted = c.stopped == Stopped::kExit || c.stopped == Stopped::kKill;
+    std::optional<std::chrono::steady_clock::time_point> exitAt;
+    std::optional<std::chrono::steady_clock::time_point> endedAt;  // the window's buttons back
+    std::map<fs::path, std::optional<std::string>> leftOnDisk;  // at the kill
+    std::function<void()> poll = [&] {
+      if (exitAt && !endedAt && !plat::IsGadgetDisabled(layouts::kEmailStartButton)) {
+        endedAt = std::chrono::steady_clock::now();
+        return;
+      }
+      if (!exitAt && reached()) {
+        if (c.stopped == Stopped::kKill) {
+          for (const fs::path& file : {core::EmailsSentPath(), core::EmailsSentBackupPath()}) {
+            leftOnDisk[file] = fs::exists(file) ? std::optional(core_test::ReadBytes(file)) : std::nullopt;
+          }
+        }
+        exitAt = std::chrono::steady_clock::now();
+        plat::test::ClickGadget(layouts::kEmailExitButton);
+      }
+      plat::test::RunLater(10, poll);
+    };
+
+    std::string firstClosing;
+    {
+      MessageWatch watch;
+      watch.Start();
+      if (interrupted) plat::test::RunLater(10, poll);
+      firstClosing = PressStart(watch);
+      plat::test::CancelRunLater();
+      EXPECT_EQ(watch.unanswerable, 0);
+      if (interrupted) {
+        ASSERT_TRUE(exitAt.has_value()) << "the step was never reached";
+        ASSERT_TRUE(endedAt.has_value()) << "the run never gave the window's buttons back";
+        // The run has stopped sending and gives the window back (the editor
+        // is laid out again after that, as after any run).
+        if (c.stopped == Stopped::kExit) EXPECT_LT(*endedAt - *exitAt, std::chrono::seconds(1));
+        EXPECT_NE(firstClosing.find("User cancelled E-Mail."), std::string::npos) << firstClosing;
+      }
+    }
+    const std::size_t keptAfterFirst = peer.Messages().size();
+    // The troubled pupil's message, kept by the server while its answer
+    // never came: counted neither sent nor not sent.
+    const std::size_t unanswered = c.step == SendStep::kAwaitingTheAnswer ? 1 : 0;
+    EXPECT_EQ(std::size_t(SentCount(firstClosing)) + unanswered, keptAfterFirst) << firstClosing;
+
+    switch (c.stopped) {
+      case Stopped::kExit: break;
+      case Stopped::kKill:
+        for (const auto& [file, bytes] : leftOnDisk) {
+          if (bytes) core_test::WriteBytes(file, *bytes);
+          else fs::remove(file);
+        }
+        break;
+      case Stopped::kDamagedRecord: {
+        std::string damaged = core_test::ReadBytes(core::EmailsSentPath());
+        damaged.resize(draw() % damaged.size());
+        damaged += std::string(1 + draw() % 8, char(draw() % 256));
+        core_test::WriteBytes(core::EmailsSentPath(), damaged);
+        break;
+      }
+      case Stopped::kEmptiedRecord: core_test::WriteBytes(core::EmailsSentPath(), ""); break;
+    }
+    // A damaged record is told when the window opens.
+    MessageWatch watch;
+    watch.Start();
+    if (c.stopped != Stopped::kExit) {
+      SignInAgain(account_, login_, password_);
+      StartWithAddresses();
+      OpenEmailWindow(peer);
+    }
+    server_.ClearFaults();
+    const bool damaged = c.stopped == Stopped::kDamagedRecord || c.stopped == Stopped::kEmptiedRecord;
+    EXPECT_EQ(!watch.texts.empty(), damaged) << ::testing::PrintToString(watch.texts);
+    const std::string second = PressStart(watch);
+    // A kill while connecting leaves the pupil not known: the program
+    // cannot tell, and asks rather than send twice.
+    const bool killedConnecting = c.stopped == Stopped::kKill && c.step == SendStep::kConnecting;
+    EXPECT_EQ(watch.Saw("Sent before."), keptAfterFirst > 0 || killedConnecting)
+        << ::testing::PrintToString(watch.titles);
+    EXPECT_EQ(watch.unanswerable, 0);
+    const std::map<std::string, int> delivered = Delivered(peer);
+    const std::map<std::int32_t, std::string> results = Results();
+    EXPECT_EQ(std::size_t(SentCount(second)), peer.Messages().size() - keptAfterFirst) << second;
+    for (std::size_t i = 0; i < pupils.size(); ++i) {
+      const Pupil& p = pupils[i];
+      SCOPED_TRACE(p.name);
+      const int copies = delivered.count(p.address) ? delivered.at(p.address) : 0;
+      const bool heldBack = i == k && killedConnecting;
+      EXPECT_EQ(copies, heldBack ? 0 : 1);
+      if (heldBack) EXPECT_EQ(results.at(p.id).rfind("Not known if sent before", 0), 0u) << results.at(p.id);
+      if (i >= k && c.step == SendStep::kRefused) EXPECT_EQ(results.at(p.id), "Sent.");
+    }
+  }
+};
+
+TEST_F(EmailInterruptedTable, ExitWhileConnecting) { Play({"Exit, connecting", Stopped::kExit, SendStep::kConnecting}); }
+TEST_F(EmailInterruptedTable, ExitWhileTheAnswerIsAwaited) {
+  Play({"Exit, awaiting the answer", Stopped::kExit, SendStep::kAwaitingTheAnswer});
+}
+TEST_F(EmailInterruptedTable, KillWhileConnecting) { Play({"kill, connecting", Stopped::kKill, SendStep::kConnecting}); }
+TEST_F(EmailInterruptedTable, KillWhileTheAnswerIsAwaited) {
+  Play({"kill, awaiting the answer", Stopped::kKill, SendStep::kAwaitingTheAnswer});
+}
+TEST_F(EmailInterruptedTable, ADamagedRecordAfterRefusals) {
+  Play({"damaged record", Stopped::kDamagedRecord, SendStep::kRefused});
+}
+TEST_F(EmailInterruptedTable, AnEmptiedRecordAfterRefusals) {
+  Play({"emptied record", Stopped::kEmptiedRecord, SendStep::kRefused});
 }
 
 // The same report server failure in a PDF export and a print run: Amelia,

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/data_folders.h"
 #include "core/file_util.h"
 #include "core/temp_folder.h"
+#include "core/test_seed.h"
 
 namespace {
 
@@ -103,39 +105,37 @@ TEST_F(EmailsSentRecordTest, NoRecordIsNothingSent) {
   EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(EmailsSentRecordTest, StoredOwnerOnlyWithThePreviousRecordAsBackup) {
+TEST_F(EmailsSentRecordTest, StoredOwnerOnlyWithACopyAsBackup) {
   const EmailsSentMap first = {{{3, 12}, kSent}};
   const EmailsSentMap second = {{{3, 12}, kSent}, {{3, 14}, kNotKnown}};
   EXPECT_EQ(core::StoreEmailsSent(first), "");
-  EXPECT_FALSE(fs::exists(Backup()));
-  EXPECT_EQ(core::StoreEmailsSent(second), "");
   EXPECT_EQ(ReadBytes(Backup()), core::EmailsSentFileText(first));
+  EXPECT_EQ(core::StoreEmailsSent(second), "");
+  EXPECT_EQ(ReadBytes(Backup()), core::EmailsSentFileText(second));
   EXPECT_EQ(ReadBytes(Record()), core::EmailsSentFileText(second));
-  EXPECT_EQ(fs::status(Record()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  for (const fs::path& file : {Record(), Backup()}) {
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
   EXPECT_EQ(core::LoadEmailsSent(), second);
   EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(EmailsSentRecordTest, ADamagedOrMissingRecordIsReadWithItsBackup) {
+  const EmailsSentMap stored = {{{3, 12}, kSent}, {{3, 13}, kNotKnown}, {{3, 14}, kSent}};
   core::StoreEmailsSent({{{3, 12}, kSent}, {{3, 13}, kNotKnown}});
-  core::StoreEmailsSent({{{3, 12}, kSent}, {{3, 13}, kNotKnown}, {{3, 14}, kSent}});
+  core::StoreEmailsSent(stored);
 
   // Cut short: its lines and the backup's are taken, and it is reported.
   WriteBytes(Record(), "3 12 sent\r\n3 15 sent\r\n3 13 sent\r\n3 1");
-  const EmailsSentMap expected = {{{3, 12}, kSent}, {{3, 13}, kSent}, {{3, 15}, kSent}};
+  const EmailsSentMap expected = {{{3, 12}, kSent}, {{3, 13}, kSent}, {{3, 14}, kSent}, {{3, 15}, kSent}};
   EXPECT_EQ(core::LoadEmailsSent(), expected);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_NE(reports_[0].find("emailed.txt\" is damaged"), std::string::npos) << reports_[0];
 
-  // A damaged record never becomes the backup.
-  const std::string backup = ReadBytes(Backup());
-  EXPECT_EQ(core::StoreEmailsSent(expected), "");
-  EXPECT_EQ(ReadBytes(Backup()), backup);
-
   // Gone: the backup alone, without a word.
   reports_.clear();
   fs::remove(Record());
-  EXPECT_EQ(core::LoadEmailsSent(), (EmailsSentMap{{{3, 12}, kSent}, {{3, 13}, kNotKnown}}));
+  EXPECT_EQ(core::LoadEmailsSent(), stored);
   EXPECT_TRUE(reports_.empty());
 
   // NUL bytes with a damaged backup: nothing, reported.
@@ -145,13 +145,47 @@ TEST_F(EmailsSentRecordTest, ADamagedOrMissingRecordIsReadWithItsBackup) {
   EXPECT_EQ(reports_.size(), 1u);
 }
 
+// The mark of a message on its way is gone from the record once the server
+// refused it: a record damaged after that, read with its backup, never
+// brings the mark back, whichever pupil it was and however the record was
+// damaged.
+TEST_F(EmailsSentRecordTest, AMarkTheRecordLeftBehindNeverComesBackFromTheBackup) {
+  const unsigned seed = core_test::TestSeed();
+  SCOPED_TRACE(core_test::SeedTrace(seed));
+  std::mt19937 draw(seed);
+  EmailsSentMap sends;
+  for (std::int32_t pupil = 1; pupil <= 6; ++pupil) {
+    // Marked before the message goes, then settled by the server's answer.
+    sends[{3, pupil}] = kNotKnown;
+    ASSERT_EQ(core::StoreEmailsSent(sends), "");
+    switch (draw() % 3) {
+      case 0: sends.erase({3, pupil}); break;
+      case 1: sends[{3, pupil}] = kSent; break;
+      default: break;  // the answer was lost
+    }
+    ASSERT_EQ(core::StoreEmailsSent(sends), "");
+  }
+  const std::string whole = ReadBytes(Record());
+  for (const std::string& damaged : {std::string(), whole.substr(0, draw() % whole.size()), std::string(9, '\0')}) {
+    WriteBytes(Record(), damaged);
+    const EmailsSentMap read = core::LoadEmailsSent();
+    EXPECT_EQ(read, sends) << ::testing::PrintToString(damaged);
+  }
+}
+
 TEST_F(EmailsSentRecordTest, AFailedWriteLeavesThePreviousRecordAndSaysWhy) {
   const EmailsSentMap first = {{{3, 12}, kSent}};
   core::StoreEmailsSent(first);
-  core::FailNthFileWriteForTesting(2);  // the backup is made, the record's write fails
-  const std::string failure = core::StoreEmailsSent({{{3, 12}, kSent}, {{3, 14}, kSent}});
+  core::FailNthFileWriteForTesting(1);  // the record's write fails
+  std::string failure = core::StoreEmailsSent({{{3, 12}, kSent}, {{3, 14}, kSent}});
   EXPECT_NE(failure.find("emailed.txt\" could not be written"), std::string::npos) << failure;
   EXPECT_EQ(core::LoadEmailsSent(), first);
+  EXPECT_EQ(ReadBytes(Backup()), core::EmailsSentFileText(first));
+
+  core::FailNthFileWriteForTesting(2);  // the record is written, its copy fails
+  failure = core::StoreEmailsSent({{{3, 12}, kSent}, {{3, 14}, kSent}});
+  EXPECT_EQ(failure.rfind("Its backup copy could not be made.", 0), 0u) << failure;
+  EXPECT_EQ(core::LoadEmailsSent(), (EmailsSentMap{{{3, 12}, kSent}, {{3, 14}, kSent}}));
 }
 
 }  // namespace

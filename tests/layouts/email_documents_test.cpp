@@ -1,6 +1,6 @@
 // E-mailing reports through a real SMTP server on loopback: the window's
 // defaults and port choices, a test message to the sender with its subject
-// and body expanded, a student's report with its pages attached in reverse
+// and body expanded, a student's report with its pages attached in page
 // order, an address that differs from the stored one, Exit during a send,
 // the windows a send disables are exactly those it enables again, and the
 // account's record of the reports sent.
@@ -30,6 +30,7 @@
 #include "platform/window.h"
 #include "render_support.h"
 #include "server/mail_sender.h"
+#include "support/held_port.h"
 #include "support/smtp_peer.h"
 #include "writing/student_document.h"
 #include "writing/writer_box.h"
@@ -150,7 +151,7 @@ TEST_F(Email, AStudentsReportIsSentWithItsPagesAndTheEditorIsLeftAsItWas) {
   const std::size_t first = m.find("filename=\"page1of2.png\"");
   ASSERT_NE(second, std::string::npos) << m.substr(0, 2000);
   ASSERT_NE(first, std::string::npos);
-  EXPECT_LT(second, first);
+  EXPECT_LT(first, second);
   EXPECT_NE(EmailLogText.find("\tEmailing Ann Lee's report - 2 page(s) to parent@home.example\r\n"),
             std::string::npos)
       << EmailLogText;
@@ -230,6 +231,38 @@ TEST_F(Email, TheRecordSaysNotKnownWhileAMessageIsOnItsWay) {
   EXPECT_EQ(core_test::ReadBytes(record), std::to_string(core::CurrentReportId) + " 41 sent\r\nend 1\r\n");
   EXPECT_EQ(EmailsSent, (core::EmailsSentMap{{{core::CurrentReportId, 41}, EmailSentState::kSent}}));
   core::AccountFolder = kept;
+}
+
+// The mark is on disk before anything of the message goes: when its write
+// is told to have failed, no connection to the server has been made (the
+// server takes connections and never answers; Exit ends the run).
+TEST_F(Email, TheMarkIsWrittenBeforeTheMessageStarts) {
+  reportserver::SilentPort silent;
+  ASSERT_NE(silent.Port(), 0);
+  core::SchoolDetails.smtpssl = server::kMailStartTls;
+  core::SchoolDetails.smtpport = silent.Port();
+  OpenEmailDocumentsWindow(kOwner);
+  plat::HideWindow(kEmailWindow, false);
+  EmailsSent.clear();
+  const core_test::TempFolder account;
+  const std::filesystem::path kept = core::AccountFolder;
+  core::AccountFolder = account.path();
+  int reports = 0;
+  bool connectedAtTheMark = true;
+  core::SetFileFailureHandler([&](const std::string&) {
+    ++reports;
+    // A message started before its mark connects well within this time.
+    connectedAtTheMark = silent.AwaitConnection(500);
+  });
+  core::FailNthFileWriteForTesting(1);
+  ASSERT_TRUE(plat::test::ClickGadget(kEmailExitButton));
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|");
+  core::SetFileFailureHandler(nullptr);
+  core::AccountFolder = kept;
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(connectedAtTheMark);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.failed, 1);
 }
 
 // A record that cannot be written is told once per run, and the run goes on.

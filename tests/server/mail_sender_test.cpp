@@ -3,19 +3,22 @@
 // is refused before anything is sent (a log-in in the clear, bad
 // addresses), no fall-back from STARTTLS, an untrusted certificate, header
 // values that cannot break out of their line, and long subjects folded into
-// short lines that unfold to the whole subject.
+// short lines that unfold to the whole subject, a refusal told in the
+// server's own words, and Cancel at every step of a send.
 #include "server/mail_sender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/base64.h"
+#include "support/held_port.h"
 #include "support/smtp_peer.h"
 
 namespace server {
@@ -81,6 +84,65 @@ TEST(MailSender, DeliversOverStartTlsAndImplicitTlsWithALogIn) {
     EXPECT_NE(second, std::string::npos);
     EXPECT_NE(first, std::string::npos);
     EXPECT_LT(second, first);
+  }
+}
+
+// A refusal is told in the server's own words, whatever the server said
+// after it (QUIT's "221" among them), at the recipient as at the data.
+TEST(MailSender, ARefusalIsToldInTheServersOwnWords) {
+  for (const auto& [fault, answer] : {std::pair{"reject:1", "550 5.1.1 Mailbox unavailable"},
+                                      std::pair{"refuse:1", "554 5.7.1 Message refused by the school's mail policy"}}) {
+    SCOPED_TRACE(fault);
+    SmtpPeer peer("starttls", 0, {}, fault);
+    ASSERT_TRUE(peer.ready());
+    MailSender sender;
+    EXPECT_EQ(Send(sender, ServerOf(peer, kMailStartTls), Report()), kMailError);
+    EXPECT_EQ(sender.Error(), answer);
+    EXPECT_FALSE(sender.NotKnown());
+    EXPECT_TRUE(peer.Messages().empty());
+  }
+}
+
+// Waits until `done` holds; false at the bound.
+bool AwaitTrue(const std::function<bool()>& done, int seconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Cancel stops a send at once, at every step: connecting (a server that
+// never says a word), half through the data (a server that stops reading
+// a message larger than the connection's buffers) and awaiting the answer
+// to a message the server took; and it tells what is known: a message that
+// went whole without an answer may have been taken, one cut short was not.
+TEST(MailSender, CancelAnswersWithinASecondAtEveryStepAndKeepsWhatIsKnown) {
+  enum class Step { kConnecting, kDuringTheData, kAwaitingTheAnswer };
+  for (const Step step : {Step::kConnecting, Step::kDuringTheData, Step::kAwaitingTheAnswer}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    reportserver::SilentPort silent;
+    // The server's pause outlasts any test: only Cancel ends the send.
+    SmtpPeer peer("starttls", 10, {}, step == Step::kDuringTheData ? "stall:1" : "hold:1");
+    ASSERT_TRUE(peer.ready());
+    MailServer server = ServerOf(peer, kMailStartTls);
+    MailMessage message = Report();
+    if (step == Step::kConnecting) server.port = silent.Port();
+    if (step == Step::kDuringTheData) message.attachments[0].data.assign(16u << 20, 0x5A);
+    MailSender sender;
+    ASSERT_TRUE(sender.Start(server, message)) << sender.Error();
+    switch (step) {
+      case Step::kConnecting: ASSERT_TRUE(silent.AwaitConnection(30000)); break;
+      case Step::kDuringTheData: ASSERT_TRUE(AwaitTrue([&] { return sender.Progress() > 0; })); break;
+      case Step::kAwaitingTheAnswer: ASSERT_TRUE(AwaitTrue([&] { return peer.Messages().size() == 1; })); break;
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    sender.Cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_EQ(sender.Progress(), kMailError);
+    EXPECT_EQ(sender.NotKnown(), step == Step::kAwaitingTheAnswer) << sender.Error();
+    EXPECT_EQ(sender.Error().find("s3cret"), std::string::npos);
   }
 }
 

@@ -4,6 +4,7 @@
 // server it cannot reach points the program here, never at the port of a
 // server it stopped: once freed, another test's server may take that port.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +32,39 @@ class HeldPort {
 
   int Port() const { return port_; }  // 0 when no port could be held
   std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// A loopback port that listens and never answers: a connection to it is
+// made (the system takes it) and then waits for ever for the server's first
+// word, as with a server that hangs.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(fd_, 16) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~SilentPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+
+  int Port() const { return port_; }  // 0 when no port could be had
+  // Whether a connection came (and waits, never taken) within the time.
+  bool AwaitConnection(int milliseconds) const {
+    pollfd watched{fd_, POLLIN, 0};
+    return ::poll(&watched, 1, milliseconds) == 1;
+  }
 
  private:
   int fd_ = -1;

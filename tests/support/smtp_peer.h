@@ -27,9 +27,11 @@ class SmtpPeer {
   // mode: "starttls", "implicit" or "plain"; delay: seconds before a
   // message is taken; certificates: a folder of certificates to use (the
   // report server's, so that one authority covers both), else its own;
-  // fault: "refuse:N", "drop:N" or "lose:N" at the N-th message, or
+  // fault: "refuse:N", "reject:N", "drop:N", "lose:N", "hold:N" or
+  // "stall:N" at the N-th message, "mute:N" at the N-th connection, or
   // "refuse:N-M" (and so on) at each of the N-th to the M-th (see
-  // smtp_peer.py), empty for none.
+  // smtp_peer.py; with hold, stall and mute the delay is that message's
+  // pause alone), empty for none.
   explicit SmtpPeer(const std::string& mode, double delay = 0, const std::filesystem::path& certificates = {},
                     const std::string& fault = {}) {
     folder_ = std::filesystem::temp_directory_path() /

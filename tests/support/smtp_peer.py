@@ -6,14 +6,20 @@ MODE: "starttls" (STARTTLS required before anything else), "implicit" (TLS
 from the first byte), "plain" (no TLS offered). Log-in: user "teacher",
 password "s3cret", only over TLS. Each message is written to FOLDER as
 NNN.eml after two lines naming the envelope's sender and recipients. DELAY
-seconds are waited before a message is taken. FAULT "refuse:N", "drop:N" or
-"lose:N" plays at the N-th message the server is given (counted from 1 at
-each MAIL FROM): refuse answers its data with 554, drop closes the
-connection at its recipient, before anything of it is sent, and lose keeps
-the message and closes the connection without answering. "N-M" in place of N
-plays it at each of the N-th to the M-th message. Prints "READY <port>" once
+seconds are waited before a message is taken. FAULT "refuse:N", "reject:N",
+"drop:N", "lose:N", "hold:N" or "stall:N" plays at the N-th message the
+server is given (counted from 1 at each MAIL FROM): refuse answers its data
+with 554, reject answers its recipient with 550, drop closes the connection
+at its recipient, before anything of it is sent, lose keeps the message and
+closes the connection without answering, hold keeps the message and answers
+only after DELAY seconds, stall reads nothing of its data for DELAY seconds
+after the go-ahead (a message larger than the connection's buffers is caught
+half sent). "mute:N" greets the N-th connection only after DELAY seconds.
+With hold, stall and mute, DELAY applies to that message alone. "N-M" in
+place of N plays it at each of the N-th to the M-th message. Prints "READY <port>" once
 it listens; ends when its standard input closes.
 """
+import asyncio
 import os
 import socket
 import ssl
@@ -21,7 +27,7 @@ import sys
 import time
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 mode, cert, key, folder = sys.argv[1:5]
 delay = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
@@ -46,6 +52,8 @@ class Keeper:
         return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if faulted(envelope, "reject"):
+            return "550 5.1.1 Mailbox unavailable"
         if faulted(envelope, "drop"):
             server.transport.abort()
             return "421 closing"
@@ -53,7 +61,7 @@ class Keeper:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
-        if delay:
+        if delay and fault_kind not in ("hold", "stall", "mute"):
             time.sleep(delay)
         if faulted(envelope, "refuse"):
             return "554 5.7.1 Message refused by the school's mail policy"
@@ -64,9 +72,38 @@ class Keeper:
             out.write(b"X-Envelope-To: " + ",".join(envelope.rcpt_tos).encode() + b"\r\n")
             out.write(envelope.original_content)
         os.rename(path + ".part", path)
+        if faulted(envelope, "hold"):
+            await asyncio.sleep(delay)
         if faulted(envelope, "lose"):
             server.transport.abort()
         return "250 OK"
+
+
+connections = 0
+
+
+class Peer(SMTP):
+    def __init__(self, *args, **kwargs):
+        global connections
+        super().__init__(*args, **kwargs)
+        connections += 1
+        self.connection = connections
+        self.greeted = False
+
+    async def push(self, status):
+        if not self.greeted:
+            self.greeted = True
+            if fault_kind == "mute" and fault_first <= self.connection <= fault_last:
+                await asyncio.sleep(delay)
+        await super().push(status)
+        text = status.decode("ascii", "replace") if isinstance(status, bytes) else status
+        if text.startswith("354") and faulted(self.envelope, "stall"):
+            await asyncio.sleep(delay)
+
+
+class PeerController(Controller):
+    def factory(self):
+        return Peer(self.handler, **self.SMTP_kwargs)
 
 
 def authenticate(server, session, envelope, mechanism, data):
@@ -92,7 +129,7 @@ elif mode == "implicit":
 # it: another port is tried then. A loaded machine may take a while to
 # start the server's thread, hence the long readiness time-out.
 for attempt in range(20):
-    controller = Controller(Keeper(), port=free_port(), ready_timeout=60, **options)
+    controller = PeerController(Keeper(), port=free_port(), ready_timeout=60, **options)
     try:
         controller.start()
         break
