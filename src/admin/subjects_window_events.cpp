@@ -184,7 +184,11 @@ void SuggestLanguage(std::string_view text) {
 }
 
 void SuggestFromSubjectName() {
-  const int chosen = plat::GetGadgetState(kSubjectEditName);
+  // The list's choice counts only while the field shows it: a name typed
+  // over it is read as typed.
+  int chosen = plat::GetGadgetState(kSubjectEditName);
+  if (chosen >= 0 && plat::GetGadgetItemText(kSubjectEditName, chosen) != plat::GetGadgetText(kSubjectEditName))
+    chosen = -1;
   std::string candidate;
   if (chosen >= 0) {
     const std::int64_t entry = plat::GetGadgetItemData(kSubjectEditName, chosen);
