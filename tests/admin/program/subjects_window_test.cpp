@@ -324,6 +324,40 @@ TEST_F(SubjectsWindows, EditedSubjectsAreSentAsTheirKindIsStored) {
   EXPECT_EQ(Sent("uploadsubject").size(), 2u);
 }
 
+// The delete question counts the texts written for the subjects in every
+// report period and says what deleting does to them; a subject without
+// texts is asked about as before, and nothing is hidden or deleted on Cancel.
+TEST_F(SubjectsWindows, TheDeleteQuestionSaysHowManyTextsTheSubjectsHold) {
+  OpenFromTheMenu();
+  struct Case {
+    std::vector<std::int32_t> subjects;
+    const char* said;  // nullptr: no word of texts
+  };
+  const Case cases[] = {
+      {{kFrench}, "1 text was written for it. Deleting takes the texts out of every report"},
+      {{kScienceSubject, kHistory}, "4 texts were written for them."},
+      {{kComputing}, nullptr},
+      {{kComputing, kSigned}, nullptr},
+  };
+  for (const Case& c : cases) {
+    bool first = true;
+    for (std::int32_t id : c.subjects) {
+      ClickItem(kSubjectsList, RowOf(id), !first);
+      first = false;
+    }
+    messages_.texts.clear();
+    messages_.Answer(core::ids::kMessageCancelButton);
+    Click(kSubjectsDeleteButton);
+    ASSERT_EQ(messages_.texts.size(), 1u) << c.subjects.front();
+    const std::string& asked = messages_.texts.front();
+    EXPECT_NE(asked.find("Would you rather hide the subject"), std::string::npos) << asked;
+    if (c.said != nullptr) EXPECT_NE(asked.find(c.said), std::string::npos) << asked;
+    else EXPECT_EQ(asked.find("written for"), std::string::npos) << asked;
+  }
+  EXPECT_TRUE(Sent("uploadsubject").empty());
+  EXPECT_TRUE(Sent("deletesubject").empty());
+}
+
 // Delete: built-in subjects are refused one by one, own ones deleted; hide
 // instead puts "!" before the names, built-in ones through 'vsubjects'.
 TEST_F(SubjectsWindows, SubjectsAreHiddenOrDeletedWithTheRefusals) {
