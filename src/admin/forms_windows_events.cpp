@@ -8,6 +8,7 @@
 #include "admin/ids.h"
 #include "admin/images_window_events.h"
 #include "admin/picture_boxes.h"
+#include "admin/user_access.h"
 #include "core/ids.h"
 #include "core/records.h"
 #include "core/student_array.h"
@@ -103,6 +104,31 @@ void EditCurrentForm(bool queueFirst) {
                         static_cast<std::int32_t>(plat::GetGadgetItemData(kFormsList, row)), kFormsWindow);
 }
 
+// Teachers reach a form's students through access lists that name it: a
+// renamed form takes its teachers' lists along, so that nobody loses the
+// students of the form. A teacher the server would not change is named in
+// one warning.
+void KeepTeachersOfRenamedForm(const std::string& oldName, const std::string& newName) {
+  std::vector<std::string> failed;
+  for (const core::UserRecord& teacher : admin::TeachersWithRenamedForm(oldName, newName)) {
+    if (server::UpdateUserAccount(core::LoginUsername, core::LoginPassword, teacher.login, "", "", teacher,
+                                  kFormsStatusBar) == 0) {
+      failed.push_back(teacher.fullname.empty() ? teacher.login : teacher.fullname);
+      continue;
+    }
+    if (core::UserRecord* kept =
+            core::UserList.FindKeep([&](const core::UserRecord& u) { return u.id == teacher.id; })) {
+      kept->access = teacher.access;
+      kept->pastAccess = teacher.pastAccess;
+    }
+  }
+  if (failed.empty()) return;
+  std::string names;
+  for (const std::string& name : failed) names += "\r" + name;
+  core::ShowWarningMessage(Worded("The access of these teachers still names the [form] \"" + oldName +
+                                  "\", so they no longer reach its [students]:\r" + names));
+}
+
 // Hides each form (a "!" before its name); the names of those the server
 // refused are collected for one message.
 void HideForms(const std::vector<std::int32_t>& ids, std::vector<std::string>& failed) {
@@ -111,10 +137,11 @@ void HideForms(const std::vector<std::int32_t>& ids, std::vector<std::string>& f
     if (form == nullptr || core::IsHiddenName(form->name)) continue;
     core::FormRecord hidden = *form;
     hidden.name = "!" + form->name;
-    if (server::UploadFormChanges(core::LoginUsername, core::LoginPassword, hidden, kFormsStatusBar) != 0)
+    if (server::UploadFormChanges(core::LoginUsername, core::LoginPassword, hidden, kFormsStatusBar) != 0) {
       form->name = hidden.name;
-    else
+    } else {
       failed.push_back(form->name + ": " + core::LastServerError);
+    }
   }
 }
 
@@ -189,7 +216,13 @@ void SaveForm() {
   }
   if (!MayChangeForms()) return;
   const bool adding = FormEditorAdding != 0;
-  if (!adding) form.id = static_cast<std::int32_t>(plat::GetGadgetData(kFormNameField));
+  std::string oldName;
+  if (!adding) {
+    form.id = static_cast<std::int32_t>(plat::GetGadgetData(kFormNameField));
+    const std::int32_t id = form.id;
+    if (const core::FormRecord* stored = core::FormList.FindKeep([id](const core::FormRecord& f) { return f.id == id; }))
+      oldName = stored->name;
+  }
   core::ShowProgressStep(Worded(adding ? "Adding [form] online" : "Updating [form] online"), 1);
   const std::int32_t sent =
       adding ? server::UploadNewForm(core::LoginUsername, core::LoginPassword, form, kFormsStatusBar)
@@ -198,6 +231,7 @@ void SaveForm() {
     core::ShowProgressStep("");
     core::ShowErrorWithDetail(Worded(adding ? "Unable to add [form]." : "Unable to update [form]."));
   } else {
+    if (!oldName.empty()) KeepTeachersOfRenamedForm(oldName, name);
     server::DownloadForms(core::AccountCode, core::LoginUsername, core::LoginPassword, kFormsStatusBar, 1);
     core::ShowProgressStep("");
     RefillFormLists();

@@ -9,6 +9,7 @@
 #include "admin/school_windows.h"
 #include "core/ids.h"
 #include "core/program_values.h"
+#include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/report_selection.h"
 #include "core/settings_drafts.h"
@@ -84,16 +85,10 @@ void FollowTeacherCombo(int combo, std::int32_t core::SchoolDetailsRecord::*fiel
   });
 }
 
-std::int32_t SeasonOfReport(std::int32_t reportId) {
-  for (const core::ReportRecord& report : core::ReportList)
-    if (report.id == reportId) return report.layout_id;
-  return 0;
-}
-
 // The period becomes the one the editor works on, in both report combos.
 void MakeCurrentPeriod(std::int32_t reportId) {
   core::CurrentReportId = reportId;
-  core::CurrentReportLayoutId = SeasonOfReport(reportId);
+  core::CurrentReportLayoutId = core::ReportSeasonById(reportId);
   core::SelectCurrentReport(reportId, -1);
   if (SchoolWindowHooks().reloadReportPeriod) SchoolWindowHooks().reloadReportPeriod();
 }

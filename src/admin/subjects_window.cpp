@@ -211,6 +211,8 @@ void OpenSubjectEditWindow(std::int32_t subjectId, int owner) {
   } else {
     banner.caption = "Add Subject";
     banner.icon = kImageSubjects + kOverlayAddSubject * core::ids::kOverlayStep;
+    // A name chosen from the list for the subject added before is no choice for this one.
+    plat::SetGadgetState(kSubjectEditName, -1);
     plat::SetGadgetText(kSubjectEditName, "");
     plat::SetGadgetData(kSubjectEditName, 0);
     selectBank("*");

@@ -1,5 +1,9 @@
 #include "admin/subjects_window_events.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "admin/ids.h"
@@ -10,6 +14,7 @@
 #include "core/records.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "core/whole_number.h"
 #include "kit/help_links.h"
 #include "kit/loop_handlers.h"
 #include "kit/message_text.h"
@@ -23,6 +28,7 @@
 #include "platform/requester.h"
 #include "platform/window.h"
 #include "server/list_downloads.h"
+#include "server/request.h"
 #include "server/school_details_upload.h"
 #include "server/uploads.h"
 #include "writing/statement_banks.h"
@@ -115,6 +121,48 @@ void ReportSubjectHideFailures(const std::vector<std::string>& failed) {
   core::ShowErrorMessage(body);
 }
 
+std::int64_t WholeMember(const server::Json& record, const char* member) {
+  const auto value = record.find(member);
+  if (value == record.end()) return 0;
+  if (value->is_number_integer()) return value->get<std::int64_t>();
+  if (value->is_string()) return core::ReadWholeNumber(value->get<std::string>());
+  return 0;
+}
+
+// The texts the school's own subjects among ids hold in every report
+// period, as the server's paragraph statuses list them; nullopt when that
+// cannot be told (offline, or a period's statuses did not come).
+std::optional<std::int64_t> TextsOfSubjects(const std::vector<std::int32_t>& ids) {
+  const std::set<std::int64_t> own(ids.begin(), ids.end());
+  if (std::none_of(ids.begin(), ids.end(), [](std::int32_t id) { return id > 0; })) return 0;
+  if (core::OfflineMode.load() != 0) return std::nullopt;
+  std::int64_t texts = 0;
+  for (const core::ReportRecord& report : core::ReportList) {
+    const std::optional<server::Json> reply = server::RequestReplyObject(
+        "getstatus",
+        server::CredentialBody(core::LoginUsername, core::LoginPassword,
+                               server::RequestMembers{{"report", std::to_string(report.id)}}),
+        kSubjectsStatusBar, server::FailureDisplay::kQuiet);
+    if (!reply) return std::nullopt;
+    const auto stats = reply->find("stats");
+    if (stats == reply->end() || !stats->is_array()) return std::nullopt;
+    for (const server::Json& status : *stats)
+      if (status.is_object() && own.contains(WholeMember(status, "subject_id"))) ++texts;
+  }
+  return texts;
+}
+
+// What the delete question says of the texts the subjects hold.
+std::string TextsWord(const std::vector<std::int32_t>& ids) {
+  const std::optional<std::int64_t> texts = TextsOfSubjects(ids);
+  if (!texts) return "Whether texts were written for it could not be asked of the report server.\r\r";
+  if (*texts == 0) return {};
+  return std::to_string(*texts) + " text" + core::ChooseByCount(*texts, " was", "s were") + " written for " +
+         (ids.size() == 1 ? "it" : "them") +
+         ". Deleting takes the texts out of every report: the report server keeps them, but no report shows "
+         "them again, not even for a new subject of the same name. Hiding keeps them in the reports.\r\r";
+}
+
 void HideOrDeleteSubjects() {
   const int n = core::CountListItemsInState(kSubjectsList);
   if (n == 0) {
@@ -122,13 +170,13 @@ void HideOrDeleteSubjects() {
     return;
   }
   if (!MayChangeSubjects()) return;
+  const std::vector<std::int32_t> ids = SelectedSubjectIds();
   const std::int32_t answer = core::AskYesNoCancel(
       "Important\x1b"
-      "Deleting a subject is not recommended as it may permanently affect other report data.\r\r"
-      "Would you rather hide the subject" + core::ChooseByCount(n, "", "s") + " instead?",
+      "Deleting a subject is not recommended as it may permanently affect other report data.\r\r" +
+          TextsWord(ids) + "Would you rather hide the subject" + core::ChooseByCount(n, "", "s") + " instead?",
       0, core::MessageFlags::kQuestion);
   if (answer != core::MessageAnswer::kYes && answer != core::MessageAnswer::kNo) return;
-  const std::vector<std::int32_t> ids = SelectedSubjectIds();
   if (answer == core::MessageAnswer::kYes) {
     std::vector<std::string> failed;
     HideSubjects(ids, failed);
@@ -184,7 +232,11 @@ void SuggestLanguage(std::string_view text) {
 }
 
 void SuggestFromSubjectName() {
-  const int chosen = plat::GetGadgetState(kSubjectEditName);
+  // The list's choice counts only while the field shows it: a name typed
+  // over it is read as typed.
+  int chosen = plat::GetGadgetState(kSubjectEditName);
+  if (chosen >= 0 && plat::GetGadgetItemText(kSubjectEditName, chosen) != plat::GetGadgetText(kSubjectEditName))
+    chosen = -1;
   std::string candidate;
   if (chosen >= 0) {
     const std::int64_t entry = plat::GetGadgetItemData(kSubjectEditName, chosen);

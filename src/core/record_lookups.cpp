@@ -138,6 +138,11 @@ std::string ReportNameById(std::int32_t reportId) {
   return report ? report->name : std::string(NoneText);
 }
 
+std::int32_t ReportSeasonById(std::int32_t reportId) {
+  const ReportRecord* report = ReportList.FindKeep(HasId<ReportRecord>(reportId));
+  return report ? report->layout_id : 0;
+}
+
 bool IsReportMissingOrHidden(std::int32_t reportId) {
   const ReportRecord* report = ReportList.FindKeep(HasId<ReportRecord>(reportId));
   return !report || IsHiddenName(report->name);

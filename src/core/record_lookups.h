@@ -63,6 +63,8 @@ bool IsLayoutMissingOrHidden(std::int32_t layoutId);
 // The period's name as stored (a leading "!" stays); "- - -" when absent.
 std::string ReportNameById(std::int32_t reportId);
 bool IsReportMissingOrHidden(std::int32_t reportId);
+// The period's season (its layout_id: which of a form's layouts it takes); 0 when absent.
+std::int32_t ReportSeasonById(std::int32_t reportId);
 // Report periods whose name does not begin with "!".
 std::int32_t CountVisibleReports();
 

@@ -134,6 +134,19 @@ std::string_view ColumnTitle(std::string_view key) {
 
 }  // namespace
 
+std::int32_t PeriodFormId(const StudentRecord& student, const DocumentRecord* document) {
+  const bool schoolPeriod = CurrentReportId == SchoolDetails.report;
+  return document != nullptr && !schoolPeriod && document->form_id != 0 ? document->form_id : student.form_id;
+}
+
+std::int32_t PeriodLayoutId(const StudentRecord& student, const DocumentRecord* document) {
+  const bool schoolPeriod = CurrentReportId == SchoolDetails.report;
+  std::int32_t layoutId = document != nullptr && !schoolPeriod ? document->profile_id : student.profile_id;
+  const std::int32_t formId = PeriodFormId(student, document);
+  if (layoutId == 0 && formId > 0) layoutId = FormSeasonLayout(formId);
+  return layoutId;
+}
+
 CurrentPeriodParagraphs::CurrentPeriodParagraphs() {
   for (const ParagraphStatusRecord& p : ParagraphStatusList) {
     if (p.report_id == CurrentReportId)
@@ -223,7 +236,7 @@ void BuildStudentArray(const std::string& user, const std::string& password) {
       StudentRecord& s = StudentList[i];
       if (s.deleted_id != 0) continue;
       DocumentRecord* doc = CurrentPeriodDocument(s.id);
-      const std::int32_t effectiveForm = (doc && !schoolPeriod && doc->form_id != 0) ? doc->form_id : s.form_id;
+      const std::int32_t effectiveForm = PeriodFormId(s, doc);
       const bool listed =
           (withoutFormChosen && s.form_id == 0) ||
           ((doc || schoolPeriod) && effectiveForm > 0 &&
@@ -241,12 +254,9 @@ void BuildStudentArray(const std::string& user, const std::string& password) {
         e.documentState = doc->state_id + 1;
         if (schoolPeriod) {
           // The school's current period follows the student's present values.
-          e.layoutId = s.profile_id;
           doc->profile_id = s.profile_id;
           doc->year = s.year_id;
           doc->form_id = effectiveForm;
-        } else {
-          e.layoutId = doc->profile_id;
         }
         e.app1 = doc->app1;
         e.app2 = doc->app2;
@@ -254,8 +264,6 @@ void BuildStudentArray(const std::string& user, const std::string& password) {
         e.app4 = doc->app4;
       } else {
         e.documentState = 0;
-        e.layoutId = s.profile_id;
-        e.effectiveFormId = s.form_id;
         e.app1.clear();
         e.app2.clear();
         e.app3.clear();
@@ -263,7 +271,7 @@ void BuildStudentArray(const std::string& user, const std::string& password) {
       }
       CopyAttendance(doc, e);
       CopyAttendance(doc, s);
-      if (e.layoutId == 0 && e.effectiveFormId > 0) e.layoutId = FormSeasonLayout(e.effectiveFormId);
+      e.layoutId = PeriodLayoutId(s, doc);
       e.formName = FormNameById(e.effectiveFormId);
       e.layoutName = LayoutNameById(e.layoutId);
       if (s.id == CurrentStudentId) currentListed = true;

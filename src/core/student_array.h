@@ -29,6 +29,19 @@ extern std::string ManagerSubjectColumns;
 inline constexpr std::string_view SortKeyLetters =
     "abcdefghijklmnopqrstuvwxyzàèìòùáéíóúýâêîôûäëïöüÿåæãñõçðþ";
 
+// The form a student's report of the current report period belongs to: in
+// any period but the school's current one, the form her document of that
+// period names (when it names one); else her own form. A past report thus
+// keeps the form she was in then after she has moved on.
+std::int32_t PeriodFormId(const StudentRecord& student, const DocumentRecord* document);
+
+// The layout of that report: in the school's current period her own layout,
+// in another her document's (her own without a document); when that is 0,
+// the layout of her PeriodFormId for the current period's season
+// (CurrentReportLayoutId). 0 when there is none. The student list and the
+// report editor both take it.
+std::int32_t PeriodLayoutId(const StudentRecord& student, const DocumentRecord* document);
+
 // Rebuilds StudentArray and StudentArrayCount from StudentList and
 // DocumentMap for CurrentReportId; when the current student is not among the
 // entries, the first entry's student (or none) becomes current and its

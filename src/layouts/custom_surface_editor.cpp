@@ -158,6 +158,18 @@ std::string SurfaceTextLines(std::string_view text) {
   return lines;
 }
 
+std::string SurfaceTextToStore(std::string_view text) {
+  std::string lines = SurfaceTextLines(text);
+  if (!CustomSurfaceArtCrLf) return lines;
+  std::string stored;
+  stored.reserve(lines.size() + lines.size() / 16);
+  for (char c : lines) {
+    if (c == '\n') stored += '\r';
+    stored += c;
+  }
+  return stored;
+}
+
 SurfaceObject ReadSurfaceObject(std::string_view line) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   SurfaceObject object;
@@ -283,14 +295,16 @@ void OpenCustomSurfaceEditWindow(std::int32_t index, std::int32_t owner) {
     const std::string height = Field(section, 3);
     plat::SetGadgetText(kSurfaceHeight, height);
     plat::SetGadgetState(kSurfaceHeight, core::ReadWholeNumber(height));
+    const std::string art = core::DecodeServerValue(Field(section, advanced ? 4 : 2));
+    CustomSurfaceArtCrLf = art.find("\r\n") != std::string::npos;
     if (advanced) {
       plat::SetGadgetState(kSurfaceBorder, std::clamp(core::ReadWholeNumber(Field(section, 2)), 0, 2));
-      plat::SetGadgetText(kSurfaceText, core::DecodeServerValue(Field(section, 4)));
     } else {
       plat::SetGadgetState(kSurfaceBreak, core::ReadWholeNumber(Field(section, 4)) != 0 ? 1 : 0);
-      plat::SetGadgetText(kSurfaceText, core::DecodeServerValue(Field(section, 2)));
     }
+    plat::SetGadgetText(kSurfaceText, art);
   } else {
+    CustomSurfaceArtCrLf = false;
     banner.caption = "Add Custom Surface";
     banner.icon = icon + kOverlayAdd * kOverlayStep;
     if (plat::GetGadgetState(kSurfaceBorder) < 0) plat::SetGadgetState(kSurfaceBorder, 0);

@@ -20,6 +20,9 @@ inline std::int32_t CustomSurfaceOwnerWindow = 0;
 inline double CustomSurfaceZoom = 1.0;
 // The cursor shape last given to the preview (a plat::Cursor; -1 none yet).
 inline int CustomSurfaceCursor = -1;
+// Whether the art text opened in window 32 ended its lines with CR LF: its
+// Ok writes them so again (the text box shows them as LF).
+inline bool CustomSurfaceArtCrLf = false;
 
 // A built-in surface template.
 struct SurfaceTemplate {
@@ -68,5 +71,8 @@ std::string NewSurfaceObjectLine(int kindButton, double x, double y);
 
 // The art text with CR LF and lone CR turned into LF.
 std::string SurfaceTextLines(std::string_view text);
+// The art text of the text box with the line ends it was opened with
+// (CustomSurfaceArtCrLf): CR LF, else LF.
+std::string SurfaceTextToStore(std::string_view text);
 
 }  // namespace layouts

@@ -815,6 +815,11 @@ void ConnectLayoutWindows() {
       layouts::OpenSubjectSectionEditWindow(button == kLayoutEditPre ? 9 : 10, -1, kLayoutEditWindow);
     });
   }
+  Handle(kLayoutEditGrid, [] {
+    SectionEditAdding = 1;
+    EditedSectionIndex = SectionInsertPosition(kLayoutEditSections);
+    layouts::OpenGridLayoutEditWindow(-1, kLayoutEditWindow);
+  });
   Handle(kLayoutEditAdd, AddSubject);
   Handle(kLayoutEditEdit, [] {
     if (plat::GetGadgetState(kLayoutEditSections) < 0) core::ShowNothingSelected(false);

@@ -219,6 +219,8 @@ void LoadSurfaceTemplate() {
            "margins)"))) {
     const SurfaceTemplate& chosen = templates[static_cast<std::size_t>(index)];
     plat::SetGadgetText(kSurfaceText, chosen.artText);
+    // The template's text replaces the whole art, line ends and all.
+    CustomSurfaceArtCrLf = std::string_view(chosen.artText).find("\r\n") != std::string_view::npos;
     plat::SetGadgetText(kSurfaceHeight, std::to_string(chosen.height));
     plat::SetGadgetState(kSurfaceHeight, chosen.height);
     plat::SetGadgetState(kSurfaceBreak, chosen.pageBreak);
@@ -250,7 +252,7 @@ void SaveSurface() {
   }
   const int owner = plat::GetWindowData(kSurfaceWindow);
   if (owner == 0) return;  // not open for a section
-  const std::string art = core::EncodeServerValue(plat::GetGadgetText(kSurfaceText));
+  const std::string art = core::EncodeServerValue(SurfaceTextToStore(plat::GetGadgetText(kSurfaceText)));
   std::string section;
   if (owner == kAdvancedEditWindow)
     section = "11," + std::to_string(std::max(plat::GetGadgetState(kSurfaceBorder), 0)) + "," + height + "," + art;

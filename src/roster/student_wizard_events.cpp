@@ -238,7 +238,7 @@ void TakeWizardImport(const StudentFileImport& import) {
 void ImportWizardCsvFile() {
   if (!WizardAskedYes("Import CSV.", WizardImportQuestion("CSV", "headers for: ~small \r\r"
                                                      "UPN, Forename, KnownAs (optional), Surname, DOB (optional), "
-                                                     "Prounouns, and [Form].\r\r")))
+                                                     "Pronouns, and [Form].\r\r")))
     return;
   bool cantRead = false;
   const std::optional<std::string> bytes = WizardFileBytes("Import from CSV file", "CSV (*.csv)|*.csv", cantRead);

@@ -77,6 +77,11 @@ std::string TeacherSignatures(const std::string& user, const std::string& passwo
   return list;
 }
 
+core::DocumentRecord* CurrentDocument(std::int32_t studentId) {
+  const auto it = core::DocumentMap.find(core::DocumentKey(core::CurrentReportId, studentId));
+  return it == core::DocumentMap.end() ? nullptr : &it->second;
+}
+
 void LoadPictures(const std::string& user, const std::string& password, const core::StudentRecord& student) {
   FetchPicture(user, password, core::SchoolDetails.image);
   HeadSignatureImage = FetchPicture(user, password, core::UserImageIdById(core::SchoolDetails.headteacher));
@@ -85,15 +90,14 @@ void LoadPictures(const std::string& user, const std::string& password, const co
   if (StudentPortraitImage == 0 && EditorHooks().loadPortraitFile) {
     StudentPortraitImage = EditorHooks().loadPortraitFile(student.upn);
   }
-  FormImage = FetchPicture(user, password, core::FormImageIdById(student.form_id));
-  TeacherSignatureList = TeacherSignatures(user, password, student.form_id);
+  // The form of the period shown: a past report keeps its form's picture and tutors.
+  const std::int32_t formId = core::PeriodFormId(student, CurrentDocument(student.id));
+  FormImage = FetchPicture(user, password, core::FormImageIdById(formId));
+  TeacherSignatureList = TeacherSignatures(user, password, formId);
 }
 
 std::int32_t StudentLayoutId(const core::StudentRecord& student) {
-  if (student.profile_id != 0 || student.form_id == 0) return student.profile_id;
-  const std::int32_t formId = student.form_id;
-  const core::FormRecord* form = core::FormList.FindKeep([formId](const core::FormRecord& f) { return f.id == formId; });
-  return form ? core::FormLayoutIdForSeason(*form, core::CurrentReportLayoutId) : 0;
+  return core::PeriodLayoutId(student, CurrentDocument(student.id));
 }
 
 const core::StudentRecord* ArrayEntry(std::int32_t studentId) {
@@ -102,11 +106,6 @@ const core::StudentRecord* ArrayEntry(std::int32_t studentId) {
     if (entry.id == studentId) return &entry;
   }
   return nullptr;
-}
-
-core::DocumentRecord* CurrentDocument(std::int32_t studentId) {
-  const auto it = core::DocumentMap.find(core::DocumentKey(core::CurrentReportId, studentId));
-  return it == core::DocumentMap.end() ? nullptr : &it->second;
 }
 
 // What DownloadStudentDocument asks the server for: the student's document

@@ -12,6 +12,7 @@
 #include "core/section_list.h"
 #include "core/selection_services.h"
 #include "core/server_value.h"
+#include "core/student_array.h"
 #include "core/subject_list.h"
 #include "core/terminology.h"
 #include "core/text_util.h"
@@ -107,31 +108,6 @@ void SetClassTeachers(std::int32_t formId, const std::string& formName) {
     ClassTeacherName.replace(last, 2, " and ");
     ClassTeachersPlural = "s";
   }
-}
-
-// The layout of the student's report in the current period (0 when none).
-std::int32_t ChooseLayoutId(const core::StudentRecord& student, const core::DocumentRecord* document) {
-  std::int32_t layoutId = 0;
-  if (core::CurrentReportId == core::SchoolDetails.report) {
-    layoutId = student.profile_id;
-  } else if (document != nullptr) {
-    layoutId = document->profile_id;
-    if (layoutId == 0) {
-      const std::int32_t formId = document->form_id;
-      if (const core::FormRecord* form =
-              core::FormList.FindKeep([formId](const core::FormRecord& f) { return f.id == formId; })) {
-        layoutId = form->profile_id;
-      }
-    }
-  }
-  if (layoutId == 0) {
-    const std::int32_t formId = student.form_id;
-    if (const core::FormRecord* form =
-            core::FormList.FindKeep([formId](const core::FormRecord& f) { return f.id == formId; })) {
-      layoutId = core::FormLayoutIdForSeason(*form, core::CurrentReportLayoutId);
-    }
-  }
-  return layoutId;
 }
 
 // The paragraph values of a report-text or grid box: the change waiting to
@@ -357,10 +333,14 @@ void PublishStudentValues(const core::StudentRecord& s, const core::DocumentReco
   core::CurrentStudentKnownAs = s.knownas.empty() ? s.forename : s.knownas;
   core::CurrentStudentSurname = s.surname;
   core::CurrentStudentGender = s.gender;
-  core::CurrentStudentYearName = s.year_id > 0 ? core::YearNameById(s.year_id - 3) : core::FormYearNameById(s.form_id);
-  core::CurrentReportName = core::ReportNameById(core::CurrentReportId);
-  std::int32_t formId = s.form_id;
+  // A report of a past period shows the student as she was then: the form
+  // and year of her document of that period.
+  std::int32_t formId = core::PeriodFormId(s, document);
   if (formId == 0 && document != nullptr) formId = document->form_id;
+  const bool pastPeriod = core::CurrentReportId != core::SchoolDetails.report;
+  const std::int32_t yearId = pastPeriod && document != nullptr && document->year > 0 ? document->year : s.year_id;
+  core::CurrentStudentYearName = yearId > 0 ? core::YearNameById(yearId - 3) : core::FormYearNameById(formId);
+  core::CurrentReportName = core::ReportNameById(core::CurrentReportId);
   const std::string formName = core::FormNameById(formId);
   core::CurrentStudentFormName = ShownFormName(formName);
   SetClassTeachers(formId, formName);
@@ -389,7 +369,7 @@ void BuildWriterBoxes() {
 
   PublishStudentValues(*student, document);
 
-  const std::int32_t layoutId = ChooseLayoutId(*student, document);
+  const std::int32_t layoutId = core::PeriodLayoutId(*student, document);
   const core::LayoutRecord* layout =
       core::LayoutList.FindKeep([layoutId](const core::LayoutRecord& l) { return l.id == layoutId; });
   if (layoutId == 0 || layout == nullptr) return;

@@ -52,12 +52,20 @@ std::string Normalised(std::string_view text) {
   return LowerCase(text);
 }
 
+// A form's name as an access list names it: normalised, without the "!"
+// that hides the form (a hidden form keeps its teachers).
+std::string AccessName(std::string_view name) {
+  std::string text = Normalised(name);
+  return text.starts_with('!') ? Normalised(std::string_view(text).substr(1)) : text;
+}
+
 }  // namespace
 
 // Whether the signed-in teacher may read the reports of a form in a report
 // period: the administrator, the head and the deputy always; another teacher
 // when the access list of that period (the current part for the school's
-// current period, the past part otherwise) holds "*" or the form's name.
+// current period, the past part otherwise) holds "*" or the form's name
+// (with or without the "!" of a hidden form).
 bool MayReadForm(const CommandContext& context, long long formId, long long report) {
   const School& school = context.school;
   const Json& user = *context.user;
@@ -74,11 +82,11 @@ bool MayReadForm(const CommandContext& context, long long formId, long long repo
                                                               : std::string_view(access).substr(bar + 1));
   part = part.substr(0, part.find('|'));
   const Json* form = school.FindRecord("forms", formId);
-  const std::string formName = form == nullptr ? std::string() : Normalised(form->value("name", std::string()));
+  const std::string formName = form == nullptr ? std::string() : AccessName(form->value("name", std::string()));
   for (;;) {
     const std::size_t comma = part.find(',');
     const std::string item = Normalised(part.substr(0, comma));
-    if (item == "*" || (!item.empty() && item == formName)) return true;
+    if (item == "*" || (!item.empty() && AccessName(item) == formName)) return true;
     if (comma == std::string_view::npos) return false;
     part.remove_prefix(comma + 1);
   }

@@ -212,6 +212,50 @@ TEST_F(SubjectsWindows, AddedSubjectsTakeTheBankLanguageAndCountryTheNameSuggest
   EXPECT_EQ(Cell("Grid 3a", 1), "Science");
 }
 
+// A name chosen from the list is that subject's only: the next subject's
+// bank, language and country come from the name typed for it, whether the
+// editor stayed open for another or was opened again.
+TEST_F(SubjectsWindows, EachNewSubjectTakesTheBankOfItsOwnName) {
+  OpenFromTheMenu();
+  const auto chooseFrench = [] {
+    const std::vector<std::string> names = plat::test::GadgetItems(kSubjectEditName);
+    const auto french = std::find(names.begin(), names.end(), "French");
+    ASSERT_NE(french, names.end());
+    ASSERT_TRUE(plat::test::ChangeGadgetState(kSubjectEditName, static_cast<int>(french - names.begin())));
+    RunWaitingEvents();
+    ASSERT_EQ(BankShown(), "Languages");
+  };
+  struct Case {
+    const char* typed;
+    bool again;  // the editor stayed open for another (else opened again)
+  };
+  for (const Case c : {Case{"Drama", true}, Case{"History of Art", false}, Case{"Dance", false}}) {
+    SCOPED_TRACE(c.typed);
+    Click(kSubjectsAddButton);
+    ASSERT_TRUE(Shown(kSubjectEditWindow));
+    chooseFrench();
+    messages_.Answer(c.again ? core::ids::kMessageYesButton : core::ids::kMessageNoButton);
+    const std::size_t before = Sent("uploadsubject").size();
+    Click(kSubjectEditOkButton);
+    ASSERT_EQ(Sent("uploadsubject").size(), before + 1);
+    ASSERT_EQ(Sent("uploadsubject").back().body.value("bank", ""), "Languages,French,France");
+    if (!c.again) {
+      ASSERT_FALSE(Shown(kSubjectEditWindow));
+      Click(kSubjectsAddButton);
+    }
+    ASSERT_TRUE(Shown(kSubjectEditWindow));
+    mainwindow_test::user::TypeOver(kSubjectEditName, c.typed);
+    EXPECT_TRUE(plat::IsGadgetDisabled(kSubjectEditLanguage));
+    messages_.Answer(core::ids::kMessageNoButton);
+    Click(kSubjectEditOkButton);
+    ASSERT_EQ(Sent("uploadsubject").size(), before + 2);
+    const auto body = Sent("uploadsubject").back().body;
+    EXPECT_EQ(body.value("name", ""), c.typed);
+    EXPECT_EQ(body.value("bank", "").find("French"), std::string::npos) << body.value("bank", "");
+    EXPECT_NE(Cell(c.typed, 1), "Languages");
+  }
+}
+
 // Edit: an own subject is sent as a change of its id; a built-in one through
 // the school's visible-subjects text.
 TEST_F(SubjectsWindows, EditedSubjectsAreSentAsTheirKindIsStored) {
@@ -278,6 +322,40 @@ TEST_F(SubjectsWindows, EditedSubjectsAreSentAsTheirKindIsStored) {
   EXPECT_FALSE(Shown(kSubjectEditWindow));
   EXPECT_FALSE(plat::IsWindowDisabled(kSubjectsWindow));
   EXPECT_EQ(Sent("uploadsubject").size(), 2u);
+}
+
+// The delete question counts the texts written for the subjects in every
+// report period and says what deleting does to them; a subject without
+// texts is asked about as before, and nothing is hidden or deleted on Cancel.
+TEST_F(SubjectsWindows, TheDeleteQuestionSaysHowManyTextsTheSubjectsHold) {
+  OpenFromTheMenu();
+  struct Case {
+    std::vector<std::int32_t> subjects;
+    const char* said;  // nullptr: no word of texts
+  };
+  const Case cases[] = {
+      {{kFrench}, "1 text was written for it. Deleting takes the texts out of every report"},
+      {{kScienceSubject, kHistory}, "4 texts were written for them."},
+      {{kComputing}, nullptr},
+      {{kComputing, kSigned}, nullptr},
+  };
+  for (const Case& c : cases) {
+    bool first = true;
+    for (std::int32_t id : c.subjects) {
+      ClickItem(kSubjectsList, RowOf(id), !first);
+      first = false;
+    }
+    messages_.texts.clear();
+    messages_.Answer(core::ids::kMessageCancelButton);
+    Click(kSubjectsDeleteButton);
+    ASSERT_EQ(messages_.texts.size(), 1u) << c.subjects.front();
+    const std::string& asked = messages_.texts.front();
+    EXPECT_NE(asked.find("Would you rather hide the subject"), std::string::npos) << asked;
+    if (c.said != nullptr) EXPECT_NE(asked.find(c.said), std::string::npos) << asked;
+    else EXPECT_EQ(asked.find("written for"), std::string::npos) << asked;
+  }
+  EXPECT_TRUE(Sent("uploadsubject").empty());
+  EXPECT_TRUE(Sent("deletesubject").empty());
 }
 
 // Delete: built-in subjects are refused one by one, own ones deleted; hide

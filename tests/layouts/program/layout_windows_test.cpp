@@ -683,6 +683,25 @@ TEST_F(LayoutWindows, AFrontPageIsDrawnWithTheMouse) {
   Click(kLayoutEditCancel);
 }
 
+// A front page whose art ends its lines with CR LF keeps them through the
+// editor, whose text box shows them as LF (a template's LF art stays LF:
+// AFrontPageIsDrawnWithTheMouse).
+TEST_F(LayoutWindows, AFrontPageKeepsItsLineEnds) {
+  ClickItem(kLayoutsList, ItemWithText(kLayoutsList, "Standard report"));
+  Click(kLayoutsEdit);
+  ASSERT_TRUE(Shown(kLayoutEditWindow));
+  const auto art = [] { return core::DecodeServerValue(core::GetTextField(EditedSectionList, 2, ",")); };
+  const std::string before = art();
+  ASSERT_NE(before.find("\r\n"), std::string::npos);
+  DoubleClickItem(kLayoutEditSections, 0);
+  ASSERT_TRUE(Shown(kSurfaceWindow));
+  EXPECT_EQ(plat::GetGadgetText(kSurfaceText).find('\r'), std::string::npos);
+  Click(kSurfaceOk);
+  EXPECT_FALSE(Shown(kSurfaceWindow));
+  EXPECT_EQ(art(), before);
+  Click(kLayoutEditCancel);
+}
+
 // The grid editor from the advanced editor's palette: a template, the
 // colours (Cancel keeps the old one), "Calc height", and Ok writing the grid
 // section that the layout then holds.

@@ -397,6 +397,9 @@ TEST_F(StudentWizardRun, TheCsvAndCtfButtonsAskAndOfferTheirFiles) {
     Click(c.button);
     EXPECT_EQ(MessagesWith(c.question), 3) << c.question;
     EXPECT_EQ(MessagesWith(c.done), 1) << c.question;
+    // The columns the question names are spelt as a file's headers are.
+    EXPECT_EQ(MessagesWith("Prounouns"), 0) << c.question;
+    EXPECT_EQ(MessagesWith("Pronouns, and "), 3) << c.question;
     const auto asked = plat::test::RequesterLog();
     int choosers = 0;
     for (const auto& r : asked)

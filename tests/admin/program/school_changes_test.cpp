@@ -1,0 +1,312 @@
+// What an administrator's change does to the others, in the program as it is
+// joined together against the local report server: each change is made as
+// the administrator makes it (Forms and Students windows), then the school is
+// looked at again as its teachers see it, each signing in to the same server
+// in her own program: every teacher still reaches the pupils she reached (or
+// the ones a move gives her), and a past report reads as it did before,
+// the pupil shown in the form she was in then, with that form's tutors and
+// the layout the pupil list names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "admin/ids.h"
+#include "admin/program/admin_signed_in.h"
+#include "app/program_fixture.h"
+#include "core/ids.h"
+#include "core/record_lookups.h"
+#include "core/records.h"
+#include "mainwindow/ids.h"
+#include "platform/gadget.h"
+#include "platform/gadget_items.h"
+#include "platform/test_driver.h"
+#include "roster/ids.h"
+#include "writing/placeholders.h"
+#include "writing/writer_box.h"
+#include "writing/writer_boxes.h"
+
+namespace {
+
+constexpr std::int32_t kAmelia = 1;  // 7A in both periods of the sample school
+constexpr std::int32_t kForm8B = 4;
+constexpr const char* kPastPeriod = "Autumn interim 2024";
+constexpr const char* kCurrentPeriod = "Summer report 2025";
+
+// A report as the program shows it: the form and tutors its placeholders
+// read, the layout the pupil list names, the subjects of the editor's report
+// boxes, and the subjects of the same report built on the list's layout.
+struct ShownReport {
+  std::string form;
+  std::string tutors;
+  std::string listLayout;
+  std::vector<std::int32_t> subjects;
+  std::vector<std::int32_t> listLayoutSubjects;
+  bool operator==(const ShownReport&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownReport& r) {
+  out << "form " << r.form << ", tutors " << r.tutors << ", list layout " << r.listLayout << ", subjects";
+  for (std::int32_t s : r.subjects) out << " " << s;
+  out << ", list layout's subjects";
+  for (std::int32_t s : r.listLayoutSubjects) out << " " << s;
+  return out;
+}
+
+// The pupils a teacher's list holds with every form chosen, per period.
+struct Reach {
+  std::set<std::int32_t> current;
+  std::set<std::int32_t> past;
+  bool operator==(const Reach&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const std::set<std::int32_t>& ids) {
+  for (std::int32_t id : ids) out << id << " ";
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Reach& r) {
+  return out << "current: " << r.current << "| past: " << r.past;
+}
+
+struct Teacher {
+  const char* login;
+  const char* password;
+};
+constexpr Teacher kWright{server_test::kTutor, server_test::kTutorPassword};  // 7A, 7B | every form
+constexpr Teacher kBrennan{server_test::kBrennan, server_test::kBrennanPassword};  // 8B | 8B
+
+class SchoolChanges : public admin_test::AdminSignedInTest {
+ protected:
+  static int ItemWithText(int gadget, std::string_view text) {
+    for (int i = 0; i < plat::CountGadgetItems(gadget); ++i)
+      if (plat::GetGadgetItemText(gadget, i, 0) == text) return i;
+    return -1;
+  }
+  static int ItemWithData(int gadget, std::int64_t data) {
+    for (int i = 0; i < plat::CountGadgetItems(gadget); ++i)
+      if (plat::GetGadgetItemData(gadget, i) == data) return i;
+    return -1;
+  }
+  static void ChoosePeriod(std::string_view name) {
+    const int row = ItemWithText(mainwindow::ids::kReportCombo, name);
+    ASSERT_GE(row, 0) << name;
+    if (plat::GetGadgetState(mainwindow::ids::kReportCombo) != row) {
+      ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kReportCombo, row));
+      RunWaitingEvents();
+    }
+    // Every form the teacher may write for.
+    if (plat::GetGadgetState(mainwindow::ids::kFormCombo) != 0) {
+      ASSERT_TRUE(plat::test::ChangeGadgetState(mainwindow::ids::kFormCombo, 0));
+      RunWaitingEvents();
+    }
+  }
+  static std::set<std::int32_t> Listed() {
+    std::set<std::int32_t> ids;
+    for (int i = 0; i < core::StudentArrayCount; ++i) ids.insert(core::StudentArray[static_cast<std::size_t>(i)].id);
+    return ids;
+  }
+  static std::vector<std::int32_t> ReportSubjects() {
+    std::vector<std::int32_t> subjects;
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.type == writing::BoxReportText) subjects.push_back(box.subject);
+    return subjects;
+  }
+
+  // The pupil's report in the period, opened with a click in the pupil list.
+  static void ReadReport(std::int32_t studentId, std::string_view period, ShownReport& shown) {
+    ChoosePeriod(period);
+    mainwindow_test::ClickPupil(studentId);
+    RunWaitingEvents();
+    ASSERT_EQ(core::CurrentStudentId, studentId);
+    shown.form = core::CurrentStudentFormName;
+    shown.tutors = writing::ClassTeacherName;
+    shown.subjects = ReportSubjects();
+    std::int32_t listLayout = 0;
+    for (int i = 0; i < core::StudentArrayCount; ++i) {
+      const core::StudentRecord& entry = core::StudentArray[static_cast<std::size_t>(i)];
+      if (entry.id == studentId) {
+        shown.listLayout = entry.layoutName;
+        listLayout = entry.layoutId;
+      }
+    }
+    // The same report built on the layout the list names: a document's own
+    // layout comes before every other in a past period.
+    auto document = core::DocumentMap.find(core::DocumentKey(core::CurrentReportId, studentId));
+    ASSERT_NE(document, core::DocumentMap.end());
+    const std::int32_t own = document->second.profile_id;
+    document->second.profile_id = listLayout;
+    writing::BuildWriterBoxes();
+    shown.listLayoutSubjects = ReportSubjects();
+    document->second.profile_id = own;
+    writing::BuildWriterBoxes();
+  }
+
+  // The teacher signs in to the same server in her own program.
+  void ReachOf(const Teacher& teacher, Reach& reach) {
+    SignInAgain(server_test::kAccount, teacher.login, teacher.password);
+    Start();
+    ChoosePeriod(kCurrentPeriod);
+    reach.current = Listed();
+    ChoosePeriod(kPastPeriod);
+    reach.past = Listed();
+  }
+  void BackAsAdministrator() {
+    SignInAgain(server_test::kAccount, server_test::kAdmin, server_test::kAdminPassword);
+    Start();
+  }
+
+  // --- The administrator's changes ------------------------------------------------------
+ public:
+
+  static void RenameForm(std::string_view from, std::string_view to) {
+    Menu(mainwindow::ids::kMenuForms);
+    ASSERT_TRUE(Shown(admin::ids::kFormsWindow));
+    const int row = ItemWithText(admin::ids::kFormsList, from);
+    ASSERT_GE(row, 0) << from;
+    ASSERT_TRUE(plat::test::ClickGadgetItem(admin::ids::kFormsList, row));
+    RunWaitingEvents();
+    Click(admin::ids::kFormsEditButton);
+    ASSERT_TRUE(Shown(admin::ids::kFormEditWindow));
+    Retype(admin::ids::kFormNameField, to);
+    Click(admin::ids::kFormOkButton);
+    ASSERT_FALSE(Shown(admin::ids::kFormEditWindow));
+  }
+  void HideForm(std::string_view name) {
+    Menu(mainwindow::ids::kMenuForms);
+    const int row = ItemWithText(admin::ids::kFormsList, name);
+    ASSERT_GE(row, 0) << name;
+    ASSERT_TRUE(plat::test::ClickGadgetItem(admin::ids::kFormsList, row));
+    RunWaitingEvents();
+    messages_.Answer(core::ids::kMessageYesButton);  // rather hide it
+    Click(admin::ids::kFormsDeleteButton);
+    ASSERT_EQ(ItemWithText(admin::ids::kFormsList, name), -1);
+  }
+  void MovePupil(std::int32_t studentId, std::int32_t formId) {
+    ChoosePeriod(kCurrentPeriod);
+    Menu(mainwindow::ids::kMenuStudents);
+    ASSERT_TRUE(Shown(roster::ids::kStudentsWindow));
+    const int row = ItemWithData(roster::ids::kStudentsList, studentId);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(plat::test::ClickGadgetItem(roster::ids::kStudentsList, row));
+    RunWaitingEvents();
+    Click(roster::ids::kStudentsEditButton);
+    ASSERT_TRUE(Shown(roster::ids::kStudentEditWindow));
+    const int item = ItemWithData(roster::ids::kStudentFormCombo, formId);
+    ASSERT_GE(item, 0);
+    Choose(roster::ids::kStudentFormCombo, item);
+    Click(roster::ids::kStudentOkButton);
+    ASSERT_FALSE(Shown(roster::ids::kStudentEditWindow));
+    const core::StudentRecord* moved =
+        core::StudentList.FindKeep([&](const core::StudentRecord& s) { return s.id == studentId; });
+    ASSERT_NE(moved, nullptr);
+    ASSERT_EQ(moved->form_id, formId);
+  }
+};
+
+struct Row {
+  const char* name;
+  std::function<void(SchoolChanges&)> change;
+  // What the change rightly does to the teachers' current lists.
+  std::function<void(Reach& wright, Reach& brennan)> expected;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class SchoolChangeRows : public SchoolChanges, public ::testing::WithParamInterface<Row> {
+ protected:
+  void Change() { GetParam().change(*this); }
+};
+
+// Each change, then the checks that matter to the others.
+TEST_P(SchoolChangeRows, TeachersKeepTheirPupilsAndPastReportsReadAsBefore) {
+  ShownReport pastBefore;
+  ReadReport(kAmelia, kPastPeriod, pastBefore);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(pastBefore.form, "7A");
+  Reach wright;
+  Reach brennan;
+  ReachOf(kWright, wright);
+  ReachOf(kBrennan, brennan);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(wright.current.empty());
+  ASSERT_FALSE(brennan.current.empty());
+  GetParam().expected(wright, brennan);
+  BackAsAdministrator();
+
+  Change();
+  ASSERT_FALSE(HasFatalFailure());
+
+  ShownReport pastAfter;
+  ReadReport(kAmelia, kPastPeriod, pastAfter);
+  EXPECT_EQ(pastAfter, pastBefore);
+  // The list and the editor agree on the layout.
+  EXPECT_EQ(pastAfter.subjects, pastAfter.listLayoutSubjects);
+  Reach wrightAfter;
+  Reach brennanAfter;
+  ReachOf(kWright, wrightAfter);
+  EXPECT_EQ(wrightAfter, wright) << "hwright";
+  ReachOf(kBrennan, brennanAfter);
+  EXPECT_EQ(brennanAfter, brennan) << "tbrennan";
+}
+
+const Row kRows[] = {
+    {"RenameAForm", [](SchoolChanges& t) { t.RenameForm("8B", "8R"); }, [](Reach&, Reach&) {}},
+    {"HideAForm", [](SchoolChanges& t) { t.HideForm("8B"); }, [](Reach&, Reach&) {}},
+    {"MoveAPupilToAnotherForm", [](SchoolChanges& t) { t.MovePupil(kAmelia, kForm8B); },
+     [](Reach& wright, Reach& brennan) {
+       wright.current.erase(kAmelia);
+       brennan.current.insert(kAmelia);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SchoolChangeRows, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// A past report is read as the pupil was in its period: a pupil moved on
+// shows her form of then, its tutor, and the layout of that form, the one
+// the pupil list names; in the current period she
+// is in her new form.
+TEST_F(SchoolChanges, AMovedPupilsPastReportShowsTheFormOfItsPeriod) {
+  MovePupil(kAmelia, kForm8B);
+  ASSERT_FALSE(HasFatalFailure());
+  ShownReport past;
+  ReadReport(kAmelia, kPastPeriod, past);
+  EXPECT_EQ(past.form, "7A");
+  EXPECT_EQ(past.tutors, "Helen Wright");
+  EXPECT_EQ(past.subjects, past.listLayoutSubjects);
+  // 7A's layout for the season of the school's period, the summer.
+  EXPECT_EQ(past.listLayout, core::LayoutNameById(4));
+  ShownReport current;
+  ReadReport(kAmelia, kCurrentPeriod, current);
+  EXPECT_EQ(current.form, "8B");
+  EXPECT_EQ(current.tutors, "Tom Brennan");
+  EXPECT_EQ(current.listLayout, core::LayoutNameById(3));
+}
+
+// With either period the school's current one, the other's reports take
+// the same layout in the list and in the editor: their form's layout for the
+// season of the school's period.
+TEST_F(SchoolChanges, TheListAndTheEditorTakeTheSameLayout) {
+  struct Case {
+    std::int32_t schoolPeriod;
+    const char* shown;
+    std::int32_t layout;  // 7A's for the season of the school's period
+  };
+  for (const Case c : {Case{2, kPastPeriod, 4}, Case{1, kCurrentPeriod, 2}}) {
+    SCOPED_TRACE(c.shown);
+    ASSERT_TRUE(server_.EditDetails({{"report", c.schoolPeriod}}));
+    BackAsAdministrator();
+    ShownReport shown;
+    ReadReport(kAmelia, c.shown, shown);
+    EXPECT_EQ(shown.listLayout, core::LayoutNameById(c.layout));
+    EXPECT_EQ(shown.subjects, shown.listLayoutSubjects);
+  }
+}
+
+}  // namespace
