@@ -27,6 +27,7 @@ using mainwindow_test::MainWindowIdle;
 using mainwindow_test::MessageCaption;
 using mainwindow_test::MessageShown;
 using mainwindow_test::UserScript;
+using mainwindow_test::WriteBytes;
 
 constexpr const char* kNewsTitle = "Want to be informed about updates and other useful information?";
 
