@@ -251,8 +251,10 @@ void EndHeldPresses(int window) {
   for (const Event& e : held) follow(e);
   for (const Event& e : state.events) follow(e);
   for (auto& [gadget, last] : pressed) {
-    if (std::none_of(held.begin(), held.end(), [&](const Event& e) {
-          return e.kind == EventKind::kGadget && e.gadget == gadget && e.type == GadgetEventType::kLeftButtonDown;
+    const int pressedGadget = gadget;
+    if (std::none_of(held.begin(), held.end(), [pressedGadget](const Event& e) {
+          return e.kind == EventKind::kGadget && e.gadget == pressedGadget &&
+                 e.type == GadgetEventType::kLeftButtonDown;
         }))
       continue;  // pressed after the hold: its loop takes its release
     Event up = last;
