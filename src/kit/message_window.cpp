@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -55,14 +54,18 @@ constexpr std::array<std::string_view, 9> kPositions{
 
 constexpr std::string_view kDontShowAgain = "Don't show me this again.";
 
-// A message leaves the keyboard where it is while the user may still be
-// typing for the window below: for its first kFirstGuard, and on until no
-// key has come for kTypingPause (measured from the last key), but never
-// longer than kGuardCeiling. The keys typed meanwhile go on to the report in
-// their order, and none of them answers the message unseen.
-constexpr auto kFirstGuard = std::chrono::milliseconds(250);
-constexpr long long kTypingPauseMs = 500;
-constexpr auto kGuardCeiling = std::chrono::milliseconds(4000);
+// A message that comes up while the teacher works in another window of the
+// program leaves the keyboard there until it is answered: every key typed
+// goes on, in its order, to where she was typing, however long the message
+// has been up. It is answered with the mouse, or by Return or Escape pressed
+// as an answer: alone, after a pause of kAnswerPauseMs with no key (within a
+// run of typing they are part of it). A question is answered with the mouse
+// only: its Yes may repeat what was just done.
+constexpr long long kAnswerPauseMs = kMessageAnswerPauseMs;
+// The menu events of window 0 that Return and Escape pressed so post (its
+// own Return key posts ids::kMessageReturnMenu).
+constexpr int kReturnAloneMenu = ids::kMessageReturnMenu + 1;
+constexpr int kEscapeAloneMenu = ids::kMessageReturnMenu + 2;
 
 struct WindowState {
   int window;
@@ -77,10 +80,9 @@ struct MessageCall {
   ContactFields contact = ContactFields::kNone;
   bool ticked = false;  // the box's state while a later message covers it
   std::uint64_t number = 0;
-  // While guarded the message has not taken the keyboard and the other
-  // windows are not disabled yet; `saved` holds their states once they are.
+  // While guarded the message leaves the keyboard with the window below and
+  // the other windows enabled; `saved` holds their states when it is not.
   bool guarded = false;
-  std::chrono::steady_clock::time_point shown{};
   std::vector<WindowState> saved{};
 };
 
@@ -215,15 +217,6 @@ void PresentMessage(const MessageCall& call) {
   if (!call.guarded) TakeKeyboard();
 }
 
-// The message's guard is over: it takes the keyboard, and the other windows
-// wait for its answer.
-void EndKeyGuard(MessageCall& call) {
-  call.guarded = false;
-  plat::HoldOffActivation(ids::kRequesterWindow, false);
-  call.saved = DisableOtherWindows();
-  TakeKeyboard();
-}
-
 // Before window 0 exists: the system's message box.
 std::int32_t ShowSystemMessage(std::string_view text, std::int32_t flags) {
   const MessageParts parts = SplitMessageText(text, true);
@@ -235,42 +228,35 @@ std::int32_t ShowSystemMessage(std::string_view text, std::int32_t flags) {
   return answer;
 }
 
-// Milliseconds left of the message's guard; 0 once it is over.
-long long GuardLeft(const MessageCall& call) {
-  using std::chrono::milliseconds;
-  const auto now = std::chrono::steady_clock::now();
-  const auto sinceShown = std::chrono::duration_cast<milliseconds>(now - call.shown);
-  if (sinceShown >= kGuardCeiling) return 0;
-  const long long first = (kFirstGuard - sinceShown).count();
-  const long long typing = kTypingPauseMs - plat::MillisecondsSinceTyping();
-  return std::max<long long>({first, typing, 0});
+// The answer of Return or Escape pressed alone to a message that leaves the
+// keyboard below: Ok, or Cancel for Escape where it shows; none to a
+// question, which waits for the mouse.
+std::int32_t AnswerOfKeyAlone(int menu) {
+  if (plat::GetGadgetData(ids::kMessageYesButton) == 1) return -1;
+  if (menu == kEscapeAloneMenu && plat::GetGadgetData(ids::kMessageCancelButton) == 1)
+    return MessageAnswer::kCancel;
+  if (menu == kEscapeAloneMenu || menu == kReturnAloneMenu) return MessageAnswer::kOk;
+  return -1;
 }
 
 std::int32_t WaitForAnswer(MessageCall& call) {
   bool playing = plat::GetGadgetState(ids::kTutorialPlayPauseButton) != 0;
   std::int32_t answer = -1;
   std::optional<plat::InputHold> hold;
-  if (call.guarded) hold.emplace();
+  std::optional<plat::KeysAlone> keys;
+  if (call.guarded) {
+    hold.emplace();
+    keys.emplace(ids::kRequesterWindow, kReturnAloneMenu, kEscapeAloneMenu, kAnswerPauseMs);
+  }
   while (answer < 0) {
-    plat::Event event;
-    if (call.guarded) {
-      const long long left = GuardLeft(call);
-      if (left <= 0) {
-        hold.reset();
-        EndKeyGuard(call);
-        continue;
-      }
-      event = plat::WaitEvent(static_cast<int>(left));
-      if (!event) continue;
-    } else {
-      event = plat::WaitEventForever();
-    }
+    const plat::Event event = plat::WaitEventForever();
     // Keys typed into another window before the message came up, or while
-    // it waits to take the keyboard, go there once the program's loop takes
+    // it leaves the keyboard there, go there once the program's loop takes
     // events again (the editing keys too), as do the clicks into the report
-    // boxes, the pupil list and lists; another window's new size or list
-    // choice is laid out and followed then.
-    if (event.window != ids::kRequesterWindow && plat::IsEventToHold(event)) {
+    // boxes, the toolbars, the pupil list and lists; another window's new
+    // size or list choice is laid out and followed then.
+    if (event.window != ids::kRequesterWindow && event.window != ids::kTutorialPlayerWindow &&
+        plat::IsEventToHold(event)) {
       if (!plat::HoldEvent(event)) RefuseHeldKey(event);
       continue;
     }
@@ -300,7 +286,12 @@ std::int32_t WaitForAnswer(MessageCall& call) {
         }
         break;
       case plat::EventKind::kMenu:
-        if (call.guarded || event.window != ids::kRequesterWindow || event.menu != ids::kMessageReturnMenu) break;
+        if (event.window != ids::kRequesterWindow) break;
+        if (call.guarded) {
+          answer = AnswerOfKeyAlone(event.menu);
+          break;
+        }
+        if (event.menu != ids::kMessageReturnMenu) break;
         if (plat::GetGadgetData(ids::kMessageYesButton) == 1) answer = MessageAnswer::kYes;
         else if (plat::GetGadgetData(ids::kMessageOkButton) == 1) answer = MessageAnswer::kOk;
         break;
@@ -382,10 +373,10 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
   if (!g_calls.empty() && g_checkBox != 0) g_calls.back()->ticked = plat::GetGadgetState(g_checkBox) != 0;
   // With no other window active last there is no typing for the guard to
   // keep (a desktop may pass the activation between windows as it comes up).
+  // A message that asks for contact details takes the keyboard for them.
   const int active = plat::ActiveWindow();
   const int typedInto = plat::LastActiveWindow();
-  call.guarded = typedInto >= 0 && typedInto != ids::kRequesterWindow;
-  call.shown = std::chrono::steady_clock::now();
+  call.guarded = typedInto >= 0 && typedInto != ids::kRequesterWindow && contact == ContactFields::kNone;
   if (!call.guarded) call.saved = DisableOtherWindows();
   g_calls.push_back(&call);
   PresentMessage(call);
@@ -417,6 +408,8 @@ std::int32_t ShowMessageWindow(std::string_view text, std::int32_t flags, std::i
 int MessageCheckBoxGadget() { return g_checkBox; }
 
 std::string MessageTextShown() { return g_calls.empty() ? std::string() : g_calls.back()->text; }
+
+bool MessageLeavesKeyboardBelow() { return !g_calls.empty() && g_calls.back()->guarded; }
 
 std::uint64_t MessageNumberShown() { return g_calls.empty() ? 0 : g_calls.back()->number; }
 

@@ -52,6 +52,12 @@ std::string MessageTextShown();
 // Counts the messages shown in this run: the number of the one on display, 0
 // while none waits. One message keeps its number however long it waits.
 std::uint64_t MessageNumberShown();
+// A message that comes up while the teacher works in another window leaves
+// the keyboard there until it is answered; Return or Escape pressed after a
+// pause of this long with no key answers it (a question waits for the mouse).
+inline constexpr long long kMessageAnswerPauseMs = 1000;
+// The message shown leaves the keyboard with the window below.
+bool MessageLeavesKeyboardBelow();
 
 // The text as a warning (flags with the Warning kind); the answer.
 std::int32_t ShowWarningMessage(std::string_view text, std::int32_t icon = 0, std::int32_t flags = 0);

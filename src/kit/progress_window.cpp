@@ -109,31 +109,29 @@ void ShowProgressStep(std::string_view text, std::int32_t total, bool tall) {
 
 namespace {
 
-// Acts on the clicks the waits of a run listen for and holds typing (the
-// editing keys too), the clicks into the report boxes, the pupil list and
-// lists, the choices made in lists and new window sizes for the program's
-// loop; drops every other event.
+// Acts at once on the clicks the waits of a run listen for (their Cancel);
+// holds typing (the editing keys too), the clicks into the report boxes,
+// the toolbars, the pupil list and lists, the choices made in lists and new
+// window sizes for the program's loop; drops every other event.
 void ActOnWaitEvent(const plat::Event& event) {
-  if (plat::IsEventToHold(event)) {
-    if (!plat::HoldEvent(event)) RefuseHeldKey(event);
-    return;
+  if (event.kind == plat::EventKind::kGadget && event.type == plat::GadgetEventType::kLeftClick) {
+    if (RunExitGadget != 0 && event.gadget == RunExitGadget) {
+      RunExitClicked = 1;
+      RequestAbortFlag = 1;
+      return;
+    }
+    switch (event.gadget) {
+      case ids::kGdprExportHelpButton: GdprExportClickFlags |= GdprExportClick::kHelp; return;
+      case ids::kGdprExportCancelButton: GdprExportClickFlags |= GdprExportClick::kCancel; return;
+      case ids::kProgressCancelButton: CancelServerWait(); return;
+      case ids::kPrintingCancelButton:
+        PrintCancelled = 1;
+        CancelStep(ids::kPrintingStepText, ids::kPrintingCancelButton);
+        return;
+      default: break;
+    }
   }
-  if (event.kind != plat::EventKind::kGadget || event.type != plat::GadgetEventType::kLeftClick) return;
-  if (RunExitGadget != 0 && event.gadget == RunExitGadget) {
-    RunExitClicked = 1;
-    RequestAbortFlag = 1;
-    return;
-  }
-  switch (event.gadget) {
-    case ids::kGdprExportHelpButton: GdprExportClickFlags |= GdprExportClick::kHelp; break;
-    case ids::kGdprExportCancelButton: GdprExportClickFlags |= GdprExportClick::kCancel; break;
-    case ids::kProgressCancelButton: CancelServerWait(); break;
-    case ids::kPrintingCancelButton:
-      PrintCancelled = 1;
-      CancelStep(ids::kPrintingStepText, ids::kPrintingCancelButton);
-      break;
-    default: break;
-  }
+  if (plat::IsEventToHold(event) && !plat::HoldEvent(event)) RefuseHeldKey(event);
 }
 
 }  // namespace

@@ -148,9 +148,10 @@ void DiscardWindowEvents(int window);
 bool IsTypingEvent(const Event& event);
 // What such a loop holds: typing, the choice of an entry of a combo box
 // (the program follows it once the loop is over, as it would have at once),
-// a press, click or double click of the left button on a canvas that takes
-// the keyboard or in a list (with the moves of a drag begun there and the
-// pointer's entering such a canvas before it), and a window's new size (the
+// a press, release, click or double click of the left or right button on a
+// canvas (a report box, the pupil list, a toolbar) or in a list (with the
+// moves of a drag begun on a canvas and the pointer's entering a canvas that
+// takes the keyboard before it), and a window's new size (the
 // program's loop lays the window out for it; a size dropped would leave
 // what the window holds laid out for its old size).
 bool IsEventToHold(const Event& event);
@@ -170,6 +171,18 @@ class InputHold {
   ~InputHold();
   InputHold(const InputHold&) = delete;
   InputHold& operator=(const InputHold&) = delete;
+};
+// While one lives (the last made counts), Return or Escape pressed alone
+// (with no modifier, after a pause of `pauseMs` with no key) reaches no
+// window, whichever has the keyboard: it posts menu item `returnMenu` or
+// `escapeMenu` of `window` instead. A key within a run of typing goes
+// where it was typed.
+class KeysAlone {
+ public:
+  KeysAlone(int window, int returnMenu, int escapeMenu, long long pauseMs);
+  ~KeysAlone();
+  KeysAlone(const KeysAlone&) = delete;
+  KeysAlone& operator=(const KeysAlone&) = delete;
 };
 // The menu items of `window` whose events are typing (replaces the earlier
 // list of the window; an empty list clears it).

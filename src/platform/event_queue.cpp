@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +24,8 @@ namespace plat {
 namespace detail {
 namespace {
 
+constexpr long long kNoKeyBefore = 24LL * 60 * 60 * 1000;  // a day: no key has been pressed
+
 struct QueueState {
   std::deque<Event> events;
   std::vector<Event> held;           // typing taken by a loop that does not serve it, oldest first
@@ -34,6 +39,19 @@ struct QueueState {
   int heldKeys = 0;          // keys pressed among the held events
   bool refusingKeys = false; // the bound was reached: the keys that follow are refused until one is held
   bool keepingFocus = false; // a click's focus change is being undone
+  struct Alone {
+    int window;
+    int returnMenu;
+    int escapeMenu;
+    long long pauseMs;
+  };
+  // Events at the head of the queue that PutBackHeldEvents put there and
+  // that are not taken yet, and the menu events posted ahead of them by the
+  // handler of the one taken last (a toolbar's command for its held click).
+  std::size_t putBack = 0;
+  std::size_t postedAhead = 0;
+  std::vector<Alone> keysAlone;  // KeysAlone objects alive, innermost last
+  int swallowedKey = 0;          // the Qt key taken as an answer, whose release goes nowhere either
 };
 
 QueueState& Queue() {
@@ -65,8 +83,11 @@ void ShowHeldChoice(const Event& e) {
 }
 
 Event Pop() {
-  auto& q = Queue().events;
+  auto& state = Queue();
+  auto& q = state.events;
   if (q.empty()) return {};
+  if (state.postedAhead > 0) --state.postedAhead;
+  else if (state.putBack > 0) --state.putBack;
   Event e = std::move(q.front());
   q.pop_front();
   if (e.choiceHeld) ShowHeldChoice(e);
@@ -173,33 +194,69 @@ int KeyboardHolder(int window) {
   return g != nullptr && g->window == window && IsKeyboardCanvas(gadget) ? gadget : -1;
 }
 
-// A click while input is held leaves the keyboard where it was: Qt gives it
-// to what was clicked as the button goes down; it goes back at once (a held
-// click gives it in its turn). A field or editor clicked, which takes typing
-// itself, keeps it, as with nothing waiting: the keys typed after the click
-// go into it.
+bool IsCanvas(int gadget) {
+  const GadgetRecord* g = FindGadget(gadget);
+  return g != nullptr && g->kind == GadgetKind::kCanvas;
+}
+
+// A click while input is held: Qt gives the keyboard to what was clicked as
+// the button goes down. A field or editor clicked keeps it, as with nothing
+// waiting: the keys typed after the click go into it. A report box, the
+// pupil list or a list clicked keeps it too unless a report box or the pupil
+// list had it: the keys typed after the click reach it, held, and go on to
+// the box that holds the keyboard once the held click has given it (not to
+// the field or list the keyboard was in, which would take them at once).
+// Where a canvas had it, it goes back there at once: the keys held from it
+// go, when taken, to the canvas holding the keyboard then, before the held
+// click or after it, each in its turn. Anything else clicked leaves the
+// keyboard where it was.
 void KeepFocusThroughClick(QWidget* old, QWidget* now) {
   auto& state = Queue();
   if (state.inputHolds == 0 || state.keepingFocus || old == nullptr || now == nullptr) return;
   if (QGuiApplication::mouseButtons() == Qt::NoButton) return;
   if (now->testAttribute(Qt::WA_InputMethodEnabled)) return;
   if (old->window() != now->window() || !old->isVisible() || Disposed(old)) return;
+  const int clicked = GadgetOfWidget(now);
+  if ((IsKeyboardCanvas(clicked) || IsList(clicked)) && !IsKeyboardCanvas(GadgetOfWidget(old))) return;
   state.keepingFocus = true;
   old->setFocus(Qt::OtherFocusReason);
   state.keepingFocus = false;
 }
 }  // namespace
 
+void TakeKeyboardFromField(int gadget) {
+  QWidget* clicked = GadgetWidgetOf(gadget);
+  QWidget* top = WindowWidgetOf(FindGadget(gadget) != nullptr ? FindGadget(gadget)->window : -1);
+  if (clicked == nullptr || top == nullptr || !clicked->isVisible()) return;
+  QWidget* focus = top->focusWidget();
+  if (focus == nullptr || focus == clicked || IsKeyboardCanvas(GadgetOfWidget(focus))) return;
+  auto& state = Queue();
+  state.keepingFocus = true;
+  clicked->setFocus(Qt::MouseFocusReason);
+  state.keepingFocus = false;
+}
+
 void EndHeldPresses(int window) {
-  auto& held = Queue().held;
-  std::map<int, Event> pressed;  // per gadget, the press or drag move held last
-  for (const Event& e : held) {
-    if (e.kind != EventKind::kGadget || e.window != window) continue;
+  auto& state = Queue();
+  auto& held = state.held;
+  // Per gadget, the press or drag move last held or queued and not yet
+  // released: a release already queued behind the held press ends it itself.
+  std::map<int, Event> pressed;
+  const auto follow = [&](const Event& e) {
+    if (e.kind != EventKind::kGadget || e.window != window) return;
     if (e.type == GadgetEventType::kLeftButtonDown) pressed[e.gadget] = e;
     else if (e.type == GadgetEventType::kLeftButtonUp) pressed.erase(e.gadget);
     else if (e.type == GadgetEventType::kMouseMove && pressed.count(e.gadget) != 0) pressed[e.gadget] = e;
-  }
+  };
+  for (const Event& e : held) follow(e);
+  for (const Event& e : state.events) follow(e);
   for (auto& [gadget, last] : pressed) {
+    const int pressedGadget = gadget;
+    if (std::none_of(held.begin(), held.end(), [pressedGadget](const Event& e) {
+          return e.kind == EventKind::kGadget && e.gadget == pressedGadget &&
+                 e.type == GadgetEventType::kLeftButtonDown;
+        }))
+      continue;  // pressed after the hold: its loop takes its release
     Event up = last;
     up.givesKeyboard = false;
     up.buttons &= ~MouseButton::kLeft;
@@ -288,6 +345,8 @@ int PendingEventCount() { return static_cast<int>(Queue().events.size()); }
 
 void DiscardEvents() {
   Queue().events.clear();
+  Queue().putBack = 0;
+  Queue().postedAhead = 0;
   Queue().held.clear();
   detail::RecountHeldKeys();
 }
@@ -330,20 +389,27 @@ bool IsComboBoxChoice(const Event& event) {
 }  // namespace
 
 namespace {
-// A left button's press, click or double click on a canvas that takes the
-// keyboard or in a list, and the moves of a drag begun there.
+// A press, release, click or double click of the left or right button on
+// a canvas (a report box, the pupil list, a toolbar and its pupil arrows)
+// or in a list, the moves of a drag begun on a canvas, and the pointer's
+// entering a canvas that takes the keyboard.
 bool IsClickToHold(const Event& event) {
   if (event.kind != EventKind::kGadget) return false;
   switch (event.type) {
     case GadgetEventType::kMouseEnter:  // the box under the pointer lays out its words for the click
+      return detail::IsKeyboardCanvas(event.gadget);
     case GadgetEventType::kLeftButtonDown:
     case GadgetEventType::kLeftButtonUp:
-      return detail::IsKeyboardCanvas(event.gadget);
+    case GadgetEventType::kRightButtonDown:
+    case GadgetEventType::kRightButtonUp:
+      return detail::IsCanvas(event.gadget);
     case GadgetEventType::kMouseMove:
-      return (event.buttons & MouseButton::kLeft) != 0 && detail::IsKeyboardCanvas(event.gadget);
+      return (event.buttons & (MouseButton::kLeft | MouseButton::kRight)) != 0 && detail::IsCanvas(event.gadget);
     case GadgetEventType::kLeftClick:
     case GadgetEventType::kLeftDoubleClick:
-      return detail::IsKeyboardCanvas(event.gadget) || detail::IsList(event.gadget);
+    case GadgetEventType::kRightClick:
+    case GadgetEventType::kRightDoubleClick:
+      return detail::IsCanvas(event.gadget) || detail::IsList(event.gadget);
     default:
       return false;
   }
@@ -370,9 +436,11 @@ bool HoldEvent(const Event& event) {
     const bool typing = event.type == GadgetEventType::kKeyDown || event.type == GadgetEventType::kKeyUp ||
                         event.type == GadgetEventType::kInput;
     if (typing) held.toKeyboardHolder = true;
-    if (event.type == GadgetEventType::kLeftButtonDown) held.givesKeyboard = true;
+    if (event.type == GadgetEventType::kLeftButtonDown || event.type == GadgetEventType::kRightButtonDown)
+      held.givesKeyboard = true;
   }
   if (detail::IsList(event.gadget) && IsClickToHold(event)) held.givesKeyboard = true;
+  if (held.givesKeyboard) detail::TakeKeyboardFromField(held.gadget);
   // A choice held again (the wait its turn began ended in another) keeps
   // the item recorded when it was first held.
   if (IsComboBoxChoice(event) && !event.choiceHeld) {
@@ -390,6 +458,9 @@ void PutBackHeldEvents() {
   auto& state = Queue();
   if (state.held.empty()) return;
   state.events.insert(state.events.begin(), state.held.begin(), state.held.end());
+  state.putBack = std::min(state.putBack + state.postedAhead, state.events.size() - state.held.size()) +
+                  state.held.size();
+  state.postedAhead = 0;
   state.held.clear();
   state.heldKeys = 0;
   state.refusingKeys = false;
@@ -406,6 +477,58 @@ InputHold::InputHold() {
 
 InputHold::~InputHold() { --Queue().inputHolds; }
 
+namespace {
+// Watches every key the application gets (while a KeysAlone lives): notes
+// its time, and takes Return or Escape pressed alone as the answer.
+class KeysAloneWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+    auto& state = Queue();
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyRelease) {
+      if (state.swallowedKey == 0 || key->key() != state.swallowedKey) return false;
+      if (!key->isAutoRepeat()) state.swallowedKey = 0;
+      return true;
+    }
+    if (!object->isWidgetType() && qobject_cast<QWindow*>(object) == nullptr) return false;
+    if (state.swallowedKey != 0 && key->key() == state.swallowedKey) {
+      event->accept();  // the answer's key, shown again, or held down: it goes nowhere either
+      return true;
+    }
+    // Qt shows each key to several objects (its window, the gadget, and
+    // first as a shortcut's key): the first decides, and notes the time.
+    const bool answerKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                            key->key() == Qt::Key_Escape) &&
+                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool alone = !state.keysAlone.empty() && answerKey && !key->isAutoRepeat() &&
+                       MillisecondsSinceTyping() >= state.keysAlone.back().pauseMs;
+    state.lastTyped = std::chrono::steady_clock::now();
+    state.typed = true;
+    if (!alone) return false;
+    const auto& taker = state.keysAlone.back();
+    state.swallowedKey = key->key();
+    PostMenuEvent(taker.window, key->key() == Qt::Key_Escape ? taker.escapeMenu : taker.returnMenu);
+    event->accept();
+    return true;
+  }
+};
+}  // namespace
+
+KeysAlone::KeysAlone(int window, int returnMenu, int escapeMenu, long long pauseMs) {
+  auto& state = Queue();
+  state.keysAlone.push_back({window, returnMenu, escapeMenu, pauseMs});
+  static QPointer<QObject> watch;
+  if (watch || qApp == nullptr) return;
+  watch = new KeysAloneWatch(qApp);
+  qApp->installEventFilter(watch);
+}
+
+KeysAlone::~KeysAlone() { Queue().keysAlone.pop_back(); }
+
 int HeldEventCount() { return static_cast<int>(Queue().held.size()); }
 
 void SetTypingMenuItems(int window, std::vector<int> menus) {
@@ -416,7 +539,7 @@ void SetTypingMenuItems(int window, std::vector<int> menus) {
 
 long long MillisecondsSinceTyping() {
   const auto& state = Queue();
-  if (!state.typed) return 24LL * 60 * 60 * 1000;
+  if (!state.typed) return detail::kNoKeyBefore;
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - state.lastTyped)
       .count();
 }
@@ -428,6 +551,18 @@ void PostMenuEvent(int window, int menu, int type, int data) {
   e.menu = menu;
   e.postedType = type;
   e.postedData = data;
+  // Posted while held events put back wait to be taken (a held click on a
+  // toolbar posts its command): it comes next, as it would have with no
+  // wait, before the keys and clicks made after that click.
+  auto& state = Queue();
+  if (state.putBack > 0 && state.waitCalls == 0 && state.postedAhead + state.putBack <= state.events.size()) {
+    state.events.insert(state.events.begin() + static_cast<std::ptrdiff_t>(state.postedAhead), e);
+    ++state.postedAhead;
+    for (QEventLoop* loop : state.waiting) loop->quit();
+    return;
+  }
+  state.putBack = 0;
+  state.postedAhead = 0;
   detail::PushEvent(e);
 }
 

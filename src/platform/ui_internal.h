@@ -155,6 +155,10 @@ void RecountHeldKeys();
 // later for a drag that never ends. The release (and its click) is held
 // after it, where the pointer was last held.
 void EndHeldPresses(int window);
+// A click on `gadget` (a canvas that takes the keyboard, a list) held while
+// a field or list has the keyboard: the gadget takes it now, so that the keys
+// typed after the click reach it (held) and not the field.
+void TakeKeyboardFromField(int gadget);
 
 // Windows with a transparent key colour take their shape again from what
 // they show (after a canvas in them was drawn on, or a resize).

@@ -33,6 +33,7 @@ using mainwindow_test::MessageCaption;
 using mainwindow_test::MessageShown;
 using mainwindow_test::UserListItem;
 using mainwindow_test::UserScript;
+using mainwindow_test::WriteBytes;
 
 constexpr const char* kAdministrator = "brookfield";
 constexpr const char* kAdministratorPassword = "Brookfield#Office1";

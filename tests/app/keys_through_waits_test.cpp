@@ -203,7 +203,7 @@ class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
                       else Press(row.keys);
                     })
               // Once the message has taken the keyboard, Return answers it.
-              .Then([] { return !MessageShown() || plat::ActiveWindow() == core::ids::kRequesterWindow; },
+              .Then([] { return !MessageShown() || mainwindow_test::MessageTakesKeys(); },
                     [&row, &run] {
                       if (!MessageShown()) run.notes.push_back(std::string(row.what) + ": the keys answered the message");
                       else plat::test::PressKeyboardKey(Key::kReturn);
@@ -331,7 +331,7 @@ TEST_F(KeysThroughWaits, APressAsAMessageComesUpIsNoDragOnceItIsAnswered) {
                   if (plat::ActiveWindow() != ids::kMainWindow) notes.push_back("the message took the keyboard at once");
                   EXPECT_TRUE(mouse(MouseAction::kLeftDown, kAt));
                 })
-          .Then([] { return plat::ActiveWindow() == core::ids::kRequesterWindow; },
+          .Then(mainwindow_test::MessageTakesKeys,
                 [&] {
                   mouse(MouseAction::kLeftUp, kAt);
                   plat::test::PressKeyboardKey(Key::kReturn);

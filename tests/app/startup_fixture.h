@@ -107,9 +107,14 @@ inline bool MessageShown() {
   return plat::IsWindow(core::ids::kRequesterWindow) && !plat::IsWindowHidden(core::ids::kRequesterWindow);
 }
 
-// A message has the keyboard: Return answers it. One that comes up while the
-// user types takes the keyboard a moment later.
-inline bool MessageTakesKeys() { return MessageShown() && plat::ActiveWindow() == core::ids::kRequesterWindow; }
+// A message answers Return: it has the keyboard, or it leaves the keyboard
+// with the window the user types in and no key has come for the pause after
+// which Return is an answer, not typing.
+inline bool MessageTakesKeys() {
+  if (!MessageShown()) return false;
+  if (plat::ActiveWindow() == core::ids::kRequesterWindow) return true;
+  return core::MessageLeavesKeyboardBelow() && plat::MillisecondsSinceTyping() >= core::kMessageAnswerPauseMs;
+}
 
 // The item of the user list showing a login, -1 when none.
 inline int UserListItem(std::string_view login) {

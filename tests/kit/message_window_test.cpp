@@ -34,9 +34,18 @@ std::function<void()> Click(int gadget) {
   return [gadget] { EXPECT_TRUE(plat::test::ClickGadget(gadget)); };
 }
 
-// Return pressed on the message once it has the keyboard (one that comes
-// up while the user types takes it a moment later).
+// Return pressed as an answer: in the message once it has the keyboard, or,
+// when it leaves the keyboard with the window below, alone after a pause in
+// the typing.
 void PressReturnOnceItTakesKeys() {
+  if (core::MessageLeavesKeyboardBelow()) {
+    if (plat::MillisecondsSinceTyping() < core::kMessageAnswerPauseMs) {
+      plat::test::RunLater(10, PressReturnOnceItTakesKeys);
+      return;
+    }
+    EXPECT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn));
+    return;
+  }
   if (plat::ActiveWindow() != ids::kRequesterWindow) {
     plat::test::RunLater(10, PressReturnOnceItTakesKeys);
     return;
@@ -323,8 +332,9 @@ TEST_F(MessageWindowTest, KeysTypedBeforeTheMessageAreHeldForTheirWindow) {
   plat::test::WatchActiveWindowsHidden();
   for (const int key : {int{'O'}, plat::Key::kSpace, plat::Key::kReturn}) ASSERT_TRUE(plat::test::PressKeyboardKey(key));
   // Come up while the user types, the message leaves the keyboard where it
-  // is for a moment: the space and Return typed on go to the window typed
-  // in, and answer nothing. Then Return answers it.
+  // is: the space and Return typed on go to the window typed in, and answer
+  // nothing. Then Return pressed alone, a second after the last key,
+  // answers it.
   const auto start = std::chrono::steady_clock::now();
   bool typedOn = false;
   EXPECT_EQ(Answer("Network system message:\x1bRequest failed.", MessageFlags::kWarning,
@@ -336,12 +346,70 @@ TEST_F(MessageWindowTest, KeysTypedBeforeTheMessageAreHeldForTheirWindow) {
                    }),
             MessageAnswer::kOk);
   EXPECT_TRUE(typedOn);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(core::kMessageAnswerPauseMs));
   // Down and up of each key, the characters of "O" and the spaces.
   EXPECT_EQ(plat::HeldEventCount(), 13);
   EXPECT_EQ(plat::ActiveWindow(), ids::kMainWindow);
   EXPECT_EQ(plat::ActiveGadget(), canvas);
   EXPECT_EQ(plat::test::ActiveWindowsHidden(), std::vector<int>{});
+}
+
+// A message that comes up while the user types in the main window: Return
+// and Escape within the typing go to the window typed in and answer
+// nothing, however long the message has been up; pressed alone (no key in
+// the pause before) they answer it, and reach no window. A question is
+// answered by the mouse only.
+TEST_F(MessageWindowTest, OnlyReturnOrEscapePressedAloneAnswersAMessageThatLeavesTheKeyboardBelow) {
+  const int canvas = plat::CanvasGadget(plat::kAnyNumber, 0, 0, 200, 100, plat::GadgetFlag::kKeyboard);
+  struct Row {
+    const char* what;
+    std::int32_t flags;
+    int key;
+    std::int32_t answer;  // -1: still up after the key alone (the No button then answers)
+  };
+  const std::vector<Row> rows = {
+      {"Return on Ok", MessageFlags::kWarning, plat::Key::kReturn, MessageAnswer::kOk},
+      {"Escape on Ok", MessageFlags::kWarning, plat::Key::kEscape, MessageAnswer::kOk},
+      {"Escape on Ok and Cancel", MessageFlags::kOkCancel, plat::Key::kEscape, MessageAnswer::kCancel},
+      {"Return on Ok and Cancel", MessageFlags::kOkCancel, plat::Key::kReturn, MessageAnswer::kOk},
+      {"Return on a question", MessageFlags::kQuestion | MessageFlags::kYesNo, plat::Key::kReturn, -1},
+      {"Escape on a question", MessageFlags::kQuestion | MessageFlags::kYesNo, plat::Key::kEscape, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    plat::SetActiveGadget(canvas);
+    plat::ActivateWindow(ids::kMainWindow);
+    plat::test::Pump(20);
+    plat::test::TakeAllEvents();
+    plat::DiscardEvents();
+    ASSERT_TRUE(plat::test::PressKeyboardKey('O'));
+    bool upAfterTyping = false;
+    bool upAfterTheKeyAlone = false;
+    const std::int32_t answer = Answer("Request failed.", row.flags, [&] {
+      // Typed on with the message up: the key is part of the typing.
+      EXPECT_TRUE(plat::test::PressKeyboardKey(row.key));
+      EXPECT_TRUE(plat::test::PressKeyboardKey('K'));
+      plat::test::RunLater(20, [&] {
+        upAfterTyping = !plat::IsWindowHidden(ids::kRequesterWindow);
+        plat::test::ForgetTyping();  // a pause: the next key comes alone
+        EXPECT_TRUE(plat::test::PressKeyboardKey(row.key));
+        plat::test::RunLater(20, [&] {
+          upAfterTheKeyAlone = !plat::IsWindowHidden(ids::kRequesterWindow);
+          if (upAfterTheKeyAlone) Click(ids::kMessageNoButton)();
+        });
+      });
+    });
+    plat::test::CancelRunLater();  // the look after the key alone, when it answered
+    EXPECT_TRUE(upAfterTyping);
+    EXPECT_EQ(answer, row.answer < 0 ? MessageAnswer::kNo : row.answer);
+    EXPECT_EQ(upAfterTheKeyAlone, row.answer < 0);
+    std::vector<int> keysDown;
+    plat::PutBackHeldEvents();
+    for (plat::Event e = plat::TakeEvent(); e; e = plat::TakeEvent())
+      if (e.kind == plat::EventKind::kGadget && e.gadget == canvas && e.type == plat::GadgetEventType::kKeyDown)
+        keysDown.push_back(e.key);
+    EXPECT_EQ(keysDown, (std::vector<int>{'O', row.key, 'K'})) << "the typing, in order, without the key alone";
+  }
 }
 
 TEST_F(MessageWindowTest, TimerEventsGoToTheMainWindowsHandler) {
@@ -406,7 +474,8 @@ TEST_F(MessageWindowTest, AMessageShownWhileAnotherWaitsGivesItBack) {
       EXPECT_TRUE(done);
       EXPECT_EQ(WindowBannerTable[ids::kRequesterWindow].caption, "Sure?");
       EXPECT_FALSE(plat::IsWindowHidden(ids::kRequesterWindow));
-      EXPECT_TRUE(plat::IsWindowDisabled(30)) << "the outer message still holds the windows";
+      EXPECT_TRUE(core::MessageLeavesKeyboardBelow()) << "the outer message leaves the keyboard in window 30";
+      EXPECT_FALSE(plat::IsWindowDisabled(30)) << "the window typed in takes the keys typed on";
       Click(ids::kMessageYesButton)();
     });
   });

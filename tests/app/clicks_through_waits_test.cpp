@@ -1,0 +1,187 @@
+// Clicks a teacher makes while the program waits, each followed by typing:
+// on the pupil list's Next arrow and on the editor toolbar's Undo; with the keyboard first in Amelia's English, the
+// statements' search field or the pupil list; during a save whose answer
+// the server holds and under a cut save's message. Each row ends as it does
+// with no wait: the same pupil shown, the keys typed after the click in the
+// same box at the caret, the search field as it was left.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ids.h"
+#include "core/records.h"
+#include "kit/message_window.h"
+#include "mainwindow/ids.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/toolbars.h"
+#include "platform/event.h"
+#include "platform/gadget.h"
+#include "platform/test_driver.h"
+#include "platform/ui_types.h"
+#include "platform/window.h"
+#include "program_fixture.h"
+#include "writing/writer_box.h"
+
+namespace {
+
+namespace ids = mainwindow::ids;
+using mainwindow_test::ClickSaveButton;
+using mainwindow_test::Editing;
+using mainwindow_test::MainWindowIdle;
+using mainwindow_test::MessageShown;
+using mainwindow_test::MessageTakesKeys;
+using mainwindow_test::ReportShown;
+using mainwindow_test::UserScript;
+using mainwindow_test::WaitWindowShown;
+using plat::test::MouseAction;
+using reportserver::Fault;
+
+enum class Start { kReportBox, kSearchField, kPupilList };
+enum class Click { kNextArrow, kUndo };
+enum class Wait { kNone, kHeldSave, kMessage };
+
+const char* NameOf(Start s) {
+  switch (s) {
+    case Start::kReportBox: return "keyboard in the report box";
+    case Start::kSearchField: return "keyboard in the search field";
+    case Start::kPupilList: return "keyboard in the pupil list";
+  }
+  return "?";
+}
+const char* NameOf(Click c) {
+  switch (c) {
+    case Click::kNextArrow: return "click on the Next arrow";
+    case Click::kUndo: return "click on the editor's Undo";
+  }
+  return "?";
+}
+const char* NameOf(Wait w) {
+  switch (w) {
+    case Wait::kNone: return "no wait";
+    case Wait::kHeldSave: return "a save whose answer is held";
+    case Wait::kMessage: return "a cut save's message";
+  }
+  return "?";
+}
+
+bool PressText(std::string_view text) {
+  bool reached = true;
+  for (const char c : text) {
+    const int key = c == ' ' ? plat::Key::kSpace : (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    reached &= plat::test::PressKeyboardKey(key, c >= 'A' && c <= 'Z' ? plat::Modifier::kShift : 0);
+  }
+  return reached;
+}
+
+// Clicks the named button of a toolbar canvas.
+void ClickToolbar(const mainwindow::Toolbar& bar, int canvas, std::string_view name) {
+  int x = -1;
+  for (const mainwindow::ToolbarButton& b : bar.buttons)
+    if (b.name == name) x = (b.left + b.right) / 2;
+  ASSERT_GT(x, 0) << name;
+  const int y = plat::GadgetHeight(canvas) / 2;
+  for (auto action : {MouseAction::kMove, MouseAction::kLeftDown, MouseAction::kLeftUp})
+    ASSERT_TRUE(plat::test::CanvasMouse(canvas, action, x, y));
+}
+
+// Where the keys typed after the click went: the pupil shown, the subject of
+// the box with the caret, whether the box shows " Z9" just before its caret
+// and how often Amelia's English does, and the search field's text.
+std::string Outcome() {
+  std::ostringstream out;
+  out << "pupil " << core::CurrentStudentId;
+  const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+  if (box == nullptr) {
+    out << ", no box with the caret";
+  } else {
+    const bool atCaret = box->caret >= 3 && box->text.compare(std::size_t(box->caret - 3), 3, " Z9") == 0;
+    out << ", caret in subject " << box->subject << (atCaret ? " after the keys" : " (keys not at the caret)");
+  }
+  out << ", search field \"" << plat::GetGadgetText(ids::kSearchField) << "\"";
+  return out.str();
+}
+
+class ClicksThroughWaits : public mainwindow_test::AmeliasEnglishTest {
+ protected:
+  // One program run playing every row with `wait`; the outcome of each.
+  std::vector<std::string> Run(Wait wait, std::vector<std::string>& notes) {
+    std::vector<std::string> outcomes;
+    UserScript script;
+    for (const Start start : {Start::kReportBox, Start::kSearchField, Start::kPupilList}) {
+      for (const Click click : {Click::kNextArrow, Click::kUndo}) {
+        const std::string row = std::string(NameOf(start)) + ", " + NameOf(click);
+        script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
+            .Then([] { return ReportShown(1); },
+                  [] { ASSERT_TRUE(plat::test::ClickGadget(mainwindow_test::FirstEditableTitle()->canvas)); })
+            .Then(Editing,
+                  [start] {
+                    // Typed into her English, then the keyboard goes where the row starts.
+                    PressText(" A1");
+                    if (start == Start::kSearchField) ASSERT_TRUE(plat::test::DesktopClick(ids::kSearchField));
+                    if (start == Start::kPupilList) mainwindow_test::ClickPupil(1);
+                  })
+            .Then([] { return ReportShown(1); },
+                  [this, wait] {
+                    if (wait == Wait::kHeldSave) server_->AddFault("saveparagraph", Fault::Delay(1500));
+                    if (wait == Wait::kMessage) server_->AddFault("saveparagraph", Fault::Drop());
+                    if (wait != Wait::kNone) ClickSaveButton();
+                  })
+            .Then(wait == Wait::kHeldSave ? WaitWindowShown
+                  : wait == Wait::kMessage ? MessageShown
+                                           : MainWindowIdle,
+                  [wait, click, row, &notes] {
+                    switch (click) {
+                      case Click::kNextArrow:
+                        ClickToolbar(mainwindow::StudentToolbarButtons, ids::kStudentToolbar, "Next");
+                        break;
+                      case Click::kUndo:
+                        ClickToolbar(mainwindow::EditorToolbarButtons, ids::kEditorToolbar, "Undo");
+                        break;
+                    }
+                    if (wait == Wait::kNone) return;  // typed once the click is done, as a person would
+                    PressText(" Z9");
+                    const bool waiting = wait == Wait::kHeldSave ? WaitWindowShown() : MessageShown();
+                    if (!waiting) notes.push_back(row + ": the wait was over before the keys");
+                  });
+        if (wait == Wait::kNone) script.Then(MainWindowIdle, [] { PressText(" Z9"); });
+        if (wait == Wait::kMessage)
+          script.Then([] { return !MessageShown() || MessageTakesKeys(); },
+                      [row, &notes] {
+                        if (!MessageShown()) notes.push_back(row + ": the keys or the click answered the message");
+                        else ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn));
+                      });
+        script.Then([] { return MainWindowIdle() && !writing::WriterBoxList.empty(); },
+                    [&outcomes] { outcomes.push_back(Outcome()); });
+      }
+    }
+    script.Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+    ForgetRun();
+    RestoreAmeliasEnglish();
+    return outcomes;
+  }
+};
+
+TEST_F(ClicksThroughWaits, EachClickIsDoneInItsTurnAndTheKeysFollowIt) {
+  std::vector<std::string> notes;
+  const std::vector<std::string> plain = Run(Wait::kNone, notes);
+  ASSERT_EQ(plain.size(), 6u);
+  for (const Wait wait : {Wait::kHeldSave, Wait::kMessage}) {
+    SCOPED_TRACE(NameOf(wait));
+    const std::vector<std::string> seen = Run(wait, notes);
+    ASSERT_EQ(seen.size(), plain.size());
+    std::size_t r = 0;
+    for (const Start start : {Start::kReportBox, Start::kSearchField, Start::kPupilList})
+      for (const Click click : {Click::kNextArrow, Click::kUndo}) {
+        EXPECT_EQ(seen[r], plain[r]) << NameOf(start) << ", " << NameOf(click);
+        ++r;
+      }
+  }
+  EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
+}
+
+}  // namespace
