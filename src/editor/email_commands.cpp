@@ -1,6 +1,8 @@
 #include "editor/email_commands.h"
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "core/file_util.h"
 #include "core/records.h"
@@ -20,6 +22,7 @@
 #include "platform/window.h"
 #include "server/mail_sender.h"
 #include "server/school_details_upload.h"
+#include "writing/student_document.h"
 
 namespace mainwindow {
 
@@ -118,7 +121,7 @@ void EmailTest() {
 }
 
 void EmailStart() {
-  const std::int32_t changes = TakeOverSettings();
+  std::int32_t changes = TakeOverSettings();
   // The Result cells tell only what this Start does.
   const int rows = plat::CountGadgetItems(kEmailRecipientsList);
   for (int row = 0; row < rows; ++row) plat::SetGadgetItemText(kEmailRecipientsList, row, "", 3);
@@ -165,6 +168,7 @@ void EmailStart() {
   AddEmailLogLine("\tE-Mail send started\r\n");
   EmailOutcome passedOver;
   std::string recipients;
+  std::vector<std::int32_t> runStudents;
   for (int row = 0; row < rows; ++row) {
     const std::int32_t studentId = plat::GetGadgetItemData(kEmailRecipientsList, row);
     const std::string address = Trimmed(plat::GetGadgetItemText(kEmailRecipientsList, row, 2));
@@ -179,12 +183,17 @@ void EmailStart() {
       continue;
     }
     const std::string id = std::to_string(studentId);
+    runStudents.push_back(studentId);
     recipients += id + "^" + address + "|";
     EmailLogText += "\tInternal id: " + id + "\tE-Mail: " + server::CleanHeaderValue(address) + "\r\n";
   }
   EmailOutcome outcome;
   if (!recipients.empty()) {
     if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+    // The settings typed go to the server before the run reads the
+    // school's details again.
+    SaveChangedSettings(std::exchange(changes, 0));
+    writing::BeginOutputRun(runStudents);
     outcome = EmailDocuments(core::LoginUsername, core::LoginPassword, recipients);
   }
   outcome.noAddress += passedOver.noAddress;
