@@ -1,7 +1,6 @@
 #include "editor/email_commands.h"
 
 #include <filesystem>
-#include <utility>
 #include <vector>
 
 #include "core/file_util.h"
@@ -121,7 +120,7 @@ void EmailTest() {
 }
 
 void EmailStart() {
-  std::int32_t changes = TakeOverSettings();
+  const std::int32_t changes = TakeOverSettings();
   // The Result cells tell only what this Start does.
   const int rows = plat::CountGadgetItems(kEmailRecipientsList);
   for (int row = 0; row < rows; ++row) plat::SetGadgetItemText(kEmailRecipientsList, row, "", 3);
@@ -190,10 +189,10 @@ void EmailStart() {
   EmailOutcome outcome;
   if (!recipients.empty()) {
     if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
-    // The settings typed go to the server before the run reads the
-    // school's details again.
-    SaveChangedSettings(std::exchange(changes, 0));
     writing::BeginOutputRun(runStudents);
+    // The school's details just read again hold the settings as saved: those
+    // typed in the window stand, and are saved after the run as before.
+    TakeOverSettings();
     outcome = EmailDocuments(core::LoginUsername, core::LoginPassword, recipients);
   }
   outcome.noAddress += passedOver.noAddress;
