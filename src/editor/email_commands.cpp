@@ -1,6 +1,7 @@
 #include "editor/email_commands.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "core/file_util.h"
 #include "core/records.h"
@@ -20,6 +21,7 @@
 #include "platform/window.h"
 #include "server/mail_sender.h"
 #include "server/school_details_upload.h"
+#include "writing/student_document.h"
 
 namespace mainwindow {
 
@@ -165,6 +167,7 @@ void EmailStart() {
   AddEmailLogLine("\tE-Mail send started\r\n");
   EmailOutcome passedOver;
   std::string recipients;
+  std::vector<std::int32_t> runStudents;
   for (int row = 0; row < rows; ++row) {
     const std::int32_t studentId = plat::GetGadgetItemData(kEmailRecipientsList, row);
     const std::string address = Trimmed(plat::GetGadgetItemText(kEmailRecipientsList, row, 2));
@@ -179,12 +182,17 @@ void EmailStart() {
       continue;
     }
     const std::string id = std::to_string(studentId);
+    runStudents.push_back(studentId);
     recipients += id + "^" + address + "|";
     EmailLogText += "\tInternal id: " + id + "\tE-Mail: " + server::CleanHeaderValue(address) + "\r\n";
   }
   EmailOutcome outcome;
   if (!recipients.empty()) {
     if (Services().queueChangedParagraphs) Services().queueChangedParagraphs();
+    writing::BeginOutputRun(runStudents);
+    // The school's details just read again hold the settings as saved: those
+    // typed in the window stand, and are saved after the run as before.
+    TakeOverSettings();
     outcome = EmailDocuments(core::LoginUsername, core::LoginPassword, recipients);
   }
   outcome.noAddress += passedOver.noAddress;

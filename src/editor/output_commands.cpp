@@ -120,6 +120,9 @@ class OutputRun {
   OutputRun() : remembered_(core::CurrentStudentId) {
     core::PrintCancelled = 0;
     LeftOutStudents.clear();
+    // What the run writes is what the server holds as it reaches each
+    // student, not what was read earlier in this sitting.
+    writing::BeginOutputRun(OutputStudentList);
     ahead_.emplace();
     EditorCanvasesHeldBack = true;
     writing::ListsDrawnWhenDue = true;
@@ -378,6 +381,19 @@ void PreviewCommand() {
     return;
   }
   if (RefusedInGroupWriting("preview")) return;
+  // The student shown, as the server holds the report now (with the
+  // teacher's own changes not yet saved).
+  if (core::CurrentStudentId != 0) {
+    QueueChangedParagraphs();
+    writing::BeginOutputRun({core::CurrentStudentId});
+    LeftOutStudents.clear();
+    if (const std::string failure = writing::LoadStudentForOutput(core::LoginUsername, core::LoginPassword);
+        !failure.empty()) {
+      LeftOutStudents.push_back(CurrentStudentName() + ": " + failure);
+      ReportIncomplete("Preview incomplete.", 0, 0, "preview(s)");
+      return;
+    }
+  }
   layouts::OpenPreviewWindow(0, kMainWindow);
   if (layouts::PageImageFailures > 0) {
     core::ShowWarningMessage("Preview incomplete:\x1b" + std::to_string(layouts::PageImageFailures) +

@@ -10,10 +10,14 @@
 #include "admin/dialog_frame.h"
 #include "core/ids.h"
 #include "core/program_values.h"
+#include "core/records.h"
 #include "core/server_value.h"
 #include "core/unicode_text.h"
 #include "exchange/gdpr_file_check.h"
+#include "exchange/gdpr_import_records.h"
 #include "exchange/gdpr_import_run.h"
+#include "exchange/gdpr_reader.h"
+#include "exchange/gdpr_windows.h"
 #include "exchange/ids.h"
 #include "kit/help_links.h"
 #include "kit/icon_images.h"
@@ -69,7 +73,8 @@ class WindowLog : public ImportLog {
 
 // The file the administrator chose, ".gdpr" added when its extension differs.
 std::optional<std::filesystem::path> ChooseImportFile() {
-  const std::string answer = plat::OpenFileRequester("GDPR Import", LastImportFile, "GDPR (*.gdpr)|*.gdpr");
+  const std::string answer =
+      plat::OpenFileRequester("GDPR Import", GdprChooserStart(LastImportFile, ""), "GDPR (*.gdpr)|*.gdpr");
   if (answer.empty()) return std::nullopt;
   LastImportFile = answer;
   std::filesystem::path path(answer);
@@ -77,11 +82,40 @@ std::optional<std::filesystem::path> ChooseImportFile() {
   return path;
 }
 
+// Whether the file's teachers hold the administrator of the account: the
+// teacher whose log-in is the account code (read with that code's key).
+bool FileHoldsAdministrator(const GdprArchive& archive, const std::string& account) {
+  if (account.empty()) return false;
+  core::ClearImportKey();
+  core::SetImportKey(account);
+  const JsonEntry entry = ReadJsonEntry(archive, import_entries::kUsers);
+  bool found = false;
+  if (entry.state == JsonEntryState::kRead) {
+    for (const core::UserRecord& user : ReadImportUsers(entry.document))
+      found = found || core::ToLowerText(core::TrimBlanks(user.login)) == account;
+  }
+  core::ClearImportKey();
+  return found;
+}
+
 struct ImportLoop {
   std::string account, user, password;
   WindowLog log;
   std::unique_ptr<GdprImportRun> run;
   bool open = true;
+
+  // The account code of the school whose file it is: the file's name (as
+  // the export proposes it), else the account signed in to, else the
+  // code the administrator types; empty when none names an administrator
+  // of the file (or the question was cancelled).
+  std::string AccountOfFile(const GdprArchive& archive, const std::string& stem) const {
+    const auto code = [](std::string_view text) { return core::ToLowerText(core::TrimBlanks(text)); };
+    for (const std::string& candidate : {code(stem), code(account)})
+      if (FileHoldsAdministrator(archive, candidate)) return candidate;
+    const std::string typed = code(plat::InputRequester(
+        "GDPR Import", "Which school's file is this? Type the school's account code:", ""));
+    return FileHoldsAdministrator(archive, typed) ? typed : std::string();
+  }
 
   void Load() {
     if (run && run->End() == ImportEnd::kRunning) {
@@ -100,9 +134,14 @@ struct ImportLoop {
              {why});
       return;
     }
-    const std::string adminName = core::ToLowerText(core::TrimBlanks(path->stem().string()));
+    const std::string adminName = AccountOfFile(*archive, path->stem().string());
+    if (adminName.empty()) {
+      Refuse(fileName + " was not imported: the school's account code is not known.",
+             {"The account code typed names no administrator among the file's teachers."});
+      return;
+    }
     core::ClearImportKey();
-    if (!adminName.empty()) core::SetImportKey(adminName);
+    core::SetImportKey(adminName);
     // The whole file is judged before the first request: an import cannot be undone.
     const GdprFileCheck check = CheckGdprFile(*archive);
     if (check.Refused()) {

@@ -1,5 +1,8 @@
 #include "exchange/gdpr_windows.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "admin/dialog_frame.h"
 #include "core/ids.h"
 #include "core/records.h"
@@ -11,6 +14,7 @@
 #include "kit/window_utils.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
+#include "platform/system.h"
 #include "platform/ui_types.h"
 #include "platform/window.h"
 
@@ -155,6 +159,16 @@ void OpenGdprInformationWindow(int owner) {
   plat::SetGadgetText(kGdprForgetDateField, GdprContactDateText(details.gdprdelete));
   plat::HideWindow(kGdprInformationWindow, false);
   plat::ActivateWindow(kGdprInformationWindow);
+}
+
+std::string GdprChooserStart(const std::string& last, std::string_view name) {
+  if (!last.empty()) return last;
+  std::filesystem::path folder = plat::UserFolder(plat::UserFolderKind::kDocuments);
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
+    folder = plat::UserFolder(plat::UserFolderKind::kHome);
+  }
+  return (folder / std::string(name)).string();
 }
 
 }  // namespace exchange

@@ -26,6 +26,11 @@ void MarkGdprLogLine(bool done);
 // Changes the text of the top line.
 void SetGdprLogLineText(std::string_view text);
 
+// Where the GDPR file choosers start: the file chosen last, else `name`
+// in the user's Documents folder (her home folder without one), never the
+// program's own data folder.
+std::string GdprChooserStart(const std::string& last, std::string_view name);
+
 // Whether a full download is offered: no full export yet (a year before
 // 2008), or the server's date past the last export plus 89 days.
 bool GdprFullDownloadAllowed(core::DateValue lastExport, core::DateValue serverDate);

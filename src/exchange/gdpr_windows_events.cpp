@@ -46,6 +46,9 @@ constexpr int kExportEventWait = 10;  // ms
 constexpr int kLastImageIndex = 8000;
 // The downloads show no progress of their own here.
 constexpr int kNoStatusBar = 0;
+// The full download asks the server for every list whatever its stamp: the
+// file holds what the server holds now, not the copies read at sign-in.
+constexpr std::int32_t kForced = 1;
 constexpr std::string_view kForgetDateMask = "%dd/%mm/%yyyy";
 
 // The list replies before the report periods, with their log lines.
@@ -86,7 +89,11 @@ class GdprExportRun {
       core::ShowWarningMessage("Already creating GDPR data file.");
       return;
     }
-    std::string file = plat::SaveFileRequester("GDPR Export", lastFile_, kGdprPattern);
+    // The name proposed is the account code's, which the restore reads as
+    // the school's own.
+    const std::string proposed =
+        core::ToLowerText(core::TrimBlanks(core::AccountCode)) + "." + std::string(kGdprExtension);
+    std::string file = plat::SaveFileRequester("GDPR Export", GdprChooserStart(lastFile_, proposed), kGdprPattern);
     if (core::TrimBlanks(file).empty()) return;
     lastFile_ = file;
     const std::string extension = fs::path(file).extension().string();
@@ -140,7 +147,7 @@ class GdprExportRun {
         return;
       case 10:
         AddGdprLogLine("Download Images List");
-        MarkGdprLogLine(server::DownloadImages(account, user_, password_, kNoStatusBar, 0) != 0);
+        MarkGdprLogLine(server::DownloadImages(account, user_, password_, kNoStatusBar, kForced) != 0);
         stepIndex_ = 0;
         downloadStep_ = 11;
         return;
@@ -175,7 +182,7 @@ class GdprExportRun {
     // Steps 2 to 8: the lists.
     const ListStep& list = kListSteps[downloadStep_ - 2];
     AddGdprLogLine(core::ApplyTerminology("Download " + std::string(list.what)));
-    MarkGdprLogLine(list.download(account, user_, password_, kNoStatusBar, 0) != 0);
+    MarkGdprLogLine(list.download(account, user_, password_, kNoStatusBar, kForced) != 0);
     if (downloadStep_ == 8) {
       savedReport_ = core::ReportList.CurrentIndex();
       stepIndex_ = 0;
@@ -195,7 +202,7 @@ class GdprExportRun {
     const std::string listLine = "Download Documents List for Report: " + name;
     AddGdprLogLine(listLine);
     server::LastServerError.clear();
-    server::DownloadDocuments(core::AccountCode, user_, password_, id, kNoStatusBar, 0);
+    server::DownloadDocuments(core::AccountCode, user_, password_, id, kNoStatusBar, kForced);
     if (!server::LastServerError.empty()) {
       SetGdprLogLineText(listLine + " (no documents)");
       MarkGdprLogLine(false);

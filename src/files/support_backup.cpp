@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/archive_library.h"
 #include "core/data_folders.h"
@@ -31,12 +35,28 @@ struct ArchiveCloser {
   void operator()(archive* a) const { api->archive_write_free(a); }
 };
 
+// A school's GDPR data file, whatever its name: one ending ".gdpr" in any
+// letter case, or a ZIP archive holding the school details' entry.
+bool IsGdprDataFile(const fs::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".gdpr") return true;
+  std::ifstream in(file, std::ios::binary);
+  char magic[4] = {};
+  if (!in.read(magic, sizeof magic) || std::string_view(magic, sizeof magic) != std::string_view("PK\x03\x04", 4)) {
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find("getdetails.json") != std::string::npos;
+}
+
 }  // namespace
 
 bool SupportBackupLeavesOut(const fs::path& root, const fs::path& file, const fs::path& ownAccount) {
   const std::string name = file.filename().string();
   for (std::string_view secret : kSecretFiles)
     if (name == secret) return true;
+  if (IsGdprDataFile(file)) return true;
   // Another teacher's account folder anywhere between the file and the root.
   const fs::path top = root.lexically_normal();
   for (fs::path folder = file.parent_path().lexically_normal(); !folder.empty() && folder != top;

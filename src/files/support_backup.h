@@ -7,6 +7,8 @@
 //   "local.txt"        the offline log-in checks (with the sync stamps)
 //   "last.json"        the last log-in's reply, kept for the offline log-in
 //   "getdetails.json"  the school details with the AI service key
+// and the school's GDPR data files wherever they were saved below it (any
+// file ending ".gdpr", or a ZIP archive holding "getdetails.json"),
 // and the account folders of every teacher but the signed-in one (an
 // account folder is one holding "personal.txt" or "istack.txt").
 // The archive is written readable by its owner only.

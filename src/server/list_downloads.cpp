@@ -1,5 +1,6 @@
 #include "server/list_downloads.h"
 
+#include <set>
 #include <system_error>
 
 #include "core/data_folders.h"
@@ -253,8 +254,11 @@ std::optional<Json> RequestReplyObject(std::string_view command, const RequestMe
 
 // --- The downloads --------------------------------------------------------------------------
 
-std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view user, std::string_view password,
-                                   int statusBar, std::int32_t force) {
+namespace {
+
+// DownloadSchoolDetails, its failures told as `display` says.
+std::int32_t DownloadDetails(std::string_view account, std::string_view user, std::string_view password,
+                             int statusBar, std::int32_t force, FailureDisplay display) {
   if (!SetSchoolFolder(account)) return 0;
   const std::string stamp = core::SchoolListStamps.details;
   const std::filesystem::path copyPath = ListCopyPath("getdetails");
@@ -278,12 +282,12 @@ std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view us
   std::int32_t result = 0;
   if ((stale || !copy) && !offline) {
     const std::optional<Json> reply =
-        RequestReplyObject("getdetails", CredentialBody(user, password), statusBar, FailureDisplay::kShow);
+        RequestReplyObject("getdetails", CredentialBody(user, password), statusBar, display);
     // A reply without the details is none: read, it would give the
     // school every default (the texts' encryption among them).
     if (reply && !HoldsSchoolDetails(*reply)) {
       LastServerError = std::string(kNotAnObjectText);
-      ShowWarningMessage(kNotAnObjectText);
+      if (display == FailureDisplay::kShow) ShowWarningMessage(kNotAnObjectText);
     } else if (reply && core::ReadSchoolDetails(*reply, copyPath, aiKey)) {
       // The reader keeps the reply as the local copy itself; the stamp follows
       // only once that copy holds the whole reply (a copy without the AI key
@@ -305,6 +309,13 @@ std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view us
   if (core::BuildBilingualNameMap(core::SchoolDetails.translate)) CallListHook(ListHooks().refreshWriterBoxTexts);
   core::ConvertColourSettings();
   return result;
+}
+
+}  // namespace
+
+std::int32_t DownloadSchoolDetails(std::string_view account, std::string_view user, std::string_view password,
+                                   int statusBar, std::int32_t force) {
+  return DownloadDetails(account, user, password, statusBar, force, FailureDisplay::kShow);
 }
 
 std::int32_t DownloadUsers(std::string_view account, std::string_view user, std::string_view password,
@@ -343,31 +354,27 @@ std::int32_t DownloadImages(std::string_view, std::string_view user, std::string
   return DownloadList(kImages, user, password, statusBar, force);
 }
 
-void RefreshAllLists() {
-  const std::string& account = core::AccountCode;
-  const std::string& user = core::LoginUsername;
-  const std::string& password = core::LoginPassword;
-  constexpr int bar = kWaitWindowStatusBar;
-  ShowProgressStep("Refreshing.", 10);
-  ShowProgressStep("Downloading latest school details list", 0);
-  DownloadSchoolDetails(account, user, password, bar, 1);
-  ShowProgressStep("Downloading latest teacher list", 0);
-  DownloadUsers(account, user, password, bar, 0);
-  ShowProgressStep("Downloading latest [form] list", 0);
-  DownloadForms(account, user, password, bar, 0);
-  ShowProgressStep("Downloading latest layouts list", 0);
-  DownloadProfiles(account, user, password, bar, 0);
-  ShowProgressStep("Downloading latest [student] list", 0);
-  DownloadStudents(account, user, password, bar, 0);
-  ShowProgressStep("Downloading latest subject list", 0);
-  DownloadSubjects(account, user, password, bar, 0);
-  ShowProgressStep("Downloading latest reports list", 0);
-  DownloadReports(account, user, password, bar, 0);
-  ShowProgressStep("Downloading latest image list and images", 0);
-  DownloadImages(account, user, password, bar, 0);
-  ShowProgressStep("Downloading latest documents list", 0);
-  DownloadDocuments(account, user, password, core::CurrentReportId, bar, 0);
+namespace {
 
+// The lists after the school details, each asked for when its stamp changed.
+struct ListRefreshStep {
+  std::string_view progress;
+  std::int32_t (*download)(std::string_view, std::string_view, std::string_view, int, std::int32_t);
+  const ListKind& kind;
+};
+constexpr ListRefreshStep kListRefreshSteps[] = {
+    {"Downloading latest teacher list", DownloadUsers, kUsers},
+    {"Downloading latest [form] list", DownloadForms, kForms},
+    {"Downloading latest layouts list", DownloadProfiles, kProfiles},
+    {"Downloading latest [student] list", DownloadStudents, kStudents},
+    {"Downloading latest subject list", DownloadSubjects, kSubjects},
+    {"Downloading latest reports list", DownloadReports, kReports},
+    {"Downloading latest image list and images", DownloadImages, kImages},
+};
+
+// The administration windows' lists and the student array refilled from
+// the lists now held.
+void RefillFromLists() {
   const ServerListHooks& hooks = ListHooks();
   CallListHook(hooks.fillTeachersList);
   CallListHook(hooks.fillFormsListGadget);
@@ -376,9 +383,63 @@ void RefreshAllLists() {
   CallListHook(hooks.fillImagesList, -2);
   CallListHook(hooks.fillReportsListGadget);
   CallListHook(hooks.fillDocumentsList);
+}
+
+}  // namespace
+
+void RefreshAllLists() {
+  const std::string& account = core::AccountCode;
+  const std::string& user = core::LoginUsername;
+  const std::string& password = core::LoginPassword;
+  constexpr int bar = kWaitWindowStatusBar;
+  ShowProgressStep("Refreshing.", 10);
+  ShowProgressStep("Downloading latest school details list", 0);
+  DownloadSchoolDetails(account, user, password, bar, 1);
+  for (const ListRefreshStep& step : kListRefreshSteps) {
+    ShowProgressStep(step.progress, 0);
+    step.download(account, user, password, bar, 0);
+  }
+  ShowProgressStep("Downloading latest documents list", 0);
+  DownloadDocuments(account, user, password, core::CurrentReportId, bar, 0);
+
+  RefillFromLists();
   ShowProgressStep("", 0);
   core::BuildStudentArray(user, password);
-  CallListHook(hooks.reloadStudentDocument, user, password);
+  CallListHook(ListHooks().reloadStudentDocument, user, password);
+}
+
+bool RefreshListsForOutput() {
+  if (core::OfflineMode.load() != 0) return false;
+  const std::string& account = core::AccountCode;
+  const std::string& user = core::LoginUsername;
+  const std::string& password = core::LoginPassword;
+  // Asked quietly: a server that cannot be reached now is told by the
+  // run's own downloads, pupil by pupil.
+  if (DownloadDetails(account, user, password, 0, 1, FailureDisplay::kQuiet) == 0) return false;
+  // Only the lists whose stamp moved are read: the others, as held, are
+  // what the server holds (and keep what memory holds beside them).
+  bool read = false;
+  for (const ListRefreshStep& step : kListRefreshSteps) {
+    if (IsSyncStampStale(0, step.kind.key, core::SchoolListStamps.*step.kind.stamp) == 0) continue;
+    step.download(account, user, password, 0, 0);
+    read = true;
+  }
+  if (!read) return true;
+  // A period's documents stamp travels in the report periods' list.
+  DownloadDocuments(account, user, password, core::CurrentReportId, 0, 0);
+  RefillFromLists();
+  // The students chosen for the output stay chosen in the list built again.
+  std::set<std::int32_t> selected;
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i) {
+    const core::StudentRecord& entry = core::StudentArray[static_cast<std::size_t>(i)];
+    if (entry.selected != 0) selected.insert(entry.id);
+  }
+  core::BuildStudentArray(user, password);
+  for (std::int32_t i = 0; i < core::StudentArrayCount; ++i) {
+    core::StudentRecord& entry = core::StudentArray[static_cast<std::size_t>(i)];
+    if (selected.contains(entry.id)) entry.selected = 1;
+  }
+  return true;
 }
 
 void InstallLoginSteps() {

@@ -104,6 +104,15 @@ std::int32_t DownloadImages(std::string_view account, std::string_view user, std
 // administration windows' lists, the student array and the open report.
 void RefreshAllLists();
 
+// Before an output run (printing, PDF and rich-text files, e-mail, the
+// preview): the school details asked for again; when a list's stamp in
+// them moved, those lists and the current period's documents list are
+// read, then the administration windows' lists and the student array
+// refilled (the open report is left to the run). Nothing is told: false,
+// with the lists as they were, offline or when the details could not be
+// had.
+bool RefreshListsForOutput();
+
 // Puts the downloads, the support package refresh and the sending of the
 // data-protection contact into the log-in's steps (LoginStepsInForce);
 // called once at start-up.

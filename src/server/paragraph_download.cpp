@@ -320,9 +320,15 @@ ParagraphReplyRead ReadParsedParagraphReply(const Ordered& root, bool stampDocum
         const std::string idText = Text(*id);
         if (idText.empty()) continue;
         result.ids.insert(idText);
+        const bool held = core::ParagraphMap.contains(idText);
         core::ParagraphRecord& paragraph = core::ParagraphMap[idText];
-        ApplyParagraphMembers(element, paragraph);
-        UpdateStatus(paragraph);
+        // A text held with a change still waiting to be saved keeps the
+        // teacher's words: its save meets the server's newer text as an
+        // edit conflict.
+        if (!held || !ChangeWaits(core::ReadWholeNumber(idText), paragraph)) {
+          ApplyParagraphMembers(element, paragraph);
+          UpdateStatus(paragraph);
+        }
         ++result.paragraphs;
         if (!stampDocuments) continue;
         const std::string documentKey = core::DocumentKey(paragraph.report_id, paragraph.student_id);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/date_text.h"
 #include "core/ids.h"
@@ -9,8 +10,10 @@
 #include "core/records.h"
 #include "core/selection_services.h"
 #include "core/student_array.h"
+#include "core/terminology.h"
 #include "core/unicode_text.h"
 #include "server/documents_ahead.h"
+#include "server/list_downloads.h"
 #include "server/paragraph_download.h"
 #include "server/request.h"
 #include "server/server_globals.h"
@@ -237,7 +240,21 @@ std::int32_t LoadStudentDocument(const std::string& user, const std::string& pas
   return student.id;
 }
 
+void BeginOutputRun(const std::vector<std::int32_t>& students) {
+  if (core::OfflineMode.load() != 0) return;
+  server::RefreshListsForOutput();
+  for (const std::int32_t id : students) {
+    if (core::DocumentRecord* document = CurrentDocument(id)) document->downloadStamp = 0;
+  }
+}
+
 std::string LoadStudentForOutput(const std::string& user, const std::string& password) {
+  // A student the lists no longer hold (taken out, or moved to another
+  // form, since the run's list was made) has no report to output here:
+  // opening would open another.
+  if (ArrayEntry(core::CurrentStudentId) == nullptr) {
+    return core::ApplyTerminology("The [student] is no longer in the list.");
+  }
   // The student shown may have been opened from what memory held (a
   // download that failed, or a picture): opened again, its report is asked
   // for once more.

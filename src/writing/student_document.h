@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace writing {
 
@@ -31,11 +32,20 @@ std::int32_t LoadStudentDocument(const std::string& user, const std::string& pas
 // not be downloaded: " and the server's reason); empty when it could.
 inline std::string LastStudentLoadFailure;
 
+// Begins an output run of the students (printing, PDF and rich-text files,
+// e-mail, the preview): the school's lists are brought up to date
+// (server::RefreshListsForOutput), and each student's report counts as not
+// yet downloaded, so that the run reads it from the server when it reaches
+// the student (a text still waiting to be saved keeps the teacher's words).
+// Nothing is asked offline.
+void BeginOutputRun(const std::vector<std::int32_t>& students);
+
 // Opens the current student's report for an output (printing, PDF and
 // rich-text files, e-mail): as LoadStudentDocument, and the student shown
 // already is opened again when the report was not downloaded in this run or
-// its opening failed. The reason it is not whole (LastStudentLoadFailure):
-// such a report is not to be output from what memory holds.
+// its opening failed. The reason it is not whole (LastStudentLoadFailure,
+// or that the student is no longer in StudentArray): such a report is not
+// to be output from what memory holds.
 std::string LoadStudentForOutput(const std::string& user, const std::string& password);
 
 // While set (an output run opening student after student), opening a

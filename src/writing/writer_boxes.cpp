@@ -344,7 +344,11 @@ void PublishStudentValues(const core::StudentRecord& s, const core::DocumentReco
   const std::string formName = core::FormNameById(formId);
   core::CurrentStudentFormName = ShownFormName(formName);
   SetClassTeachers(formId, formName);
-  CurrentStudentAttendance = AttendanceFromCounts(s.attended, s.late, s.unauthorised, s.total);
+  // The period's document as last read (its download may be newer than
+  // the student list's copy of its figures).
+  CurrentStudentAttendance = document != nullptr ? AttendanceFromCounts(document->attended, document->late,
+                                                                        document->unauthorised, document->total)
+                                                 : AttendanceFromCounts(s.attended, s.late, s.unauthorised, s.total);
   CurrentStudentDateOfBirth = s.dob == -1 ? 0 : s.dob;
   EditorBuildDate = core::NowDateValue();
   SessionsWord = core::SchoolDetails.sessions != 0 ? "sessions" : "days";

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/documents_folder.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "app/startup_fixture.h"
@@ -225,6 +227,24 @@ TEST_F(OutputRunTest, ThePreviewTurnsItsPagesAndPrintsWithoutLeavingPageBreaks) 
   EXPECT_EQ(core::CurrentStudentId, 1);
 }
 
+// A text a colleague saved after the pupil was shown is in the Preview:
+// opening it reads her report again.
+TEST_F(OutputRunTest, ThePreviewShowsTheTextAColleagueSavedAfterThePupilWasShown) {
+  Start();
+  Choose(1);
+  ASSERT_TRUE(server_.EditRecord("paragraphs", 1, {{"body", "[forename] reads widely. Zanzibarwise."}}));
+  server_.ClearRequests();
+  Menu(kMenuPreview);
+  ASSERT_TRUE(plat::IsWindow(layouts::kPreviewWindow));
+  EXPECT_FALSE(plat::IsWindowHidden(layouts::kPreviewWindow));
+  EXPECT_EQ(server_.RequestsFor("downloaddocument").size(), 1u);
+  EXPECT_TRUE(std::any_of(writing::WriterBoxList.begin(), writing::WriterBoxList.end(), [](const auto& box) {
+    return box.text.find("Zanzibarwise") != std::string::npos;
+  }));
+  ASSERT_TRUE(plat::test::ClickGadget(layouts::kPreviewExitButton));
+  RunWaitingEvents();
+}
+
 // The Preview, made as tall as its owner less 54 pixels (632 at least) and
 // centred on it, opens within the screen's free area (1000 pixels high
 // here) however tall or low the main window is.
@@ -378,8 +398,8 @@ TEST_F(OutputRunTest, CancelStopsARunBetweenStudents) {
 // The documents of the next students are asked for while one is drawn.
 // The list goes by surname: Amelia Hartley, Isla Kowalczyk, Oliver Nwosu.
 // Isla's reply is held back by the server, and Oliver's request comes in
-// meanwhile, not after it. Each document is asked for once (the reply
-// fetched ahead is the one used), and the output keeps the list's order.
+// meanwhile, not after it. Each document is asked for once in the run (the
+// reply fetched ahead is the one used), and the output keeps the list's order.
 TEST_F(OutputRunTest, TheNextStudentsDocumentsAreFetchedWhileTheOutputKeepsTheListsOrder) {
   Start();
   Choose(1);
@@ -402,7 +422,7 @@ TEST_F(OutputRunTest, TheNextStudentsDocumentsAreFetchedWhileTheOutputKeepsTheLi
   }
   ASSERT_EQ(byStudent["3"].size(), 1u);
   ASSERT_EQ(byStudent["2"].size(), 1u);
-  EXPECT_EQ(byStudent["1"].size(), 0u);  // shown already
+  EXPECT_EQ(byStudent["1"].size(), 1u);  // shown already, and read again for the run
   EXPECT_EQ(byStudent["3"][0].fault, "delay");
   EXPECT_LT(byStudent["2"][0].time - byStudent["3"][0].time, std::chrono::milliseconds(kHeldBackMs - 500));
 
@@ -697,23 +717,8 @@ TEST_F(OutputRunTest, AFileNoReaderOpensIsNamedToTheTeacher) {
 // folder; once she has chosen a folder, it starts there. The rich-text
 // commands' requester starts alike.
 TEST_F(OutputRunTest, TheFolderRequesterStartsInTheDocumentsFolderThenInTheFolderChosenLast) {
-  const fs::path documents = data_.path() / "home" / "Papers";
-  fs::create_directories(documents);
-  const fs::path config = data_.path() / "config";
-  fs::create_directories(config);
-  std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
-  // The teacher's XDG settings, for this test only.
-  struct ConfigHome {
-    explicit ConfigHome(const fs::path& folder) {
-      if (const char* before = std::getenv("XDG_CONFIG_HOME")) kept = before;
-      ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    }
-    ~ConfigHome() {
-      if (kept) ::setenv("XDG_CONFIG_HOME", kept->c_str(), 1);
-      else ::unsetenv("XDG_CONFIG_HOME");
-    }
-    std::optional<std::string> kept;
-  } configHome(config);
+  const mainwindow_test::DocumentsFolder papers(data_.path());
+  const fs::path documents = papers.path();
   LastPdfFolder.clear();
   LastPdfFiles.clear();
   LastRtfFolder.clear();
@@ -1110,6 +1115,225 @@ TEST_F(RtfRunTest, EachPupilsDocumentHoldsTheirOwnTextsWithTheOneJustSaved) {
     EXPECT_EQ(words, expected[pupil]) << LastRtfFiles[i];
     EXPECT_EQ(std::count(words.begin(), words.end(), "Zanzibarwise"), pupil == 3 ? 1 : 0) << LastRtfFiles[i];
   }
+}
+
+// The pages of a PDF file as small grey pictures (poppler's pdftoppm), in
+// order: two files whose pages read alike give the same pictures.
+std::vector<std::string> PagePictures(const std::string& file, const fs::path& scratch) {
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  Shell("pdftoppm -r 24 -gray '" + file + "' '" + (scratch / "page").string() + "'");
+  std::vector<fs::path> pages;
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) pages.push_back(entry.path());
+  std::sort(pages.begin(), pages.end());
+  std::vector<std::string> pictures;
+  for (const fs::path& page : pages) pictures.push_back(core::ReadWholeFile(page).value_or(""));
+  return pictures;
+}
+
+// The attachments of a message by file name, their Base64 text joined.
+std::map<std::string, std::string> Attachments(const std::string& message) {
+  std::map<std::string, std::string> found;
+  const std::string mark = "Content-Disposition: attachment; filename=\"";
+  for (std::size_t at = message.find(mark); at != std::string::npos; at = message.find(mark, at + 1)) {
+    const std::size_t nameEnd = message.find('"', at + mark.size());
+    const std::size_t start = message.find("\r\n\r\n", nameEnd);
+    const std::size_t end = message.find("\r\n--", start);
+    if (nameEnd == std::string::npos || start == std::string::npos || end == std::string::npos) break;
+    std::string data;
+    for (const char c : message.substr(start + 4, end - start - 4))
+      if (c != '\r' && c != '\n') data += c;
+    found[message.substr(at + mark.size(), nameEnd - at - mark.size())] = data;
+  }
+  return found;
+}
+
+// The administrator's program shows Amelia; then, on a colleague's
+// computer, her English text gains a sentence, her attendance changes (a
+// text of hers shows it) and her portrait is replaced. Each output of
+// Amelia and Rahim made in that same sitting (PDF per pupil, one PDF,
+// printing to a file, Text to Word, e-mail) is what a program signed in
+// afresh writes: the reports as the server holds them when the run
+// reaches the pupil.
+TEST_F(RtfRunTest, EachOutputHoldsWhatAColleagueChangedAfterThePupilWasShown) {
+  constexpr const char* kWord = "Zanzibarwise";
+  reportserver::SmtpPeer peer("starttls", 0, server_.CaFile().parent_path());
+  ASSERT_TRUE(peer.ready());
+  ASSERT_TRUE(server_.EditRecord("students", 1, {{"email", "parents.hartley@example.net"}}));
+  ASSERT_TRUE(server_.EditRecord(
+      "paragraphs", 2, {{"body", "[forename] is confident with fractions and attended [attended] sessions."}}));
+  ASSERT_TRUE(server_.EditDetails({{"variables",
+                                    {{"smtpserver", "127.0.0.1"},
+                                     {"smtpport", std::to_string(peer.port())},
+                                     {"smtpssl", std::to_string(server::kMailStartTls)},
+                                     {"smtpuser", "teacher"},
+                                     {"smtpfrom", "office@school.example"}}}}));
+  const auto signIn = [&] {
+    mainwindow_test::SignedInTest::SignInAgain(server_test::kAccount, server_test::kAdmin,
+                                               server_test::kAdminPassword);
+    InstallRecordingHooks();  // as the fixture's sign-in
+    writing::LastLoadedStudentId = -1;
+    core::Settings.OpenPdfAfterCreation = 0;
+    core::SchoolDetails.SmtpPassword = "s3cret";  // typed in the e-mail window, kept in memory only
+    Start();
+    Choose(1);
+    Select(4);
+  };
+
+  // What each output wrote: its files' page pictures or words, or the
+  // messages' pages by address.
+  using Written = std::map<std::string, std::vector<std::string>>;
+  struct Row {
+    const char* name;
+    std::function<Written()> make;
+  };
+  const auto pdfPages = [this](const std::vector<std::string>& files) {
+    Written written;
+    for (const std::string& file : files) {
+      written[fs::path(file).filename().string()] = PagePictures(file, folder_ / "pages");
+    }
+    return written;
+  };
+  bool firstEmail = true;
+  const Row rows[] = {
+      {"PDF per pupil",
+       [&] {
+         ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageNoButton},
+                                 {"Change PDF filename?", core::ids::kMessageNoButton}});
+         EXPECT_EQ(LastPdfFiles.size(), 2u);
+         return pdfPages(LastPdfFiles);
+       }},
+      {"one PDF",
+       [&] {
+         ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageYesButton}});
+         EXPECT_EQ(LastPdfFiles.size(), 1u);
+         return pdfPages(LastPdfFiles);
+       }},
+      {"print to a file",
+       [&] {
+         const std::string file = PrintInto("printed.pdf");
+         Menu(kMenuPrintSelected);
+         return pdfPages({file});
+       }},
+      {"Text to Word",
+       [&] {
+         plat::test::AnswerNextPath(folder_.string());
+         UserScript perPupil;
+         Answer(perPupil, {{"Single Word document?", core::ids::kMessageNoButton}});
+         EXPECT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordSelected, kMainWindow));
+         RunWaitingEvents();
+         EXPECT_TRUE(perPupil.Finished());
+         Written written;
+         for (const std::string& file : LastRtfFiles) written[fs::path(file).filename().string()] = RtfWordsOf(file);
+         EXPECT_EQ(written.size(), 2u);
+         return written;
+       }},
+      {"e-mail",
+       [&] {
+         const std::size_t before = peer.Messages().size();
+         EXPECT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
+         RunWaitingEvents();
+         UserScript answers;
+         Answer(answers, {{firstEmail ? "Sure?" : "Sent before.",
+                           firstEmail ? core::ids::kMessageYesButton : core::ids::kMessageNoButton},
+                          {"Completed E-Mail.", core::ids::kMessageOkButton}});
+         firstEmail = false;
+         EXPECT_TRUE(plat::test::ClickGadget(layouts::kEmailStartButton));
+         RunWaitingEvents();
+         EXPECT_TRUE(answers.Finished());
+         plat::test::ClickGadget(layouts::kEmailExitButton);
+         RunWaitingEvents();
+         Written written;
+         const std::vector<std::string> messages = peer.Messages();
+         for (std::size_t i = before; i < messages.size(); ++i) {
+           const std::size_t to = messages[i].find("X-Envelope-To: ");
+           const std::string address = messages[i].substr(to + 15, messages[i].find("\r\n", to) - to - 15);
+           for (const auto& [name, data] : Attachments(messages[i])) written[address].push_back(name + ":" + data);
+         }
+         EXPECT_EQ(written.size(), 2u) << layouts::EmailLogText;
+         return written;
+       }},
+  };
+
+  // The administrator's sitting: Amelia shown, then the colleague's changes.
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  DrawReport();
+  const reportserver::Json logo = server_.Record("images", 1);
+  ASSERT_TRUE(server_.EditRecord("paragraphs", 1,
+                                 {{"body", std::string("[forename] reads widely. ") + kWord + " is her new word."}}));
+  ASSERT_TRUE(server_.EditRecord("documents", 31, {{"attended", 99}}));
+  ASSERT_TRUE(server_.EditRecord("images", 3, {{"graphic", logo.at("graphic")}}));
+  server_.ClearRequests();
+  std::map<std::string, Written> sitting;
+  for (const Row& row : rows) {
+    folder_ = data_.path() / "sitting" / row.name;
+    fs::create_directories(folder_);
+    sitting[row.name] = row.make();
+  }
+  bool portraitAskedFor = false;
+  for (const auto& request : server_.RequestsFor("downloadimage"))
+    portraitAskedFor = portraitAskedFor || request.body.value("image", "") == "3";
+  EXPECT_TRUE(portraitAskedFor) << "the new portrait was never downloaded";
+
+  // A program signed in afresh, with the same outputs for comparison.
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    folder_ = data_.path() / "fresh" / row.name;
+    fs::create_directories(folder_);
+    const Written fresh = row.make();
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_TRUE(sitting[row.name] == fresh) << row.name << ": the sitting's output is not what the server holds";
+  }
+  bool wordWritten = false;
+  for (const auto& [file, words] : sitting["Text to Word"])
+    wordWritten = wordWritten || std::count(words.begin(), words.end(), kWord) == 1;
+  EXPECT_TRUE(wordWritten);
+}
+
+// The teacher types into Amelia's report and has not saved; a colleague
+// then saves another text for that same subject. The output run reads her
+// report again, and the teacher's words are neither lost nor left out:
+// her document holds them, her box still shows them and they still wait to
+// be saved.
+TEST_F(RtfRunTest, AnOutputRunKeepsTheTeachersWordsNotYetSaved) {
+  Start();
+  Choose(1);
+  DrawReport();
+  const writing::WriterBox* title = nullptr;
+  for (const writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type == writing::BoxTitle) title = &box;
+    if (box.type == writing::BoxReportText && box.locked == 0 && box.paragraph_id != 0 && title != nullptr) break;
+  }
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(plat::test::ClickGadget(title->canvas));
+  RunWaitingEvents();
+  ASSERT_NE(ActiveWriterBox(), nullptr);
+  const std::int32_t paragraph = ActiveWriterBox()->paragraph_id;
+  ASSERT_NE(paragraph, 0);
+  ASSERT_TRUE(plat::test::TypeText(ActiveWriterBox()->canvas, " Zanzibarwise"));
+  RunWaitingEvents();
+  ASSERT_TRUE(server_.EditRecord("paragraphs", paragraph, {{"body", "Written over on another computer."}}));
+  server_.ClearRequests();
+
+  plat::test::AnswerNextPath(folder_.string());
+  mainwindow_test::Messages messages;  // no reader opens the one document written here
+  messages.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kBackupMenu, kMenuWordSelected, kMainWindow));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  EXPECT_EQ(server_.RequestsFor("downloaddocument").size(), 1u);  // read again for the run
+  ASSERT_EQ(LastRtfFiles.size(), 1u);
+  const std::vector<std::string> words = RtfWordsOf(LastRtfFiles[0]);
+  EXPECT_EQ(std::count(words.begin(), words.end(), "Zanzibarwise"), 1) << Plain(words);
+  EXPECT_EQ(Plain(words).find("Written over"), std::string::npos) << Plain(words);
+  std::string texts;
+  for (const writing::WriterBox& box : writing::WriterBoxList)
+    texts += std::to_string(box.paragraph_id) + ": " + box.text + "\n";
+  EXPECT_NE(texts.find("Zanzibarwise"), std::string::npos) << texts;
+  EXPECT_TRUE(std::any_of(core::PendingSaveList.begin(), core::PendingSaveList.end(), [](const auto& entry) {
+    return entry.text.find("Zanzibarwise") != std::string::npos;
+  }));
 }
 
 // The school's own letter with "[forename]", the subject keys and a

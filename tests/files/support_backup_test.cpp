@@ -50,6 +50,13 @@ struct DataFolder {
     WriteBytes(other / "personal.txt", "[Settings]\n");
     WriteBytes(other / "istack.txt", "other teacher's unsent work");
     WriteBytes(root / "data" / "2" / "11.txt", "Report=2");
+    // The school's GDPR data files, wherever the administrator saved them
+    // and under any name, and an archive of her own that is none.
+    const std::string zipStart("PK\x03\x04", 4);
+    WriteBytes(root / "brookfield.gdpr", zipStart + "getdetails.json{\"telephone\":\"gdpr-secret-1\"}");
+    WriteBytes(own / "export1.GDPR", "gdpr-secret-2");
+    WriteBytes(school / "school file renamed", zipStart + "getusers.json gdpr-secret-3 getdetails.json");
+    WriteBytes(own / "photos.zip", zipStart + "holiday.png");
     fs::create_directories(root / "LibCurl32");
     WriteBytes(root / "LibCurl32" / "libcurl.dll", "binary");
   }
@@ -71,15 +78,16 @@ TEST(SupportBackup, TheArchivePassesUnzipAndHoldsNoSecretNorAnotherTeachersFolde
   const auto [listing, listed] = RunCommand("unzip -Z1 '" + zip.string() + "'");
   ASSERT_EQ(listed, 0) << listing;
   for (const char* kept : {"school1/getstudents.json", "school1/images/4.json", "school1/jsmith/personal.txt",
+                           "school1/jsmith/photos.zip",
                            "school1/jsmith/istack.txt", "school1/jsmith/backups/2/7.000", "data/2/11.txt"})
     EXPECT_NE(listing.find(kept), std::string::npos) << kept << " missing from\n" << listing;
   for (const char* left : {"proxy.txt", "licenses.txt", "local.txt", "last.json", "getdetails.json", "agreen",
-                           "libcurl"})
+                           "libcurl", "brookfield.gdpr", "export1.GDPR", "school file renamed"})
     EXPECT_EQ(listing.find(left), std::string::npos) << left << " in\n" << listing;
   // No secret in any byte of the archive's contents.
   const auto [contents, read] = RunCommand("unzip -p '" + zip.string() + "'");
   ASSERT_EQ(read, 0);
-  for (const char* secret : {"secret-proxy", "remembered", "pbkdf2", "sk-cached", "other teacher"})
+  for (const char* secret : {"secret-proxy", "remembered", "pbkdf2", "sk-cached", "other teacher", "gdpr-secret"})
     EXPECT_EQ(contents.find(secret), std::string::npos) << secret;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/documents_folder.h"
 #include "app/message_answers.h"
 #include "admin/program/admin_signed_in.h"
 #include "app/signed_in_fixture.h"
@@ -190,6 +191,44 @@ TEST_F(GdprExportRun, CachedDataOnlyCountsTheEntriesLeftOut) {
   const ToolRun unzip = RunTool("unzip -t '" + file.string() + "'");
   EXPECT_TRUE(unzip.ok) << unzip.output;
   EXPECT_EQ(RunTool("bsdtar -tf '" + file.string() + "'").output.find("getimages.json"), std::string::npos);
+}
+
+// The GDPR file's choosers start in the teacher's Documents folder, never in
+// the program's data folder: the export's proposing the account code's
+// name (the one the restore reads as the school's), the import's there
+// too.
+TEST_F(GdprExportRun, TheChoosersStartInTheDocumentsFolderAndTheExportProposesTheAccountsName) {
+  const mainwindow_test::DocumentsFolder papers(data_.path());
+  const fs::path documents = papers.path();
+  const auto startedIn = [](const char* kind) {
+    const auto log = plat::test::RequesterLog();
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+      if (it->kind == kind) return it->text;
+    return std::string("(no requester)");
+  };
+
+  messages_.Answer(core::ids::kMessageNoButton);  // the cached data only
+  SaveAs((exportFolder_ / "brookfield").string());
+  ExportFromTheMenu();
+  EXPECT_EQ(startedIn("savefile"), (documents / "brookfield.gdpr").string());
+  const fs::path written = exportFolder_ / "brookfield.gdpr";
+  EXPECT_TRUE(fs::exists(written));
+
+  // The import's chooser, cancelled, then the window closed.
+  messages_.Answer(core::ids::kMessageYesButton);
+  WhileRunning([] {
+    if (!plat::IsWindow(exchange::ids::kGdprImportWindow) || plat::IsWindowHidden(exchange::ids::kGdprImportWindow) ||
+        mainwindow_test::MessageShown())
+      return false;
+    plat::test::ClickGadget(exchange::ids::kGdprImportLoadButton);
+    plat::test::ClickGadget(exchange::ids::kGdprImportCancelButton);
+    return true;
+  });
+  ASSERT_TRUE(plat::test::ChooseMenuItem(mainwindow::ids::kAdvancedMenu, mainwindow::ids::kMenuGdprImport,
+                                         mainwindow::ids::kMainWindow));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  EXPECT_EQ(fs::path(startedIn("openfile")).parent_path(), documents);
 }
 
 TEST_F(GdprExportRun, CancelWhileWritingLeavesNoFile) {

@@ -411,9 +411,13 @@ TEST_F(GdprImportRun, ARefusedStudentGetsACrossAndTheCountAndTheWindowKeepsItsLo
   EXPECT_FALSE(Shown(kGdprImportWindow));  // closed with Cancel after the run
 }
 
-TEST_F(GdprImportRun, NoToTheQuestionSendsNothingAndARenamedFileStopsAtTheAdministrator) {
+// The school's file under another name than its account code: the
+// administrator is asked whose file it is; no answer, or a code that names
+// no administrator of the file, refuses it at Load with the reason and
+// sends nothing; the school's code, typed as it comes, restores it.
+TEST_F(GdprImportRun, NoToTheQuestionSendsNothingAndARenamedFileIsTakenOnceItsAccountIsKnown) {
   server_.ClearRequests();
-  const std::filesystem::path renamed = WriteFile("other school.gdpr", SampleSchoolFile(seed_));
+  const std::filesystem::path renamed = WriteFile("export1.gdpr", SampleSchoolFile(seed_));
   messages_.Answer(core::ids::kMessageNoButton);
   ASSERT_TRUE(plat::test::ChooseMenuItem(kAdvancedMenu, mainwindow::ids::kMenuGdprImport, kMainWindow));
   RunWaitingEvents();
@@ -421,13 +425,24 @@ TEST_F(GdprImportRun, NoToTheQuestionSendsNothingAndARenamedFileStopsAtTheAdmini
   EXPECT_FALSE(Shown(kGdprImportWindow));
   EXPECT_TRUE(server_.Requests().empty());
 
+  for (const char* typed : {"", "elmwood"}) {
+    SCOPED_TRACE(typed);
+    plat::test::ClearRequesterLog();
+    if (*typed != 0) plat::test::AnswerNextInput(typed);
+    Import(renamed);
+    const auto asked = plat::test::RequesterLog();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& r) { return r.kind == "input"; }));
+    EXPECT_TRUE(Logged("export1.gdpr was not imported: the school's account code is not known."))
+        << ::testing::PrintToString(log_);
+    EXPECT_TRUE(messages_.Saw("Nothing was sent to the server."));
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+  }
+
+  plat::test::AnswerNextInput(" Brookfield ");
+  log_.clear();
   Import(renamed);
-  EXPECT_TRUE(messages_.Saw("The GDPR import stopped before it finished"));
-  ASSERT_GE(log_.size(), 2u);
-  EXPECT_EQ(log_[0], "Unable to find admin user.");
-  EXPECT_EQ(marks_["Searching for user called 'other school'."], exchange::kLogCrossed);
-  for (const char* command : {"uploadsubject", "uploadstudent", "updateuser", "saveparagraph"})
-    EXPECT_TRUE(server_.RequestsFor(command).empty()) << command;
+  EXPECT_FALSE(Logged("Unable to find admin user.")) << ::testing::PrintToString(log_);
+  EXPECT_FALSE(server_.RequestsFor("uploadstudent").empty());
 }
 
 TEST_F(GdprImportRun, AReportTextWithoutAReplyInTimeIsCrossedAndNotSentAgain) {

@@ -25,7 +25,9 @@
 #include "core/records.h"
 #include "core/unicode_text.h"
 #include "exchange/changing_requests.h"
+#include "exchange/gdpr_file.h"
 #include "exchange/gdpr_import_records.h"
+#include "exchange/gdpr_reader.h"
 #include "exchange/program/gdpr_admin_driving.h"
 #include "exchange/ids.h"
 #include "kit/window_banner.h"
@@ -379,6 +381,45 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) 
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(after.at(list)[i], kept[i]) << list;
   }
   EXPECT_EQ(core::SchoolDetails.gdprname, named);
+}
+
+// The school changes after its administrator signed in (the details, the
+// e-mail settings and a record of every list the file holds, as other
+// computers change them): the export's full download reads each list from
+// the server again, so the file holds the changes, its restore sends
+// nothing, and the details in the file are the new ones.
+TEST_F(GdprRoundTrip, TheFileHoldsTheSchoolAsTheServerHoldsItWhenExportedAndItsRestoreSendsNothing) {
+  ASSERT_TRUE(server_.EditDetails({{"telephone", "01632 960777"},
+                                   {"variables", {{"smtpserver", "mail.changed.example"}, {"smtpport", "2525"}}}}));
+  const std::pair<const char*, Json> changes[] = {
+      {"users", {{"fullname", "Patricia Morgan-Reid"}}}, {"forms", {{"matched", "7 Alpha|Seven A"}}},
+      {"profiles", {{"name", "Lower school, revised"}}}, {"students", {{"surname", "Hartley-Moss"}}},
+      {"subjects", {{"name", "English Language"}}},      {"reports", {{"name", "Autumn term, revised"}}},
+      {"images", {{"name", "Crest, revised"}}}};
+  for (const auto& [list, values] : changes) {
+    const std::vector<Json> records = server_.Records(list);
+    ASSERT_FALSE(records.empty()) << list;
+    ASSERT_TRUE(server_.EditRecord(list, TripId(records.back()), values)) << list;
+  }
+
+  fs::path file;
+  ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
+  const auto before = AllRecords();  // with the date of this export
+  std::string error;
+  const auto archive = exchange::GdprArchive::OpenFile(file, &error);
+  ASSERT_TRUE(archive.has_value()) << error;
+  const exchange::JsonEntry details = exchange::ReadJsonEntry(*archive, "getdetails.json");
+  ASSERT_EQ(details.state, exchange::JsonEntryState::kRead);
+  EXPECT_EQ(TripValue("details", details.document, "telephone"), "01632 960777");
+  EXPECT_NE(details.document.value("variables", "").find("smtpport=2525\r"), std::string::npos);
+
+  server_.ClearRequests();
+  messages_.Start();
+  Import(file);
+  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+  const auto after = AllRecords();
+  for (const auto& [list, kept] : before) EXPECT_EQ(after.at(list), kept) << list;
 }
 
 // Others change the school on the server after its administrator signed
