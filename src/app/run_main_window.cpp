@@ -30,6 +30,7 @@
 #include "editor/group_writing.h"
 #include "editor/maintenance_commands.h"
 #include "editor/output_commands.h"
+#include "editor/report_editor_events.h"
 #include "editor/spellchecker.h"
 #include "editor/tool_windows.h"
 #include "editor/view_options.h"
@@ -302,6 +303,9 @@ bool FinishMainWindowStartUp() {
   layouts::EditorDrawingMode = 1;
   ChooseStartingSubject();
   if (Services().showStatementsForSubject) Services().showStatementsForSubject(core::Settings.LastBankText);
+  // The panel shows no box's subject now: the box the caret goes to (the
+  // subject last used, once the loop runs) points it at its own bank.
+  StatementPanelSubjectKey.clear();
   SelectStartingStatementSource();
   // The first pupil's report opens as any later choice does: at the current
   // subject, its text ready for typing. It was loaded before the subject was

@@ -260,6 +260,7 @@ void WireProgram() {
     if (plat::IsGadget(ids::kEditorArea)) plat::SetGadgetAttribute(ids::kEditorArea, plat::GadgetAttribute::kScrollY, y);
   };
   editor.drawStatementList = [] { DrawStatementList(0, 0); };
+  editor.followCaretSubject = FollowCaretSubject;
   // A change of a school font fits the boxes drawn in it again.
   editor.fitWriterBoxHeight = FitWriterBoxHeight;
   // The statement search lays out the main window's statement panel and
@@ -784,6 +785,7 @@ std::vector<HookState> ProgramHooks() {
     add(h, "writing::EditorHooks().layoutReportEditor", bool(e.layoutReportEditor));
     add(h, "writing::EditorHooks().scrollToSubject", bool(e.scrollToSubject));
     add(h, "writing::EditorHooks().drawStatementList", bool(e.drawStatementList));
+    add(h, "writing::EditorHooks().followCaretSubject", bool(e.followCaretSubject));
     add(h, "writing::EditorHooks().measureEditedBox", bool(e.measureEditedBox));
     add(h, "writing::EditorHooks().scrollEditorTo", bool(e.scrollEditorTo));
     add(h, "writing::EditorHooks().pushUndoSnapshot", bool(e.pushUndoSnapshot));

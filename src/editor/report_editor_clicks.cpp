@@ -271,6 +271,8 @@ void HandleReportTextClick(WriterBox& box, int x, int y, int h, int modifiers) {
   if (BoxSelectable(box)) TrackSubject(box);
 }
 
+void FollowCaretSubject(WriterBox& box) { TrackSubject(box); }
+
 void HandleHeadingClick(WriterBox& heading, bool rightClick) {
   core::CurrentSubjectName = heading.text;
   std::string subHeading;

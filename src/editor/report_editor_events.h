@@ -71,6 +71,9 @@ void HandleEditorKeyDown(writing::WriterBox& box, int key, int modifiers);
 void HandleEditorCharacter(writing::WriterBox& box, char32_t character);
 void HandleReportTextClick(writing::WriterBox& box, int x, int y, int h, int modifiers);
 void HandleHeadingClick(writing::WriterBox& box, bool rightClick);
+// The subject of the box the caret went to becomes the current one and the
+// statement panel shows its bank (as a click on the box does).
+void FollowCaretSubject(writing::WriterBox& box);
 void HandleGridClick(writing::WriterBox& box, int x, int y, int h);
 
 // Draws the box with the caret recording the cells of its drawn characters.

@@ -521,6 +521,10 @@ int DrawStatementList(int /*mouseX*/, int mouseY) {
   std::int32_t base = 0;
   std::int32_t count = found.count;
   if (const writing::TopicRow* row = SelectedTopicRow()) {
+    // A topic without levels lists its own statements (slot 0); with levels,
+    // those of the level pressed.
+    base = row->firstIndex[0];
+    count = row->count[0];
     for (int j = 0; j < kStatementChoiceCount; ++j) {
       if (plat::GetGadgetState(kFirstStatementChoice + j) != 0 &&
           !plat::GetGadgetText(kFirstStatementChoice + j).empty()) {

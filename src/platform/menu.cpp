@@ -33,12 +33,18 @@ QAction* FindItem(int menu, int item) {
   return m != nullptr ? FindItem(m->menu, item) : nullptr;
 }
 
+// A menu text as Qt takes it: an "&" is shown as written, never taken as
+// the mark of a shortcut letter ("Symbols & marks").
+QString MenuText(std::string_view text) { return Q(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QMenu* BuildingMenu() {
   auto& build = Ui().menuBuild;
   return build.empty() ? nullptr : build.back();
 }
 
 }  // namespace
+
+std::string ShownMenuText(const QString& text) { return U(QString(text).replace(QStringLiteral("&&"), QStringLiteral("&"))); }
 
 // For the test driver: triggers an item as the user's choice over `window`.
 bool TriggerMenuItem(int menu, int item, int window) {
@@ -87,7 +93,7 @@ void FreeMenu(int menu) {
 void AddMenuItem(int item, std::string_view text, int image) {
   QMenu* menu = BuildingMenu();
   if (menu == nullptr) return;
-  QAction* action = menu->addAction(SmallIconOf(image), Q(text));
+  QAction* action = menu->addAction(SmallIconOf(image), MenuText(text));
   action->setData(item);
   QMenu* root = Ui().menuBuild.front();
   QObject::connect(action, &QAction::triggered, [root, item, action](bool checked) {
@@ -107,7 +113,7 @@ void AddMenuSeparator() {
 void OpenSubMenu(std::string_view title, int image) {
   QMenu* menu = BuildingMenu();
   if (menu == nullptr) return;
-  QMenu* sub = menu->addMenu(SmallIconOf(image), Q(title));
+  QMenu* sub = menu->addMenu(SmallIconOf(image), MenuText(title));
   Ui().menuBuild.push_back(sub);
 }
 
@@ -138,12 +144,12 @@ bool IsMenuItemDisabled(int menu, int item) {
 }
 
 void SetMenuItemText(int menu, int item, std::string_view text) {
-  if (QAction* action = FindItem(menu, item)) action->setText(Q(text));
+  if (QAction* action = FindItem(menu, item)) action->setText(MenuText(text));
 }
 
 std::string GetMenuItemText(int menu, int item) {
   QAction* action = FindItem(menu, item);
-  return action != nullptr ? U(action->text()) : std::string();
+  return action != nullptr ? detail::ShownMenuText(action->text()) : std::string();
 }
 
 void ShowPopupMenu(int menu, int window, int x, int y) {

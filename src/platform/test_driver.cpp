@@ -44,6 +44,7 @@ Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, con
 namespace plat {
 namespace detail {
 QMenu* MenuOf(int menu);
+std::string ShownMenuText(const QString& text);
 bool TriggerMenuItem(int menu, int item, int window);
 bool DeliverDrop(int gadget, QMimeData* mime);
 QMimeData* PrivateDragData(int privateType, int source);
@@ -474,7 +475,7 @@ std::vector<MenuItemInfo> MenuItems(int menu) {
     for (QAction* action : m->actions()) {
       MenuItemInfo info;
       info.depth = depth;
-      info.text = U(action->text());
+      info.text = ShownMenuText(action->text());
       info.checked = action->isChecked();
       info.disabled = !action->isEnabled();
       if (!action->isSeparator() && action->menu() == nullptr && action->data().isValid())

@@ -393,6 +393,7 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
                            int statusBar) {
   LastServerError.clear();
   core::ServerUnreachable.store(0);
+  LoginServerNotReached = 0;
   // The password is sent and kept only as digests: without libcrypto there is
   // no log-in, online or offline.
   std::string cryptoError;
@@ -447,6 +448,7 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
     }
   }
 
+  LoginServerNotReached = notReached ? 1 : 0;
   // The offline log-in: only when the server could not be reached. In
   // offline mode the failed log-in lists the conditions itself.
   bool fromCache = false;
@@ -467,10 +469,9 @@ std::int32_t ValidateLogin(std::string_view accountCode, std::string_view login,
         if (!offline) {
           OpenServerStatusPage();
           core::ServerUnreachable.store(1);
-          if (!AskYesNo(OfflineQuestion(notReached))) {
-            LastServerError.clear();
-            return 0;
-          }
+          // No to offline mode: the log-in fails for want of the server, its
+          // reason kept for the message that says so.
+          if (!AskYesNo(OfflineQuestion(notReached))) return 0;
           // The teacher chose to work offline: from here on the run reads
           // its kept copies, as a log-in in offline mode does.
           core::OfflineMode.store(1);
@@ -549,8 +550,16 @@ LoginOutcome LogInAndDownloadAll(bool commandLineLogin) {
   ShowProgressStep("Logging in", 11);
 
   if (!ValidateLogin(core::AccountCode, core::LoginUsername, core::LoginPassword, kWaitWindowStatusBar)) {
-    ++LoginAttemptCount;
     SetWaitWindowVisible(false);
+    if (LoginServerNotReached != 0 && !offline) {
+      // No answer came: no wrong username or password, and no failed
+      // log-in counted towards the limit.
+      ShowErrorWithDetail(std::string(kServerNotReachedText), LastServerError);
+      SetWaitWindowVisible(true);
+      ShowProgressStep("", 0);
+      return LoginOutcome::kRefused;
+    }
+    ++LoginAttemptCount;
     ShowErrorWithDetail(FailedLoginMessage(), LastServerError);
     SetWaitWindowVisible(true);
     ShowProgressStep("", 0);

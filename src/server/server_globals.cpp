@@ -10,6 +10,7 @@ std::filesystem::path LocalSyncFilePath;
 std::int32_t CurrentCustomerId = 0;
 std::int32_t LoginCompleted = 0;
 std::int32_t LoginAttemptCount = 0;
+std::int32_t LoginServerNotReached = 0;
 std::string LatestVersionText;
 std::int32_t UpdateOnExit = 0;
 std::int32_t BetasAllowed = 0;

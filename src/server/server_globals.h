@@ -30,6 +30,7 @@ extern std::filesystem::path LocalSyncFilePath;  // the school folder's "local.t
 extern std::int32_t CurrentCustomerId;          // 'customer' of the log-in reply
 extern std::int32_t LoginCompleted;             // 1 once the log-in has succeeded
 extern std::int32_t LoginAttemptCount;          // failed log-in attempts of this run
+extern std::int32_t LoginServerNotReached;      // 1: the last log-in got no answer of the server
 extern std::string LatestVersionText;           // the newest version the server offers
 extern std::int32_t UpdateOnExit;               // 1: the new program is fetched at the end of the run
 extern std::int32_t BetasAllowed;               // 1: the release offered is a beta release

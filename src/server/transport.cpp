@@ -329,6 +329,8 @@ AttemptResult RunHttpClientAttempt(const Attempt& attempt) {
       break;
     case plat::HttpOutcome::kFailed:
       result.error = "Request failed.";
+      // Why, in the transport's words (the connection refused, the name not found ...).
+      if (!response.errorText.empty()) result.error += " " + response.errorText;
       break;
     case plat::HttpOutcome::kAborted:
     case plat::HttpOutcome::kIdleTimeout:

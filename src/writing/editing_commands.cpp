@@ -375,6 +375,8 @@ void ActivateBox(WriterBox& box) {
   box.active = 1;
   MeasureBox(box);
   ConvertWordAtCursor();
+  // The statement panel shows the bank of the subject the caret is in.
+  if (core::GroupWritingMode == 0 && EditorHooks().followCaretSubject) EditorHooks().followCaretSubject(box);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ struct ReportEditorHooks {
   std::function<void(const std::string& subjectName)> scrollToSubject;
   // Redraws the statement list (DrawStatementList).
   std::function<void()> drawStatementList;
+  // Points the statement panel at the subject of the box the caret went to,
+  // as a click on the box does.
+  std::function<void(WriterBox& box)> followCaretSubject;
 
   // The editing commands (editing_commands.h):
   // Measures a box of the editor again after its text changed, its word

@@ -1,6 +1,7 @@
 #include "writing/group_text.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/date_text.h"
 #include "core/program_values.h"
@@ -24,8 +25,8 @@ constexpr int kGroupStatusBar = 0;
 constexpr int kGroupStatusProgressField = 2;
 constexpr int kInternetStatusBar = 8;
 constexpr std::int32_t kImageAi = 218;
-constexpr std::string_view kStandInForename = "Alex";
-constexpr std::string_view kStandInSurname = "Taylor";
+constexpr std::string_view kStandInForename = kMadeUpForename;
+constexpr std::string_view kStandInSurname = kMadeUpSurname;
 constexpr std::string_view kRewritePrompt =
     "rewrite the text below with different text that has the same meaning whilst using easy to understand words\r";
 
@@ -182,13 +183,24 @@ GroupTextOutcome DistributeGroupText(const std::function<void()>& leaveGroupWrit
   const WriterBox* groupBox = WriterBoxList.FindKeep([](const WriterBox& b) { return b.type == BoxReportText; });
   WriterBox group;
   if (groupBox != nullptr) group = *groupBox;
-  const std::string groupText = group.text;
   const std::int32_t subjectId = GroupSubjectId;
   // The answer is used only in the school's current period: elsewhere the
   // service is not asked (each request is charged).
   const bool aiWanted = GroupAiRewrite == 1 && core::CurrentReportId == core::SchoolDetails.report;
 
   const std::int32_t count = core::StudentArrayCount;
+  // No pupil's name goes to the service or into another pupil's report: the
+  // names of every pupil chosen and of the current one, in any case, become
+  // the made-up pupil's and then the name placeholders, which each report
+  // fills in with its own pupil's.
+  std::vector<PupilNames> names;
+  for (std::int32_t index = 0; index < count; ++index) {
+    const core::StudentRecord& student = core::StudentArray[static_cast<std::size_t>(index)];
+    if (student.selected != 0 || student.id == core::CurrentStudentId)
+      names.push_back({student.forename, student.knownas, student.surname});
+  }
+  names.push_back({core::CurrentStudentForename, core::CurrentStudentKnownAs, core::CurrentStudentSurname});
+  const std::string groupText = MadeUpNamesAsPlaceholders(PupilNamesAsMadeUp(group.text, names));
   for (std::int32_t index = 0; index < count; ++index) {
     MoveProgress(count > 0 ? index * 100 / count : 0);
     const core::StudentRecord& student = core::StudentArray[static_cast<std::size_t>(index)];

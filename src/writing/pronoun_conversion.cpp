@@ -305,26 +305,69 @@ struct NameMatch {
   bool possessive = false;  // "'s" or "'" after the name
   bool sentenceStart = false;
   bool beforeSurname = false;  // the surname follows after blanks
+  bool contraction = false;  // "'s" for "is" or "has": the name, then its suffix
   std::u32string_view suffix;  // the possessive ending as written
 };
 
-// Whether the name (in lower case) stands as a word at i.
-bool NameAt(std::u32string_view s, std::size_t i, std::u32string_view lowerName) {
+// Whether the name (in lower case) stands as a word at i; unless
+// `anyCase`, only where it is written as a name, with a capital first
+// letter ("Grace", never the word "grace").
+bool NameAt(std::u32string_view s, std::size_t i, std::u32string_view lowerName, bool anyCase) {
   if (lowerName.empty() || i + lowerName.size() > s.size() || (i > 0 && TouchesName(s[i - 1]))) return false;
+  if (!anyCase && core::ToLowerCodePoint(s[i]) == s[i]) return false;
   for (std::size_t k = 0; k < lowerName.size(); ++k)
     if (core::ToLowerCodePoint(s[i + k]) != lowerName[k]) return false;
   const std::size_t end = i + lowerName.size();
   return end == s.size() || !TouchesName(s[end]);
 }
 
-// Replaces each occurrence of a name (compared in lower case) in every form
+// Whether i stands inside a phrase in single quotes: an opening quote (one
+// no letter stands before, a letter after) comes earlier with no closing
+// one (a letter before, none after) since.
+bool InsideSingleQuotes(std::u32string_view s, std::size_t i) {
+  bool open = false;
+  for (std::size_t k = 0; k < i; ++k) {
+    if (!IsSingleQuote(s[k])) continue;
+    const bool letterBefore = k > 0 && TouchesName(s[k - 1]);
+    const bool letterAfter = k + 1 < s.size() && TouchesName(s[k + 1]);
+    if (!letterBefore && letterAfter) open = true;
+    else if (letterBefore && !letterAfter) open = false;
+  }
+  return open;
+}
+
+// Whether "'s" after a name stands for "is" or "has" ("Alex's made good
+// progress", "Alex's a keen reader") rather than the possessive: the word
+// after it is an article, an adverb or a past participle that follows "is"
+// or "has".
+bool ContractionBefore(std::u32string_view s, std::size_t after) {
+  std::size_t start = after;
+  while (start < s.size() && IsBlank(s[start])) ++start;
+  if (start == after) return false;
+  std::size_t end = start;
+  while (end < s.size() && IsLetter(s[end])) ++end;
+  const std::u32string word = Lower(s.substr(start, end - start));
+  static constexpr std::u32string_view kWords[] = {
+      U"a",      U"an",      U"the",   U"been",    U"made",    U"done",   U"got",     U"had",    U"shown",
+      U"become", U"grown",   U"come",  U"gone",    U"taken",   U"given",  U"written", U"always", U"never",
+      U"just",   U"really",  U"very",  U"so",      U"not",     U"also",   U"now",     U"still",  U"already",
+      U"clearly", U"such",   U"often", U"certainly", U"worked", U"tried", U"learnt",  U"learned", U"improved",
+      U"enjoyed", U"started", U"shown", U"settled", U"developed", U"achieved", U"produced", U"completed"};
+  for (std::u32string_view w : kWords)
+    if (word == w) return true;
+  return false;
+}
+
+// Replaces each occurrence of a name (compared in lower case; unless
+// `anyCase` only where written with a capital first letter) in every form
 // a text gives it: alone, in quotes or brackets, and possessive with "'s"
 // or "'" (a typographic apostrophe too) by replacement(match). A name in
-// single quotes ('Alex', ‘Alex’) is not taken for a possessive. Tags are
-// passed over.
+// single quotes ('Alex', 'Well done, Alex') keeps its closing quote: a bare
+// apostrophe is a possessive only outside a quoted phrase. "'s" that stands for "is" or "has" stays after the name's
+// placeholder. Tags are passed over.
 template <class Replacement>
 void ReplaceName(std::u32string& s, std::u32string_view name, std::u32string_view surname, bool textStart,
-                 Replacement&& replacement) {
+                 bool anyCase, Replacement&& replacement) {
   if (name.empty() || s.size() < name.size()) return;
   const std::u32string wanted = Lower(name);
   const std::u32string lowerSurname = Lower(surname);
@@ -337,7 +380,7 @@ void ReplaceName(std::u32string& s, std::u32string_view name, std::u32string_vie
       i = tagEnd + 1;
       continue;
     }
-    if (!NameAt(s, i, wanted)) {
+    if (!NameAt(s, i, wanted, anyCase)) {
       ++i;
       continue;
     }
@@ -349,20 +392,27 @@ void ReplaceName(std::u32string& s, std::u32string_view name, std::u32string_vie
       const bool withS = q < s.size() && (s[q] == U's' || s[q] == U'S');
       if (withS && (q + 1 == s.size() || !TouchesName(s[q + 1]))) {
         after = q + 1;
-      } else if ((q == s.size() || !TouchesName(s[q])) && !(i > 0 && IsSingleQuote(s[i - 1]))) {
+      } else if ((q == s.size() || !TouchesName(s[q])) && !(i > 0 && IsSingleQuote(s[i - 1])) &&
+                 !InsideSingleQuotes(s, i)) {
         after = q;
       }
       found.possessive = after > end;
       found.suffix = std::u32string_view(s).substr(end, after - end);
+      if (found.possessive && withS && ContractionBefore(s, after)) {
+        // The name itself, its "'s" kept as written.
+        found.possessive = false;
+        found.contraction = true;
+      }
     }
     found.sentenceStart = SentenceStartsAt(s, i, textStart);
     if (!found.possessive) {
       std::size_t next = end;
       while (next < s.size() && IsBlank(s[next])) ++next;
-      found.beforeSurname = next > end && NameAt(s, next, lowerSurname);
+      found.beforeSurname = next > end && NameAt(s, next, lowerSurname, anyCase);
     }
     out.append(s, copied, i - copied);
     out += replacement(found);
+    if (found.contraction) out += found.suffix;
     copied = after;
     i = after;
   }
@@ -444,6 +494,50 @@ std::u32string TrimmedName(const std::string& name) { return core::ToUtf32(core:
 
 }  // namespace
 
+std::string PupilNamesAsMadeUp(std::string_view text, const std::vector<PupilNames>& pupils) {
+  std::u32string s = core::ToUtf32(text);
+  const std::u32string forename = core::ToUtf32(kMadeUpForename);
+  const std::u32string surname = core::ToUtf32(kMadeUpSurname);
+  // The ending as written; a bare apostrophe ("James'") as "'s", which the
+  // made-up names take.
+  const auto ending = [](const NameMatch& m) -> std::u32string {
+    if (m.contraction || !m.possessive) return {};
+    return m.suffix.size() == 1 ? std::u32string(m.suffix) + U's' : std::u32string(m.suffix);
+  };
+  const auto asForename = [&](const NameMatch& m) { return forename + ending(m); };
+  const auto asSurname = [&](const NameMatch& m) { return surname + ending(m); };
+  // Longer names first, so that a name inside another's ("Ann", "Anna") takes
+  // no part of it; each is a whole word anyway.
+  std::vector<std::pair<std::u32string, bool>> names;
+  for (const PupilNames& pupil : pupils) {
+    for (const std::string* name : {&pupil.forename, &pupil.knownAs}) names.emplace_back(TrimmedName(*name), false);
+    names.emplace_back(TrimmedName(pupil.surname), true);
+  }
+  std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  for (const auto& [name, isSurname] : names) {
+    if (name.empty()) continue;
+    if (isSurname) ReplaceName(s, name, {}, true, true, asSurname);
+    else ReplaceName(s, name, {}, true, true, asForename);
+  }
+  return core::FromUtf32(s);
+}
+
+std::string MadeUpNamesAsPlaceholders(std::string_view text) {
+  std::u32string s = core::ToUtf32(text);
+  const std::u32string forename = core::ToUtf32(kMadeUpForename);
+  const std::u32string surname = core::ToUtf32(kMadeUpSurname);
+  const auto forenameForm = [](const NameMatch& m) -> std::u32string {
+    if (!m.possessive) return U"[*He/She]";
+    return m.sentenceStart ? U"[*His/Her]" : U"[*his/her]";
+  };
+  const auto surnameForm = [](const NameMatch& m) {
+    return U"[surname]" + std::u32string(m.contraction ? std::u32string_view() : m.suffix);
+  };
+  ReplaceName(s, forename, surname, true, true, forenameForm);
+  ReplaceName(s, surname, {}, true, true, surnameForm);
+  return core::FromUtf32(s);
+}
+
 std::string TemplatiseText(std::string_view text, std::int32_t nameAsPronoun) {
   if (text.empty() || core::SchoolDetails.dumb != 0) return std::string(text);
   std::vector<Piece> pieces = SplitAtTags(core::ToUtf32(text));
@@ -457,8 +551,6 @@ std::string TemplatiseText(std::string_view text, std::int32_t nameAsPronoun) {
     if (pieces.back().tag) pieces.push_back({U"", false});
     pieces.back().text += U'.';
   }
-  CapitaliseSentenceStarts(pieces);
-
   const std::u32string forename = TrimmedName(core::CurrentStudentForename);
   const std::u32string knownAs = TrimmedName(core::CurrentStudentKnownAs);
   const std::u32string surname = TrimmedName(core::CurrentStudentSurname);
@@ -471,15 +563,33 @@ std::string TemplatiseText(std::string_view text, std::int32_t nameAsPronoun) {
     if (m.sentenceStart) return pronoun ? U"[His/Her]" : U"[*His/Her]";
     return pronoun ? U"[his/her]" : U"[*his/her]";
   };
-  const auto surnameForm = [](const NameMatch& m) { return U"[surname]" + std::u32string(m.suffix); };
+  const auto surnameForm = [](const NameMatch& m) {
+    return U"[surname]" + std::u32string(m.contraction ? std::u32string_view() : m.suffix);
+  };
+  // A real pupil's names are hers only where written as names; the made-up
+  // pupil's (the stand-in of the AI requests) in any case.
+  const std::u32string madeUpForename = core::ToUtf32(kMadeUpForename);
+  const std::u32string madeUpSurname = core::ToUtf32(kMadeUpSurname);
+  const auto madeUp = [](const std::u32string& name, const std::u32string& madeUpName) {
+    return Lower(name) == Lower(madeUpName);
+  };
   bool textStart = true;
   for (Piece& piece : pieces) {
     if (piece.tag) continue;
     std::u32string& s = piece.text;
-    ReplaceName(s, forename, surname, textStart, forenameForm);
-    ReplaceName(s, knownAs, surname, textStart, forenameForm);
-    ReplaceName(s, surname, {}, textStart, surnameForm);
+    ReplaceName(s, forename, surname, textStart, madeUp(forename, madeUpForename), forenameForm);
+    ReplaceName(s, knownAs, surname, textStart, madeUp(knownAs, madeUpForename), forenameForm);
+    ReplaceName(s, surname, {}, textStart, madeUp(surname, madeUpSurname), surnameForm);
+    ReplaceName(s, madeUpForename, madeUpSurname, textStart, true, forenameForm);
+    ReplaceName(s, madeUpSurname, {}, textStart, true, surnameForm);
     textStart = SentenceStartsAt(s, s.size(), textStart);
+  }
+  // Pronouns take their capital at sentence starts once the names are
+  // placeholders: a surname "He" written "he" stays the word.
+  CapitaliseSentenceStarts(pieces);
+  for (Piece& piece : pieces) {
+    if (piece.tag) continue;
+    std::u32string& s = piece.text;
     for (const WordRule& rule : kWordRules) ReplaceWord(s, rule.find, rule.replacement, rule.exact, rule.punctuationAfter);
     // Two blanks after a full stop.
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {

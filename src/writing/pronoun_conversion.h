@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "writing/text_tags.h"
 
@@ -59,13 +60,38 @@ bool ConvertWordAtCursor(ReportTextView box);
 // A pasted text, or a reply of the AI service, as a template for the current
 // student: spaces collapsed, no space before ".", ",", ":", ";", "?", "!"
 // and one after them where a letter follows (two after "."), a full stop at
-// the end, pronouns capitalised at sentence starts, the student's forename
-// and known-as name as "[*He/She]" (or "[He/She]" when nameAsPronoun is not
-// 0) and surname as "[surname]", gendered words and pairs as unprefixed
+// the end, the student's forename and known-as name as "[*He/She]" (or
+// "[He/She]" when nameAsPronoun is not 0) and surname as "[surname]" where
+// they are written as names (a capital first letter; the made-up pupil's
+// names below in any case), pronouns capitalised at sentence starts,
+// gendered words and pairs as unprefixed
 // gender groups, the first character in capitals and two spaces at the end.
 // Tags stay as they stand and count as word boundaries, as do line breaks;
 // numbers keep their "." and ",". An empty text, or any text while "dumb" is
 // set, comes back unchanged; a text that is only "." gives "".
 std::string TemplatiseText(std::string_view text, std::int32_t nameAsPronoun);
+
+// The made-up pupil the AI service is told about instead of a real one;
+// TemplatiseText takes these names in any case, as the pupil's own.
+inline constexpr std::string_view kMadeUpForename = "Alex";
+inline constexpr std::string_view kMadeUpSurname = "Taylor";
+
+// A pupil's names as the group box compares them.
+struct PupilNames {
+  std::string forename;
+  std::string knownAs;
+  std::string surname;
+};
+
+// The text with each of the pupils' names, in any case and in each form
+// (alone, in quotes, possessive), turned into the made-up pupil's: forename
+// and known-as name into kMadeUpForename, surname into kMadeUpSurname, the
+// endings as written. Placeholders and tags stay.
+std::string PupilNamesAsMadeUp(std::string_view text, const std::vector<PupilNames>& pupils);
+
+// The text with the made-up pupil's names, in any case, as the name
+// placeholders typing gives ("[*He/She]", "[*his/her]" for the possessive,
+// "[surname]"), and nothing else changed.
+std::string MadeUpNamesAsPlaceholders(std::string_view text);
 
 }  // namespace writing

@@ -354,13 +354,14 @@ TEST_F(SignInTest, WithTheServerOutOfReachAnotherTeacherIsToldWhoMayWorkOffline)
   ASSERT_FALSE(messages.texts.empty());
   for (const std::string& text : messages.texts)
     EXPECT_EQ(text.find("Unable to validate online"), std::string::npos) << text;
+  // The server could not be reached: said so, with the reason, and no failed
+  // log-in counted (no wrong username suggested).
   const std::string& text = messages.texts[0];
-  EXPECT_TRUE(text.starts_with("Unable to log in (attempt 1/5).")) << text;
+  EXPECT_TRUE(text.starts_with("The report server could not be reached.")) << text;
+  EXPECT_EQ(text.find("Unable to log in"), std::string::npos) << text;
+  EXPECT_EQ(server::LoginAttemptCount, 0);
   const std::string kRule = "Offline work is only possible for the teacher who last signed in on this computer.";
-  const std::size_t connection = text.find("Unable to connect to '127.0.0.1'");
-  ASSERT_NE(connection, std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with("\r\r" + kRule)) << text;
-  EXPECT_LT(connection, text.size() - kRule.size());
+  EXPECT_NE(text.find(kRule), std::string::npos) << text;
 }
 
 // A teacher who closes the log-in window while the report server cannot be

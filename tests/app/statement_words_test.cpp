@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/student_array.h"
+#include "core/text_util.h"
 #include "editor/report_editor_events.h"
 #include "layouts/rich_text.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/statement_panel.h"
 #include "platform/gadget.h"
@@ -255,5 +259,105 @@ TEST_F(ProgramTest, TheStatementListReadsFromWhereTheCaretStands) {
   EXPECT_NE(drawn.find(WithoutBlanks(named)), std::string::npos) << drawn;
   EXPECT_EQ(afterStatement, "He reads aloud fluently and with expression, bringing characters to life.");
   EXPECT_EQ(onNewLine, named);
+}
+
+// The titles of the open report each followed by a report text the tutor
+// may change, with that text.
+std::vector<std::pair<writing::WriterBox*, writing::WriterBox*>> EditableSubjects() {
+  std::vector<std::pair<writing::WriterBox*, writing::WriterBox*>> subjects;
+  writing::WriterBox* heading = nullptr;
+  for (writing::WriterBox& box : writing::WriterBoxList) {
+    if (box.type == writing::BoxTitle) heading = &box;
+    if (box.type == writing::BoxReportText && box.locked == 0 && heading != nullptr) {
+      subjects.emplace_back(heading, &box);
+      heading = nullptr;
+    }
+    if (box.type == writing::BoxSubjectEnd) heading = nullptr;
+  }
+  return subjects;
+}
+
+// The bank the statement panel shows and the subject bank of the box the caret is in.
+std::pair<std::string, std::string> PanelAndCaretBanks() {
+  const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+  return {core::ToLowerText(plat::GetGadgetText(ids::kBankCombo)),
+          box != nullptr ? core::ToLowerText(box->subject_title) : std::string("(no caret)")};
+}
+
+// The tutor leaves the caret in a subject with the panel on another bank
+// (chosen in its combo) and ends the program. After the restart the caret
+// is back in that subject and the panel shows that subject's bank, and so
+// it does after another pupil is chosen: a double click never puts another
+// subject's statement in. Each subject of the first pupil's report in turn.
+TEST_F(ProgramTest, AfterARestartThePanelShowsTheBankOfTheSubjectTheCaretIsIn) {
+  std::size_t subjects = 1;
+  for (std::size_t s = 0; s < subjects; ++s) {
+    SCOPED_TRACE("subject " + std::to_string(s));
+    std::string subjectBank;
+    {
+      UserScript first;
+      first.Then([] { return ReportShown(); },
+                 [&] {
+                   const auto found = EditableSubjects();
+                   subjects = found.size();
+                   ASSERT_LT(s, found.size());
+                   subjectBank = core::ToLowerText(found[s].second->subject_title);
+                   ASSERT_TRUE(plat::test::ClickGadget(found[s].first->canvas));
+                 })
+          .Then([&] { return Editing() && PanelAndCaretBanks().second == subjectBank; },
+                [&] {
+                  // Another bank chosen in the combo: the one the program remembers.
+                  const std::vector<std::string> banks = plat::test::GadgetItems(ids::kBankCombo);
+                  for (std::size_t i = 1; i < banks.size(); ++i)
+                    if (core::ToLowerText(banks[i]) != subjectBank) {
+                      ASSERT_TRUE(plat::test::ClickGadgetItem(ids::kBankCombo, static_cast<int>(i)));
+                      return;
+                    }
+                  FAIL() << "no other bank";
+                })
+          .Then([&] { return MainWindowIdle() && PanelAndCaretBanks().first != subjectBank; },
+                [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+      RunScript(first);
+      ASSERT_TRUE(first.Finished());
+    }
+    ForgetRun();
+    std::pair<std::string, std::string> atStart;
+    std::pair<std::string, std::string> afterChoice;
+    UserScript second;
+    std::int32_t other = 0;
+    std::string otherBank;
+    // The caret goes to the subject last used once the loop has run.
+    second.Then([] { return ReportShown() && Editing() && mainwindow::ShowSubjectWhenIdle == 0; },
+                [&] {
+                  atStart = PanelAndCaretBanks();
+                  for (int i = 0; i < core::StudentArrayCount && other == 0; ++i)
+                    if (core::StudentArray[static_cast<std::size_t>(i)].id != core::CurrentStudentId)
+                      other = core::StudentArray[static_cast<std::size_t>(i)].id;
+                  ClickPupil(other);
+                })
+        // Another pupil: a click in the same subject (or her first one).
+        .Then([&] { return ReportShown(other); },
+              [&] {
+                const auto found = EditableSubjects();
+                ASSERT_FALSE(found.empty());
+                auto chosen = found.front();
+                for (const auto& subject : found)
+                  if (core::ToLowerText(subject.second->subject_title) == subjectBank) chosen = subject;
+                otherBank = core::ToLowerText(chosen.second->subject_title);
+                ASSERT_TRUE(plat::test::ClickGadget(chosen.first->canvas));
+              })
+        .Then([&] { return Editing() && PanelAndCaretBanks().second == otherBank; },
+              [&] {
+                afterChoice = PanelAndCaretBanks();
+                plat::test::CloseWindowBox(ids::kMainWindow);
+              });
+    RunScript(second);
+    ASSERT_TRUE(second.Finished());
+    ForgetRun();
+    EXPECT_EQ(atStart.second, subjectBank);
+    EXPECT_EQ(atStart.first, atStart.second);
+    EXPECT_EQ(afterChoice.first, afterChoice.second);
+  }
+  EXPECT_GE(subjects, 3u);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -371,6 +372,62 @@ TEST_F(AiCommandsTest, GroupWritingSendsNoStudentsNameGenderOrRecord) {
     EXPECT_EQ(entry->text.find("Alex"), std::string::npos) << entry->text;
   }
   EXPECT_TRUE(messages_.Saw("Action completed ok.  Cost in AI tokens: original text (28) + completion (12) = 40"));
+}
+
+// The group box names the current pupil and a chosen one in small letters
+// as well as written as names, possessive too: no name of a chosen pupil,
+// in any case, reaches the service (its request log is the witness) or any
+// pupil's report; each report gets the name placeholders.
+TEST_F(AiCommandsTest, GroupWritingSendsNoChosenPupilsNameInAnyCase) {
+  ASSERT_NO_FATAL_FAILURE(StartGroupTextForAmeliaAndThreeOthers());
+  const core::StudentRecord& other = core::StudentArray[std::size_t(mainwindow_test::StudentRow(chosen_.back()))];
+  writing::WriterBox* group = nullptr;
+  for (writing::WriterBox& box : writing::WriterBoxList)
+    if (box.type == writing::BoxReportText) group = &box;
+  ASSERT_NE(group, nullptr);
+  mainwindow_test::ClickAfterText(*group);
+  ASSERT_TRUE(plat::test::TypeText(group->canvas, " amelia read her poem. Amelia's story was good. " +
+                                                      core::ToLowerText(other.forename) + " and " +
+                                                      core::ToUpperText(other.surname) + " helped."));
+  DispatchWaitingEvents();
+  PressGadget(kGroupAddUsingAiButton);
+  EXPECT_EQ(core::GroupWritingMode, 0);
+  // The names that stand as words of a text, in any case.
+  std::vector<std::string> names;
+  for (std::int32_t id : chosen_) {
+    const core::StudentRecord& s = core::StudentArray[std::size_t(mainwindow_test::StudentRow(id))];
+    for (const std::string& name : {s.forename, s.knownas, s.surname})
+      if (!name.empty()) names.push_back(core::ToLowerText(name));
+  }
+  const auto namesIn = [&](const std::string& said) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : core::ToLowerText(said) + " ") {
+      if (std::isalpha(static_cast<unsigned char>(c)) != 0 || (c & 0x80) != 0 || c == '\'') {
+        word += c;
+      } else if (!word.empty()) {
+        while (!word.empty() && word.back() == '\'') word.pop_back();
+        if (word.ends_with("'s")) word.resize(word.size() - 2);
+        words.push_back(word);
+        word.clear();
+      }
+    }
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+      if (std::find(words.begin(), words.end(), name) != words.end()) found.push_back(name);
+    return found;
+  };
+  const auto requests = chat_.Requests();
+  ASSERT_EQ(requests.size(), chosen_.size());
+  for (const ChatRequest& r : requests) {
+    EXPECT_EQ(namesIn(r.raw_body), std::vector<std::string>{}) << r.raw_body;
+    EXPECT_NE(r.raw_body.find("Alex read "), std::string::npos) << r.raw_body;
+  }
+  for (std::int32_t id : chosen_) {
+    const core::PendingSaveRecord* entry = QueuedEnglish(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_EQ(namesIn(entry->text), std::vector<std::string>{}) << entry->text;
+  }
 }
 
 TEST_F(AiCommandsTest, GroupWritingTurnsEveryFormOfTheMadeUpPupilBackIntoEachPupilsOwn) {

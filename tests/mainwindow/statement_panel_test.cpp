@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/file_util.h"
 #include "core/personal_settings.h"
 #include "core/records.h"
+#include "core/text_util.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
@@ -210,6 +212,118 @@ TEST_F(StatementPanelTest, HeadingAndLevelCodeColours) {
   plat::test::CanvasMouse(kStatementsCanvas, plat::test::MouseAction::kMove, 200, first + 2);
   Dispatch();
   EXPECT_TRUE(CanvasShows(blended, first, first + 2));
+}
+
+// Every tab of every shipped bank lists exactly its own topic's statements:
+// those under the level pressed, or all of the topic's when it has no
+// levels. What the list shows is read through its drawing (the row under
+// the top of the list at each scroll position).
+TEST_F(StatementPanelTest, EveryShippedTopicListsItsOwnStatements) {
+  struct Level {
+    std::string caption;  // empty for a topic without levels
+    std::vector<std::string> statements;
+  };
+  struct Topic {
+    bool general = false;
+    std::string title;
+    std::vector<Level> levels;
+  };
+  const std::filesystem::path folder = std::filesystem::path(VELTRANO_SOURCE_DIR) / "resources" / "subjects";
+  int files = 0;
+  int tabs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().stem().string();
+    const std::optional<std::string> bytes = core::ReadWholeFile(entry.path());
+    ASSERT_TRUE(bytes.has_value()) << entry.path();
+    const std::optional<std::string> text = writing::DecodeBankText(*bytes, false);
+    ASSERT_TRUE(text.has_value()) << entry.path();
+    ++files;
+    // The bank as a teacher reads it: its topics, their levels and the lines under each.
+    std::vector<Topic> topics;
+    writing::ForEachBankLine(*text, [&](const writing::BankLine& line) {
+      const std::string_view whole = std::string_view(*text).substr(line.start, line.end - line.start);
+      const std::size_t tab = whole.find('\t');
+      if (tab == std::string_view::npos) return true;
+      const std::string body(whole.substr(tab + 1));
+      switch (whole[0]) {
+        case 'T':
+        case 't': topics.push_back({whole[0] == 't', body, {}}); break;
+        case 'L':
+          if (!topics.empty()) topics.back().levels.push_back({core::GetTextField(body, 1, "|"), {}});
+          break;
+        case 'H':
+        case 'S':
+          if (topics.empty()) break;
+          if (topics.back().levels.empty()) topics.back().levels.push_back({});
+          // A heading is drawn but not hovered: it is known by its place.
+          topics.back().levels.back().statements.push_back(whole[0] == 'H' ? std::string("(heading)") : body);
+          break;
+        default: break;
+      }
+      return true;
+    });
+    ASSERT_FALSE(topics.empty()) << name;
+
+    writing::ResetStatementSearchState();
+    writing::ResetBankList();
+    writing::BankRecord record;
+    record.name = record.sortName = record.fileName = name;
+    record.text = *text;
+    writing::BankList.push_back(record);
+    writing::BankNameList = {name};
+    writing::StatementBankList = {{name, "", 0}};
+    core::CurrentSubjectName = name;
+    core::Settings.LastFolderTabText.clear();
+    core::Settings.LastLevelText.clear();
+    FillCurriculumBankCombo(kBankCombo, name, -1);
+    for (const bool general : {false, true}) {
+      writing::StatementPanel.curriculum = general ? 0 : 1;
+      writing::StatementPanel.general = general ? 1 : 0;
+      writing::StatementPanel.favourites = 0;
+      writing::StatementPanel.search = 0;
+      writing::ShowStatementsForSubject(name, 1, "", 1);
+      LayoutStatementPanel();
+      // A bank without one kind of topic shows the other: that pass is the other's.
+      if ((writing::StatementPanel.general != 0) != general) continue;
+      std::vector<const Topic*> shown;
+      for (const Topic& topic : topics)
+        if (topic.general == general) shown.push_back(&topic);
+      ASSERT_EQ(plat::CountGadgetItems(kBankTabs), static_cast<int>(shown.size())) << name;
+      for (std::size_t t = 0; t < shown.size(); ++t) {
+        const Topic& topic = *shown[t];
+        const std::string where = name + " > " + topic.title;
+        ASSERT_EQ(plat::GetGadgetItemText(kBankTabs, static_cast<int>(t)), topic.title) << where;
+        if (plat::GetGadgetState(kBankTabs) != static_cast<int>(t)) {
+          ASSERT_TRUE(plat::test::ChangeGadgetState(kBankTabs, static_cast<int>(t))) << where;
+          Dispatch();
+        }
+        ++tabs;
+        for (std::size_t j = 0; j < topic.levels.size(); ++j) {
+          const Level& level = topic.levels[j];
+          const int button = kFirstStatementChoice + static_cast<int>(j);
+          EXPECT_EQ(plat::GetGadgetText(button), level.caption) << where;
+          if (!level.caption.empty()) {
+            ASSERT_TRUE(plat::test::ClickGadget(button)) << where;
+            Dispatch();
+          }
+          std::vector<std::string> listed;
+          DrawStatementList(0, 0);
+          const int rows = plat::GetGadgetAttribute(kStatementsScrollBar, plat::GadgetAttribute::kMaximum);
+          for (int k = 0; k < rows; ++k) {
+            plat::SetGadgetState(kStatementsScrollBar, k);
+            ASSERT_EQ(plat::GetGadgetState(kStatementsScrollBar), k) << where;
+            const int row = DrawStatementList(0, 6);
+            listed.push_back(row < 0 ? std::string("(heading)")
+                                     : writing::FoundStatements.rows[static_cast<std::size_t>(row)].text);
+          }
+          const std::vector<std::string>& expected = level.statements;
+          EXPECT_EQ(listed, expected) << where << " / " << level.caption;
+        }
+      }
+    }
+  }
+  EXPECT_GE(files, 10);
+  EXPECT_GE(tabs, 30);
 }
 
 TEST_F(StatementPanelTest, LevelButtonsWrapOntoFurtherRows) {

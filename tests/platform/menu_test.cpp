@@ -1,5 +1,14 @@
 #include "platform/menu.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
 #include "ui_fixture.h"
+
+namespace plat::detail {
+QMenu* MenuOf(int menu);
+}  // namespace plat::detail
 
 using namespace plat;
 
@@ -74,4 +83,27 @@ TEST_F(UiTest, MenusRebuiltOnTheFlyAndShownUnderGadgets) {
   EXPECT_EQ(events[0].window, kMain);
   const int free = CreatePopupMenu(kAnyNumber);
   EXPECT_GE(free, kFirstFreeNumber);
+}
+
+// An "&" in a menu text is shown as written ("Symbols & marks"), never taken
+// as the mark of a shortcut letter that hides it and underlines the next.
+TEST_F(UiTest, AnAmpersandInAMenuTextIsShownAsWritten) {
+  OpenWindow(kMain, 0, 0, 400, 300, "Main", 0);
+  ASSERT_EQ(CreatePopupMenu(kViewMenu), kViewMenu);
+  OpenSubMenu("Symbols & marks", 0);
+  AddMenuItem(kSortByName, "Fish & chips");
+  CloseSubMenu();
+  AddMenuItem(kQuickStart, "Q&A");
+  SetMenuItemText(kViewMenu, kQuickStart, "R&D && more");
+  EXPECT_EQ(GetMenuItemText(kViewMenu, kQuickStart), "R&D && more");
+  EXPECT_EQ(GetMenuItemText(kViewMenu, kSortByName), "Fish & chips");
+  std::vector<std::string> texts;
+  for (const auto& item : test::MenuItems(kViewMenu)) texts.push_back(item.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Symbols & marks", "Fish & chips", "R&D && more"}));
+  QMenu* menu = detail::MenuOf(kViewMenu);
+  ASSERT_NE(menu, nullptr);
+  QList<QAction*> actions = menu->actions();
+  actions.push_back(menu->actions().front()->menu()->actions().front());
+  for (QAction* action : actions) EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+  FreeMenu(kViewMenu);
 }

@@ -181,9 +181,12 @@ TEST_F(LoginTest, WithTheServerStoppedTheLastUserLogsInOffline) {
   ui_.yesNo.push_back(true);
   ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
   ASSERT_EQ(ui_.questions.size(), 1u);
+  // The transport's reason follows "Request failed.".
   EXPECT_TRUE(ui_.questions[0].starts_with("Unable to validate online: The report server could not be reached. "
-                                           "Request failed.\r\rYou are validated for offline use.\r\r"))
+                                           "Request failed. "))
       << ui_.questions[0];
+  EXPECT_EQ(ui_.questions[0].find("Request failed. \r"), std::string::npos) << ui_.questions[0];
+  EXPECT_NE(ui_.questions[0].find("\r\rYou are validated for offline use.\r\r"), std::string::npos);
   EXPECT_TRUE(ui_.questions[0].ends_with("Do you want to use Veltrano in offline mode?"));
   EXPECT_EQ(ui_.openedUrls, std::vector<std::string>{"https://status.veltrano.net/"});
   EXPECT_EQ(core::ServerUnreachable.load(), 1);
@@ -204,6 +207,38 @@ TEST_F(LoginTest, WithTheServerStoppedTheLastUserLogsInOffline) {
   EXPECT_EQ(LogIn(kTutor, kTutorPassword), LoginOutcome::kRefused);
   ASSERT_EQ(ui_.errors.size(), 1u);
   EXPECT_TRUE(ui_.errors[0].starts_with(std::string(kFailedStart) + "\r\rOffline mode will only work if:"));
+}
+
+// A sign-in that cannot reach the server says so, with the transport's
+// reason, and is no failed log-in: offline mode declined, or no kept
+// sign-in to fall back on, it never counts towards the attempts that end
+// the program.
+TEST_F(LoginTest, ASignInThatCannotReachTheServerSaysSoAndIsNotCounted) {
+  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
+  StopServer();
+  struct Case {
+    const char* login;
+    std::string password;
+    std::size_t questions;  // the offline question, answered No
+  };
+  // The deputy signed in last on this computer; the tutor has no kept sign-in.
+  for (const Case& c : {Case{kDeputy, kDeputyPassword, 1}, Case{kTutor, kTutorPassword, 0}}) {
+    SCOPED_TRACE(c.login);
+    ui_.errors.clear();
+    ui_.questions.clear();
+    ui_.yesNo.assign({false});
+    EXPECT_EQ(LogIn(c.login, c.password), LoginOutcome::kRefused);
+    EXPECT_EQ(ui_.questions.size(), c.questions);
+    ASSERT_EQ(ui_.errors.size(), 1u);
+    const std::string& error = ui_.errors[0];
+    EXPECT_TRUE(error.starts_with("The report server could not be reached. | Request failed. ")) << error;
+    EXPECT_GT(error.size(), std::string_view("The report server could not be reached. | Request failed. ").size());
+    EXPECT_EQ(error.find("Unable to log in"), std::string::npos) << error;
+    EXPECT_EQ(error.find("correct username"), std::string::npos) << error;
+    EXPECT_EQ(server::LoginAttemptCount, 0);
+    EXPECT_EQ(core::OfflineMode.load(), 0);
+    EXPECT_FALSE(server::WorkingOffline());
+  }
 }
 
 // With the server out of reach, a log-in that cannot fall back on the kept
@@ -335,18 +370,6 @@ TEST_F(LoginTest, AnOlderKeptCheckLogsInOfflineAndTheNextOnlineLogInReplacesIt) 
   core::OfflineMode.store(0);
   ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
   EXPECT_TRUE(core::PrefsFile::Load(localFile).Text("Last", "Password").starts_with("pbkdf2-sha512$"));
-}
-
-TEST_F(LoginTest, DecliningOfflineUseIsAFailedAttemptWithoutDetail) {
-  ASSERT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kCompleted);
-  StopServer();
-  ui_.yesNo.push_back(false);
-  EXPECT_EQ(LogIn(kDeputy, kDeputyPassword), LoginOutcome::kRefused);
-  EXPECT_EQ(ui_.questions.size(), 1u);
-  ASSERT_EQ(ui_.errors.size(), 1u);
-  EXPECT_EQ(ui_.errors[0], std::string(kFailedStart) + " | ");
-  EXPECT_EQ(core::OfflineMode.load(), 0);
-  EXPECT_FALSE(server::WorkingOffline());
 }
 
 TEST_F(LoginTest, ANewerForcedVersionStopsTheLogInAfterTheUpdateQuestion) {

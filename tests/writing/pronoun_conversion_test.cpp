@@ -197,14 +197,14 @@ TEST_F(PronounConversion, TemplatiseText) {
     const char* templated;
   };
   const Case cases[] = {
-      {"sam and her dog went home", 0, "[*He/She] and [his/her] dog went home.  "},
+      {"Sam and her dog went home", 0, "[*He/She] and [his/her] dog went home.  "},
       {"He/She did well.  she tried hard", 0, "[He/She] did well.  [He/She] tried hard.  "},
       {".", 0, ""},
       {"", 0, ""},
       {" \n  \r\n", 0, ""},
       // Before the surname the name stays a name.
       {"Sam Jones works hard", 1, "[*He/She] [surname] works hard.  "},
-      {"Jones and sam", 0, "[surname] and [*He/She].  "},
+      {"Jones and Sam", 0, "[surname] and [*He/She].  "},
       // The last word is converted like the others.
       {"I like her", 0, "I like [him/her].  "},
       {"the book is his", 0, "The book is [his/hers].  "},
@@ -320,6 +320,80 @@ TEST_F(PronounConversion, TemplatiseTextKeepsPlaceholdersWholeForASurnameLikeHeO
     core::CurrentStudentKnownAs = c.knownAs;
     core::CurrentStudentSurname = c.surname;
     EXPECT_EQ(TemplatiseText(c.text, 1), c.templated) << c.text;
+  }
+}
+
+// Pupils whose names are also words: a real pupil's name is hers only where
+// it is written as a name (a capital first letter), on every path that
+// templates a whole text (paste from Word, AI Copy, the editor's AI
+// commands, group writing) and in typing; the made-up pupil's names (the
+// stand-in the AI service is told about) in any case. A name in quotes keeps
+// them; "'s" after a name is the possessive only where it is one.
+TEST_F(PronounConversion, NamesThatAreWordsAreNamesOnlyWhereWrittenAsNames) {
+  struct Case {
+    const char* forename;
+    const char* knownAs;
+    const char* surname;
+    std::int32_t gender;
+    const char* text;
+    const char* templated;  // with the name as a pronoun
+  };
+  const Case cases[] = {
+      {"Grace", "Grace", "Will", 1, "Grace moves with grace and poise. She said grace before lunch.",
+       "[He/She] moves with grace and poise.  [He/She] said grace before lunch.  "},
+      {"Grace", "Grace", "Will", 1, "she will read more and moves with grace",
+       "[He/She] will read more and moves with grace.  "},
+      {"Grace", "Grace", "Will", 1, "Grace Will will do well. Will's work is good",
+       "[*He/She] [surname] will do well.  [surname]'s work is good.  "},
+      {"William", "Will", "Hope", 0, "Will will hope for the best; we hope Will's been good",
+       "[He/She] will hope for the best; we hope [He/She]'s been good.  "},
+      {"Hope", "Hope", "May", 1, "we hope she may come. Hope may come in May",
+       "We hope [he/she] may come.  [He/She] may come in [surname].  "},
+      {"Rose", "Rose", "Bill", 1, "the sun rose. Rose paid the bill, not Bill's sister",
+       "The sun rose.  [He/She] paid the bill, not [surname]'s sister.  "},
+      {"Billy", "Bill", "Rose", 0, "the bill rose. Bill rose early",
+       "The bill rose.  [He/She] rose early.  "},
+      {"May", "May", "Grace", 1, "may I say she may do well with grace",
+       "May I say [he/she] may do well with grace.  "},
+      // "He" and "Her" as surnames and known-as names.
+      {"Wei", "Wei", "He", 0, "he helps her friends", "[He/She] helps [his/her] friends.  "},
+      {"Wei", "Wei", "He", 0, "Wei He helps. he is kind", "[*He/She] [surname] helps.  [He/She] is kind.  "},
+      {"Mai", "Mai", "Her", 1, "her work is neat and we praised her.", "[His/Her] work is neat and we praised [him/her].  "},
+      {"Mai", "Mai", "Her", 1, "Mai Her works hard", "[*He/She] [surname] works hard.  "},
+      {"Hui", "He", "Li", 0, "he said he would", "[He/She] said [he/she] would.  "},
+      {"Hui", "Her", "Li", 1, "we thanked her. Her Li reads", "We thanked [him/her].  [*He/She] [surname] reads.  "},
+      // Quotes stay; "'s" for "is" or "has" is no possessive.
+      {"Amelia", "Amelia", "Hartley", 1, "His teacher wrote 'Well done, Alex' on the poem.",
+       "[His/Her] teacher wrote 'Well done, [He/She]' on the poem.  "},
+      {"Amelia", "Amelia", "Hartley", 1, "Her teacher wrote 'Well done, Amelia' on it",
+       "[His/Her] teacher wrote 'Well done, [He/She]' on it.  "},
+      {"Amelia", "Amelia", "Hartley", 1, "Alex's made excellent progress", "[He/She]'s made excellent progress.  "},
+      {"Amelia", "Amelia", "Hartley", 1, "Amelia's a keen reader. Amelia's reading is fluent",
+       "[He/She]'s a keen reader.  [His/Her] reading is fluent.  "},
+      {"James", "James", "Hartley", 0, "We enjoyed James' story", "We enjoyed [his/her] story.  "},
+      // The made-up pupil in any case; a real pupil's name written small is a word.
+      {"Amelia", "Amelia", "Hartley", 1, "alex and TAYLOR's idea; amelia", "[He/She] and [surname]'s idea; amelia.  "},
+  };
+  for (const Case& c : cases) {
+    core::CurrentStudentForename = c.forename;
+    core::CurrentStudentKnownAs = c.knownAs;
+    core::CurrentStudentSurname = c.surname;
+    core::CurrentStudentGender = c.gender;
+    EXPECT_EQ(TemplatiseText(c.text, 1), c.templated) << c.forename << " " << c.surname << ": " << c.text;
+  }
+  // Typing: the word as written, the name only with its capital.
+  struct Typed {
+    const char* knownAs;
+    const char* word;
+    const char* placeholder;
+  };
+  const Typed typed[] = {{"Grace", "grace", "grace"}, {"Grace", "Grace", "[*he/she]"}, {"Will", "will", "will"},
+                         {"Hope", "hope", "hope"},    {"May", "may", "may"},           {"Rose", "rose", "rose"},
+                         {"Bill", "bill", "bill"},    {"Bill", "Bill's", "[*his/her]"}};
+  for (const Typed& t : typed) {
+    core::CurrentStudentForename = core::CurrentStudentKnownAs = t.knownAs;
+    core::CurrentStudentGender = core::GenderGirl;
+    EXPECT_EQ(WordToPronounPlaceholder(t.word, " ", core::GenderGirl, 4), t.placeholder) << t.knownAs << " " << t.word;
   }
 }
 
