@@ -11,6 +11,7 @@
 
 #include "core/student_array.h"
 #include "core/text_util.h"
+#include "core/unicode_text.h"
 #include "editor/report_editor_events.h"
 #include "layouts/rich_text.h"
 #include "mainwindow/ids.h"
