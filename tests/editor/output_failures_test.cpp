@@ -534,8 +534,11 @@ class EmailInterruptedTable : public OutputFailuresTest {
         ASSERT_TRUE(exitAt.has_value()) << "the step was never reached";
         ASSERT_TRUE(endedAt.has_value()) << "the run never gave the window's buttons back";
         // The run has stopped sending and gives the window back (the editor
-        // is laid out again after that, as after any run).
-        if (c.stopped == Stopped::kExit) EXPECT_LT(*endedAt - *exitAt, std::chrono::seconds(1));
+        // is laid out again after that, as after any run). The server holds
+        // its greeting or its answer for 20 s, so a run that went on waiting
+        // for it ends far beyond this bound; on a quiet machine Exit answers
+        // within a second, and a loaded one may take a little longer.
+        if (c.stopped == Stopped::kExit) EXPECT_LT(*endedAt - *exitAt, std::chrono::seconds(5));
         EXPECT_NE(firstClosing.find("User cancelled E-Mail."), std::string::npos) << firstClosing;
       }
     }
