@@ -188,6 +188,7 @@ class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
           script.Then(WaitWindowShown, [this, &row, &run] {
             Press(row.keys);
             if (!WaitWindowShown()) run.notes.push_back(std::string(row.what) + ": the wait was over");
+            server_->EndHolds();
           });
           break;
         case Wait::kCutSave:
@@ -232,11 +233,11 @@ class KeysThroughWaits : public mainwindow_test::AmeliasEnglishTest {
 };
 
 // The same rows of keys with no wait, during a save whose answer the server
-// holds 2 s, and while "Request failed." comes up (also when the desktop
-// activates it and the keys reach it): the keys are held while the program
-// waits and done in the order pressed once it is over, the editing keys
-// (copy, cut, paste, undo, redo) with them; the message takes
-// none of them as its answer, and the Return that answers it never reaches
+// holds until the keys are in, and while "Request failed." comes up (also
+// when the desktop activates it and the keys reach it): the keys are held
+// while the program waits and done in the order pressed once it is over,
+// the editing keys (copy, cut, paste, undo, redo) with them; the message
+// takes none of them as its answer, and the Return that answers it never reaches
 // the report.
 TEST_F(KeysThroughWaits, EveryRowEndsAsWithNoWait) {
   const Run plain = RunRows(Wait::kNone);
@@ -282,6 +283,7 @@ TEST_F(KeysThroughWaits, AClickIntoTheSearchFieldTakesTheKeysTypedAfterIt) {
                 clicked = plat::test::DesktopClick(ids::kSearchField);
                 Press(Typing("reads"));
                 duringTheWait = WaitWindowShown();
+                server_->EndHolds();
               })
         .Then(MainWindowIdle, [&] {
           searched = plat::GetGadgetText(ids::kSearchField);
@@ -391,6 +393,7 @@ TEST_F(KeysThroughWaits, ListsMovedDuringAWaitAreFollowedOnceItIsOver) {
                 ASSERT_TRUE(plat::test::ChangeGadgetState(gadget, row));
                 chosen = static_cast<std::int32_t>(plat::GetGadgetItemData(gadget, row));
                 chosenDuringTheWait = WaitWindowShown();
+                server_->EndHolds();
               })
         .Then(MainWindowIdle, [&] {
           reportAfter = core::CurrentReportId;
@@ -476,6 +479,9 @@ TEST_F(KeysThroughWaits, BothListsMovedInOneWaitAreFollowedInTurn) {
                 chosenReport = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kReportCombo, kPastPeriodRow));
                 chosenForm = plat::GetGadgetText(ids::kFormCombo);
                 chosenFormId = static_cast<std::int32_t>(plat::GetGadgetItemData(ids::kFormCombo, k7BRow));
+                // The save's answer comes now (the documents' hold begins
+                // with their request).
+                server_->EndHolds();
               })
         .Then(MainWindowIdle, [&] {
           reportAfter = core::CurrentReportId;

@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/temp_folder.h"
@@ -102,14 +103,21 @@ class Child {
   pid_t pid_ = -1;
 };
 
-// Waits until `done` holds, up to `seconds`.
-bool WaitFor(const std::function<bool()>& done, int seconds) {
+// Waits until `done` holds, up to `seconds`, looking every `everyMs`.
+bool WaitFor(const std::function<bool()>& done, int seconds, int everyMs = 200) {
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
   }
   return true;
+}
+
+// WaitFor, the test failing at the bound with what it waited for.
+bool Await(const std::string& what, const std::function<bool()>& done, int seconds, int everyMs = 200) {
+  if (WaitFor(done, seconds, everyMs)) return true;
+  ADD_FAILURE() << "waited " << seconds << " s for " << what;
+  return false;
 }
 
 // The value of a "name: value" line of pdfinfo; empty when there is none.
@@ -204,8 +212,10 @@ class ShippedProgram : public testing::Test {
     ASSERT_TRUE(program_->started());
     std::string main;
     ASSERT_TRUE(WaitFor([&] { return !(main = WindowNamed("Logged in as")).empty(); }, 120)) << Log();
-    // The pupil list and the first report are drawn before the teacher acts.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // The program opens the first pupil of the list as it starts: the
+    // teacher acts once it has asked for the pupil's report.
+    ASSERT_TRUE(Await("the first pupil's report asked for", [&] { return DocumentAsked(k7APupils[0]); }, 60, 50))
+        << Log();
     const std::string geometry = XDo("getwindowgeometry --shell " + main);
     left_ = ShellNumber(geometry, "X");
     top_ = ShellNumber(geometry, "Y");
@@ -213,6 +223,42 @@ class ShippedProgram : public testing::Test {
   }
 
   std::string Log() const { return mainwindow_test::ReadBytes(root_ / "program.log"); }
+
+  // Whether the program has asked the server for the pupil's report in the
+  // current period (it does so the first time the pupil is opened, and
+  // holds the teacher's input while it waits for the answer).
+  bool DocumentAsked(long long pupil) const {
+    for (const reportserver::LoggedRequest& request : server_.RequestsFor("downloaddocument")) {
+      const reportserver::Json student = request.body.value("student", reportserver::Json());
+      if (student == reportserver::Json(std::to_string(pupil)) || student == reportserver::Json(pupil)) return true;
+    }
+    return false;
+  }
+
+  // A click on the pupil's row of the pupil list; returns once the program
+  // has taken it (a pupil opened before is opened from memory, within the
+  // click).
+  void OpenPupil(int listed, long long pupil) const {
+    const bool asked = DocumentAsked(pupil);
+    ClickAt(kPupilX, kFirstPupilY + kPupilRowHeight * listed);
+    AwaitOpened(pupil, asked);
+  }
+  // After a click on a pupil: the keyboard goes to the main window, and a
+  // pupil not opened before (`asked` false) has had the report asked for.
+  void AwaitOpened(long long pupil, bool asked) const {
+    AwaitFocus(main_, "the main window");
+    if (!asked)
+      Await("pupil " + std::to_string(pupil) + "'s report asked for", [&] { return DocumentAsked(pupil); }, 30, 50);
+  }
+
+  // Waits until the display's keyboard goes to `window` (a click asks for
+  // it, the X server moves it a moment later).
+  void AwaitFocus(const std::string& window, const std::string& name) const {
+    std::string focused;
+    if (!WaitFor([&] { return (focused = XDo("getwindowfocus -f 2>/dev/null")) == window + "\n"; }, 20, 50))
+      ADD_FAILURE() << "waited 20 s for the keyboard to go to " << name << " (" << window << "); it goes to "
+                    << focused;
+  }
 
   // A picture of the whole screen.
   std::string GrabScreen() const {
@@ -362,22 +408,19 @@ TEST_F(ShippedProgram, ShiftWithTheArrowsGrowsTheSelectionOfAReportBox) {
   int listed = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ClickAt(kPupilX, kFirstPupilY + kPupilRowHeight * listed++);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    OpenPupil(listed++, row.pupil);
     // A text the pupil already has goes first (Shift+End alone selects
     // rightly).
     XDo("key Home shift+End Delete");
-    for (const std::string& keys : row.keys) {
-      XDo(keys);
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const std::string& keys : row.keys) XDo(keys);
   }
   ClickAt(kSaveX, kToolbarY);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    // The program may save on its own while the teacher types: the witness
+    // is the text she means stored, up to a bound.
     std::string stored;
-    WaitFor([&] { return (stored = StoredEnglish(server_, row.pupil)) == row.stored; }, 20);
+    WaitFor([&] { return (stored = StoredEnglish(server_, row.pupil)) == row.stored; }, 20, 50);
     EXPECT_EQ(stored, row.stored);
   }
 }
@@ -407,7 +450,6 @@ class ShippedProgramOnADesktop : public ShippedProgram {
     // xdotool's commands; "MAIN" stands for the main window's number.
     std::vector<std::string> input;
     bool asTheMessageShows = false;  // played once the message is up
-    int heldMs = 3000;
     // Typing longer than a message keeps the keyboard from it (a few
     // seconds) is played with no wait and during the held save only.
     bool throughAMessage = true;
@@ -447,13 +489,13 @@ class ShippedProgramOnADesktop : public ShippedProgram {
           "key --delay 25 ctrl+z", "type --delay 25 ' again'",
           "key --delay 25 shift+Left shift+Left shift+Left ctrl+c End ctrl+v Return",
           "type --delay 25 ' last'"},
-         false, 6000},
-        {"a long burst", 6, 2, 0, {"type --delay 2 '" + burst + "'"}, false, 9000, false},
+         false},
+        {"a long burst", 6, 2, 0, {"type --delay 2 '" + burst + "'"}, false, false},
         // A message that has taken the keyboard keeps the lists shut, with
         // or without a wait, so the row is played with no wait and during
         // the held save.
         {"Report then Form choices, the form without documents in the period left", 1, 7, 0,
-         {kPastPeriod, "key Return", kForm7B, "key Return"}, false, 6000, false, true},
+         {kPastPeriod, "key Return", kForm7B, "key Return"}, false, false, true},
         // Last: the French box becomes the subject each pupil opens at.
         {"a click into another box, then typing", 2, 1, 0, {kFrenchWord, "type ' Fx'"}, true},
     };
@@ -514,6 +556,21 @@ class ShippedProgramOnADesktop : public ShippedProgram {
     return std::to_string(std::hash<std::string>{}(region));
   }
 
+  // The lists' fingerprint once it differs from `other` and is the same in
+  // two looks in a row; empty when that does not come within a minute.
+  std::string ListsSettledOtherThan(const std::string& other) const {
+    std::string shown = ListsShown();
+    std::string previous;
+    const bool settled = WaitFor(
+        [&] {
+          if (shown == other) return (shown = ListsShown()), false;
+          previous = std::exchange(shown, ListsShown());
+          return previous == shown;
+        },
+        60, 0);
+    return settled ? shown : std::string();
+  }
+
   // Takes the period-2 documents of 7B off the server: the form the list
   // row chooses has none in the period the teacher leaves.
   void Take7BDocumentsAway() {
@@ -543,25 +600,29 @@ class ShippedProgramOnADesktop : public ShippedProgram {
         after.emplace_back();
         continue;
       }
+      const bool asked = DocumentAsked(row.pupil);
       Do(PupilRow(row.listed));
-      std::this_thread::sleep_for(std::chrono::seconds(2));
+      AwaitOpened(row.pupil, asked);
       Do(kEnglishStart);
       Do("key End");
       const std::string mark = " S" + std::to_string(r);
       Do("type '" + mark + "'");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      if (wait == Wait::kHeldAnswer) server_.AddFault("saveparagraph", reportserver::Fault::Delay(row.heldMs));
+      const std::size_t savesBefore = server_.RequestsFor("saveparagraph").size();
+      const auto markStored = [&] {
+        return Stored(row)[std::to_string(row.pupil) + " English"].find(mark) != std::string::npos;
+      };
+      // The server holds the save until the row's input is in (a minute at
+      // most).
+      if (wait == Wait::kHeldAnswer) server_.AddFault("saveparagraph", reportserver::Fault::Delay(60000));
       // A row played through the message's coming up has the save cut while
       // the typing is under way, as a slow network cuts it; the others meet
       // the message as soon as it can come.
       if (wait == Wait::kMessage)
         server_.AddFault("saveparagraph", row.asTheMessageShows ? reportserver::Fault::Drop()
                                                                 : reportserver::Fault::Drop().After(1200));
-      const auto saved = Clock::now();
       Do(kSave);
       if (wait == Wait::kNone) {
-        WaitFor([&] { return Stored(row)[std::to_string(row.pupil) + " English"].find(mark) != std::string::npos; }, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!WaitFor(markStored, 30, 50)) note(mark + " was not saved");
       } else if (wait == Wait::kMessage && row.asTheMessageShows) {
         // The input's first key or click as soon as the message is seen,
         // the rest in one run of xdotool. When the machine was too busy to
@@ -589,8 +650,9 @@ class ShippedProgramOnADesktop : public ShippedProgram {
         Do(input.front());
         if (Clock::now() - pollBefore > std::chrono::milliseconds(230)) late.insert(r);
         if (input.size() > 1) DoAll(input.begin() + 1, input.end());
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      } else if (!WaitFor([&] { return server_.RequestsFor("saveparagraph").size() > savesBefore; }, 30, 20)) {
+        // The input comes while the server holds the save.
+        note("the save did not reach the server");
       }
       const std::string listsBefore = row.listChoices ? ListsShown() : "";
       if (wait == Wait::kMessage && !row.asTheMessageShows) {
@@ -601,8 +663,10 @@ class ShippedProgramOnADesktop : public ShippedProgram {
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
       }
-      if (wait == Wait::kHeldAnswer && Clock::now() - saved > std::chrono::milliseconds(row.heldMs))
-        note("the input outlasted the wait");
+      if (wait == Wait::kHeldAnswer) {
+        if (markStored()) note("the input outlasted the wait");
+        server_.EndHolds();
+      }
       if (wait == Wait::kMessage) {
         if (!WaitFor([&] { return MessageUp(); }, 20) && !late.count(r)) note("no message");
         // She stops, then answers it with Return.
@@ -611,30 +675,35 @@ class ShippedProgramOnADesktop : public ShippedProgram {
         Do("key Return");
         if (!WaitFor([&] { return !MessageUp(); }, 10)) note("Return did not answer the message");
       }
-      if (wait == Wait::kHeldAnswer)
-        std::this_thread::sleep_for(std::chrono::milliseconds(row.heldMs) - (Clock::now() - saved));
+      // The held save ends: the server carries it out.
+      if (wait == Wait::kHeldAnswer && !WaitFor(markStored, 30, 50))
+        note("the held save of" + mark + " was not carried out");
+      // The program follows the input it held; nothing outside it tells when
+      // it is idle again, so the teacher waits a second, as the rows were
+      // first played.
       std::this_thread::sleep_for(std::chrono::seconds(1));
       if (row.listChoices) {
         // The pointer off the lists, and what they show once the program
-        // has followed them.
+        // has followed them: a picture other than the one before, the same
+        // in two looks in a row.
         Do("mousemove --window MAIN 700 700");
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::string shown = ListsSettledOtherThan(listsBefore);
+        if (shown.empty()) note("the lists show what they showed before, or do not settle");
         std::map<std::string, std::string> texts = Stored(row);
-        texts["lists shown"] = ListsShown();
-        if (texts["lists shown"] == listsBefore) note("the lists show what they showed before");
+        texts["lists shown"] = shown;
         after.push_back(texts);
-        // Back to this period's 7A for the rows that follow.
+        // Back to this period's 7A for the rows that follow, once the lists
+        // have followed.
         for (const char* back : {kThisPeriod, "key Return", kForm7A, "key Return"}) {
           Do(back);
           std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        if (ListsSettledOtherThan(shown).empty()) note("the lists do not come back from 7B");
         continue;
       }
       // The teacher types on where the caret stands, and saves.
       const std::string on = " G" + std::to_string(r);
       Do("type '" + on + "'");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       Do(kSave);
       std::map<std::string, std::string> texts;
       const bool stored = WaitFor(
@@ -644,9 +713,8 @@ class ShippedProgramOnADesktop : public ShippedProgram {
               if (text.find(on) != std::string::npos) return true;
             return false;
           },
-          8);
+          30, 50);
       if (!stored) note(on + " is nowhere");
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       after.push_back(Stored(row));
     }
     return after;
@@ -762,7 +830,7 @@ class PlainTextBox {
   // Focuses the box with a click in it.
   void Focus() const {
     test_.XDo("mousemove " + std::to_string(kLeft + 300) + " " + std::to_string(kTop + 100) + " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    test_.AwaitFocus(test_.WindowNamed("^Plain text box$"), "the desktop's text box");
   }
   // The box's state (as plain_text_box writes it) once it has taken every
   // key and click sent before: F5 pressed after them has been counted.
@@ -912,6 +980,7 @@ TEST_F(ShippedProgram, KeysInAReportBoxEditAsInADesktopTextBox) {
       } else {
         XDo(keys);
       }
+      // The teacher's pace between two of her commands.
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     XDo("type Z");
@@ -940,10 +1009,8 @@ TEST_F(ShippedProgram, KeysInAReportBoxEditAsInADesktopTextBox) {
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
     const int listed = static_cast<int>(i % std::size(k7APupils));
-    ClickAt(kPupilX, kFirstPupilY + kPupilRowHeight * listed);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    OpenPupil(listed, k7APupils[listed]);
     XDo("key Home shift+End Delete");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     // The characters of a row pressed with the mouse are all alike: ten more
     // typed after them show where they stand and how wide each is.
     Changed typed;
@@ -963,10 +1030,11 @@ TEST_F(ShippedProgram, KeysInAReportBoxEditAsInADesktopTextBox) {
       return Point{static_cast<int>(typed.left - (10 - position) * width + width / 2), (typed.top + typed.bottom) / 2};
     };
     play(rows[i], at);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ClickAt(kSaveX, kToolbarY);
+    // The program may save on its own while the teacher types: the witness
+    // is the text she means stored, up to a bound.
     std::string stored;
-    WaitFor([&] { return (stored = StoredEnglish(server_, k7APupils[listed])) == expected[i]; }, 20);
+    WaitFor([&] { return (stored = StoredEnglish(server_, k7APupils[listed])) == expected[i]; }, 20, 50);
     EXPECT_EQ(stored, expected[i]);
     if (stored != expected[i]) differing += std::string("\n") + rows[i].name + ": \"" + stored + "\"";
   }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -161,6 +162,7 @@ struct ReportServer::State {
   std::mutex stop_mutex;
   std::condition_variable stop_signal;
   bool stopping = false;
+  std::uint64_t holds_ended = 0;  // counts EndHolds
 
   std::atomic<bool> refusing{false};
   std::atomic<std::size_t> refused{0};
@@ -218,7 +220,9 @@ struct ReportServer::State {
   // Waits for the delay of a fault; Stop cuts it short.
   void Sleep(int milliseconds) {
     std::unique_lock lock(stop_mutex);
-    stop_signal.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping; });
+    const std::uint64_t ended = holds_ended;
+    stop_signal.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                         [&] { return stopping || holds_ended != ended; });
   }
 
   void Handle(const httplib::Request& request, httplib::Response& response) {
@@ -521,6 +525,14 @@ void ReportServer::RefuseConnections(bool refuse) {
 }
 
 std::size_t ReportServer::ConnectionsRefused() const { return state_->refused.load(); }
+
+void ReportServer::EndHolds() {
+  {
+    std::lock_guard lock(state_->stop_mutex);
+    ++state_->holds_ended;
+  }
+  state_->stop_signal.notify_all();
+}
 
 void ReportServer::ClearRequests() {
   std::lock_guard lock(state_->mutex);

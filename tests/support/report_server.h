@@ -175,6 +175,10 @@ class ReportServer {
   // the n-th request from now, whatever its command, and its every try.
   void AddFault(std::string_view command, Fault fault);
   void ClearFaults();
+  // Ends now the hold of every request the server holds (a Delay, or a
+  // fault's After): each goes on as its fault says. A test whose input must
+  // come during the hold ends it once the input is in.
+  void EndHolds();
 
   // The requests received, oldest first.
   std::vector<LoggedRequest> Requests() const;
