@@ -108,10 +108,24 @@ struct ImportLoop {
   // the export proposes it), else the account signed in to, else the
   // code the administrator types; empty when none names an administrator
   // of the file (or the question was cancelled).
-  std::string AccountOfFile(const GdprArchive& archive, const std::string& stem) const {
+  // A file that names no administrator under those codes and is damaged
+  // (or holds no school's lists) is refused for that, before anything is
+  // asked: `refused` is then set and the result empty.
+  std::string AccountOfFile(const GdprArchive& archive, const std::string& fileName, const std::string& stem,
+                            bool* refused) {
     const auto code = [](std::string_view text) { return core::ToLowerText(core::TrimBlanks(text)); };
     for (const std::string& candidate : {code(stem), code(account)})
       if (FileHoldsAdministrator(archive, candidate)) return candidate;
+    core::ClearImportKey();
+    core::SetImportKey(code(stem));
+    const GdprFileCheck check = CheckGdprFile(archive);
+    if (check.Refused()) {
+      *refused = true;
+      Refuse(fileName + (check.noSchoolData ? " is not a GDPR data file." : " is damaged and was not imported."),
+             check.refusals);
+      return {};
+    }
+    core::ClearImportKey();
     const std::string typed = code(plat::InputRequester(
         "GDPR Import", "Which school's file is this? Type the school's account code:", ""));
     return FileHoldsAdministrator(archive, typed) ? typed : std::string();
@@ -134,7 +148,9 @@ struct ImportLoop {
              {why});
       return;
     }
-    const std::string adminName = AccountOfFile(*archive, path->stem().string());
+    bool refused = false;
+    const std::string adminName = AccountOfFile(*archive, fileName, path->stem().string(), &refused);
+    if (refused) return;
     if (adminName.empty()) {
       Refuse(fileName + " was not imported: the school's account code is not known.",
              {"The account code typed names no administrator among the file's teachers."});
