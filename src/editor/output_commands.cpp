@@ -120,6 +120,15 @@ class OutputRun {
   OutputRun() : remembered_(core::CurrentStudentId) {
     core::PrintCancelled = 0;
     LeftOutStudents.clear();
+    // The names as listed when the run began: a student the server has
+    // since taken out of the list is named as the teacher chose her.
+    for (const std::int32_t id : OutputStudentList) {
+      for (std::int32_t i = 0; i < core::StudentArrayCount; ++i) {
+        const core::StudentRecord& student = core::StudentArray[static_cast<std::size_t>(i)];
+        if (student.id == id)
+          listedNames_[id] = core::FormatFullName(student.forename, student.surname, core::Settings.StudentSortMode);
+      }
+    }
     // What the run writes is what the server holds as it reaches each
     // student, not what was read earlier in this sitting.
     writing::BeginOutputRun(OutputStudentList);
@@ -155,7 +164,8 @@ class OutputRun {
     core::CurrentStudentId = OutputStudentList[i];
     const std::string failure = writing::LoadStudentForOutput(core::LoginUsername, core::LoginPassword);
     if (failure.empty()) return true;
-    LeftOutStudents.push_back(CurrentStudentName() + ": " + failure);
+    const auto listed = listedNames_.find(OutputStudentList[i]);
+    LeftOutStudents.push_back((listed != listedNames_.end() ? listed->second : CurrentStudentName()) + ": " + failure);
     return false;
   }
   // The progress call of the i-th student (from 0).
@@ -173,6 +183,7 @@ class OutputRun {
 
  private:
   std::int32_t remembered_;
+  std::map<std::int32_t, std::string> listedNames_;
   std::optional<server::DocumentsAheadRun> ahead_;
 };
 

@@ -353,6 +353,7 @@ class EmailRun {
     const Recipient& row = entries_[e];
     address.clear();
     std::string loadFailure;
+    bool gone = false;  // the server no longer lists the pupil
     if (row.id != 0) {
       for (std::size_t j = e; j < entries_.size() && j < e + server::kDocumentsAhead; ++j) {
         const std::int32_t ahead = entries_[j].id;
@@ -365,10 +366,17 @@ class EmailRun {
       rendered_ = true;
       if (ExitClicked(row.id)) return Verdict::kCancelled;
       const core::StudentRecord* student = StudentById(row.id);
+      gone = student == nullptr;
       address = student != nullptr ? Trimmed(student->email) : std::string();
       if (!address.empty() && loadFailure.empty()) pages.images = RenderEmailImages(highQuality_, pages.failures);
     }
     ShowEmailStatus("Creating email.", row.id);
+    // A pupil taken out of the list meanwhile is not sent, and the row says
+    // why: her address went with her record.
+    if (gone && !loadFailure.empty()) {
+      why = loadFailure;
+      return Verdict::kNotSent;
+    }
     if (address.empty()) return Verdict::kNoAddress;
     if (address != row.listed) {
       FreeImages(pages.images);

@@ -783,3 +783,56 @@ TEST_F(OutputOfAReplyWithoutTheTexts, ABareOkAnswerToAPupilsDownloadLeavesHerOut
 }
 
 }  // namespace
+
+namespace {
+
+// The form of the sample school's pupil `id` is moved to another form on the
+// server, and the pupil list's stamp moved, as another administrator's move
+// does after this program listed her.
+void MovePupilToAnotherForm(reportserver::ReportServer& server, long long id) {
+  const auto number = [](const reportserver::Json& value) {
+    return value.is_number() ? value.get<long long>() : std::atoll(value.get<std::string>().c_str());
+  };
+  const reportserver::Json pupil = server.Record("students", id);
+  const long long own = pupil.contains("form_id") ? number(pupil["form_id"]) : 0;
+  long long other = 0;
+  for (const auto& form : server.Records("forms")) {
+    if (number(form["id"]) != own) {
+      other = number(form["id"]);
+      break;
+    }
+  }
+  ASSERT_NE(other, 0);
+  ASSERT_TRUE(server.EditRecord("students", id, {{"form_id", other}}));
+  server.BumpStamp("students");
+}
+
+}  // namespace
+
+// A pupil moved to another form after the list was shown: an output run
+// leaves her out and names her, not the pupil shown; an e-mail run does not
+// send her and her row says why, not that she has no address.
+TEST_F(OutputFailuresTest, APupilMovedAwayMeanwhileIsLeftOutAndNamed) {
+  StartWithAddresses();
+  Select({1, 5});
+  MovePupilToAnotherForm(server_, 1);
+  MessageWatch watch;
+  ExportPdfPerPupil(watch);
+  const std::string text = watch.Text("PDF incomplete.");
+  EXPECT_NE(text.find("Hartley, Amelia: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Chowdhury, Rahim: "), std::string::npos) << text;
+}
+
+TEST_F(OutputFailuresTest, APupilMovedAwayMeanwhileIsNotSentAndHerRowSaysWhy) {
+  reportserver::SmtpPeer peer("starttls", 0, server_.CaFile().parent_path(), "");
+  ASSERT_TRUE(peer.ready());
+  StartWithAddresses();
+  OpenEmailWindow(peer);
+  MovePupilToAnotherForm(server_, 1);
+  MessageWatch watch;
+  watch.Start();
+  const std::string closing = PressStart(watch);
+  EXPECT_EQ(Results().at(1).rfind("Not sent: ", 0), 0u) << Results().at(1);
+  EXPECT_EQ(closing.find("Appeared to send ok"), std::string::npos) << closing;
+  EXPECT_EQ(Delivered(peer).count(server_.Record("students", 1).value("email", std::string())), 0u);
+}
