@@ -429,15 +429,18 @@ void MailSender::Run(MailServer server, std::string text, std::string envelopeFr
     const std::lock_guard<std::mutex> lock(wake_mutex_);
     multi_ = nullptr;
   }
-  // A transfer cut short closes its connection without a word more.
-  transfer.reset();
-  // The server's answer to the message decides, whatever came after it; a
-  // message that went whole and whose answer never came may have been taken.
-  const bool whole = answers.goAhead && upload.sent == text.size();
+  // The server's answer to the message decides, whatever came after it: a
+  // message it took is sent before the connection says goodbye (a server
+  // that never answers QUIT holds the closing, not the run).
   if ((finished && code == CURLE_OK) || (answers.dataAnswer >= 200 && answers.dataAnswer < 300)) {
     progress_.store(kMailSent, std::memory_order_release);
+    transfer.reset();
     return;
   }
+  // A transfer cut short closes its connection without a word more.
+  transfer.reset();
+  // A message that went whole and whose answer never came may have been taken.
+  const bool whole = answers.goAhead && upload.sent == text.size();
   if (!answers.refusal.empty() && (answers.dataAnswer >= 400 || !whole)) return fail(answers.refusal);
   if (whole) {
     not_known_.store(true);

@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -310,4 +317,67 @@ TEST(MailSender, ASubjectOf2000BytesArrivesWhole) {
 }
 
 }  // namespace
+
+// A server that takes the message and answers it at once, and then never
+// answers QUIT: the send is told as sent when the message's answer came,
+// not after the wait for QUIT's.
+TEST(MailSender, ASendIsDoneWhenTheMessageIsAnsweredNotWhenQuitIs) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::atomic<bool> quitAsked{false};
+  std::atomic<bool> finish{false};
+  std::thread peer([&] {
+    const int c = ::accept(listener, nullptr, nullptr);
+    if (c < 0) return;
+    const auto say = [c](std::string_view line) { (void)!::write(c, line.data(), line.size()); };
+    say("220 quiet.example ESMTP\r\n");
+    std::string pending;
+    bool inData = false;
+    char buffer[4096];
+    while (!finish.load()) {
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t got = ::read(c, buffer, sizeof buffer);
+      if (got <= 0) break;
+      pending.append(buffer, std::size_t(got));
+      for (std::size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+        const std::string line = pending.substr(0, end);
+        pending.erase(0, end + 2);
+        if (inData) {
+          if (line == ".") {
+            inData = false;
+            say("250 2.0.0 Queued\r\n");
+          }
+          continue;
+        }
+        if (line.rfind("EHLO", 0) == 0) say("250 quiet.example\r\n");
+        else if (line.rfind("DATA", 0) == 0) { inData = true; say("354 Go ahead\r\n"); }
+        else if (line.rfind("QUIT", 0) == 0) quitAsked = true;  // never answered
+        else say("250 OK\r\n");
+      }
+    }
+    ::close(c);
+  });
+  MailServer server;
+  server.host = "127.0.0.1";
+  server.port = ntohs(address.sin_port);
+  server.security = kMailUnencrypted;
+  MailSender sender;
+  ASSERT_TRUE(sender.Start(server, Report())) << sender.Error();
+  // A sender that waits for QUIT's answer waits for libcurl's own bound
+  // (two minutes), far beyond this one.
+  EXPECT_TRUE(AwaitTrue([&] { return sender.Done(); }, 10)) << "quit asked: " << quitAsked.load();
+  EXPECT_EQ(sender.Progress(), kMailSent) << sender.Error();
+  sender.Cancel();
+  finish = true;
+  peer.join();
+  ::close(listener);
+}
 }  // namespace server
