@@ -49,4 +49,28 @@ inline std::string ParagraphFileText(const std::vector<std::pair<std::string, st
   return text;
 }
 
+// A paragraph record as the server holds it, written as the file's paragraph
+// entry holds it (a value the record lacks is empty).
+template <typename Json>
+std::string ParagraphFileTextOf(const Json& paragraph) {
+  const auto text = [&](const char* key) -> std::string {
+    if (!paragraph.contains(key)) return "";
+    const Json& value = paragraph.at(key);
+    return value.is_string() ? value.template get<std::string>() : value.dump();
+  };
+  return ParagraphFileText({{"Report", text("report_id")},
+                            {"Document", text("document_id")},
+                            {"Student", text("student_id")},
+                            {"Subject", text("subject_id")},
+                            {"State", text("state_id")},
+                            {"Assessment", text("assessment_id")},
+                            {"Assesstext", text("assesstext")},
+                            {"Words", text("words")},
+                            {"User", text("user_id")},
+                            {"Body", text("body")},
+                            {"Grade", text("grade")},
+                            {"Scaler", text("scaler")},
+                            {"Checksum", text("checksum")}});
+}
+
 }  // namespace gdpr_test

@@ -497,19 +497,7 @@ class GdprIdentityTable : public exchange_test::GdprAdminTest {
       if (!inFile.contains(k.id)) continue;
       const Json& p = made_.at("p" + std::to_string(k.id));
       entries.emplace_back("paragraph" + std::to_string(k.id) + ".txt",
-                           gdpr_test::ParagraphFileText({{"Report", Text(p, "report_id")},
-                                                         {"Document", Text(p, "document_id")},
-                                                         {"Student", Text(p, "student_id")},
-                                                         {"Subject", Text(p, "subject_id")},
-                                                         {"State", Text(p, "state_id")},
-                                                         {"Assessment", Text(p, "assessment_id")},
-                                                         {"Assesstext", Text(p, "assesstext")},
-                                                         {"Words", Text(p, "words")},
-                                                         {"User", Text(p, "user_id")},
-                                                         {"Body", Text(p, "body")},
-                                                         {"Grade", Text(p, "grade")},
-                                                         {"Scaler", Text(p, "scaler")},
-                                                         {"Checksum", Text(p, "checksum")}}));
+                           gdpr_test::ParagraphFileTextOf(p));
     }
     return entries;
   }

@@ -91,19 +91,7 @@ gdpr_test::GdprEntries SampleSchoolFile(reportserver::School& school) {
     for (const Json& p : school.List("paragraphs")) {
       if (Id(p, "report_id") != r) continue;
       entries.emplace_back("paragraph" + std::to_string(Id(p)) + ".txt",
-                           gdpr_test::ParagraphFileText({{"Report", Text(p, "report_id")},
-                                                         {"Document", Text(p, "document_id")},
-                                                         {"Student", Text(p, "student_id")},
-                                                         {"Subject", Text(p, "subject_id")},
-                                                         {"State", Text(p, "state_id")},
-                                                         {"Assessment", Text(p, "assessment_id")},
-                                                         {"Assesstext", Text(p, "assesstext")},
-                                                         {"Words", Text(p, "words")},
-                                                         {"User", Text(p, "user_id")},
-                                                         {"Body", Text(p, "body")},
-                                                         {"Grade", Text(p, "grade")},
-                                                         {"Scaler", Text(p, "scaler")},
-                                                         {"Checksum", Text(p, "checksum")}}));
+                           gdpr_test::ParagraphFileTextOf(p));
     }
   }
   std::vector<Json> images = school.List("images");
