@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <signal.h>
@@ -50,6 +51,12 @@ const fs::path kPlainTextBox = fs::path(VELTRANO_BINARY_DIR) / "tests/mainwindow
 constexpr int kBackupsX = 421;
 constexpr int kSaveX = 230;
 constexpr int kToolbarY = 32;
+// The message window's buttons stand in a row along its bottom edge, the
+// last (rightmost) one's middle kMessageLastButtonX from the window's left
+// edge, each one kMessageButtonStep left of the next.
+constexpr int kMessageLastButtonX = 707;
+constexpr int kMessageButtonStep = 94;
+constexpr int kMessageButtonsFromBottom = 17;
 // The rows of the pupil list.
 constexpr int kPupilX = 90;
 constexpr int kFirstPupilY = 205;
@@ -96,11 +103,24 @@ class Child {
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
-  bool started() const { return pid_ > 0; }
+  bool started() const { return pid_ > 0 || ended_; }
   pid_t pid() const { return pid_; }
+  // Whether the child still runs; once it has ended, `how()` says how.
+  bool Running() {
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return pid_ > 0;
+    pid_ = -1;
+    ended_ = true;
+    how_ = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                             : "ended by signal " + std::to_string(WTERMSIG(status));
+    return false;
+  }
+  const std::string& how() const { return how_; }
 
  private:
   pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string how_;
 };
 
 // Waits until `done` holds, up to `seconds`, looking every `everyMs`.
@@ -111,13 +131,6 @@ bool WaitFor(const std::function<bool()>& done, int seconds, int everyMs = 200) 
     std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
   }
   return true;
-}
-
-// WaitFor, the test failing at the bound with what it waited for.
-bool Await(const std::string& what, const std::function<bool()>& done, int seconds, int everyMs = 200) {
-  if (WaitFor(done, seconds, everyMs)) return true;
-  ADD_FAILURE() << "waited " << seconds << " s for " << what;
-  return false;
 }
 
 // The value of a "name: value" line of pdfinfo; empty when there is none.
@@ -139,6 +152,59 @@ int ShellNumber(const std::string& lines, const std::string& name) {
   for (const char* tool : {__VA_ARGS__})                                                              \
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs it)"
 
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// A picture of the screen, as plain_text_box --grab writes it (PPM).
+struct Screen {
+  int width = 0;
+  int height = 0;
+  std::string pixels;  // RGB, row by row
+  bool Read(const std::string& ppm) {
+    std::istringstream in(ppm);
+    std::string magic;
+    int depth = 0;
+    if (!(in >> magic >> width >> height >> depth) || magic != "P6" || width <= 0 || height <= 0) return false;
+    in.get();
+    pixels = ppm.substr(static_cast<std::size_t>(in.tellg()));
+    return pixels.size() >= std::size_t(width) * std::size_t(height) * 3;
+  }
+  bool Differs(const Screen& other, int x, int y) const {
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+    return pixels.compare(at, 3, other.pixels, at, 3) != 0;
+  }
+};
+
+// Where two pictures of the screen differ most: the band of rows around the
+// row with the most changed pixels, and the changed columns in it.
+struct Changed {
+  int left = 0, right = -1, top = 0, bottom = -1;
+};
+Changed WhereChanged(const Screen& a, const Screen& b) {
+  Changed c;
+  if (a.width != b.width || a.height != b.height) return c;
+  std::vector<int> perRow(std::size_t(a.height), 0);
+  int most = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) perRow[std::size_t(y)] += a.Differs(b, x, y) ? 1 : 0;
+    if (perRow[std::size_t(y)] > perRow[std::size_t(most)]) most = y;
+  }
+  if (perRow[std::size_t(most)] == 0) return c;
+  c.top = c.bottom = most;
+  while (c.top > 0 && perRow[std::size_t(c.top) - 1] > 0) --c.top;
+  while (c.bottom + 1 < a.height && perRow[std::size_t(c.bottom) + 1] > 0) ++c.bottom;
+  c.left = a.width;
+  for (int y = c.top; y <= c.bottom; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.Differs(b, x, y)) {
+        c.left = std::min(c.left, x);
+        c.right = std::max(c.right, x);
+      }
+  return c;
+}
+
 class PlainTextBox;
 
 class ShippedProgram : public testing::Test {
@@ -154,11 +220,16 @@ class ShippedProgram : public testing::Test {
   }
 
   // Xvfb on the first free display; it names the display once it listens.
+  // It never resets: an X server resets as its last client leaves, and drops
+  // the connections it is taking meanwhile; with no window manager each
+  // xdotool run is the last client as it ends, and the program or a grab
+  // that connected then could not start ("could not connect to display").
   void StartDisplay() {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                                                "-screen", "0", "1500x1200x24", "-nolisten", "tcp"},
+                                                                "-screen", "0", "1500x1200x24", "-nolisten", "tcp",
+                                                                "-noreset"},
                                        std::vector<std::string>{}, root_ / "xvfb.log");
     ::close(ready[1]);
     std::string number;
@@ -211,18 +282,44 @@ class ShippedProgram : public testing::Test {
     ::umask(mask);
     ASSERT_TRUE(program_->started());
     std::string main;
-    ASSERT_TRUE(WaitFor([&] { return !(main = WindowNamed("Logged in as")).empty(); }, 120)) << Log();
+    ASSERT_TRUE(AwaitProgram("its main window", [&] { return !(main = WindowNamed("Logged in as")).empty(); }, 120));
     // The program opens the first pupil of the list as it starts: the
     // teacher acts once it has asked for the pupil's report.
-    ASSERT_TRUE(Await("the first pupil's report asked for", [&] { return DocumentAsked(k7APupils[0]); }, 60, 50))
-        << Log();
+    ASSERT_TRUE(AwaitProgram("the first pupil's report asked for", [&] { return DocumentAsked(k7APupils[0]); }, 60, 50));
     const std::string geometry = XDo("getwindowgeometry --shell " + main);
     left_ = ShellNumber(geometry, "X");
     top_ = ShellNumber(geometry, "Y");
     main_ = main;
   }
 
-  std::string Log() const { return mainwindow_test::ReadBytes(root_ / "program.log"); }
+  // The last part of each log the test's children write, for a failure's
+  // message.
+  std::string Logs() const {
+    std::string all;
+    for (const char* name : {"program.log", "box.log", "xvfb.log", "openbox.log"}) {
+      const fs::path file = root_ / name;
+      if (!fs::exists(file)) continue;
+      std::string text = mainwindow_test::ReadBytes(file);
+      if (text.size() > 8000) text = "..." + text.substr(text.size() - 8000);
+      all += std::string("\n--- ") + name + " ---\n" + text;
+    }
+    return all;
+  }
+
+  // Waits until `done` holds, up to `seconds`, looking every `everyMs`; at
+  // the bound, or as soon as the program has ended, the test fails saying
+  // what it waited for (and what `instead` then tells), with the logs.
+  bool AwaitProgram(const std::string& what, const std::function<bool()>& done, int seconds, int everyMs = 200,
+                    const std::function<std::string()>& instead = {}) const {
+    bool ended = false;
+    if (WaitFor([&] { return done() || (ended = program_ != nullptr && !program_->Running()); }, seconds, everyMs) &&
+        !ended)
+      return true;
+    ADD_FAILURE() << (ended ? "the program " + program_->how() + " while the test waited for "
+                            : "waited " + std::to_string(seconds) + " s for ")
+                  << what << (instead ? instead() : "") << Logs();
+    return false;
+  }
 
   // Whether the program has asked the server for the pupil's report in the
   // current period (it does so the first time the pupil is opened, and
@@ -238,26 +335,27 @@ class ShippedProgram : public testing::Test {
   // A click on the pupil's row of the pupil list; returns once the program
   // has taken it (a pupil opened before is opened from memory, within the
   // click).
-  void OpenPupil(int listed, long long pupil) const {
+  bool OpenPupil(int listed, long long pupil) const {
     const bool asked = DocumentAsked(pupil);
     ClickAt(kPupilX, kFirstPupilY + kPupilRowHeight * listed);
-    AwaitOpened(pupil, asked);
+    return AwaitOpened(pupil, asked);
   }
   // After a click on a pupil: the keyboard goes to the main window, and a
   // pupil not opened before (`asked` false) has had the report asked for.
-  void AwaitOpened(long long pupil, bool asked) const {
-    AwaitFocus(main_, "the main window");
-    if (!asked)
-      Await("pupil " + std::to_string(pupil) + "'s report asked for", [&] { return DocumentAsked(pupil); }, 30, 50);
+  bool AwaitOpened(long long pupil, bool asked) const {
+    return AwaitFocus(main_, "the main window") &&
+           (asked || AwaitProgram("pupil " + std::to_string(pupil) + "'s report asked for",
+                                  [&] { return DocumentAsked(pupil); }, 30, 50));
   }
 
   // Waits until the display's keyboard goes to `window` (a click asks for
   // it, the X server moves it a moment later).
-  void AwaitFocus(const std::string& window, const std::string& name) const {
+  bool AwaitFocus(const std::string& window, const std::string& name) const {
     std::string focused;
-    if (!WaitFor([&] { return (focused = XDo("getwindowfocus -f 2>/dev/null")) == window + "\n"; }, 20, 50))
-      ADD_FAILURE() << "waited 20 s for the keyboard to go to " << name << " (" << window << "); it goes to "
-                    << focused;
+    return AwaitProgram(
+        "the keyboard to go to " + name + " (" + window + ")",
+        [&] { return (focused = XDo("getwindowfocus -f 2>/dev/null")) == window + "\n"; }, 20, 50,
+        [&] { return "; it goes to " + focused; });
   }
 
   // A picture of the whole screen.
@@ -267,6 +365,15 @@ class ShippedProgram : public testing::Test {
     CommandOutput("DISPLAY=" + display_name_ + " QT_QPA_PLATFORM=xcb '" + kPlainTextBox.string() + "' --grab '" +
                   file.string() + "' 2>/dev/null");
     return mainwindow_test::ReadBytes(file);
+  }
+
+  // The program's windows the screen shows.
+  std::set<std::string> ShownWindows() const {
+    std::set<std::string> windows;
+    std::istringstream out(XDo("search --onlyvisible --pid " + std::to_string(program_->pid()) + " 2>/dev/null"));
+    for (std::string line; std::getline(out, line);)
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) windows.insert(line);
+    return windows;
   }
 
   // A click at a point of the main window.
@@ -311,8 +418,7 @@ TEST_F(ShippedProgram, Form7AExportedAsOnePdfThroughTheBackupsMenu) {
   SKIP_WITHOUT("pdfinfo", "qpdf");
   const fs::path out = root_ / "out";
   fs::create_directories(out);
-  StartProgram();
-  const auto log = [&] { return Log(); };
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   // The log-in went through the HTTP module installed with the program
   // (lib/veltrano beside its folder, as `cmake --install` lays it out).
   const std::string maps = mainwindow_test::ReadBytes("/proc/" + std::to_string(program_->pid()) + "/maps");
@@ -320,33 +426,59 @@ TEST_F(ShippedProgram, Form7AExportedAsOnePdfThroughTheBackupsMenu) {
             std::string::npos)
       << maps;
 
-  // Backups, then Report as PDF > All listed pupils with the keys; a
-  // program too busy to take them gets its menus closed and a second try.
-  bool asked = false;
-  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-    if (attempt > 0) XDo("key Escape Escape Escape");
+  // Backups, then Report as PDF > All listed pupils with the keys, each key
+  // once the menu it goes to is up; a program that did not take them gets
+  // its menus closed and a second try.
+  // The menus and the message window are windows of their own, titled as
+  // the program is: the windows that come up beyond those shown before.
+  const std::set<std::string> before = ShownWindows();
+  std::set<std::string> menus;
+  const auto added = [&] {
+    std::set<std::string> windows;
+    for (const std::string& window : ShownWindows())
+      if (before.count(window) == 0) windows.insert(window);
+    return windows;
+  };
+  std::string question;
+  for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
+    if (attempt > 0) {
+      XDo("key Escape Escape Escape");
+      WaitFor([&] { return added().empty(); }, 10);
+    }
     ClickAt(kBackupsX, kToolbarY);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    XDo("key Down Down");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    XDo("key Right");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (!WaitFor([&] { return (menus = added()).size() == 1; }, 20)) continue;
+    XDo("key Down Down Right");
+    if (!WaitFor([&] { return (menus = added()).size() == 2; }, 20)) continue;
     XDo("key Down Return");
-    // "Single PDF?" in the program's message window.
-    asked = WaitFor([&] { return !WindowNamed("^veltrano$").empty(); }, 20);
+    // "Single PDF?" in the program's message window, once the menus are gone.
+    WaitFor(
+        [&] {
+          const std::set<std::string> now = added();
+          question = now.size() == 1 && menus.count(*now.begin()) == 0 ? *now.begin() : "";
+          return !question.empty();
+        },
+        20);
   }
-  ASSERT_TRUE(asked) << log();
-  // Yes is its default button.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  XDo("key Return");
-  // The folder chooser takes the folder typed into it.
-  ASSERT_TRUE(WaitFor([&] { return !WindowNamed("Find Directory").empty(); }, 30)) << log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_FALSE(question.empty()) << "no \"Single PDF?\" question" << Logs();
+  // A question is answered with the mouse: a click on Yes, the third button
+  // from the right of the message window's bottom row (Yes, No, Cancel); a
+  // click the program had not yet taken is made again.
+  const int height = ShellNumber(XDo("getwindowgeometry --shell " + question), "HEIGHT");
+  std::string chooser;
+  for (int attempt = 0; attempt < 3 && chooser.empty(); ++attempt) {
+    XDo("mousemove --window " + question + " " + std::to_string(kMessageLastButtonX - 2 * kMessageButtonStep) + " " +
+        std::to_string(height - kMessageButtonsFromBottom) + " click 1");
+    WaitFor([&] { return !(chooser = WindowNamed("Find Directory")).empty(); }, 10);
+  }
+  // The folder chooser takes the folder typed into it once it has the
+  // keyboard.
+  ASSERT_FALSE(chooser.empty()) << "no folder chooser after Yes" << Logs();
+  ASSERT_TRUE(AwaitFocus(chooser, "the folder chooser"));
   XDo("type --delay 20 '" + out.string() + "'");
   XDo("key Return");
 
   const fs::path file = out / "Summer report 2025.pdf";
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(file); }, 180)) << log();
+  ASSERT_TRUE(AwaitProgram("the PDF file written", [&] { return fs::exists(file); }, 180));
 
   const std::string info = CommandOutput("pdfinfo '" + file.string() + "'");
   EXPECT_EQ(Field(info, "Producer"), "Veltrano PDF writer 1.0") << info;
@@ -404,11 +536,11 @@ TEST_F(ShippedProgram, ShiftWithTheArrowsGrowsTheSelectionOfAReportBox) {
       {"Ctrl+C, then Ctrl+V at the end", 2,
        {"type abcdef", "key Home", "key shift+Right shift+Right", "key ctrl+c", "key End", "key ctrl+v"}, "abcdefab"},
   };
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   int listed = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    OpenPupil(listed++, row.pupil);
+    ASSERT_TRUE(OpenPupil(listed++, row.pupil));
     // A text the pupil already has goes first (Shift+End alone selects
     // rightly).
     XDo("key Home shift+End Delete");
@@ -468,11 +600,12 @@ class ShippedProgramOnADesktop : public ShippedProgram {
   static constexpr const char* kFrenchWord = "mousemove --window MAIN 931 864 click 1";
   static constexpr const char* kSave = "mousemove --window MAIN 230 30 click 1";
   // A list's entry chosen as a teacher does: a click opens it, the first
-  // letters of the entry find it, Return takes it.
-  static constexpr const char* kPastPeriod = "mousemove --window MAIN 176 118 click 1 sleep 0.6 type Autumn";
-  static constexpr const char* kForm7B = "mousemove --window MAIN 176 147 click 1 sleep 0.6 type 7B";
-  static constexpr const char* kThisPeriod = "mousemove --window MAIN 176 118 click 1 sleep 0.6 type Summer";
-  static constexpr const char* kForm7A = "mousemove --window MAIN 176 147 click 1 sleep 0.6 type 7A";
+  // letters of the entry find it, Return takes it ("@list X Y letters", see
+  // Do).
+  static constexpr const char* kPastPeriod = "@list 176 118 Autumn";
+  static constexpr const char* kForm7B = "@list 176 147 7B";
+  static constexpr const char* kThisPeriod = "@list 176 118 Summer";
+  static constexpr const char* kForm7A = "@list 176 147 7A";
 
   static std::vector<Row> Rows() {
     std::string burst;
@@ -517,10 +650,24 @@ class ShippedProgramOnADesktop : public ShippedProgram {
     return texts;
   }
 
-  void Do(const std::string& command) const {
+  // Plays one of xdotool's commands. "@list X Y letters" clicks the list at
+  // (X, Y) and types the letters once its popup is up; while the program
+  // holds the teacher's input (`held`) no popup comes, and she types them
+  // at her own pace.
+  void Do(const std::string& command, bool held = false) const {
     std::string line = command;
     for (std::size_t at = line.find("MAIN"); at != std::string::npos; at = line.find("MAIN", at))
       line.replace(at, 4, main_);
+    if (line.starts_with("@list ")) {
+      std::istringstream in(line.substr(6));
+      std::string x, y, letters;
+      in >> x >> y >> letters;
+      const std::size_t shown = ShownWindows().size();
+      XDo("mousemove --window " + main_ + " " + x + " " + y + " click 1");
+      if (held) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      else AwaitProgram("the popup of the list at " + x + ", " + y, [&] { return ShownWindows().size() > shown; }, 20, 50);
+      line = "type " + letters;
+    }
     XDo(line);
   }
 
@@ -602,7 +749,8 @@ class ShippedProgramOnADesktop : public ShippedProgram {
       }
       const bool asked = DocumentAsked(row.pupil);
       Do(PupilRow(row.listed));
-      AwaitOpened(row.pupil, asked);
+      // A program that has ended or stopped taking input plays no more rows.
+      if (!AwaitOpened(row.pupil, asked)) return after;
       Do(kEnglishStart);
       Do("key End");
       const std::string mark = " S" + std::to_string(r);
@@ -620,35 +768,76 @@ class ShippedProgramOnADesktop : public ShippedProgram {
       if (wait == Wait::kMessage)
         server_.AddFault("saveparagraph", row.asTheMessageShows ? reportserver::Fault::Drop()
                                                                 : reportserver::Fault::Drop().After(1200));
-      Do(kSave);
+      // A row whose input begins with a click once the message is up has the
+      // pointer on the click's point as Save is clicked, as the teacher's
+      // hand goes there: the click alone is left for the message's first
+      // quarter second, which a busy machine could not fit a move into.
+      // The desktop's list of the windows it manages, watched from before
+      // Save (xprop writes a line for each change as it comes): the line
+      // after the first tells the message has come.
+      const bool asItShows = wait == Wait::kMessage && row.asTheMessageShows;
+      const fs::path spyLog = root_ / ("windows-" + std::to_string(r) + ".log");
+      std::unique_ptr<Child> spy;
+      const auto listed = [&] {
+        std::vector<std::size_t> counts;  // the windows in each line
+        std::istringstream in(mainwindow_test::ReadBytes(spyLog));
+        for (std::string line; std::getline(in, line);) {
+          std::size_t count = 0;
+          for (std::size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 2)) ++count;
+          counts.push_back(count);
+        }
+        return counts;
+      };
+      if (asItShows) {
+        spy = std::make_unique<Child>(
+            std::vector<std::string>{"stdbuf", "-oL", "xprop", "-root", "-spy", "_NET_CLIENT_LIST"},
+            std::vector<std::string>{"DISPLAY=" + display_name_}, spyLog);
+        if (!WaitFor([&] { return !listed().empty(); }, 20, 5)) note("the desktop's windows could not be watched");
+      }
+      std::vector<std::string> input = row.input;
+      const std::string click = " click 1";
+      if (asItShows && input.front().starts_with("mousemove") &&
+          input.front().ends_with(click)) {
+        Do(std::string(kSave) + " " + input.front().substr(0, input.front().size() - click.size()));
+        input.front() = "click 1";
+      } else {
+        Do(kSave);
+      }
       if (wait == Wait::kNone) {
         if (!WaitFor(markStored, 30, 50)) note(mark + " was not saved");
       } else if (wait == Wait::kMessage && row.asTheMessageShows) {
         // The input's first key or click as soon as the message is seen,
         // the rest in one run of xdotool. When the machine was too busy to
-        // be sure the first came within the message's first quarter second
-        // (the message came up before the poll that saw it began), the row
-        // cannot say how the program met it: it is left out of the
-        // comparison.
-        auto pollBefore = Clock::now();
-        bool seen = false;
-        for (const auto deadline = Clock::now() + std::chrono::seconds(20); !seen && Clock::now() < deadline;) {
-          const auto poll = Clock::now();
-          seen = MessageUp();
-          if (!seen) {
-            pollBefore = poll;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-        }
+        // play the first within the message's first quarter second (from
+        // the desktop's taking the message's window on), the row cannot say
+        // how the program met it: it is played again.
+        // A click is played by an xdotool started beforehand, reading its
+        // commands from a pipe: it clicks as soon as the command is written.
+        std::unique_ptr<FILE, int (*)(FILE*)> hand(
+            input.front() == "click 1" ? ::popen(("DISPLAY=" + display_name_ + " xdotool - >/dev/null 2>&1").c_str(), "w")
+                                       : nullptr,
+            ::pclose);
+        const bool seen = WaitFor(
+            [&] {
+              const std::vector<std::size_t> counts = listed();
+              return counts.size() > 1 && counts.back() > counts.front();
+            },
+            20, 2);
+        const auto pollBefore = Clock::now();
         if (!seen) note("no message came up");
-        std::vector<std::string> input = row.input;
         if (input.front().rfind("type '", 0) == 0 && input.front().size() > 8) {
           const std::string text = input.front().substr(6);
           input.front() = "type '" + text.substr(1);
           input.insert(input.begin(), "type '" + text.substr(0, 1) + "'");
         }
-        Do(input.front());
+        if (hand) {
+          std::fputs((input.front() + "\n").c_str(), hand.get());
+          hand.reset();  // once xdotool has played it and ended
+        } else {
+          Do(input.front());
+        }
         if (Clock::now() - pollBefore > std::chrono::milliseconds(230)) late.insert(r);
+        spy.reset();
         if (input.size() > 1) DoAll(input.begin() + 1, input.end());
       } else if (!WaitFor([&] { return server_.RequestsFor("saveparagraph").size() > savesBefore; }, 30, 20)) {
         // The input comes while the server holds the save.
@@ -659,7 +848,7 @@ class ShippedProgramOnADesktop : public ShippedProgram {
         DoAll(row.input.begin(), row.input.end());
       } else if (wait != Wait::kMessage) {
         for (const std::string& command : row.input) {
-          Do(command);
+          Do(command, wait == Wait::kHeldAnswer);
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
       }
@@ -692,12 +881,13 @@ class ShippedProgramOnADesktop : public ShippedProgram {
         std::map<std::string, std::string> texts = Stored(row);
         texts["lists shown"] = shown;
         after.push_back(texts);
-        // Back to this period's 7A for the rows that follow, once the lists
-        // have followed.
-        for (const char* back : {kThisPeriod, "key Return", kForm7A, "key Return"}) {
-          Do(back);
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
+        // Back to this period's 7A for the rows that follow: the Form list's
+        // popup comes up once the program has followed the period chosen,
+        // and goes once it has taken the form.
+        const std::size_t windows = ShownWindows().size();
+        for (const char* back : {kThisPeriod, "key Return", kForm7A, "key Return"}) Do(back);
+        AwaitProgram("the Form list's popup gone", [&] { return ShownWindows().size() <= windows; }, 20, 50);
+        Do("mousemove --window MAIN 700 700");
         if (ListsSettledOtherThan(shown).empty()) note("the lists do not come back from 7B");
         continue;
       }
@@ -727,87 +917,52 @@ TEST_F(ShippedProgramOnADesktop, ClicksKeysAndMessagesThroughWaitsEndAsWithNoWai
   std::vector<std::string> notes;
   std::vector<std::map<std::string, std::string>> plain;
   const std::vector<Row> rows = Rows();
+  // A row meant for the message's first quarter second that a busy machine
+  // could not play in time says nothing of how the program met it: the way
+  // is played again (a fresh server and program), up to kTries times in
+  // all, until each row has been played as meant once; a row never played
+  // so fails the table.
+  constexpr int kTries = 3;
   for (const Wait wait : {Wait::kNone, Wait::kHeldAnswer, Wait::kMessage}) {
     const char* way = wait == Wait::kNone ? "no wait" : wait == Wait::kHeldAnswer ? "a held save" : "a cut save's message";
     SCOPED_TRACE(way);
-    program_.reset();
-    fs::remove_all(root_ / "data");
-    server_.Stop();
-    std::string error;
-    ASSERT_TRUE(server_.Start(reportserver::SeedSchoolOptions(), &error)) << error;
-    Take7BDocumentsAway();
-    StartProgram();
-    std::vector<std::string> played_notes;
-    std::set<std::size_t> late;
-    const auto played = Play(wait, played_notes, late);
-    for (const std::string& n : played_notes) notes.push_back(std::string(way) + ", " + n);
-    if (wait == Wait::kNone) {
-      plain = played;
-      continue;
-    }
-    ASSERT_EQ(played.size(), plain.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      if (late.count(r)) {
-        std::cout << way << ", " << rows[r].name << ": not played within the message's first quarter second\n";
-        continue;
+    std::set<std::size_t> unplayed;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (wait != Wait::kMessage || rows[r].throughAMessage) unplayed.insert(r);
+    for (int attempt = 1; attempt <= kTries && !unplayed.empty(); ++attempt) {
+      program_.reset();
+      fs::remove_all(root_ / "data");
+      server_.Stop();
+      std::string error;
+      ASSERT_TRUE(server_.Start(reportserver::SeedSchoolOptions(), &error)) << error;
+      Take7BDocumentsAway();
+      ASSERT_NO_FATAL_FAILURE(StartProgram());
+      std::vector<std::string> played_notes;
+      std::set<std::size_t> late;
+      const auto played = Play(wait, played_notes, late);
+      for (const std::string& n : played_notes) notes.push_back(std::string(way) + ", " + n);
+      ASSERT_EQ(played.size(), rows.size()) << "the rows stopped at \"" << rows[played.size()].name << "\""
+                                            << testing::PrintToString(notes);
+      if (wait == Wait::kNone) {
+        plain = played;
+        break;
       }
-      if (wait != Wait::kMessage || rows[r].throughAMessage) EXPECT_EQ(played[r], plain[r]) << rows[r].name;
+      for (auto r = unplayed.begin(); r != unplayed.end();) {
+        if (late.count(*r)) {
+          std::cout << way << ", try " << attempt << ", " << rows[*r].name
+                    << ": not played within the message's first quarter second\n";
+          ++r;
+          continue;
+        }
+        EXPECT_EQ(played[*r], plain[*r]) << rows[*r].name;
+        r = unplayed.erase(r);
+      }
     }
+    if (wait != Wait::kNone)
+      for (const std::size_t r : unplayed)
+        ADD_FAILURE() << way << ", " << rows[r].name << ": not played as meant in " << kTries << " tries";
   }
   EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
-}
-
-struct Point {
-  int x = 0;
-  int y = 0;
-};
-
-// A picture of the screen, as plain_text_box --grab writes it (PPM).
-struct Screen {
-  int width = 0;
-  int height = 0;
-  std::string pixels;  // RGB, row by row
-  bool Read(const std::string& ppm) {
-    std::istringstream in(ppm);
-    std::string magic;
-    int depth = 0;
-    if (!(in >> magic >> width >> height >> depth) || magic != "P6" || width <= 0 || height <= 0) return false;
-    in.get();
-    pixels = ppm.substr(static_cast<std::size_t>(in.tellg()));
-    return pixels.size() >= std::size_t(width) * std::size_t(height) * 3;
-  }
-  bool Differs(const Screen& other, int x, int y) const {
-    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
-    return pixels.compare(at, 3, other.pixels, at, 3) != 0;
-  }
-};
-
-// Where two pictures of the screen differ most: the band of rows around the
-// row with the most changed pixels, and the changed columns in it.
-struct Changed {
-  int left = 0, right = -1, top = 0, bottom = -1;
-};
-Changed WhereChanged(const Screen& a, const Screen& b) {
-  Changed c;
-  if (a.width != b.width || a.height != b.height) return c;
-  std::vector<int> perRow(std::size_t(a.height), 0);
-  int most = 0;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) perRow[std::size_t(y)] += a.Differs(b, x, y) ? 1 : 0;
-    if (perRow[std::size_t(y)] > perRow[std::size_t(most)]) most = y;
-  }
-  if (perRow[std::size_t(most)] == 0) return c;
-  c.top = c.bottom = most;
-  while (c.top > 0 && perRow[std::size_t(c.top) - 1] > 0) --c.top;
-  while (c.bottom + 1 < a.height && perRow[std::size_t(c.bottom) + 1] > 0) ++c.bottom;
-  c.left = a.width;
-  for (int y = c.top; y <= c.bottom; ++y)
-    for (int x = 0; x < a.width; ++x)
-      if (a.Differs(b, x, y)) {
-        c.left = std::min(c.left, x);
-        c.right = std::max(c.right, x);
-      }
-  return c;
 }
 
 // The desktop's own text box (tests/mainwindow/plain_text_box.cpp) on the
@@ -1005,11 +1160,11 @@ TEST_F(ShippedProgram, KeysInAReportBoxEditAsInADesktopTextBox) {
   // The rows where the report box fell out with the desktop, for the
   // message.
   std::string differing;
-  StartProgram();
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
     const int listed = static_cast<int>(i % std::size(k7APupils));
-    OpenPupil(listed, k7APupils[listed]);
+    ASSERT_TRUE(OpenPupil(listed, k7APupils[listed]));
     XDo("key Home shift+End Delete");
     // The characters of a row pressed with the mouse are all alike: ten more
     // typed after them show where they stand and how wide each is.
