@@ -109,6 +109,9 @@ void EditCurrentForm(bool queueFirst) {
 // students of the form. A teacher the server would not change is named in
 // one warning.
 void KeepTeachersOfRenamedForm(const std::string& oldName, const std::string& newName) {
+  // Each record goes back whole: it is read afresh first, so that what a
+  // teacher or another administrator changed meanwhile stays.
+  server::DownloadUsers(core::AccountCode, core::LoginUsername, core::LoginPassword, kFormsStatusBar, 1);
   std::vector<std::string> failed;
   for (const core::UserRecord& teacher : admin::TeachersWithRenamedForm(oldName, newName)) {
     if (server::UpdateUserAccount(core::LoginUsername, core::LoginPassword, teacher.login, "", "", teacher,

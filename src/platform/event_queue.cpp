@@ -239,34 +239,53 @@ void TakeKeyboardFromField(int gadget) {
 void EndHeldPresses(int window) {
   auto& state = Queue();
   auto& held = state.held;
-  // Per gadget, the press or drag move last held or queued and not yet
-  // released: a release already queued behind the held press ends it itself.
-  std::map<int, Event> pressed;
-  const auto follow = [&](const Event& e) {
-    if (e.kind != EventKind::kGadget || e.window != window) return;
-    if (e.type == GadgetEventType::kLeftButtonDown) pressed[e.gadget] = e;
-    else if (e.type == GadgetEventType::kLeftButtonUp) pressed.erase(e.gadget);
-    else if (e.type == GadgetEventType::kMouseMove && pressed.count(e.gadget) != 0) pressed[e.gadget] = e;
+  // Per gadget, the press not yet released, held or queued, with the drag
+  // moves after it: the event it was last at, and, once it goes on in the
+  // queue, the place of that event there. A release already queued behind
+  // the press ends it itself.
+  struct Open {
+    Event last;
+    bool queued = false;
+    std::size_t at = 0;
   };
-  for (const Event& e : held) follow(e);
-  for (const Event& e : state.events) follow(e);
-  for (auto& [gadget, last] : pressed) {
-    const int pressedGadget = gadget;
-    if (std::none_of(held.begin(), held.end(), [pressedGadget](const Event& e) {
-          return e.kind == EventKind::kGadget && e.gadget == pressedGadget &&
-                 e.type == GadgetEventType::kLeftButtonDown;
-        }))
-      continue;  // pressed after the hold: its loop takes its release
-    Event up = last;
+  std::map<int, Open> pressed;
+  const auto follow = [&](const Event& e, bool queued, std::size_t at) {
+    if (e.kind != EventKind::kGadget || e.window != window) return;
+    if (e.type == GadgetEventType::kLeftButtonDown) {
+      pressed[e.gadget] = {e, queued, at};
+    } else if (e.type == GadgetEventType::kLeftButtonUp) {
+      pressed.erase(e.gadget);
+    } else if (e.type == GadgetEventType::kMouseMove && pressed.count(e.gadget) != 0) {
+      Open& open = pressed[e.gadget];
+      open.last = e;
+      if (queued) open = {e, true, at};
+    }
+  };
+  for (const Event& e : held) follow(e, false, 0);
+  for (std::size_t i = 0; i < state.events.size(); ++i) follow(state.events[i], true, i);
+  // The release (and its click, on the gadget) right after the press's last
+  // event: among the held events, or in the queue, where its loop takes it.
+  std::vector<std::pair<std::size_t, std::vector<Event>>> queuedEnds;
+  for (auto& [gadget, open] : pressed) {
+    std::vector<Event> ends;
+    Event up = open.last;
     up.givesKeyboard = false;
     up.buttons &= ~MouseButton::kLeft;
     up.type = GadgetEventType::kLeftButtonUp;
-    held.push_back(up);
+    ends.push_back(up);
     const QWidget* widget = GadgetWidgetOf(gadget);
     if (widget != nullptr && widget->rect().contains(up.x, up.y)) {
       up.type = GadgetEventType::kLeftClick;
-      held.push_back(up);
+      ends.push_back(up);
     }
+    if (!open.queued) held.insert(held.end(), ends.begin(), ends.end());
+    else queuedEnds.emplace_back(open.at + 1, std::move(ends));
+  }
+  std::sort(queuedEnds.begin(), queuedEnds.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [at, ends] : queuedEnds) {
+    if (at <= state.postedAhead + state.putBack && state.putBack > 0) state.putBack += ends.size();
+    state.events.insert(state.events.begin() + static_cast<std::ptrdiff_t>(at), ends.begin(), ends.end());
   }
 }
 

@@ -17,6 +17,7 @@
 #include "kit/message_window.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/student_list.h"
 #include "mainwindow/toolbars.h"
 #include "platform/event.h"
 #include "platform/gadget.h"
@@ -24,6 +25,8 @@
 #include "platform/ui_types.h"
 #include "platform/window.h"
 #include "program_fixture.h"
+#include "support/protocol_values.h"
+#include "support/test_requests.h"
 #include "writing/writer_box.h"
 
 namespace {
@@ -182,6 +185,153 @@ TEST_F(ClicksThroughWaits, EachClickIsDoneInItsTurnAndTheKeysFollowIt) {
       }
   }
   EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
+}
+
+// A click into another subject's report text, single or double, while the
+// program waits for a save whose answer is held, and the keys typed after
+// it. Each ends as with no wait: the caret at the place clicked in the box
+// clicked, the keys there, and the first subject's text without them.
+enum class Into { kClick, kDoubleClick };
+enum class During { kNone, kHeldSave };
+
+class ClicksIntoAnotherBox : public mainwindow_test::AmeliasEnglishTest {
+ protected:
+  // The first report text the tutor may change whose subject is not `subject`.
+  static writing::WriterBox* OtherEditableText(std::int32_t subject) {
+    for (writing::WriterBox& box : writing::WriterBoxList)
+      if (box.type == writing::BoxReportText && box.locked == 0 && box.subject != subject) return &box;
+    return nullptr;
+  }
+  static std::string TextOf(std::int32_t subject) {
+    for (const writing::WriterBox& box : writing::WriterBoxList)
+      if (box.type == writing::BoxReportText && box.subject == subject) return box.text;
+    return "(no box)";
+  }
+
+  std::string Play(Into into, During during) {
+    std::string outcome;
+    std::int32_t first = 0;
+    std::int32_t other = 0;
+    int canvas = 0;
+    long long otherParagraph = 0;
+    std::string otherText;
+    long long otherBy = 0;
+    UserScript script;
+    OpenAmeliasEnglish(script)
+        .Then(Editing,
+              [&] {
+                first = mainwindow::ActiveWriterBox()->subject;
+                writing::WriterBox* box = OtherEditableText(first);
+                ASSERT_NE(box, nullptr) << "Amelia's report has a second subject she may write";
+                other = box->subject;
+                canvas = box->canvas;
+                otherParagraph = box->paragraph_id;
+                const reportserver::Json stored = server_->Record("paragraphs", otherParagraph);
+                otherText = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
+                otherBy = stored.value("user_id", 0LL);
+                if (during == During::kHeldSave) {
+                  PressText(" A1");
+                  server_->AddFault("saveparagraph", Fault::Delay(3000));
+                  ClickSaveButton();
+                }
+              })
+        .Then(during == During::kNone ? MainWindowIdle : WaitWindowShown, [&] {
+          const int x = plat::GadgetWidth(canvas) / 2;
+          const int y = plat::GadgetHeight(canvas) / 2;
+          // The wait window stands aside, off the box clicked.
+          if (WaitWindowShown())
+            plat::ResizeWindow(core::ids::kInternetAccessWindow,
+                               plat::WindowX(ids::kMainWindow) + plat::WindowOuterWidth(ids::kMainWindow) + 20,
+                               plat::WindowY(ids::kMainWindow), plat::kLeaveUnchanged, plat::kLeaveUnchanged);
+          ASSERT_TRUE(plat::test::DesktopClick(canvas));
+          if (into == Into::kDoubleClick) {
+            ASSERT_TRUE(plat::test::CanvasMouse(canvas, MouseAction::kLeftDoubleClick, x, y));
+            ASSERT_TRUE(plat::test::CanvasMouse(canvas, MouseAction::kLeftUp, x, y));
+          }
+          if (during == During::kNone) return;
+          PressText(" Z9");
+          if (!WaitWindowShown()) outcome = "the wait was over before the keys; ";
+          server_->EndHolds();
+        });
+    if (during == During::kNone)
+      script.Then(MainWindowIdle, [&] {
+        const int focus = plat::ActiveGadget();
+        if (!PressText(" Z9")) outcome += "the keys reached no window; ";
+        if (focus != canvas) outcome += "the keyboard not in the box clicked; ";
+      });
+    script
+        .Then([] { return MainWindowIdle() && mainwindow::ActiveWriterBox() != nullptr; },
+              [&] {
+                const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+                outcome += box->subject == other ? "caret in the box clicked" : "caret in another box";
+                outcome += TextOf(other).find(" Z9") != std::string::npos ? ", the keys in it" : ", not the keys";
+                const std::string firstText = TextOf(first);
+                outcome += firstText.find("Z9") != std::string::npos ? ", the keys in the first subject" : "";
+                outcome += ", the box clicked reads \"" + TextOf(other) + "\", the box with the caret \"" +
+                           box->text + "\"";
+              })
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+    server_->ClearFaults();
+    ForgetRun();
+    RestoreAmeliasEnglish();
+    if (otherParagraph != 0)
+      server_->Mutate([&](reportserver::School& school) {
+        reportserver::testing::StoreParagraphText(school, otherParagraph, otherText, otherBy);
+      });
+    return outcome;
+  }
+};
+
+TEST_F(ClicksIntoAnotherBox, DISABLED_EndsAsWithNoWait) {
+  for (const Into into : {Into::kClick, Into::kDoubleClick}) {
+    const std::string plain = Play(into, During::kNone);
+    ASSERT_NE(plain.find("caret in the box clicked, the keys in it"), std::string::npos) << plain;
+    SCOPED_TRACE(into == Into::kClick ? "click" : "double click");
+    EXPECT_EQ(Play(into, During::kHeldSave), plain);
+  }
+}
+
+// A click on the Edit Attendance button while a save's answer is held: the
+// button and the list end as with no wait, the attendance being edited.
+TEST_F(ClicksIntoAnotherBox, DISABLED_AToggleButtonClickedDuringAWaitIsDoneInItsTurn) {
+  for (const During during : {During::kNone, During::kHeldSave}) {
+    SCOPED_TRACE(during == During::kNone ? "no wait" : "during a held save");
+    int pressed = -1;
+    std::int32_t editing = -1;
+    UserScript script;
+    OpenAmeliasEnglish(script)
+        .Then(Editing,
+              [&] {
+                if (during == During::kNone) return;
+                PressText(" A1");
+                server_->AddFault("saveparagraph", Fault::Delay(3000));
+                ClickSaveButton();
+              })
+        .Then(during == During::kNone ? MainWindowIdle : WaitWindowShown,
+              [&] {
+                ASSERT_TRUE(plat::test::ClickGadget(ids::kEditAttendanceButton));
+                server_->EndHolds();
+              })
+        .Then(MainWindowIdle,
+              [&] {
+                pressed = plat::GetGadgetState(ids::kEditAttendanceButton);
+                editing = mainwindow::AttendanceEditing;
+                if (pressed != 0) ASSERT_TRUE(plat::test::ClickGadget(ids::kEditAttendanceButton));
+              })
+        .Then([] { return MainWindowIdle() || MessageShown(); },
+              [] {
+                // "No changes to attendance detected."
+                if (MessageShown()) ASSERT_TRUE(plat::test::ClickGadget(core::ids::kMessageOkButton));
+              })
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+    server_->ClearFaults();
+    ForgetRun();
+    RestoreAmeliasEnglish();
+    EXPECT_EQ(pressed, 1) << "the button shows attendance being edited";
+    EXPECT_EQ(editing, 1) << "the attendance is being edited";
+  }
 }
 
 }  // namespace

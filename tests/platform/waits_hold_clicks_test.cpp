@@ -127,3 +127,37 @@ TEST_F(UiTest, EveryKindOfClickOnACanvasIsHeld) {
   }
   EXPECT_TRUE(dropped.empty()) << testing::PrintToString(dropped);
 }
+
+// A click held whole, then a second press still queued as the window is
+// disabled (a double click as a message takes over): each press is followed
+// by one release and one click, the second press's after it, not before.
+TEST_F(UiTest, ASecondPressQueuedAsItsWindowIsDisabledIsReleasedAfterIt) {
+  OpenWindow(kClicksWin, 0, 0, 300, 200, "t", 0);
+  const int box = CanvasGadget(kAnyNumber, 0, 0, 100, 50, GadgetFlag::kKeyboard);
+  test::TakeAllEvents();
+  std::vector<Event> taken;
+  {
+    const InputHold hold;
+    ASSERT_TRUE(test::CanvasMouse(box, test::MouseAction::kLeftDown, 20, 20));
+    ASSERT_TRUE(test::CanvasMouse(box, test::MouseAction::kLeftUp, 20, 20));
+    TakeAsAWaitDoes();
+    ASSERT_TRUE(test::CanvasMouse(box, test::MouseAction::kLeftDown, 30, 20));
+    DisableWindow(kClicksWin, true);
+    TakeAsAWaitDoes();
+    DisableWindow(kClicksWin, false);
+  }
+  PutBackHeldEvents();
+  for (Event e = TakeEvent(); e; e = TakeEvent())
+    if (e.kind == EventKind::kGadget && e.gadget == box &&
+        (e.type == GadgetEventType::kLeftButtonDown || e.type == GadgetEventType::kLeftButtonUp ||
+         e.type == GadgetEventType::kLeftClick))
+      taken.push_back(e);
+  std::string order;
+  for (const Event& e : taken)
+    order += e.type == GadgetEventType::kLeftButtonDown ? "D" : e.type == GadgetEventType::kLeftButtonUp ? "U" : "C";
+  // D: press, U: release, C: click; the first click as it was held, then
+  // the second press with its release and click.
+  ASSERT_GE(order.size(), 3u) << order;
+  const std::string one = order.substr(0, 3);
+  EXPECT_EQ(order, one + one);
+}

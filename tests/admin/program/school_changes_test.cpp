@@ -27,6 +27,7 @@
 #include "platform/gadget_items.h"
 #include "platform/test_driver.h"
 #include "roster/ids.h"
+#include "support/protocol_values.h"
 #include "writing/placeholders.h"
 #include "writing/writer_box.h"
 #include "writing/writer_boxes.h"
@@ -272,6 +273,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, SchoolChangeRows, ::testing::ValuesIn(kRows),
 // shows her form of then, its tutor, and the layout of that form, the one
 // the pupil list names; in the current period she
 // is in her new form.
+// A form renamed after one of its teachers' records changed on the server
+// (her own program, another administrator): the rename carries the form's
+// new name to her access and leaves the rest of her record as the server
+// holds it.
+TEST_F(SchoolChanges, ARenamedFormLeavesTheRestOfItsTeachersRecordsAsTheServerHoldsThem) {
+  long long brennan = 0;
+  for (const reportserver::Json& user : server_.Records("users"))
+    if (user.value("login", std::string()) == server_test::kBrennan) brennan = user.value("id", 0LL);
+  ASSERT_NE(brennan, 0);
+  ASSERT_TRUE(server_.EditRecord("users", brennan,
+                                 {{"fullname", "Tom Brennan-Hale"}, {"email", "t.brennan-hale@school.example"}}));
+  RenameForm("8B", "8R");
+  ASSERT_FALSE(HasFatalFailure());
+  const reportserver::Json stored = server_.Record("users", brennan);
+  EXPECT_NE(stored.value("access", std::string()).find("8R"), std::string::npos) << stored.dump();
+  EXPECT_EQ(reportserver::DecodeServerValue(stored.value("fullname", std::string())).value_or("?"),
+            "Tom Brennan-Hale");
+  EXPECT_EQ(reportserver::DecodeServerValue(stored.value("email", std::string())).value_or("?"),
+            "t.brennan-hale@school.example");
+  RenameForm("8R", "8B");
+}
+
 TEST_F(SchoolChanges, AMovedPupilsPastReportShowsTheFormOfItsPeriod) {
   MovePupil(kAmelia, kForm8B);
   ASSERT_FALSE(HasFatalFailure());
