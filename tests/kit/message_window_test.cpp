@@ -455,7 +455,10 @@ TEST_F(MessageWindowTest, TutorialPlayerStaysUsableWhileAMessageWaits) {
 }
 
 TEST_F(MessageWindowTest, AMessageShownWhileAnotherWaitsGivesItBack) {
+  // The teacher was last in window 30: the outer message leaves it the keys.
   OpenPlainWindow(30);
+  plat::ActivateWindow(30);
+  plat::test::Pump(20);
   std::string innerCaption;
   std::int32_t innerAnswer = -1;
   bool done = false;
