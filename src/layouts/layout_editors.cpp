@@ -29,6 +29,7 @@ namespace layouts {
 namespace {
 
 constexpr std::string_view kNone = "- - -";
+constexpr std::string_view kDeletedSubject = "Deleted subject";
 constexpr int kOwnSubjectColour = plat::RGB(32, 112, 48);
 // The banner runs across the top; the gadgets stand under it.
 constexpr int kEditorTop = core::kTitleBannerHeight;
@@ -240,6 +241,16 @@ void PutRow(int list, int row, bool rebuild, std::string_view text, std::int32_t
   plat::SetGadgetItemData(list, row, type);
 }
 
+// The name a section shows for its subject: a subject deleted from the
+// school leaves its sections in the layouts, which say so rather than show
+// no name (0 names no subject: "- - -").
+std::string SectionSubjectName(std::int32_t subjectId, std::string name) {
+  if (subjectId != 0 && name == kNone &&
+      core::SubjectList.FindKeep([subjectId](const core::SubjectRecord& s) { return s.id == subjectId; }) == nullptr)
+    return std::string(kDeletedSubject);
+  return name;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitSections(std::string_view list) {
@@ -277,9 +288,11 @@ std::string NormalSectionRow(std::string_view section) {
   const std::string letter = core::ToUpperText(core::SectionField(kind, 1));
   const std::int32_t subject = core::SectionNumber(kind, 2);
   if (letter == "F") return "Frontpage\n" + std::to_string(core::SectionNumber(kind, 3)) + "\n";
-  if (letter == "S") return core::SubjectNameByIdMarkOptional(subject, true) + "\n" + Pair(kind, 6) + "\n" + Pair(kind, 8);
-  if (letter == "G") return "Grid: " + core::SubjectNameById(subject) + "\n\n";
-  if (letter == "<" || letter == ">") return core::SubjectNameById(subject) + "\n\n";
+  if (letter == "S")
+    return SectionSubjectName(subject, core::SubjectNameByIdMarkOptional(subject, true)) + "\n" + Pair(kind, 6) + "\n" +
+           Pair(kind, 8);
+  if (letter == "G") return "Grid: " + SectionSubjectName(subject, core::SubjectNameById(subject)) + "\n\n";
+  if (letter == "<" || letter == ">") return SectionSubjectName(subject, core::SubjectNameById(subject)) + "\n\n";
   if (letter == "B") return "Break\n\n";
   return std::string(kNone) + "\n\n";
 }
@@ -291,7 +304,10 @@ std::string AdvancedSectionRow(std::string_view section) {
   if (type < 0 || type > 12) return {};
   const std::string name(core::LayoutSectionTypeTable[static_cast<std::size_t>(type)].name);
   const std::string box = BorderName(core::SectionNumber(kind, 2));
-  auto subject = [&] { return core::SubjectNameByIdMarkOptional(core::SectionNumber(kind, 3), true); };
+  auto subject = [&] {
+    const std::int32_t id = core::SectionNumber(kind, 3);
+    return SectionSubjectName(id, core::SubjectNameByIdMarkOptional(id, true));
+  };
   switch (type) {
     case 0: case 5: {
       std::string details = subject();

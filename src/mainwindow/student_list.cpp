@@ -9,6 +9,7 @@
 
 #include "core/date_text.h"
 #include "core/number_text.h"
+#include "core/record_lookups.h"
 #include "core/records.h"
 #include "core/selection_services.h"
 #include "core/student_array.h"
@@ -422,6 +423,8 @@ void HandleReportPeriodChange() {
   QueueChangedParagraphs();
   const int row = plat::GetGadgetState(kReportCombo);
   if (row >= 0) core::CurrentReportId = static_cast<std::int32_t>(plat::GetGadgetItemData(kReportCombo, row));
+  // The period's season picks which of a form's layouts its reports take.
+  core::CurrentReportLayoutId = core::ReportSeasonById(core::CurrentReportId);
   const bool current = ShowingCurrentReportPeriod();
   SetReadOnlyView(!current);
   RefreshFormCombos(current ? core::CurrentUserFormId : 0, kFormCombo);

@@ -377,7 +377,9 @@ core::StudentRecord ReadStudentElement(const Json& element, UndecodedMembers* un
 
 std::int32_t DecideAdvancedFlag(std::string_view sectionList) {
   const std::string lower = core::ToLowerText(sectionList.substr(0, 4));
-  for (std::string_view normal : {"0f", "1f", "0*f", "1*f", "f,"}) {
+  // A normal layout's list: an optional border digit (0 none, 1 square,
+  // 2 round), an optional "*" and the front page.
+  for (std::string_view normal : {"0f", "1f", "2f", "0*f", "1*f", "2*f", "f,"}) {
     if (std::string_view(lower).starts_with(normal)) return 0;
   }
   return 1;

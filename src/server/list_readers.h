@@ -79,8 +79,9 @@ void ReadDocumentMembers(const Json& element, core::DocumentRecord& document);
 // One referred school ('getreferrals' member "referrals").
 core::ReferralRecord ReadReferralElement(const Json& element);
 
-// 0 (normal layout) when the section list, in lower case, begins with "0f",
-// "1f", "0*f", "1*f" or "f,"; else 1 (advanced layout).
+// 0 (normal layout) when the section list, in lower case, begins with a
+// border digit ("0", "1" or "2"), an optional "*" and "f", or with "f,";
+// else 1 (advanced layout).
 std::int32_t DecideAdvancedFlag(std::string_view sectionList);
 
 // --- Finding the list in a reply -------------------------------------------------------

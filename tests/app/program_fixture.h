@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -86,8 +87,17 @@ inline void ClickPupil(std::int32_t studentId) {
   for (int i = 0; i < core::StudentArrayCount; ++i)
     if (core::StudentArray[static_cast<std::size_t>(i)].id == studentId) row = i;
   ASSERT_GE(row, 0) << studentId;
+  // A row out of sight is scrolled into it first, as with the bar.
   const int header = mainwindow::StudentListHeader;
-  const int y = header + mainwindow::ids::kStudentRowHeight * row + mainwindow::ids::kStudentRowHeight / 2;
+  const int bar = mainwindow::ids::kStudentListScrollBar;
+  const int shown =
+      std::max((plat::GadgetHeight(mainwindow::ids::kStudentListCanvas) - header) / mainwindow::ids::kStudentRowHeight, 1);
+  int first = plat::IsGadget(bar) ? std::max(plat::GetGadgetState(bar), 0) : 0;
+  if (row < first || row >= first + shown) {
+    first = row < first ? row : row - shown + 1;
+    ASSERT_TRUE(plat::test::ChangeGadgetState(bar, first));
+  }
+  const int y = header + mainwindow::ids::kStudentRowHeight * (row - first) + mainwindow::ids::kStudentRowHeight / 2;
   for (auto action : {plat::test::MouseAction::kMove, plat::test::MouseAction::kLeftDown,
                       plat::test::MouseAction::kLeftUp})
     ASSERT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kStudentListCanvas, action, 60, y));

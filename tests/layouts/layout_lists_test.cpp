@@ -73,7 +73,10 @@ TEST_F(LayoutRows, SectionRowsOfBothEditors) {
       {"S,13", "Literacy>Reading\n- - -\n- - -", 5},
       {"G,12,,0,", "Grid: * English\n\n", 12},
       {"<,-4,", "Science\n\n", 9},
-      {">,99,", "- - -\n\n", 10},
+      {">,99,", "Deleted subject\n\n", 10},
+      {"S,99,,,,0,0,0,0", "Deleted subject\n- - -\n- - -", 0},
+      {"G,99,,0,", "Grid: Deleted subject\n\n", 12},
+      {"S,0", "- - -\n- - -\n- - -", 0},
       {"B", "Break\n\n", 8},
       {"Q,1", "- - -\n\n", 4},
   };
@@ -88,6 +91,8 @@ TEST_F(LayoutRows, SectionRowsOfBothEditors) {
       {"*6,7,12,-3,9,,0,90", "Report Text\nEnglish\n- - -\n-3/9\n0/90", 6},
       {"11,0,900,", "Custom Surface\n\nNone\n900\n", 11},
       {"12,1,12,0,,", "Grid\nEnglish\nSquare\n0\n", 12},
+      {"6,2,99,0,0,,0,0", "Report Text\nDeleted subject\nRound\n- - -\n- - -", 6},
+      {"12,1,0,0,,", "Grid\n- - -\nSquare\n0\n", 12},
       {"15,1", "", 0},
   };
   for (const Case& c : advanced) EXPECT_EQ(AdvancedSectionRow(c.section), c.row) << c.section;

@@ -189,6 +189,11 @@ TEST_F(ListReadersTest, AdvancedFlagOfLayouts) {
       {{{"advanced", 99}, {"sectionlist", "1*F,3:S,2"}}, 0},
       {{{"advanced", "98"}, {"sectionlist", "0f,1"}}, 0},
       {{{"advanced", 99}, {"sectionlist", "f,1:s"}}, 0},
+      // Round borders.
+      {{{"advanced", 99}, {"sectionlist", "2F,,1200,0:S,1,,,,-6,0,0,120:B"}}, 0},
+      {{{"advanced", 99}, {"sectionlist", "2*f,,1200,0:S,1"}}, 0},
+      {{{"advanced", 99}, {"sectionlist", "3F,,1200,0"}}, 1},
+      {{{"advanced", 99}, {"sectionlist", "2:S,1"}}, 1},
       {{{"advanced", 99}, {"sectionlist", "1s,4:f"}}, 1},
       {{{"advanced", 99}, {"sectionlist", ""}}, 1},
       {{{"advanced", 2}, {"sectionlist", "0f"}}, 2},

@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SchoolChangeRows, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // A past report is read as the pupil was in its period: a pupil moved on
-// shows her form of then, its tutor, and the layout of that form, the one
-// the pupil list names; in the current period she
+// shows her form of then, its tutor, and the layout of that form for the
+// period's season, the one the pupil list names; in the current period she
 // is in her new form.
 // A form renamed after one of its teachers' records changed on the server
 // (her own program, another administrator): the rename carries the form's
@@ -302,9 +302,11 @@ TEST_F(SchoolChanges, AMovedPupilsPastReportShowsTheFormOfItsPeriod) {
   ReadReport(kAmelia, kPastPeriod, past);
   EXPECT_EQ(past.form, "7A");
   EXPECT_EQ(past.tutors, "Helen Wright");
+  // 7A's layout for the winter, the season of the autumn period: a normal
+  // layout with round borders, its English, Mathematics and Science.
+  EXPECT_EQ(past.listLayout, core::LayoutNameById(2));
+  EXPECT_EQ(past.subjects, (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_EQ(past.subjects, past.listLayoutSubjects);
-  // 7A's layout for the season of the school's period, the summer.
-  EXPECT_EQ(past.listLayout, core::LayoutNameById(4));
   ShownReport current;
   ReadReport(kAmelia, kCurrentPeriod, current);
   EXPECT_EQ(current.form, "8B");
@@ -313,21 +315,23 @@ TEST_F(SchoolChanges, AMovedPupilsPastReportShowsTheFormOfItsPeriod) {
 }
 
 // With either period the school's current one, the other's reports take
-// the same layout in the list and in the editor: their form's layout for the
-// season of the school's period.
-TEST_F(SchoolChanges, TheListAndTheEditorTakeTheSameLayout) {
+// their form's layout for that other period's season, in the list and in the
+// editor alike, and the layout builds the report's boxes.
+TEST_F(SchoolChanges, TheListAndTheEditorTakeTheLayoutOfThePeriodShown) {
   struct Case {
     std::int32_t schoolPeriod;
     const char* shown;
-    std::int32_t layout;  // 7A's for the season of the school's period
+    std::int32_t layout;  // 7A's for the season of the period shown
   };
-  for (const Case c : {Case{2, kPastPeriod, 4}, Case{1, kCurrentPeriod, 2}}) {
-    SCOPED_TRACE(c.shown);
+  for (const Case c : {Case{2, kPastPeriod, 2}, Case{1, kCurrentPeriod, 4}, Case{1, kPastPeriod, 2},
+                       Case{2, kCurrentPeriod, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.shown << " with period " << c.schoolPeriod << " the school's");
     ASSERT_TRUE(server_.EditDetails({{"report", c.schoolPeriod}}));
     BackAsAdministrator();
     ShownReport shown;
     ReadReport(kAmelia, c.shown, shown);
     EXPECT_EQ(shown.listLayout, core::LayoutNameById(c.layout));
+    EXPECT_FALSE(shown.subjects.empty());
     EXPECT_EQ(shown.subjects, shown.listLayoutSubjects);
   }
 }

@@ -358,6 +358,37 @@ TEST_F(SubjectsWindows, TheDeleteQuestionSaysHowManyTextsTheSubjectsHold) {
   EXPECT_TRUE(Sent("deletesubject").empty());
 }
 
+// A deleted subject's sections stay in the layouts that hold them, and the
+// layout designer names them as a deleted subject's, not with no name.
+TEST_F(SubjectsWindows, ADeletedSubjectsSectionsAreNamedInTheDesigner) {
+  OpenFromTheMenu();
+  ClickItem(kSubjectsList, RowOf(kComputing));
+  messages_.Answer(core::ids::kMessageNoButton);   // not hide
+  messages_.Answer(core::ids::kMessageYesButton);  // sure
+  Click(kSubjectsDeleteButton);
+  ASSERT_EQ(Sent("deletesubject").size(), 1u);
+  ASSERT_EQ(RowOf(kComputing), -1);
+
+  Menu(mainwindow::ids::kMenuLayouts);
+  ASSERT_TRUE(Shown(layouts::kLayoutsWindow));
+  int standard = -1;
+  for (int i = 0; i < plat::CountGadgetItems(layouts::kLayoutsList); ++i)
+    if (plat::GetGadgetItemText(layouts::kLayoutsList, i, 0) == "Standard report") standard = i;
+  ASSERT_GE(standard, 0);
+  ClickItem(layouts::kLayoutsList, standard);
+  Click(layouts::kLayoutsEdit);
+  ASSERT_TRUE(Shown(layouts::kLayoutEditWindow));
+  // A front page and the eleven subjects, Computing the last.
+  const int rows = plat::CountGadgetItems(layouts::kLayoutEditSections);
+  ASSERT_EQ(rows, 12);
+  for (int i = 1; i < rows - 1; ++i) {
+    const std::string name = plat::GetGadgetItemText(layouts::kLayoutEditSections, i, 0);
+    EXPECT_NE(name, "- - -") << i;
+    EXPECT_NE(name, "Deleted subject") << i;
+  }
+  EXPECT_EQ(plat::GetGadgetItemText(layouts::kLayoutEditSections, rows - 1, 0), "Deleted subject");
+}
+
 // Delete: built-in subjects are refused one by one, own ones deleted; hide
 // instead puts "!" before the names, built-in ones through 'vsubjects'.
 TEST_F(SubjectsWindows, SubjectsAreHiddenOrDeletedWithTheRefusals) {
