@@ -81,8 +81,10 @@ void PlaceCanvas(WriterBox& box, int pageWidth, double y, double h) {
   } else {
     plat::GadgetListScope scope;
     plat::OpenGadgetList(kEditorArea);
-    box.canvas = plat::CanvasGadget(plat::kAnyNumber, kEditorStripMargin, RoundToInt(y), width, height,
-                                    plat::GadgetFlag::kKeyboard);
+    // Only a report text takes typing: a click on any other box (a title,
+    // a closing text, a page's header) leaves the keyboard where it was.
+    const unsigned flags = box.type == writing::BoxReportText ? plat::GadgetFlag::kKeyboard : 0u;
+    box.canvas = plat::CanvasGadget(plat::kAnyNumber, kEditorStripMargin, RoundToInt(y), width, height, flags);
     if (box.canvas < 0) box.canvas = 0;
     if (box.canvas != 0 && box.type == writing::BoxPageGap) plat::HideGadget(box.canvas, true);
     box.canvas_width = width;

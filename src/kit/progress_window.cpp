@@ -111,8 +111,9 @@ namespace {
 
 // Acts at once on the clicks the waits of a run listen for (their Cancel);
 // holds typing (the editing keys too), the clicks into the report boxes,
-// the toolbars, the pupil list and lists, the choices made in lists and new
-// window sizes for the program's loop; drops every other event.
+// the toolbars, the pupil list and lists, the menu items and buttons
+// chosen, the choices made in lists and new window sizes for the program's
+// loop, which does them in their turn; drops every other event.
 void ActOnWaitEvent(const plat::Event& event) {
   if (event.kind == plat::EventKind::kGadget && event.type == plat::GadgetEventType::kLeftClick) {
     if (RunExitGadget != 0 && event.gadget == RunExitGadget) {

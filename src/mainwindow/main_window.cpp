@@ -69,8 +69,10 @@ class Builder {
       plat::ButtonGadget(kFirstGroupSlotButton + i, 286 + 94 * i, 4, 90, kButtonHeight,
                          GroupSlotCaption(setup_.userGroups, i), GadgetFlag::kToggle);
     plat::CloseGadgetList();
-    // The writer boxes are created inside the scroll area at run time.
-    plat::ScrollAreaGadget(kEditorArea, 0, 0, 0, 0, 0, 0, 20, GadgetFlag::kFlat | GadgetFlag::kCentred);
+    // The writer boxes are created inside the scroll area at run time. A
+    // click on the page around them takes no text: the keyboard stays where it was.
+    plat::ScrollAreaGadget(kEditorArea, 0, 0, 0, 0, 0, 0, 20,
+                           GadgetFlag::kFlat | GadgetFlag::kCentred | GadgetFlag::kNoKeyboard);
     plat::ContainerGadget(kGroupButtonsBar, 0, 0, 0, kToolbarHeight, GadgetFlag::kFlat);
     plat::OpenGadgetList(kGroupButtonsBar);
     Button(kGroupHelpButton, 4, 4, 90, "Help");

@@ -5,9 +5,13 @@
 #include <QGuiApplication>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/beside_thread.h"
@@ -43,6 +47,38 @@ void KeepFreedMemoryForReuse() {
 }
 
 namespace {
+// A value of a bus address: every byte but the plain ones as %XX.
+std::string BusAddressValue(const std::string& text) {
+  std::string out;
+  for (const unsigned char c : text) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+                       c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+void KeepSessionBusFromLaunching() {
+  const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (given != nullptr && *given != '\0') return;
+  // No transport of this name: the library fails at once, starting nothing.
+  std::string address = "disabled:";
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat info {};
+    if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) address = "unix:path=" + BusAddressValue(socket);
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+}
+
+namespace {
 std::unique_ptr<QApplication>& TheApplication() {
   static std::unique_ptr<QApplication> app;
   return app;
@@ -51,6 +87,7 @@ std::unique_ptr<QApplication>& TheApplication() {
 
 Application::Application(int& argc, char** argv) {
   if (QCoreApplication::instance() == nullptr) {
+    KeepSessionBusFromLaunching();
     KeepFreedMemoryForReuse();
     StartFontConfiguration();
     TheApplication() = std::make_unique<QApplication>(argc, argv);

@@ -26,13 +26,21 @@ void KeepNumbersLocaleFree();
 // it when it starts.
 void KeepFreedMemoryForReuse();
 
+// Names the session bus for the toolkit when the environment names none
+// (DBUS_SESSION_BUS_ADDRESS unset or empty): the bus the user's session
+// keeps at $XDG_RUNTIME_DIR/bus when there is one, otherwise an address no
+// bus answers. Without it the bus library would start a launcher for one, a
+// fork of the program taken while its threads run, which can hang before it
+// runs anything, and the program's start with it. An address already given
+// is kept. The Application calls it when it starts.
+void KeepSessionBusFromLaunching();
+
 // True once an Application exists.
 bool ApplicationStarted();
 
 // Sets up the toolkit's accessibility bridge now rather than at the first
 // text a gadget shows: the bridge connects to the desktop's session bus and
-// waits for it (for milliseconds where there is none and the system tries to
-// start one). The start-up calls it while the font list is read on a thread
+// waits for it (briefly where there is none: see KeepSessionBusFromLaunching). The start-up calls it while the font list is read on a thread
 // of its own, which it would otherwise wait for. Nothing without an
 // Application or on a platform without accessibility.
 void PrepareAccessibility();

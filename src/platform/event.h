@@ -90,6 +90,10 @@ struct Event {
   // A click held through a wait: taken by the program's loop, it gives the
   // keyboard to its gadget first, as the click itself would have.
   bool givesKeyboard = false;
+  // A click held while its canvas was freed (the report built anew): x and
+  // y are a point of its window, and the program's loop gives it to the
+  // canvas standing there when it takes it (none there: it is dropped).
+  bool atWindowPoint = false;
   // Canvas input: position in the canvas, buttons held (MouseButton bits),
   // modifier keys (Modifier bits), wheel notches (positive away from the
   // user), key code (Key, Windows virtual-key numbers), typed character.
@@ -151,9 +155,14 @@ bool IsTypingEvent(const Event& event);
 // a press, release, click or double click of the left or right button on a
 // canvas (a report box, the pupil list, a toolbar) or in a list (with the
 // moves of a drag begun on a canvas and the pointer's entering a canvas that
-// takes the keyboard before it), and a window's new size (the
-// program's loop lays the window out for it; a size dropped would leave
-// what the window holds laid out for its old size).
+// takes the keyboard before it), a command (a menu item or shortcut chosen,
+// a click on a button, check box or option whose gadget has no callback: a
+// wait's own Cancel acts through its callback at once), and a window's new
+// size (the program's loop lays the window out for it; a size dropped would
+// leave what the window holds laid out for its old size). A click held as
+// its canvas is freed (the report's boxes built anew) goes, when the
+// program's loop takes it, to the canvas standing where it was made, and is
+// dropped when none stands there.
 bool IsEventToHold(const Event& event);
 // False when the event is a key refused past the bound.
 bool HoldEvent(const Event& event);

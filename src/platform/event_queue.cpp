@@ -312,12 +312,19 @@ void ForgetQueuedEvents(int window, int gadget) {
 
 using detail::Queue;
 
+namespace detail {
+namespace {
+bool GiveToCanvasThere(Event& event);
+}  // namespace
+}  // namespace detail
+
 Event TakeEvent() {
   if (Queue().events.empty() && QCoreApplication::instance() != nullptr) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     detail::DeleteDisposedWidgets();
   }
   Event event = detail::Pop();
+  while (event.atWindowPoint && !detail::GiveToCanvasThere(event)) event = detail::Pop();
   if (event.givesKeyboard) {
     if (QWidget* clicked = detail::GadgetWidgetOf(event.gadget); clicked != nullptr && clicked->isVisible())
       clicked->setFocus(Qt::MouseFocusReason);
@@ -414,6 +421,7 @@ namespace {
 // entering a canvas that takes the keyboard.
 bool IsClickToHold(const Event& event) {
   if (event.kind != EventKind::kGadget) return false;
+  if (event.atWindowPoint) return true;
   switch (event.type) {
     case GadgetEventType::kMouseEnter:  // the box under the pointer lays out its words for the click
       return detail::IsKeyboardCanvas(event.gadget);
@@ -433,10 +441,67 @@ bool IsClickToHold(const Event& event) {
       return false;
   }
 }
+// A command: a menu item or shortcut chosen, a click on a button, check box
+// or option. A button whose callback acted at once (a wait's own Cancel) is
+// none.
+bool IsCommandToHold(const Event& event) {
+  if (event.kind == EventKind::kMenu) return true;
+  if (event.kind != EventKind::kGadget || event.type != GadgetEventType::kLeftClick) return false;
+  const detail::GadgetRecord* g = detail::FindGadget(event.gadget);
+  if (g == nullptr || g->callback) return false;
+  return g->kind == GadgetKind::kButton || g->kind == GadgetKind::kButtonImage || g->kind == GadgetKind::kCheckBox ||
+         g->kind == GadgetKind::kOption;
+}
 }  // namespace
 
+namespace detail {
+void PlaceHeldClicks(int gadget) {
+  const QWidget* widget = GadgetWidgetOf(gadget);
+  if (widget == nullptr || !IsCanvas(gadget)) return;
+  const QWidget* top = widget->window();
+  const bool shown = widget->isVisible();
+  const auto place = [&](Event& e) {
+    if (e.kind != EventKind::kGadget || e.gadget != gadget || !IsClickToHold(e)) return;
+    if (!shown) return;  // left as it is: forgotten with the canvas
+    const QPoint at = widget->mapTo(top, QPoint(e.x, e.y));
+    e.atWindowPoint = true;
+    e.gadget = -1;
+    e.givesKeyboard = false;
+    e.x = at.x();
+    e.y = at.y();
+  };
+  std::for_each(Queue().events.begin(), Queue().events.end(), place);
+  std::for_each(Queue().held.begin(), Queue().held.end(), place);
+}
+
+namespace {
+// A click placed at a point of its window: it goes to the canvas that stands
+// there now, which it gives the keyboard as a press there would. False when
+// no canvas of the window is there.
+bool GiveToCanvasThere(Event& event) {
+  QWidget* top = WindowWidgetOf(event.window);
+  if (top == nullptr) return false;
+  const QPoint at(event.x, event.y);
+  const int gadget = GadgetOfWidget(top->childAt(at));
+  const GadgetRecord* g = FindGadget(gadget);
+  QWidget* widget = GadgetWidgetOf(gadget);
+  if (g == nullptr || widget == nullptr || g->window != event.window || !IsCanvas(gadget) || Disposed(widget))
+    return false;
+  const QPoint local = widget->mapFrom(top, at);
+  event.atWindowPoint = false;
+  event.gadget = gadget;
+  event.x = local.x();
+  event.y = local.y();
+  const bool press = event.type == GadgetEventType::kLeftButtonDown || event.type == GadgetEventType::kRightButtonDown;
+  event.givesKeyboard = press && IsKeyboardCanvas(gadget);
+  return true;
+}
+}  // namespace
+}  // namespace detail
+
 bool IsEventToHold(const Event& event) {
-  return event.kind == EventKind::kSize || IsTypingEvent(event) || IsComboBoxChoice(event) || IsClickToHold(event);
+  return event.kind == EventKind::kSize || IsTypingEvent(event) || IsComboBoxChoice(event) || IsClickToHold(event) ||
+         IsCommandToHold(event);
 }
 
 bool HoldEvent(const Event& event) {

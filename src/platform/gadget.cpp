@@ -171,9 +171,11 @@ void FreeGadget(int gadget) {
       if (number != gadget && g.widget && widget->isAncestorOf(g.widget)) inside.push_back(number);
   }
   for (int number : inside) {
+    PlaceHeldClicks(number);
     ui.gadgets.erase(number);
     ForgetQueuedEvents(-1, number);
   }
+  PlaceHeldClicks(gadget);
   ui.gadgets.erase(it);
   ForgetQueuedEvents(-1, gadget);
   for (auto& [number, g] : ui.gadgets) {  // a splitter forgets a freed part

@@ -77,6 +77,7 @@ struct GadgetFlag {
   static constexpr unsigned kFlat = 1u << 25;               // container, scroll area: thin border
   static constexpr unsigned kCentred = 1u << 26;            // scroll area: inner area centred
   static constexpr unsigned kStatic = 1u << 27;             // date: no calendar drop-down (ours has none)
+  static constexpr unsigned kNoKeyboard = 1u << 28;         // scroll area: a click on it leaves the keyboard where it is
 };
 
 // Creation. Each returns the gadget number, or -1 when there is no current

@@ -373,6 +373,7 @@ int ScrollAreaGadget(int gadget, int x, int y, int w, int h, int innerWidth, int
   area->setWidgetResizable(false);
   if (flags & GadgetFlag::kFlat) area->setFrameStyle(QFrame::Box | QFrame::Plain);
   if (flags & GadgetFlag::kCentred) area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  if (flags & GadgetFlag::kNoKeyboard) area->setFocusPolicy(Qt::NoFocus);
   area->horizontalScrollBar()->setSingleStep(std::max(1, scrollStep));
   area->verticalScrollBar()->setSingleStep(std::max(1, scrollStep));
   Register(number, GadgetKind::kScrollArea, area, x, y, w, h, flags);

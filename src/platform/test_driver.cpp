@@ -141,10 +141,15 @@ bool ClickGadget(int gadget) {
 }
 
 bool DesktopClick(int gadget) {
+  const QWidget* w = Reachable(gadget);
+  return w != nullptr && DesktopClickAt(gadget, w->rect().center().x(), w->rect().center().y());
+}
+
+bool DesktopClickAt(int gadget, int x, int y) {
   QWidget* w = Reachable(gadget);
   if (w == nullptr || w->window()->windowHandle() == nullptr) return false;
   QWidget* top = w->window();
-  const QPointF at(w->mapTo(top, w->rect().center()));
+  const QPointF at(w->mapTo(top, QPoint(x, y)));
   const QPointF global(top->mapToGlobal(at.toPoint()));
   static int stamp = 0;
   stamp += 1000;  // apart enough to be no double click

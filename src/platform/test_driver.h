@@ -23,6 +23,9 @@ bool ClickGadget(int gadget);
 // The same click as the desktop delivers it, through the window system: the
 // mouse buttons' state and the keyboard focus follow it as on a screen.
 bool DesktopClick(int gadget);
+// The same at a point of the gadget (its own pixels): it reaches whatever
+// the window shows there (a gadget inside it, or its own background).
+bool DesktopClickAt(int gadget, int x, int y);
 bool RightClickGadget(int gadget);
 // Clicks item `item` of a list view, list icon, tree or combo box
 // (selecting it as the user would); with `control` held for multi-select.

@@ -148,6 +148,9 @@ inline bool Disposed(const QObject* object) {
 // Nothing typed yet, as at the program's start (the test driver's fresh start).
 void ForgetTypingTime();
 void ForgetQueuedEvents(int window, int gadget);
+// Before a canvas is freed: its clicks held or queued keep the point of the
+// window they were made at (Event::atWindowPoint).
+void PlaceHeldClicks(int gadget);
 // Counts again the keys among the held events (after some were dropped).
 void RecountHeldKeys();
 // A window disabled while a press held for one of its canvases waits for its

@@ -29,11 +29,6 @@ using mainwindow_test::DispatchWaitingEvents;
 using mainwindow_test::ReportBoxOf;
 using mainwindow_test::RunTimers;
 
-// Of the sample school: 7A pupils of the form tutor.
-using seed::kAmelia;
-using seed::kOliver;
-using seed::kEnglish;
-
 class SpellingCommandsTest : public mainwindow_test::SignedInTest {
  protected:
   void SetUp() override {
@@ -55,7 +50,7 @@ class SpellingCommandsTest : public mainwindow_test::SignedInTest {
   }
 
   static writing::WriterBox& English() {
-    writing::WriterBox* box = ReportBoxOf(kEnglish);
+    writing::WriterBox* box = ReportBoxOf(seed::kEnglish);
     EXPECT_NE(box, nullptr);
     return *box;
   }
@@ -84,7 +79,7 @@ class SpellingCommandsTest : public mainwindow_test::SignedInTest {
 TEST_F(SpellingCommandsTest, SuggestionsWordGroupsAndTheUserDictionaryChangeTheWordAtTheClick) {
   Start();
   messages_.Start();
-  ChooseStudent(kOliver);
+  ChooseStudent(seed::kOliver);
   // The teacher adds a sentence by typing at the end of Oliver's English.
   writing::WriterBox& box = English();
   mainwindow_test::ClickAfterText(box);
@@ -140,7 +135,7 @@ TEST_F(SpellingCommandsTest, APastPeriodsMenuOffersNoSpellingCommand) {
   ASSERT_TRUE(plat::test::ChangeGadgetState(kReportCombo, 0));
   DispatchWaitingEvents();
   ASSERT_NE(core::CurrentReportId, core::SchoolDetails.report);
-  ChooseStudent(kAmelia);
+  ChooseStudent(seed::kAmelia);
   ASSERT_EQ(English().text, "A settled start to Year 7 for [forename].");
   const std::string before = English().text;
   for (const char* word : {"settled", "Year"}) {

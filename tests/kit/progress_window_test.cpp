@@ -1,6 +1,8 @@
 #include "kit/progress_window.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "kit_fixture.h"
 #include "platform/event.h"
@@ -84,7 +86,7 @@ TEST_F(ProgressWindowTest, CancelWorksThroughItsCallbackInAnyLoop) {
   EXPECT_EQ(StepLine(), "Cancelling, please wait...");
 }
 
-TEST_F(ProgressWindowTest, WaitsActOnlyOnTheCancelButtonsAndDropTheRest) {
+TEST_F(ProgressWindowTest, WaitsActOnTheirCancelButtonsAndHoldTheOtherCommands) {
   plat::OpenWindow(ids::kPrintingWindow, 0, 0, 700, 110, "Veltrano", plat::WindowFlag::kHidden);
   plat::TextGadget(ids::kPrintingStepText, 4, 56, 692, 25, "Printing");
   plat::ButtonGadget(ids::kPrintingCancelButton, 602, 81, 90, 25, "Cancel");
@@ -94,12 +96,15 @@ TEST_F(ProgressWindowTest, WaitsActOnlyOnTheCancelButtonsAndDropTheRest) {
   const int other = plat::ButtonGadget(plat::kAnyNumber, 200, 0, 90, 25, "Other");
   plat::HideWindow(ids::kPrintingWindow, false);
 
+  const int check = plat::CheckBoxGadget(plat::kAnyNumber, 300, 0, 90, 25, "Check");
+  plat::test::TakeAllEvents();
   plat::test::RunLater(10, [&] {
     plat::test::ClickGadget(ids::kPrintingCancelButton);
     plat::test::ClickGadget(ids::kGdprExportHelpButton);
-    plat::test::ClickGadget(ids::kGdprExportCancelButton);
     plat::test::ClickGadget(other);
+    plat::test::ClickGadget(ids::kGdprExportCancelButton);
     plat::PostMenuEvent(ids::kMainWindow, 5);
+    plat::test::ClickGadget(check);
     plat::test::CloseWindowBox(ids::kGdprExportWindow);
   });
   WaitWhileProcessingEvents(100);
@@ -112,7 +117,18 @@ TEST_F(ProgressWindowTest, WaitsActOnlyOnTheCancelButtonsAndDropTheRest) {
   for (const plat::Event& e : plat::test::TakeAllEvents())
     EXPECT_TRUE(e.kind != plat::EventKind::kGadget && e.kind != plat::EventKind::kMenu &&
                 e.kind != plat::EventKind::kClose)
-        << "taken and dropped by the wait";
+        << "taken by the wait";
+  // The other commands are held, in their order, for the program's loop;
+  // the close box of a window is not one of them.
+  plat::PutBackHeldEvents();
+  std::vector<std::string> held;
+  for (const plat::Event& e : plat::test::TakeAllEvents()) {
+    if (e.kind == plat::EventKind::kMenu) held.push_back("menu " + std::to_string(e.menu));
+    else if (e.kind == plat::EventKind::kGadget && e.type == plat::GadgetEventType::kLeftClick)
+      held.push_back("click " + std::string(e.gadget == other ? "other" : e.gadget == check ? "check" : "?"));
+    else if (e.kind == plat::EventKind::kClose) held.push_back("close");
+  }
+  EXPECT_EQ(held, (std::vector<std::string>{"click other", "menu 5", "click check"}));
 }
 
 TEST_F(ProgressWindowTest, AWaitLastsAtLeastItsTime) {

@@ -311,7 +311,7 @@ TEST_F(UiTest, HeldTypingIsBoundedByKeysPressedAndRefusesTheNewestPastIt) {
     if (e.kind == EventKind::kMenu) {
       menus.push_back(e.menu);
       EXPECT_EQ(IsTypingEvent(e), e.menu == 7) << e.menu;
-      EXPECT_EQ(IsEventToHold(e), e.menu == 7) << e.menu;
+      EXPECT_TRUE(IsEventToHold(e)) << e.menu << ": typing or a command, each held";
     }
     if (e.gadget == combo && e.type == GadgetEventType::kChange) choice = e;
   }
