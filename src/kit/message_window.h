@@ -55,7 +55,9 @@ std::uint64_t MessageNumberShown();
 // A message that comes up while the teacher works in another window leaves
 // the keyboard there until it is answered; Return or Escape pressed after a
 // pause of this long with no key answers it (a question waits for the mouse).
-inline constexpr long long kMessageAnswerPauseMs = 1000;
+// A teacher stops for up to three seconds within her typing (to think, to
+// read back): a key after such a stop is still typing.
+inline constexpr long long kMessageAnswerPauseMs = 3500;
 // The message shown leaves the keyboard with the window below.
 bool MessageLeavesKeyboardBelow();
 

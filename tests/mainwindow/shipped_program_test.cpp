@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/temp_folder.h"
+#include "kit/message_window.h"
 #include "support/child_process.h"
 #include "support/command_output.h"
 #include "support/protocol_values.h"
@@ -858,8 +859,9 @@ class ShippedProgramOnADesktop : public ShippedProgram {
       }
       if (wait == Wait::kMessage) {
         if (!WaitFor([&] { return MessageUp(); }, 20) && !late.count(r)) note("no message");
-        // She stops, then answers it with Return.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // She stops, then answers it with Return (pressed alone, after the
+        // pause that tells an answer from typing).
+        std::this_thread::sleep_for(std::chrono::milliseconds(core::kMessageAnswerPauseMs + 500));
         if (!MessageUp() && !late.count(r)) note("the message was answered by the typing");
         Do("key Return");
         if (!WaitFor([&] { return !MessageUp(); }, 10)) note("Return did not answer the message");
