@@ -330,8 +330,11 @@ bool InsideSingleQuotes(std::u32string_view s, std::size_t i) {
     if (!IsSingleQuote(s[k])) continue;
     const bool letterBefore = k > 0 && TouchesName(s[k - 1]);
     const bool letterAfter = k + 1 < s.size() && TouchesName(s[k + 1]);
+    // A quote after a letter or the phrase's own punctuation ("'Well done,'")
+    // closes it.
+    const bool closesAfter = letterBefore || (k > 0 && std::u32string_view(U",.!?;:").find(s[k - 1]) != std::u32string_view::npos);
     if (!letterBefore && letterAfter) open = true;
-    else if (letterBefore && !letterAfter) open = false;
+    else if (closesAfter && !letterAfter) open = false;
   }
   return open;
 }
@@ -349,12 +352,35 @@ bool ContractionBefore(std::u32string_view s, std::size_t after) {
   const std::u32string word = Lower(s.substr(start, end - start));
   static constexpr std::u32string_view kWords[] = {
       U"a",      U"an",      U"the",   U"been",    U"made",    U"done",   U"got",     U"had",    U"shown",
-      U"become", U"grown",   U"come",  U"gone",    U"taken",   U"given",  U"written", U"always", U"never",
-      U"just",   U"really",  U"very",  U"so",      U"not",     U"also",   U"now",     U"still",  U"already",
-      U"clearly", U"such",   U"often", U"certainly", U"worked", U"tried", U"learnt",  U"learned", U"improved",
-      U"enjoyed", U"started", U"shown", U"settled", U"developed", U"achieved", U"produced", U"completed"};
+      U"become", U"come",    U"gone",  U"always",  U"never",   U"just",   U"really",  U"very",   U"so",
+      U"not",    U"also",    U"now",   U"still",   U"already", U"clearly", U"such",   U"often",  U"certainly",
+      U"worked", U"tried",   U"learnt", U"learned", U"enjoyed", U"started"};
   for (std::u32string_view w : kWords)
     if (word == w) return true;
+  // Participles that also describe a noun ("Alex's written work", "Alex's
+  // improved handwriting"): "has" only where what follows is no noun they
+  // describe, a determiner, a pronoun or an adverb ("Alex's written a poem",
+  // "Alex's improved greatly").
+  static constexpr std::u32string_view kDescribing[] = {U"grown",     U"taken",    U"given",    U"written",
+                                                        U"improved",  U"settled",  U"developed", U"achieved",
+                                                        U"produced",  U"completed"};
+  bool describing = false;
+  for (std::u32string_view w : kDescribing) describing = describing || word == w;
+  if (!describing) return false;
+  std::size_t next = end;
+  while (next < s.size() && IsBlank(s[next])) ++next;
+  std::size_t nextEnd = next;
+  while (nextEnd < s.size() && IsLetter(s[nextEnd])) ++nextEnd;
+  if (nextEnd == next) return true;  // "Alex's improved." or "Alex's improved, ..."
+  const std::u32string following = Lower(s.substr(next, nextEnd - next));
+  if (following.size() > 3 && following.ends_with(U"ly")) return true;
+  static constexpr std::u32string_view kAfterHas[] = {
+      U"a",    U"an",   U"the",  U"her",  U"his",  U"their", U"its",  U"my",   U"our",   U"your", U"all",
+      U"some", U"many", U"much", U"well", U"very", U"so",    U"it",   U"them", U"this",  U"that", U"these",
+      U"those", U"to",  U"in",   U"on",   U"at",   U"with",  U"from", U"up",   U"over",  U"more", U"lots",
+      U"both", U"each", U"every", U"several", U"two", U"three", U"no", U"since"};
+  for (std::u32string_view w : kAfterHas)
+    if (following == w) return true;
   return false;
 }
 

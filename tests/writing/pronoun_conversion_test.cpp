@@ -397,6 +397,34 @@ TEST_F(PronounConversion, NamesThatAreWordsAreNamesOnlyWhereWrittenAsNames) {
   }
 }
 
+// "'s" after a name before a word that can follow a possessive as well as
+// "is" or "has" ("written work", "improved handwriting") is the possessive;
+// a quoted phrase closed after its comma or full stop is closed for a
+// possessive apostrophe after it.
+TEST_F(PronounConversion, APossessiveStaysOneAfterAmbiguousWordsAndClosedQuotes) {
+  core::CurrentStudentForename = "Grace";
+  core::CurrentStudentKnownAs = "Grace";
+  core::CurrentStudentSurname = "Hartley";
+  core::CurrentStudentGender = core::GenderGirl;
+  struct Case {
+    const char* text;
+    const char* templated;
+  };
+  const Case cases[] = {
+      {"Grace's written work is neat", "[His/Her] written work is neat.  "},
+      {"Grace's improved handwriting shows", "[His/Her] improved handwriting shows.  "},
+      {"We marked Grace's completed homework", "We marked [his/her] completed homework.  "},
+      {"'Well done,' said Grace's teacher", "'Well done,' said [his/her] teacher.  "},
+      // And where they are "has".
+      {"Grace's written a poem", "[He/She]'s written a poem.  "},
+      {"Grace's improved greatly", "[He/She]'s improved greatly.  "},
+      {"Grace's completed all her homework", "[He/She]'s completed all [his/her] homework.  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TemplatiseText(c.text, 1), c.templated) << c.text;
+  core::CurrentStudentForename = core::CurrentStudentKnownAs = "James";
+  EXPECT_EQ(TemplatiseText("'Well done,' said James' teacher", 1), "'Well done,' said [his/her] teacher.  ");
+}
+
 TEST_F(PronounConversion, LeadingWord) {
   struct Case {
     const char* text;
