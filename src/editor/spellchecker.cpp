@@ -654,6 +654,10 @@ void InstallSpellcheckerHandlers() {
   SetMenuHandler(kMenuFirstSpellingReplacement, kMenuLastSpellingReplacement, [] {
     if (!plat::IsMenu(kEditorPopupMenu)) return;
     writing::ReplaceWordAtCaret(plat::GetMenuItemText(kEditorPopupMenu, CurrentEventMenu));
+    // The word replaced is the one the teacher right-clicked, so in view:
+    // the view stays where it is rather than keeping the caret a fifth of
+    // the view from its edge.
+    if (writing::WriterBox* box = writing::ActiveReportTextBox()) box->reveal_caret = 0;
   });
 }
 

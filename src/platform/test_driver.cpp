@@ -1,9 +1,11 @@
 // The test driver: acts as the user through the toolkit's own input paths.
 
+#include <climits>
 #include <cstdlib>
 
 #include <QAbstractButton>
 #include <QRegion>
+#include <QScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -505,6 +507,13 @@ bool IsGadgetClickable(int gadget) {
   QWidget* hit = top->childAt(w->mapTo(top, w->rect().center()));
   while (hit != nullptr && hit != w) hit = hit->parentWidget();
   return hit == w;
+}
+
+int GadgetTopInView(int gadget, int scrollArea) {
+  QWidget* w = GadgetWidgetOf(gadget);
+  auto* area = qobject_cast<QScrollArea*>(GadgetWidgetOf(scrollArea));
+  if (w == nullptr || area == nullptr || !area->viewport()->isAncestorOf(w)) return INT_MIN;
+  return w->mapTo(area->viewport(), QPoint(0, 0)).y();
 }
 
 int MouseCursorOf(int gadget) {

@@ -150,6 +150,10 @@ std::string GadgetFontFamily(int gadget);
 // The gadget is what a click on its middle reaches: shown and not covered by
 // another gadget drawn over it.
 bool IsGadgetClickable(int gadget);
+// Where a gadget inside a scroll area shows: the y of its top in the
+// area's visible part (negative above it, at or past the visible height
+// below it); INT_MIN when the gadget does not lie in that area.
+int GadgetTopInView(int gadget, int scrollArea);
 // The gadgets placed in a window itself (not inside another gadget), hidden
 // ones too, in number order.
 std::vector<int> WindowGadgets(int window);

@@ -235,6 +235,10 @@ std::int32_t LoadStudentDocument(const std::string& user, const std::string& pas
 
   BuildWriterBoxes();
   if (EditorHooks().layoutReportEditor) EditorHooks().layoutReportEditor(1);
+  // Another pupil's report opens at its top, not where the last one was
+  // read (a shorter report would show below its end), unless it holds the
+  // subject being written.
+  if (EditorHooks().scrollEditorTo) EditorHooks().scrollEditorTo(0);
   if (EditorHooks().scrollToSubject) EditorHooks().scrollToSubject(core::CurrentSubjectName);
   RedrawLists();
   return student.id;

@@ -76,7 +76,7 @@ TEST_F(ProgramTest, TheStatementListReadsForThePupilInEveryPlaceholder) {
   for (const std::string& text : shown) {
     EXPECT_EQ(text.find('['), std::string::npos) << text;
     named |= text.starts_with("Amelia reads widely and with real enjoyment, choosing challenging books for herself.");
-    pronoun |= text.starts_with("She reads aloud fluently");
+    pronoun |= text.starts_with("She can read aloud fluently");
   }
   EXPECT_TRUE(named) << testing::PrintToString(shown);
   EXPECT_TRUE(pronoun) << testing::PrintToString(shown);
@@ -130,14 +130,14 @@ TEST_F(ProgramTest, TheStatementListReadsAsTheStatementPutInAnEmptyText) {
   const std::vector<Pupil> pupils = {
       {4,  // Rahim Chowdhury, he
        {"Rahim reads widely and with real enjoyment, choosing challenging books for himself.",
-        "Rahim reads aloud fluently and with expression, bringing characters to life.",
+        "Rahim can read aloud fluently and with expression, bringing characters to life.",
         "Rahim draws careful inferences from a text and supports his ideas with well-chosen quotations."}},
       {7,  // Sasha Delacroix, they
        {"Sasha reads widely and with real enjoyment, choosing challenging books for themself.",
-        "Sasha reads aloud fluently and with expression, bringing characters to life.",
+        "Sasha can read aloud fluently and with expression, bringing characters to life.",
         "Sasha draws careful inferences from a text and supports their ideas with well-chosen quotations."}},
   };
-  const std::vector<std::string> starts = {"[forename] reads widely", "[He/She] reads aloud",
+  const std::vector<std::string> starts = {"[forename] reads widely", "[He/She] can read aloud",
                                            "[forename] draws careful inferences"};
   const auto englishItem = [] {
     const std::vector<std::string> banks = plat::test::GadgetItems(ids::kBankCombo);
@@ -204,12 +204,13 @@ void TypeKeys(std::string_view text) {
 }
 
 // Rahim's empty English: the teacher types a few words that do not name him,
-// so a statement put in next still names him ("Rahim reads aloud"), and the
-// list shows it so; once it is in, the list reads "He reads aloud"; after
-// Return, on a new line, "Rahim reads aloud" again, as the box will.
+// so a statement put in next still names him ("Rahim can read aloud"), and
+// the list shows it so; once it is in, the list reads "He can read aloud";
+// after Return, on a new line, "Rahim can read aloud" again, as the box
+// will.
 TEST_F(ProgramTest, TheStatementListReadsFromWhereTheCaretStands) {
   constexpr std::int32_t kRahim = 4;
-  const std::string start = "[He/She] reads aloud";
+  const std::string start = "[He/She] can read aloud";
   const auto statementShown = [&start] {
     const std::int32_t index = StatementStarting(start);
     return index >= 0 ? mainwindow::StatementShown(index) : std::string("?");
@@ -255,10 +256,10 @@ TEST_F(ProgramTest, TheStatementListReadsFromWhereTheCaretStands) {
             });
   RunScript(script);
   ASSERT_TRUE(script.Finished());
-  const std::string named = "Rahim reads aloud fluently and with expression, bringing characters to life.";
+  const std::string named = "Rahim can read aloud fluently and with expression, bringing characters to life.";
   EXPECT_EQ(afterWords, named);
   EXPECT_NE(drawn.find(WithoutBlanks(named)), std::string::npos) << drawn;
-  EXPECT_EQ(afterStatement, "He reads aloud fluently and with expression, bringing characters to life.");
+  EXPECT_EQ(afterStatement, "He can read aloud fluently and with expression, bringing characters to life.");
   EXPECT_EQ(onNewLine, named);
 }
 

@@ -73,20 +73,25 @@ class SpellingCommandsTest : public mainwindow_test::SignedInTest {
     return -1;
   }
 
+  // The teacher opens Oliver's report and adds a sentence with two
+  // misspelt words by typing at the end of his English.
+  void TypeIntoOliversEnglish() {
+    Start();
+    messages_.Start();
+    ChooseStudent(seed::kOliver);
+    writing::WriterBox& box = English();
+    mainwindow_test::ClickAfterText(box);
+    ASSERT_TRUE(plat::test::TypeText(box.canvas, " Reeds welll."));
+    DispatchWaitingEvents();
+    RunTimers();
+    ASSERT_EQ(English().text, "[forename] needs to read more often at home. Reeds welll.");
+  }
+
   mainwindow_test::Messages messages_;
 };
 
 TEST_F(SpellingCommandsTest, SuggestionsWordGroupsAndTheUserDictionaryChangeTheWordAtTheClick) {
-  Start();
-  messages_.Start();
-  ChooseStudent(seed::kOliver);
-  // The teacher adds a sentence by typing at the end of Oliver's English.
-  writing::WriterBox& box = English();
-  mainwindow_test::ClickAfterText(box);
-  ASSERT_TRUE(plat::test::TypeText(box.canvas, " Reeds welll."));
-  DispatchWaitingEvents();
-  RunTimers();
-  ASSERT_EQ(English().text, "[forename] needs to read more often at home. Reeds welll.");
+  ASSERT_NO_FATAL_FAILURE(TypeIntoOliversEnglish());
 
   struct Case {
     const char* word;  // right-clicked
@@ -127,6 +132,36 @@ TEST_F(SpellingCommandsTest, SuggestionsWordGroupsAndTheUserDictionaryChangeTheW
     if (request.body.value("subject", "") == "1" && request.body.value("student", "") == "2")
       sent = reportserver::DecodeServerValue(request.body.value("body", std::string())).value_or("");
   EXPECT_EQ(sent, "[forename] needs to read more always at home. Reads welll.");
+}
+
+// A suggestion picked from the menu changes the word the teacher clicked,
+// which she sees: the view stays where it was, also with the word's line
+// near the top of the view.
+TEST_F(SpellingCommandsTest, ASuggestionLeavesTheViewWhereItWas) {
+  ASSERT_NO_FATAL_FAILURE(TypeIntoOliversEnglish());
+  const auto topInView = [] { return plat::test::GadgetTopInView(English().canvas, kEditorArea); };
+  const int fifth = plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kVisibleHeight) / 5;
+  // The teacher scrolls down with the wheel until the English text stands
+  // in the top fifth of the view.
+  for (int notch = 0; notch < 200 && topInView() >= fifth; ++notch) {
+    ASSERT_TRUE(plat::test::CanvasWheel(English().canvas, 20, 5, -1));
+    DispatchWaitingEvents();
+  }
+  RunTimers();
+  ASSERT_LT(topInView(), fifth);
+  ASSERT_GT(topInView(), -English().canvas_height / 2);
+  const int scrolled = plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY);
+  const int top = topInView();
+
+  RightClickWord("Reeds");
+  const int item = ItemShowing("Reads");
+  ASSERT_GE(item, kMenuFirstSpellingReplacement);
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kEditorPopupMenu, item, kMainWindow));
+  DispatchWaitingEvents();
+  RunTimers();
+  ASSERT_EQ(English().text, "[forename] needs to read more often at home. Reads welll.");
+  EXPECT_EQ(plat::GetGadgetAttribute(kEditorArea, plat::GadgetAttribute::kScrollY), scrolled);
+  EXPECT_EQ(topInView(), top);
 }
 
 TEST_F(SpellingCommandsTest, APastPeriodsMenuOffersNoSpellingCommand) {
