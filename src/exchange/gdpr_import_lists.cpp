@@ -335,10 +335,13 @@ void GdprImportRun::ImportTeachers() {
     sent.form_id = Mapped(maps_.forms, file.form_id, keep(&core::UserRecord::form_id), "form", file.fullname);
     sent.image_id = Mapped(maps_.images, file.image_id, keep(&core::UserRecord::image_id), "image", file.fullname);
     if (admin) {
-      sent.login = c_.account;
-      // The importing administrator keeps the account's own address.
+      // The importing administrator keeps the account's own address, and
+      // the username as the server holds it: the account code comes in any
+      // case (in capitals from the command line, as typed at the log-in),
+      // and the update renames no one.
       const core::UserRecord* own =
           FirstOf(core::UserList, [&](const core::UserRecord& u) { return Key(u.login) == Key(c_.account); });
+      sent.login = own != nullptr ? own->login : c_.account;
       sent.email = own != nullptr ? own->email : std::string();
       expected.push_back(sent);
       if (own != nullptr && SameTeacher(*own, sent)) continue;

@@ -14,6 +14,7 @@
 #include "server/image_list.h"
 #include "server/request.h"
 #include "server/server_globals.h"
+#include "server/transport.h"
 #include "server/ui_hooks.h"
 
 namespace layouts {
@@ -177,7 +178,9 @@ int FetchImageById(const std::string& username, const std::string& password, std
       if (serverFailed) server::LastServerError = failure;
     }
   }
-  if (picture == 0 && !server::LastServerError.empty()) server::ShowHttpStatusMessage(server::LastServerError);
+  // A wait the teacher ended (Exit in a run, Cancel) is no failure of the network to tell.
+  if (picture == 0 && !server::LastServerError.empty() && server::RequestAbortFlag.load() == 0)
+    server::ShowHttpStatusMessage(server::LastServerError);
   return picture;
 }
 

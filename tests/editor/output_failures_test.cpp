@@ -428,8 +428,9 @@ TEST_F(EmailRunTable, WhatWasSentIsRememberedWhenTheProgramStartsAgain) {
   EXPECT_EQ(watch.unanswerable, 0);
 }
 
-// An e-mail run stopped at a step of a pupil's send (connecting, awaiting
-// the server's answer), by Exit or by a kill (the program ends there: what is on disk then is all that is left),
+// An e-mail run stopped at a step of a pupil's send (the download of her
+// portrait from the report server, connecting, awaiting the server's
+// answer), by Exit or by a kill (the program ends there: what is on disk then is all that is left),
 // and runs after which the record of the sends was damaged or emptied;
 // then the program (after a kill or a damaged record, started again) is
 // asked to Start again, answering Yes: send only to those not sent. No
@@ -437,7 +438,7 @@ TEST_F(EmailRunTable, WhatWasSentIsRememberedWhenTheProgramStartsAgain) {
 // not known, Exit answers within a second, and the closing counts match the
 // SMTP server's mailbox. The pupil troubled is drawn from a seed.
 enum class Stopped { kExit, kKill, kDamagedRecord, kEmptiedRecord };
-enum class SendStep { kConnecting, kAwaitingTheAnswer, kRefused };
+enum class SendStep { kPictureDownloading, kConnecting, kAwaitingTheAnswer, kRefused };
 
 struct InterruptedCase {
   const char* name;
@@ -468,12 +469,18 @@ class EmailInterruptedTable : public OutputFailuresTest {
     const std::vector<Pupil> pupils = WithAddress();
     // A refusal leaves someone sent before it.
     const std::size_t first = c.step == SendStep::kRefused ? 1 : 0;
-    const std::size_t k = first + draw() % (pupils.size() - first);
+    std::size_t k = first + draw() % (pupils.size() - first);
+    // Amelia is the pupil with a portrait.
+    if (c.step == SendStep::kPictureDownloading) {
+      k = std::size_t(std::find_if(pupils.begin(), pupils.end(), [](const Pupil& p) { return p.id == 1; }) -
+                      pupils.begin());
+    }
     const Pupil& troubled = pupils[k];
     SCOPED_TRACE(troubled.name);
     const std::string number = std::to_string(k + 1);
     std::string fault;
     switch (c.step) {
+      case SendStep::kPictureDownloading: break;
       case SendStep::kConnecting: fault = "mute:" + number; break;
       case SendStep::kAwaitingTheAnswer: fault = "hold:" + number; break;
       // The troubled pupil and every one after are refused: the last
@@ -487,12 +494,32 @@ class EmailInterruptedTable : public OutputFailuresTest {
     ASSERT_TRUE(peer.ready());
     StartWithAddresses();
     OpenEmailWindow(peer);
+    // The report server holds every request for the troubled pupil's
+    // portrait beyond the test: only Exit ends that wait.
+    const bool downloading = c.step == SendStep::kPictureDownloading;
+    const char* heldCommand = "downloadimage";
+    if (downloading) server_.AddFault(heldCommand, reportserver::Fault::Delay(20000).When("image", "3").Always());
+    // The pupils before the troubled one are done with: the run has gone on to her.
+    const auto before = [&] {
+      const std::map<std::int32_t, std::string> results = Results();
+      for (std::size_t i = 0; i < k; ++i) {
+        if (results.at(pupils[i].id) != "Sent.") return false;
+      }
+      return true;
+    };
 
     // The step reached: the run is at the troubled pupil's send.
     const auto reached = [&] {
       const std::map<std::int32_t, std::string> results = Results();
       const std::string& result = results.at(troubled.id);
       switch (c.step) {
+        case SendStep::kPictureDownloading: {
+          // Her request held, and no mark of hers yet: the run waits for it.
+          const std::vector<reportserver::LoggedRequest> asked = server_.RequestsFor(heldCommand);
+          return before() && layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 0 &&
+                 std::any_of(asked.begin(), asked.end(),
+                             [](const reportserver::LoggedRequest& r) { return r.fault == "delay"; });
+        }
         case SendStep::kConnecting:
           return result.rfind("Compressing Report", 0) == 0 &&
                  layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 1;
@@ -541,7 +568,15 @@ class EmailInterruptedTable : public OutputFailuresTest {
         if (c.stopped == Stopped::kExit) EXPECT_LT(*endedAt - *exitAt, std::chrono::seconds(5));
         EXPECT_NE(firstClosing.find("User cancelled E-Mail."), std::string::npos) << firstClosing;
       }
+      // Stopped in a download, the pupil is told as cancelled, not as a
+      // report that failed, and nothing else is told meanwhile.
+      if (downloading) {
+        EXPECT_EQ(Results().at(troubled.id), "Cancelled.");
+        EXPECT_EQ(watch.titles, (std::vector<std::string>{"Sure?", "Completed E-Mail."}));
+      }
     }
+    server_.ClearFaults();
+    server_.EndHolds();
     const std::size_t keptAfterFirst = peer.Messages().size();
     // The troubled pupil's message, kept by the server while its answer
     // never came: counted neither sent nor not sent.
@@ -591,13 +626,16 @@ class EmailInterruptedTable : public OutputFailuresTest {
       SCOPED_TRACE(p.name);
       const int copies = delivered.count(p.address) ? delivered.at(p.address) : 0;
       const bool heldBack = i == k && killedConnecting;
-      EXPECT_EQ(copies, heldBack ? 0 : 1);
+      EXPECT_EQ(copies, heldBack ? 0 : 1) << results.at(p.id);
       if (heldBack) EXPECT_EQ(results.at(p.id).rfind("Not known if sent before", 0), 0u) << results.at(p.id);
       if (i >= k && c.step == SendStep::kRefused) EXPECT_EQ(results.at(p.id), "Sent.");
     }
   }
 };
 
+TEST_F(EmailInterruptedTable, ExitWhileAPortraitIsDownloaded) {
+  Play({"Exit, downloading the portrait", Stopped::kExit, SendStep::kPictureDownloading});
+}
 TEST_F(EmailInterruptedTable, ExitWhileConnecting) { Play({"Exit, connecting", Stopped::kExit, SendStep::kConnecting}); }
 TEST_F(EmailInterruptedTable, ExitWhileTheAnswerIsAwaited) {
   Play({"Exit, awaiting the answer", Stopped::kExit, SendStep::kAwaitingTheAnswer});

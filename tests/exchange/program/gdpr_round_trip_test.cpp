@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/data_folder_choice.h"
 #include "app/message_answers.h"
 #include "app/signed_in_fixture.h"
 #include "core/ids.h"
@@ -90,6 +91,18 @@ class GdprRoundTrip : public exchange_test::GdprAdminTest {
     ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data."));
     *file = folder / "brookfield.gdpr";
     ASSERT_TRUE(fs::exists(*file));
+  }
+
+  // The school's own file restored into its account: the import completes,
+  // sends no change, and every record of the school stays as it was.
+  void ExpectRestoreChangesNothing(const fs::path& file) {
+    const auto before = AllRecords();
+    server_.ClearRequests();
+    Import(file);
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+    const auto after = AllRecords();
+    for (const auto& [list, kept] : before) EXPECT_EQ(after.at(list), kept) << list;
   }
 
   // Matches the records of one list on both servers by `key`: every record of
@@ -369,18 +382,41 @@ TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoredIntoItsOwnAccountChangesNothing) 
   server_.Mutate([&](reportserver::School& school) {
     EXPECT_TRUE(reportserver::ApplyPlainDetails(Json{{"gdprname", named}}, school.details, &error)) << error;
   });
-  const auto before = AllRecords();
-  server_.ClearRequests();
-
-  Import(file);
-  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
-  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
-  const auto after = AllRecords();
-  for (const auto& [list, kept] : before) {
-    ASSERT_EQ(after.at(list).size(), kept.size()) << list;
-    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(after.at(list)[i], kept[i]) << list;
-  }
+  ExpectRestoreChangesNothing(file);
   EXPECT_EQ(core::SchoolDetails.gdprname, named);
+}
+
+// The account code and username reach the program in any case: in
+// capitals from the command line ("-licence", "-username"), as typed at the
+// log-in. The administrator's own file restored into her own account sends
+// nothing and changes nothing, whichever way she signed in: the server
+// holds her record as the file has it.
+TEST_F(GdprRoundTrip, TheSchoolsOwnFileRestoresUnchangedWhateverCaseTheAccountCodeCameIn) {
+  const mainwindow::CommandLineValues commandLine =
+      mainwindow::ReadCommandLine({"-licence", server_test::kAccount, "-username", server_test::kAdmin, "-password",
+                                   server_test::kAdminPassword},
+                                  {});
+  ASSERT_TRUE(commandLine.accountCode.has_value() && commandLine.username.has_value());
+  const struct {
+    const char* name;
+    std::string account, login;
+  } cases[] = {
+      {"from the command line", *commandLine.accountCode, *commandLine.username},
+      {"typed with a capital", "Brookfield", "Brookfield"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::test::CancelRunLater();
+    SignInAgain(c.account, c.login, server_test::kAdminPassword);
+    Start();
+    messages_.Start();
+    ASSERT_EQ(core::AccountCode, c.account);
+    fs::remove(data_ / "exports" / "brookfield.gdpr");
+    fs::path file;
+    ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
+    messages_.Start();
+    ExpectRestoreChangesNothing(file);
+  }
 }
 
 // The school changes after its administrator signed in (the details, the
@@ -404,7 +440,6 @@ TEST_F(GdprRoundTrip, TheFileHoldsTheSchoolAsTheServerHoldsItWhenExportedAndItsR
 
   fs::path file;
   ASSERT_NO_FATAL_FAILURE(ExportTheSchool(&file));
-  const auto before = AllRecords();  // with the date of this export
   std::string error;
   const auto archive = exchange::GdprArchive::OpenFile(file, &error);
   ASSERT_TRUE(archive.has_value()) << error;
@@ -413,13 +448,8 @@ TEST_F(GdprRoundTrip, TheFileHoldsTheSchoolAsTheServerHoldsItWhenExportedAndItsR
   EXPECT_EQ(TripValue("details", details.document, "telephone"), "01632 960777");
   EXPECT_NE(details.document.value("variables", "").find("smtpport=2525\r"), std::string::npos);
 
-  server_.ClearRequests();
   messages_.Start();
-  Import(file);
-  EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(importLog_);
-  EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
-  const auto after = AllRecords();
-  for (const auto& [list, kept] : before) EXPECT_EQ(after.at(list), kept) << list;
+  ExpectRestoreChangesNothing(file);
 }
 
 // Others change the school on the server after its administrator signed
