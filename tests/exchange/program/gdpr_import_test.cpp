@@ -757,10 +757,16 @@ class GdprUpnFiles : public GdprImportRun {
     return all.dump();
   }
 
+  // After the school is restored into the account, before the rows: a
+  // change to the account's pupils and the file's alike, for pupils the
+  // restore would not add as they are (two that are one child by the rule).
+  std::function<void(reportserver::School& account, reportserver::School& file)> alike_;
+
   void Play(const std::vector<Row>& rows) {
-    reportserver::School seed = seed_;
     Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
     ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    if (alike_) server_.Mutate([this](reportserver::School& s) { alike_(s, seed_); });
+    reportserver::School seed = seed_;
     reportserver::School made;
     server_.Mutate([&made](reportserver::School& s) { made = s; });
     const std::string pupils = Everyone(Records("students"));
@@ -877,7 +883,15 @@ TEST_F(GdprAlikeFiles, NamesakesWhoseUpnsAreSwappedOrMistypedAreLeftOut) {
 TEST_F(GdprAlikeFiles, OneForenameAndBirthdayTwoSurnamesSwappedAreLeftOut) {
   const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
   Rename(kArjun, "Amelia", "Amelia");
-  (*PupilById(seed_, kArjun))["dob"] = (*PupilById(seed_, kAmelia))["dob"];
+  // Two new pupils of one forename and birthday are one child by the rule,
+  // and not added: the account is given the birthday after the restore.
+  alike_ = [this, arjun](reportserver::School& account, reportserver::School& file) {
+    const Json dob = (*PupilById(file, kAmelia))["dob"];
+    (*PupilById(file, kArjun))["dob"] = dob;
+    for (Json& p : account.List("students"))
+      if (Text(p, "upn") == arjun) p["dob"] = dob;
+    account.BumpStamp("students");
+  };
   Play({{"swapped", {{kAmelia, arjun}, {kArjun, amelia}}, {kAmelia, kArjun}, {}}});
 }
 
