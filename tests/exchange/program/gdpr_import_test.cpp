@@ -976,14 +976,21 @@ TEST_F(GdprImportRun, AChildTheAccountHoldsIsNeverAddedASecondTime) {
   struct Case {
     const char* what;
     bool accountWithoutUpn;
-    std::map<std::string, std::string> file;  // her fields as the file has them (plain)
+    std::map<std::string, std::string> file;     // her fields as the file has them (plain)
+    std::map<std::string, std::string> account;  // and as the account has them, where not the sample's
   };
   const Case cases[] = {
-      {"the account's pupil without her UPN", true, {}},
-      {"the file's without UPN, another surname", false, {{"upn", ""}, {"surname", "Hartley-Moss"}}},
-      {"the file's without UPN, another known-as name", false, {{"upn", ""}, {"knownas", "Millie"}}},
+      {"the account's pupil without her UPN", true, {}, {}},
+      {"the file's without UPN, another surname", false, {{"upn", ""}, {"surname", "Hartley-Moss"}}, {}},
+      {"the file's without UPN, another known-as name", false, {{"upn", ""}, {"knownas", "Millie"}}, {}},
       {"the file's without UPN, her forename with an accent", false,
-       {{"upn", ""}, {"forename", "Am\xC3\xA9lia"}, {"knownas", "Am\xC3\xA9lia"}}},
+       {{"upn", ""}, {"forename", "Am\xC3\xA9lia"}, {"knownas", "Am\xC3\xA9lia"}}, {}},
+      {"the file's without UPN, her forename decomposed where the account's is not", false,
+       {{"upn", ""}, {"forename", "Tha\xCC\x89o"}}, {{"forename", "Th\xE1\xBA\xA3o"}}},
+      {"the file's without UPN, her forename with a blank where the account's has a hyphen", false,
+       {{"upn", ""}, {"forename", "Amelia Rose"}}, {{"forename", "Amelia-Rose"}}},
+      {"the file's without UPN, her forename with a curly apostrophe", false,
+       {{"upn", ""}, {"forename", "D\xE2\x80\x99" "Arcy"}}, {{"forename", "D'Arcy"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -992,6 +999,7 @@ TEST_F(GdprImportRun, AChildTheAccountHoldsIsNeverAddedASecondTime) {
       s = made;
       s.clock = std::max(clock, made.clock);
       if (c.accountWithoutUpn) (*PupilById(s, ameliaId))["upn"] = "";
+      for (const auto& [field, value] : c.account) (*PupilById(s, ameliaId))[field] = core::EncodeServerValue(value);
       s.BumpStamp("students");
     });
     seed_ = seed;
