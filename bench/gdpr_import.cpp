@@ -1,16 +1,24 @@
 // Reading a GDPR data file of a large school into the import's records and
 // id maps, without a server: 3000 students, 6000 documents and 60,000 report
 // texts, beside `bsdtar -xf` of the same file (libarchive's own tool,
-// unpacking every entry to disk) in the same run.
+// unpacking every entry to disk) in the same run. And matching the file's
+// 3000 pupils to an account's 3000 by who each child is (namesakes, twins,
+// swapped and missing UPNs among them), beside the least any matching does:
+// each pupil's names as keys and a look-up of his UPN.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "core/pupil_identity.h"
 #include "core/server_value.h"
+#include "core/unicode_text.h"
 #include "exchange/gdpr_import_records.h"
 #include "exchange/gdpr_import_run.h"
 #include "exchange/gdpr_reader.h"
@@ -169,10 +177,79 @@ void BM_BsdtarExtractsFile(benchmark::State& state) {
 }
 BENCHMARK(BM_BsdtarExtractsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A school's pupils as an account holds them and as its file gives them:
+// forenames and surnames from short lists (so namesakes and twins abound),
+// some without a date of birth, a UPN or a forename, a few UPNs swapped or
+// emptied in the file.
+struct PupilLists {
+  std::vector<core::StudentRecord> file, account;
+};
+const PupilLists& SchoolPupils() {
+  static const PupilLists lists = [] {
+    PupilLists l;
+    std::mt19937 rng(3000);
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* forenames[] = {"Amelia", "Oliver", "Isla", "Noah", "Freya", "Leo", "Ruby", "Arjun", "Maya", "Theo",
+                               "Zo\xC3\xAB", "Elias", "Hana", "Jonas", "Esme", "Felix", "Mary-Ann", "Th\xE1\xBA\xA3o"};
+    for (int i = 0; i < kStudents; ++i) {
+      core::StudentRecord s;
+      s.id = i + 1;
+      s.upn = pick(20) == 0 ? "" : "A" + std::to_string(100000 + i);
+      s.forename = pick(30) == 0 ? "" : forenames[pick(static_cast<int>(std::size(forenames)))];
+      s.knownas = s.forename.empty() ? "Alex" : s.forename;
+      s.surname = "Surname " + std::to_string(pick(kStudents / 4));
+      s.dob = pick(10) == 0 ? 0 : 20120000 + 100 * (1 + pick(12)) + 1 + pick(28);
+      l.account.push_back(s);
+    }
+    l.file = l.account;
+    for (int k = 0; k < kStudents / 50; ++k) std::swap(l.file[pick(kStudents)].upn, l.file[pick(kStudents)].upn);
+    for (int k = 0; k < kStudents / 50; ++k) l.file[pick(kStudents)].upn.clear();
+    return l;
+  }();
+  return lists;
+}
+
+void BM_PupilsMatchedByWhoTheyAre(benchmark::State& state) {
+  const PupilLists& lists = SchoolPupils();
+  for (auto _ : state) {
+    exchange::ImportStudentMatcher matcher(lists.file);
+    matcher.SetAccount(lists.account);
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < lists.file.size(); ++i) found += matcher.Match(i).kind == exchange::StudentMatch::Kind::kFound;
+    if (found < lists.file.size() / 2) state.SkipWithError("most pupils were not found");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_PupilsMatchedByWhoTheyAre)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the file copied as the matcher copies it, each pupil's
+// names made keys, and each file pupil's UPN looked up among the account's.
+void BM_PupilsLookedUpByUpn(benchmark::State& state) {
+  const PupilLists& lists = SchoolPupils();
+  for (auto _ : state) {
+    const std::vector<core::StudentRecord> file = lists.file;
+    std::unordered_map<std::string, std::size_t> upns;
+    std::vector<core::PupilKeys> keys;
+    for (std::size_t a = 0; a < lists.account.size(); ++a) {
+      keys.push_back(core::KeysOf(lists.account[a]));
+      upns.try_emplace(keys.back().upn, a);
+    }
+    std::size_t found = 0;
+    for (const core::StudentRecord& f : file) {
+      keys.push_back(core::KeysOf(f));
+      found += upns.contains(keys.back().upn);
+    }
+    if (found < file.size() / 2) state.SkipWithError("most pupils were not found");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_PupilsLookedUpByUpn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int result = bench::RunWithRatios(argc, argv, {{"BM_ImportReadsFileIntoMaps", "BM_BsdtarExtractsFile"}});
+  const int result = bench::RunWithRatios(argc, argv, {{"BM_ImportReadsFileIntoMaps", "BM_BsdtarExtractsFile"},
+                                                       {"BM_PupilsMatchedByWhoTheyAre", "BM_PupilsLookedUpByUpn"}});
   std::filesystem::remove_all(GdprFile().parent_path());
   return result;
 }

@@ -555,7 +555,7 @@ void GdprImportRun::ImportStudents() {
         break;
       case StudentMatch::Kind::kSameChildTwice:
         why = verdict + name + ": " + nameOf(*match.other) + " of this file is the same " + pupil +
-              " of the account (" + nameOf(*match.account) + ").";
+              (match.account != nullptr ? " of the account (" + nameOf(*match.account) + ")." : ".");
         break;
       case StudentMatch::Kind::kInvolved:
         why = verdict + name + ": left out with " + nameOf(*match.other) + ", whose UPN or child this " + pupil +
@@ -602,11 +602,11 @@ void GdprImportRun::ImportStudents() {
     expected[i] = record;
   }
   if (!RefetchAfterSending(sends, server::DownloadStudents, kind)) return;
-  matcher.SetAccount(core::StudentList);
+  matcher.SetSentAccount(core::StudentList, before);
   for (std::size_t i = 0; i < students.size(); ++i) {
     if (sent[i] == Sent::kLeftOut) continue;
     const std::string name = nameOf(students[i]);
-    const core::StudentRecord* found = matcher.Sent(expected[i], changed[i], before);
+    const core::StudentRecord* found = matcher.Sent(expected[i], changed[i]);
     if (found != nullptr) maps_.students.Set(students[i].id, found->id);
     if (sent[i] == Sent::kFailed) {
       // A send without an answer may have been carried out all the same.

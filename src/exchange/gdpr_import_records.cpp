@@ -1,6 +1,7 @@
 #include "exchange/gdpr_import_records.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "core/server_value.h"
@@ -223,18 +224,39 @@ StudentMatch ImportStudentMatcher::Match(std::size_t file) const {
   return match;
 }
 
-const core::StudentRecord* ImportStudentMatcher::Sent(const core::StudentRecord& sent, std::int32_t id,
-                                                      const std::vector<std::int32_t>& before) const {
-  if (id != 0) {
-    for (const core::StudentRecord* a : account_)
-      if (a->id == id) return a;
-    return nullptr;
+namespace {
+
+// Every key of a pupil by the rule in one text.
+std::string AllKeys(const core::PupilKeys& k) {
+  return k.forename + '\0' + k.knownas + '\0' + k.surname + '\0' + k.upn + '\0' + std::to_string(k.dob);
+}
+
+}  // namespace
+
+void ImportStudentMatcher::IndexSent(const std::vector<std::int32_t>& before) {
+  const std::unordered_set<std::int32_t> was(before.begin(), before.end());
+  sentById_.clear();
+  added_.clear();
+  addedAsSent_.clear();
+  for (const core::StudentRecord* a : account_) {
+    sentById_.try_emplace(a->id, a);
+    if (!was.contains(a->id)) added_.push_back(a);
   }
-  std::vector<const core::StudentRecord*> added;
-  for (const core::StudentRecord* a : account_)
-    if (std::ranges::find(before, a->id) == before.end()) added.push_back(a);
-  const std::vector<std::size_t> best = core::MostLikelyPupils(sent, added);
-  return best.size() == 1 ? added[best.front()] : nullptr;
+  addedIndex_.emplace(added_);
+  for (std::size_t i = 0; i < added_.size(); ++i) addedAsSent_[AllKeys(addedIndex_->Keys(i))].push_back(i);
+}
+
+const core::StudentRecord* ImportStudentMatcher::Sent(const core::StudentRecord& sent, std::int32_t id) const {
+  if (id != 0) {
+    const auto found = sentById_.find(id);
+    return found == sentById_.end() ? nullptr : found->second;
+  }
+  if (!addedIndex_) return nullptr;
+  const core::PupilKeys keys = core::KeysOf(sent);
+  if (const auto same = addedAsSent_.find(AllKeys(keys)); same != addedAsSent_.end() && same->second.size() == 1)
+    return added_[same->second.front()];
+  const std::vector<std::size_t> best = addedIndex_->MostLikely(keys);
+  return best.size() == 1 ? added_[best.front()] : nullptr;
 }
 
 std::string RewriteSectionList(std::string_view sectionList, std::int32_t advanced, const ImportIdMap& subjects,

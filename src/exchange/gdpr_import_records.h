@@ -103,14 +103,15 @@ std::string StudentUpnKey(std::string_view upn);
 struct StudentMatch {
   using Kind = core::PupilMatch::Kind;
   Kind kind = Kind::kNone;
-  // kFound, kUpnMoved, kUpnChanged, kSameChildTwice: the child; kOthersUpn: the UPN's holder.
+  // kFound, kUpnMoved, kUpnChanged, kSameChildTwice: the child (none where two pupils of the
+  // file new to the account are one child); kOthersUpn: the UPN's holder.
   const core::StudentRecord* account = nullptr;
   // kUpnMoved: the file's pupil given the account pupil's UPN; kSameChildTwice,
   // kInvolved: the file's pupil left out that this one is tied to.
   const core::StudentRecord* other = nullptr;
   bool accountHolds = false;
-  // A pupil left out: the account's pupils that may be the child, his
-  // records compared with theirs for the count (core::PupilMatch::alike).
+  // A pupil left out: the account's pupils that are the child by the rule,
+  // his records compared with theirs for the count (core::PupilMatch::alike).
   std::vector<const core::StudentRecord*> alike;
   bool LeftOut() const { return kind != Kind::kFound && kind != Kind::kNone; }
 };
@@ -127,17 +128,31 @@ class ImportStudentMatcher {
   }
   // The file's pupil of that index.
   StudentMatch Match(std::size_t file) const;
-  // After sending: the account's pupil that is the record sent for the
-  // file's pupil: the one of `id` when it was a change; for an addition (id
-  // 0) the one most likely the child among those whose ids are not in
-  // `before`, the account's ids before sending. nullptr when there is none.
-  const core::StudentRecord* Sent(const core::StudentRecord& sent, std::int32_t id,
-                                  const std::vector<std::int32_t>& before) const;
+  // After sending: the account's pupils as they are now (kept by address),
+  // and its ids before sending.
+  template <class Students>
+  void SetSentAccount(const Students& account, const std::vector<std::int32_t>& before) {
+    account_.clear();
+    for (const core::StudentRecord& student : account) account_.push_back(&student);
+    IndexSent(before);
+  }
+  // The account's pupil that is the record sent for the file's pupil: the
+  // one of `id` when it was a change; for an addition (id 0) the one most
+  // likely the child among those whose ids were not in the account before
+  // (the one that is the record sent in every name, date of birth and UPN,
+  // where only one is: a pupil with too little known to be one child by the
+  // rule is still found). nullptr when there is none.
+  const core::StudentRecord* Sent(const core::StudentRecord& sent, std::int32_t id) const;
 
  private:
+  void IndexSent(const std::vector<std::int32_t>& before);
   std::vector<core::StudentRecord> file_;
   std::vector<const core::StudentRecord*> account_;  // in list order
   std::vector<core::PupilMatch> matches_;
+  std::unordered_map<std::int32_t, const core::StudentRecord*> sentById_;  // the first of each id
+  std::vector<const core::StudentRecord*> added_;                          // pupils new since `before`
+  std::unordered_map<std::string, std::vector<std::size_t>> addedAsSent_;  // by every key: indexes into added_
+  std::optional<core::PupilIndex> addedIndex_;
 };
 
 // --- Rewriting rules -----------------------------------------------------------------

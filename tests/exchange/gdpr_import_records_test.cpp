@@ -164,15 +164,19 @@ TEST(GdprImportStudents, TheMatcherNamesTheAccountsPupilsAndFindsWhatWasSent) {
   const std::vector<std::int32_t> before = {501, 515, 503};
   account.push_back(pupil(520, "K8", "Bo", "Ng", 0));    // another Bo, no date of birth
   account.push_back(pupil(521, "K9", "Bo", "Ng", 200));  // the one sent
-  matcher.SetAccount(account);
-  const core::StudentRecord* added = matcher.Sent(file[1], 0, before);
+  account.push_back(pupil(522, "", "Jonas", "", 0));     // sent with a forename alone
+  matcher.SetSentAccount(account, before);
+  const core::StudentRecord* added = matcher.Sent(file[1], 0);
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->id, 521);
-  const core::StudentRecord* changed = matcher.Sent(file[2], 503, before);
+  const core::StudentRecord* changed = matcher.Sent(file[2], 503);
   ASSERT_NE(changed, nullptr);
   EXPECT_EQ(changed->id, 503);
-  EXPECT_EQ(matcher.Sent(file[2], 999, before), nullptr);
-  EXPECT_EQ(matcher.Sent(pupil(4, "K4", "Dee", "Ash", 0), 0, before), nullptr);
+  EXPECT_EQ(matcher.Sent(file[2], 999), nullptr);
+  EXPECT_EQ(matcher.Sent(pupil(4, "K4", "Dee", "Ash", 0), 0), nullptr);
+  const core::StudentRecord* jonas = matcher.Sent(pupil(5, "", "JONAS", "", 0), 0);
+  ASSERT_NE(jonas, nullptr);
+  EXPECT_EQ(jonas->id, 522);
 }
 
 // Children of one family share a surname: twins their date of birth too,

@@ -3,11 +3,13 @@
 // children of one forename and birthday, and pupils with a field missing, is
 // put on the local report server; a file is made from the school's own
 // records with random changes (UPNs swapped, chained, moved, emptied, added,
-// mistyped; a name changed, an accent, a letter case; a field emptied; the
-// account's pupil without her UPN, or without the pupil) and restored
-// through the import's own run. After each: no account pupil holds a name,
-// date of birth, gender, form, photo, document or text that the file gives
-// another child; no child is added whom the account holds; every pupil not
+// mistyped; a name changed, an accent, a letter case, a hyphen, apostrophe
+// or decomposed letter written otherwise; a field emptied; the account's
+// pupil without her UPN, or without the pupil; a child new to the account
+// listed twice) and restored through the import's own run. After each: no
+// account pupil holds a name, date of birth, gender, form, photo, document
+// or text that the file gives another child; no child is added whom the
+// account holds, nor added twice; every pupil not
 // restored is named; the closing count is the number of the file's records
 // the server does not hold as the file has them. A failing case prints its
 // seed and its file's pupils.
@@ -44,6 +46,7 @@ using reportserver::Json;
 constexpr long long kReport = 2;   // the period the pupils' documents and texts are in
 constexpr long long kEnglish = 1;  // the subject of their texts
 constexpr long long kFirstId = 1000;
+constexpr long long kCopyId = 50;  // added to a pupil's id for his second listing in a file
 // Schools restored in one run, side by side: each its own case.
 constexpr int kSchoolsARun = 5;
 
@@ -141,9 +144,9 @@ class Generator {
   Case Make() {
     Case c;
     forenames_ = {"Amelia", "Oliver", "Isla", "Noah", "Freya", "Leo", "Ruby", "Arjun", "Maya", "Theo",
-                  "Zoe", "Elias", "Hana", "Jonas", "Esme", "Felix"};
+                  "Zoe", "Elias", "Hana", "Jonas", "Esme", "Felix", "Mary-Ann", "Th\xE1\xBA\xA3o"};
     surnames_ = {"Hartley", "Nwosu", "Mehta", "Kowalski", "Okafor", "Lindqvist", "Brennan", "Duarte",
-                 "Haddad", "Novak", "Sato", "Ferreira"};
+                 "Haddad", "Novak", "Sato", "Ferreira", "O'Donnell", "Nguy\xE1\xBB\x85n"};
     std::shuffle(forenames_.begin(), forenames_.end(), rng_);
     std::shuffle(surnames_.begin(), surnames_.end(), rng_);
     while (c.school.size() < 6) AddGroup(c.school, Pick(6));
@@ -242,7 +245,18 @@ class Generator {
     while (b == a) b = AnyKid(c);
     return {a, b};
   }
+  // A known-as name made of a name's first three letters: "Ollie".
+  static std::string Shortened(const std::string& name) {
+    return core::FromUtf32(core::ToUtf32(name).substr(0, 3)) + "ie";
+  }
+  // A name as another list writes it: a hyphen as a blank, a straight
+  // apostrophe as a curly one, a Vietnamese letter decomposed; else an accent.
   std::string Accented(std::string name) {
+    for (const auto& [as, other] : std::vector<std::pair<std::string, std::string>>{
+             {"-", " "}, {"'", "\xE2\x80\x99"}, {"\xE1\xBA\xA3", "a\xCC\x89"}, {"\xE1\xBB\x85", "e\xCC\x82\xCC\x83"}}) {
+      const std::size_t at = name.find(as);
+      if (at != std::string::npos) return name.substr(0, at) + other + name.substr(at + as.size());
+    }
     for (const auto& [plain, accented] : std::vector<std::pair<char, std::string>>{
              {'e', "\xC3\xAB"}, {'a', "\xC3\xA1"}, {'o', "\xC3\xB6"}, {'i', "\xC3\xAF"}, {'u', "\xC3\xBC"}}) {
       const std::size_t at = name.rfind(plain);
@@ -258,7 +272,7 @@ class Generator {
       for (const Kid& k : c.file) s += k.upn + ";";
       return s;
     }();
-    switch (Pick(13)) {
+    switch (Pick(14)) {
       case 0: {
         const auto [a, b] = TwoKids(c);
         std::swap(c.file[a].upn, c.file[b].upn);
@@ -317,7 +331,7 @@ class Generator {
           c.file[a].surname += "-Moss";
           c.changes.push_back("the surname of " + std::to_string(c.file[a].id) + " changed");
         } else {
-          c.file[a].knownas = c.file[a].knownas.substr(0, 3) + "ie";
+          c.file[a].knownas = Shortened(c.file[a].knownas);
           c.changes.push_back("the known-as name of " + std::to_string(c.file[a].id) + " changed");
         }
         break;
@@ -326,6 +340,7 @@ class Generator {
         const std::size_t a = AnyKid(c);
         c.file[a].forename = Accented(c.file[a].forename);
         c.file[a].knownas = Accented(c.file[a].knownas);
+        c.file[a].surname = Accented(c.file[a].surname);
         c.changes.push_back("an accent in the names of " + std::to_string(c.file[a].id));
         break;
       }
@@ -354,6 +369,22 @@ class Generator {
         const std::size_t a = AnyKid(c);
         c.notInAccount.insert(c.file[a].id);
         c.changes.push_back("the pupil " + std::to_string(c.file[a].id) + " not in the account");
+        break;
+      }
+      case 13: {  // a child new to the account listed twice, a little otherwise
+        const std::size_t a = AnyKid(c);
+        if ((c.file[a].id - kFirstId) % 100 >= kCopyId) break;
+        Kid copy = c.file[a];
+        copy.id += kCopyId;
+        const int how = Pick(3);
+        if (how == 0 && !copy.surname.empty()) copy.surname += "-Moss";
+        else if (how == 1) copy.dob.clear();
+        else copy.knownas = Shortened(copy.knownas);
+        copy.upn = Pick(2) == 0 ? "" : NewUpn();
+        c.notInAccount.insert(c.file[a].id);
+        c.file.push_back(copy);
+        c.changes.push_back("the pupil " + std::to_string(c.file[a].id) + " not in the account, listed twice as " +
+                            std::to_string(copy.id));
         break;
       }
       default: {
@@ -435,7 +466,10 @@ class GdprIdentityTable : public exchange_test::GdprAdminTest {
               k.id);
     ASSERT_GT(server_.AddRecord("documents", {{"id", k.id}, {"report_id", kReport}, {"student_id", k.id},
                                               {"form_id", k.form}, {"profile_id", 0}, {"year", 7}, {"state_id", 1},
-                                              {"attended", 100 + k.id % 1000}, {"late", k.id % 7},
+                                              // even pupils' documents alike, so that one
+                                              // compared with another child's is seen
+                                              {"attended", k.id % 2 == 0 ? 150 : 100 + k.id % 1000},
+                                              {"late", k.id % 2 == 0 ? 0 : k.id % 7},
                                               {"unauthorised", 1}, {"total", 200}, {"user_id", 1}, {"last_id", 1}}),
               0);
     ASSERT_GT(server_.AddRecord("paragraphs", {{"id", k.id}, {"report_id", kReport}, {"student_id", k.id},
@@ -452,17 +486,22 @@ class GdprIdentityTable : public exchange_test::GdprAdminTest {
     std::map<long long, const Kid*> inFile;
     for (const Kid& k : c.file) inFile[k.id] = &k;
     // Made from the school as generated (the UPN the account lost, the pupil it lacks, still in it).
+    const auto wire = [](const Kid& w) {
+      return Json{{"id", w.id}, {"upn", w.upn}, {"forename", core::EncodeServerValue(w.forename)},
+                  {"knownas", core::EncodeServerValue(w.knownas)}, {"surname", core::EncodeServerValue(w.surname)},
+                  {"dob", w.dob.empty() ? "" : w.dob + " 00:00:00"}, {"gender", w.gender}, {"form_id", w.form},
+                  {"profile_id", 0}, {"year_id", 0}, {"image_id", w.image}, {"email", ""}, {"copies", 1}};
+    };
     std::vector<Json> students;
     for (const Kid& k : c.school) {
       const auto f = inFile.find(k.id);
       if (f == inFile.end()) continue;
       const Kid& w = *f->second;
-      students.push_back({{"id", w.id}, {"upn", w.upn}, {"forename", core::EncodeServerValue(w.forename)},
-                          {"knownas", core::EncodeServerValue(w.knownas)},
-                          {"surname", core::EncodeServerValue(w.surname)},
-                          {"dob", w.dob.empty() ? "" : w.dob + " 00:00:00"},
-                          {"gender", w.gender}, {"form_id", w.form}, {"profile_id", 0}, {"year_id", 0},
-                          {"image_id", w.image}, {"email", ""}, {"copies", 1}});
+      students.push_back(wire(w));
+    }
+    for (const Kid& w : c.file) {  // a pupil listed twice: the second listing, without records of its own
+      if ((w.id - kFirstId) % 100 < kCopyId) continue;
+      students.push_back(wire(w));
     }
     const auto reply = [](const char* member, const std::vector<Json>& records) {
       Json r = {{"status", "ok"}};
@@ -610,6 +649,15 @@ class GdprIdentityTable : public exchange_test::GdprAdminTest {
           faults.push_back("pupil " + std::to_string(source->id) + " added, whom the account holds as " +
                            std::to_string(a->id));
     }
+    // No two pupils added that are one child.
+    std::vector<core::StudentRecord> added;
+    for (const auto& [id, now] : after)
+      if (!before.contains(id)) added.push_back(Record(now));
+    for (std::size_t i = 0; i < added.size(); ++i)
+      for (std::size_t j = i + 1; j < added.size(); ++j)
+        if (core::SameChild(added[i], added[j]))
+          faults.push_back("one child added twice, as " + std::to_string(added[i].id) + " and " +
+                           std::to_string(added[j].id));
     // Every pupil not restored is named; the count is of the records that differ.
     int differing = 0;
     for (const Kid& f : c.file) {
@@ -623,6 +671,7 @@ class GdprIdentityTable : public exchange_test::GdprAdminTest {
         });
         if (!named) faults.push_back("pupil " + std::to_string(f.id) + " (" + f.Name() + ") not restored, not named");
       }
+      if (!made_.contains("d" + std::to_string(f.id))) continue;  // a second listing: no records
       const std::string fileDocument = DocumentValues(made_.at("d" + std::to_string(f.id)));
       const std::string fileText = TextValues(made_.at("p" + std::to_string(f.id)));
       if (on == 0 || !documentsAfter.contains(on) || DocumentValues(documentsAfter.at(on)) != fileDocument) ++differing;

@@ -757,10 +757,16 @@ class GdprUpnFiles : public GdprImportRun {
     return all.dump();
   }
 
+  // After the school is restored into the account, before the rows: a
+  // change to the account's pupils and the file's alike, for pupils the
+  // restore would not add as they are (two that are one child by the rule).
+  std::function<void(reportserver::School& account, reportserver::School& file)> alike_;
+
   void Play(const std::vector<Row>& rows) {
-    reportserver::School seed = seed_;
     Import(WriteFile("brookfield.gdpr", SampleSchoolFile(seed_)));
     ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+    if (alike_) server_.Mutate([this](reportserver::School& s) { alike_(s, seed_); });
+    reportserver::School seed = seed_;
     reportserver::School made;
     server_.Mutate([&made](reportserver::School& s) { made = s; });
     const std::string pupils = Everyone(Records("students"));
@@ -877,7 +883,15 @@ TEST_F(GdprAlikeFiles, NamesakesWhoseUpnsAreSwappedOrMistypedAreLeftOut) {
 TEST_F(GdprAlikeFiles, OneForenameAndBirthdayTwoSurnamesSwappedAreLeftOut) {
   const std::string amelia = UpnOf(kAmelia), arjun = UpnOf(kArjun);
   Rename(kArjun, "Amelia", "Amelia");
-  (*PupilById(seed_, kArjun))["dob"] = (*PupilById(seed_, kAmelia))["dob"];
+  // Two new pupils of one forename and birthday are one child by the rule,
+  // and not added: the account is given the birthday after the restore.
+  alike_ = [this, arjun](reportserver::School& account, reportserver::School& file) {
+    const Json dob = (*PupilById(file, kAmelia))["dob"];
+    (*PupilById(file, kArjun))["dob"] = dob;
+    for (Json& p : account.List("students"))
+      if (Text(p, "upn") == arjun) p["dob"] = dob;
+    account.BumpStamp("students");
+  };
   Play({{"swapped", {{kAmelia, arjun}, {kArjun, amelia}}, {kAmelia, kArjun}, {}}});
 }
 
@@ -962,14 +976,21 @@ TEST_F(GdprImportRun, AChildTheAccountHoldsIsNeverAddedASecondTime) {
   struct Case {
     const char* what;
     bool accountWithoutUpn;
-    std::map<std::string, std::string> file;  // her fields as the file has them (plain)
+    std::map<std::string, std::string> file;     // her fields as the file has them (plain)
+    std::map<std::string, std::string> account;  // and as the account has them, where not the sample's
   };
   const Case cases[] = {
-      {"the account's pupil without her UPN", true, {}},
-      {"the file's without UPN, another surname", false, {{"upn", ""}, {"surname", "Hartley-Moss"}}},
-      {"the file's without UPN, another known-as name", false, {{"upn", ""}, {"knownas", "Millie"}}},
+      {"the account's pupil without her UPN", true, {}, {}},
+      {"the file's without UPN, another surname", false, {{"upn", ""}, {"surname", "Hartley-Moss"}}, {}},
+      {"the file's without UPN, another known-as name", false, {{"upn", ""}, {"knownas", "Millie"}}, {}},
       {"the file's without UPN, her forename with an accent", false,
-       {{"upn", ""}, {"forename", "Am\xC3\xA9lia"}, {"knownas", "Am\xC3\xA9lia"}}},
+       {{"upn", ""}, {"forename", "Am\xC3\xA9lia"}, {"knownas", "Am\xC3\xA9lia"}}, {}},
+      {"the file's without UPN, her forename decomposed where the account's is not", false,
+       {{"upn", ""}, {"forename", "Tha\xCC\x89o"}}, {{"forename", "Th\xE1\xBA\xA3o"}}},
+      {"the file's without UPN, her forename with a blank where the account's has a hyphen", false,
+       {{"upn", ""}, {"forename", "Amelia Rose"}}, {{"forename", "Amelia-Rose"}}},
+      {"the file's without UPN, her forename with a curly apostrophe", false,
+       {{"upn", ""}, {"forename", "D\xE2\x80\x99" "Arcy"}}, {{"forename", "D'Arcy"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -978,6 +999,7 @@ TEST_F(GdprImportRun, AChildTheAccountHoldsIsNeverAddedASecondTime) {
       s = made;
       s.clock = std::max(clock, made.clock);
       if (c.accountWithoutUpn) (*PupilById(s, ameliaId))["upn"] = "";
+      for (const auto& [field, value] : c.account) (*PupilById(s, ameliaId))[field] = core::EncodeServerValue(value);
       s.BumpStamp("students");
     });
     seed_ = seed;
