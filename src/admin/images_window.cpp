@@ -331,6 +331,8 @@ void FillImagesList(int filter) {
     if (selectedId != 0 && image.id == selectedId) reselect = item;
   }
   plat::SetGadgetState(kImagesList, reselect);
+  // Each column as wide as its heading and cells ask: every cell reads whole.
+  plat::FitGadgetColumns(kImagesList, true);
 }
 
 void OpenImagesWindow(int mode, int owner) {
@@ -348,6 +350,11 @@ void OpenImagesWindow(int mode, int owner) {
   if (!core::OpenToolWindow(look, owner, ImagesWindowOwner, BuildImagesList)) return;
   for (int button : {kImagesOkButton, kImagesCancelButton}) plat::HideGadget(button, mode == -1);
   FillImagesList(mode);
+  // The window opens wide enough to show every column.
+  if (const int needed = plat::FitGadgetColumns(kImagesList, true); needed > plat::WindowWidth(kImagesWindow)) {
+    plat::ResizeWindow(kImagesWindow, plat::kLeaveUnchanged, plat::kLeaveUnchanged, needed, plat::kLeaveUnchanged);
+    if (plat::IsWindow(ImagesWindowOwner)) plat::CentreWindowOn(kImagesWindow, ImagesWindowOwner);
+  }
   core::PaintWindowBanner(kImagesWindow);
   plat::HideWindow(kImagesWindow, false);
   plat::ActivateWindow(kImagesWindow);

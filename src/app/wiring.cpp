@@ -367,9 +367,9 @@ void WireProgram() {
   layoutLists.rebuildStatementBankList = [] {
     if (Services().rebuildStatementBankList) Services().rebuildStatementBankList();
   };
-  layoutLists.selectSubjectInPickLists = [] {
-    if (Services().selectSubjectInPickLists) Services().selectSubjectInPickLists("", -1);
-  };
+  // A change of the subjects (a section dialog, the grid editor, a download
+  // of the subjects) leaves each bank combo on the bank it shows.
+  layoutLists.selectSubjectInPickLists = RefillPickListsKeepingChoices;
   // The statement panel: the banks the school uses, the bank combos and the
   // statements of the current subject.
   loop.rebuildStatementBankList = writing::RebuildStatementBankList;

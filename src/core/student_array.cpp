@@ -119,10 +119,12 @@ std::vector<std::int32_t> LayoutSectionSubjects(const LayoutRecord& layout,
   return out;
 }
 
-// A subject's name as a grid column sorts by: without a leading "!", cut
-// before the first "[".
+// A subject's name as a grid column sorts by: without a leading "!" and
+// without the ";" that keeps its heading out of the reports (a marker, not
+// a word of the name), cut before the first "[".
 std::string_view ColumnSortKey(std::string_view name) {
   if (IsHiddenName(name)) name.remove_prefix(1);
+  if (name.starts_with(';')) name.remove_prefix(1);
   return name.substr(0, name.find('['));
 }
 

@@ -97,8 +97,8 @@ using SubjectGridCell = std::function<std::string(const PeriodParagraphValues* p
 // closing "|". Sections switched off and subjects SubjectList does not know
 // are left out; a student without a known layout gets "|". Returns the
 // columns: for each subject met, its title, "~", the id and "|", ordered by
-// the name without a leading "!" and cut before "[" (without regard to
-// case); the title is that name, or its part after the first ">".
+// the name without a leading "!" or ";" and cut before "[" (without regard
+// to case); the title is that name, or its part after the first ">".
 std::string BuildSubjectGridRows(std::string StudentRecord::*row, const SubjectGridCell& cell);
 
 // Rebuilds ManagerSubjectColumns and each entry's statusText ("|" subject id

@@ -340,7 +340,9 @@ void RewriteInCopyWindow() {
   }
   plat::SetGadgetText(kCopyStatus, kWaitingForAiText);
   ClearAiCopyResult();
-  const std::string source(core::TrimBlanks(plat::GetGadgetText(kCopyOriginal)));
+  // The window shows the pupil's own names; the service reads the made-up
+  // pupil's, whose names the answer's templating takes back.
+  const std::string source = writing::CurrentPupilAsMadeUp(core::TrimBlanks(plat::GetGadgetText(kCopyOriginal)));
   core::SetWindowDisabled(kAiCopyWindow, true);
   const writing::AiChatResult answer = writing::SendAiChatRequest(
       "rewrite the text below " + core::ToLowerText(plat::GetGadgetText(kCopyAction)) + "\r" + source, kCopyProgress);
@@ -367,18 +369,19 @@ std::string AiWritingPrompt(std::string_view commentWord) {
   const std::string noun = writing::GenderNoun(core::CurrentStudentGender);
   if (core::ToLowerText(core::CurrentSubjectName) == "next steps") {
     return "As if written by a primary school teacher, write a few suggestions for the parents of a " + noun +
-           " called " + core::CurrentStudentForename + " that is '" + word +
+           " called " + std::string(writing::kMadeUpForename) + " that is '" + word +
            "' at school.  Start each suggestion on a new line, starting each line with the text '[bullet]' followed "
            "immediately by the text.";
   }
   return "Write a paragraph, as if written by a primary school teacher, about a " + noun + " called " +
-         core::CurrentStudentForename + " who is '" + word + "' at the " + core::CurrentSubjectName + " subject.";
+         std::string(writing::kMadeUpForename) + " who is '" + word + "' at the " + core::CurrentSubjectName +
+         " subject.";
 }
 
 std::string AiRewritePrompt(std::string_view action) {
   return "Using easy to understand words, rewrite the text below " + core::ToLowerText(action) + "\r" +
-         writing::ResolvePronounPlaceholders(core::ReplaceAll(writing::ActiveSelectionText, "\n", "\r\n"), 1,
-                                             core::SecondBrandActive != 0);
+         writing::CurrentPupilAsMadeUp(writing::ResolvePronounPlaceholders(
+             core::ReplaceAll(writing::ActiveSelectionText, "\n", "\r\n"), 1, core::SecondBrandActive != 0));
 }
 
 bool AiAllowedInShownPeriod() {

@@ -59,7 +59,9 @@ inline constexpr std::string_view kAiPastPeriodText = "You can't use AI with pas
 inline std::string AiCopyText;
 inline std::string AiResultTemplate;
 
-// The prompts of the editor's AI commands.
+// The prompts of the editor's AI commands. They name the pupil as the
+// made-up pupil (writing::CurrentPupilAsMadeUp): no real pupil's name is
+// sent to the service.
 std::string AiWritingPrompt(std::string_view commentWord);
 std::string AiRewritePrompt(std::string_view action);
 // The editor's AI commands: menu 557 + k rewrites the highlighted text with

@@ -229,7 +229,7 @@ void ConnectEmailCommands() {
   SetGadgetHandler(kEmailHelpButton, [] {
     if (LeftClicked()) core::OpenHelpTopic("Emailing_reports");
   });
-  SetGadgetHandler(kEmailEncryptionCombo, SetDefaultSmtpPort);
+  SetGadgetHandler(kEmailEncryptionCombo, FollowEncryptionWithPort);
   SetGadgetHandler(kEmailTestButton, [] {
     if (LeftClicked()) EmailTest();
   });

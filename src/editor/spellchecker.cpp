@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "core/program_values.h"
 #include "core/record_lookups.h"
@@ -19,6 +20,8 @@
 #include "kit/message_window.h"
 #include "kit/window_banner.h"
 #include "kit/window_utils.h"
+#include "layouts/fonts.h"
+#include "layouts/rich_text.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
@@ -60,6 +63,11 @@ constexpr int kSpellCheckAll = 860;
 constexpr int kSpellStatusBar = 7;
 constexpr int kSpellWidth = 944;
 constexpr int kSpellViewWidth = 603;
+// The picture's report text is drawn at least this many pixels to the em,
+// its capitals some 9 pixels high; a page that would draw it smaller (a
+// landscape page, a small font) is drawn wider and scrolled sideways to the
+// found word.
+constexpr double kReadableTextPixels = 13.0;
 // The banner runs across the top; the gadgets stand under it.
 constexpr int kSpellTop = core::kTitleBannerHeight;
 constexpr int kSpellMinHeight = kSpellTop + 371;
@@ -361,6 +369,32 @@ void DeleteUserWord() {
   FillUserWordList();
 }
 
+// The picture's scale: the page as wide as the view, or wider where the
+// report text would read smaller than kReadableTextPixels.
+double SpellViewScale(const writing::WriterBox& report) {
+  const double pageScale = static_cast<double>(kSpellViewWidth) / std::max(1, writing::PageWidth);
+  const double textSize = layouts::ScaledFontSize(layouts::kReportFontSlot, report.scaler);
+  return textSize > 0 ? std::max(pageScale, kReadableTextPixels / textSize) : pageScale;
+}
+
+// Scrolls the picture sideways so that the found word (the report's
+// selection) stands in the middle of the view.
+void ScrollSpellViewToWord(writing::WriterBox& report) {
+  const std::vector<layouts::DrawnWordArea> editorAreas = std::move(layouts::DrawnWordAreaList);
+  layouts::DrawnWordAreaList.clear();
+  layouts::DrawWriterBox(report, 0, 1);
+  const std::int32_t word = std::min(report.selection_start, report.selection_end);
+  int x = 0;
+  for (const layouts::DrawnWordArea& area : layouts::DrawnWordAreaList) {
+    if (area.character_position != word || area.x2 <= area.x1) continue;
+    x = static_cast<int>(area.x1 * report.scale);
+    break;
+  }
+  layouts::DrawnWordAreaList = editorAreas;
+  plat::SetGadgetAttribute(kSpellBoxArea, plat::GadgetAttribute::kScrollX,
+                           std::max(0, x - plat::GadgetWidth(kSpellBoxArea) / 2));
+}
+
 void BuildSpellcheckerWindow(int parent) {
   using plat::WindowFlag;
   const unsigned flags = WindowFlag::kHidden | WindowFlag::kCentreOwner | WindowFlag::kSystemMenu |
@@ -519,6 +553,7 @@ void BuildSpellcheckBoxView() {
     report.max_words = box.max_words;
     report.assessment = box.assessment;
     report.assesstext = box.assesstext;
+    report.scaler = box.scaler;
     report.height = box.height;
     report.measured = box.measured;
     report.max_height = box.max_height;
@@ -540,22 +575,28 @@ void BuildSpellcheckBoxView() {
         heading.text = core::MapLabelText(s);
       }
     }
+    const double scale = SpellViewScale(report);
+    const int viewWidth = static_cast<int>(std::ceil(std::max(1, writing::PageWidth) * scale));
     int y = 0;
     for (writing::WriterBox& record : SpellcheckBoxView) {
+      record.scale = scale;
       const int h = static_cast<int>(record.height * record.scale);
-      if (plat::GadgetHeight(record.canvas) != h || plat::GadgetY(record.canvas) != y)
-        plat::ResizeGadget(record.canvas, 0, y, kSpellViewWidth, h);
+      if (plat::GadgetHeight(record.canvas) != h || plat::GadgetY(record.canvas) != y ||
+          plat::GadgetWidth(record.canvas) != viewWidth)
+        plat::ResizeGadget(record.canvas, 0, y, viewWidth, h);
       record.canvas_width = plat::GadgetWidth(record.canvas);
       record.canvas_height = plat::GadgetHeight(record.canvas);
       y += h;
     }
     plat::SetGadgetAttribute(kSpellBoxArea, plat::GadgetAttribute::kInnerHeight, y);
+    plat::SetGadgetAttribute(kSpellBoxArea, plat::GadgetAttribute::kInnerWidth, viewWidth);
     break;
   }
   for (writing::WriterBox& record : SpellcheckBoxView) {
     if (!BoxViewHidden) layouts::DrawWriterBox(record, 1);
     plat::HideGadget(record.canvas, BoxViewHidden);
   }
+  if (!BoxViewHidden) ScrollSpellViewToWord(SpellcheckBoxView[2]);
 }
 
 void OpenSpellcheckerWindow(int parent) {

@@ -1,5 +1,6 @@
 #include "layouts/email_documents.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -541,10 +542,25 @@ void OpenEmailDocumentsWindow(int owner) {
   plat::ActivateWindow(kEmailWindow);
 }
 
+namespace {
+
+constexpr int kDefaultPorts[] = {25, 465, 587};  // by encryption choice
+
+int DefaultSmtpPort(int choice) {
+  return choice == server::kMailSslTls ? kDefaultPorts[1] : choice == server::kMailStartTls ? kDefaultPorts[2] : kDefaultPorts[0];
+}
+
+}  // namespace
+
 void SetDefaultSmtpPort() {
-  const int choice = plat::GetGadgetState(kEmailEncryptionCombo);
-  const int port = choice == server::kMailSslTls ? 465 : choice == server::kMailStartTls ? 587 : 25;
-  plat::SetGadgetText(kEmailPortField, std::to_string(port));
+  plat::SetGadgetText(kEmailPortField, std::to_string(DefaultSmtpPort(plat::GetGadgetState(kEmailEncryptionCombo))));
+}
+
+void FollowEncryptionWithPort() {
+  const std::string typed = TrimmedOf(kEmailPortField);
+  const bool aDefault = std::any_of(std::begin(kDefaultPorts), std::end(kDefaultPorts),
+                                    [&](int port) { return typed == std::to_string(port); });
+  if (typed.empty() || aDefault) SetDefaultSmtpPort();
 }
 
 void FillEmailRecipientsList() {
@@ -561,6 +577,7 @@ void FillEmailRecipientsList() {
       plat::SetGadgetItemColour(kEmailRecipientsList, row, plat::ColourKind::kFront, kNoAddressColour);
     }
   }
+  plat::FitGadgetColumns(kEmailRecipientsList, false);
 }
 
 void EnableEmailControls(std::int32_t disable) {
@@ -584,6 +601,8 @@ void ShowEmailStatus(std::string_view text, std::int32_t studentId) {
   if (row < 0) return;
   LastRow = row;
   plat::SetGadgetItemText(kEmailRecipientsList, row, text, 3);
+  // The result reads whole; the list scrolls sideways to it.
+  plat::FitGadgetColumns(kEmailRecipientsList, false);
 }
 
 EmailOutcome EmailDocuments(const std::string& user, const std::string& password, std::string_view recipients) {

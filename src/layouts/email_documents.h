@@ -24,6 +24,10 @@ inline std::string EmailLogText;
 void OpenEmailDocumentsWindow(int owner);
 // The port field from the encryption choice: 465 SSL/TLS, 587 STARTTLS, 25.
 void SetDefaultSmtpPort();
+// A choice of encryption: the port field takes the choice's port while it
+// is empty or holds one of those ports; a port of the school's own, typed
+// or stored, is kept.
+void FollowEncryptionWithPort();
 // Refills the recipients list: every listed student with "All listed",
 // else the selected ones and the current one.
 void FillEmailRecipientsList();

@@ -661,6 +661,11 @@ void SelectSubjectInPickLists(const std::string& bank, int onlyGadget) {
   FillCurriculumBankCombo(kBankCombo, bank, onlyGadget);
 }
 
+void RefillPickListsKeepingChoices() {
+  FillBankCombo(kSubjectBankCombo, "", kBankCombo);
+  FillCurriculumBankCombo(kBankCombo, "", kSubjectBankCombo);
+}
+
 void ShowStatementsForSubjectBank(const std::string& bank) {
   ReadPanelState();
   writing::ShowStatementsForSubject(bank, 0, "", 1);

@@ -46,6 +46,10 @@ void FillBankCombo(int gadget, std::string_view name, int sourceGadget);
 void FillCurriculumBankCombo(int gadget, std::string_view name, int sourceGadget);
 // Both combos refilled, the bank chosen in the one that onlyGadget names (both for -1).
 void SelectSubjectInPickLists(const std::string& bank, int onlyGadget);
+// Both combos refilled from the subjects and banks as they now stand, each
+// keeping the bank it shows: the panel's list goes on naming the bank whose
+// statements the panel lists.
+void RefillPickListsKeepingChoices();
 
 // Points the panel at a subject's bank (in Favourites mode, its favourites).
 void ShowStatementsForSubjectBank(const std::string& bank);

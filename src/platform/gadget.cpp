@@ -23,6 +23,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -604,7 +606,38 @@ bool ColumnHeadingsFit(const QTreeWidget* tree) {
   return left >= 0 && left + tree->width() <= window->width();
 }
 
+// The item a combo box shows reads whole in the box beside its arrow: the
+// width the box's style asks for the item's icon and text. (Its opened list
+// is as wide as its widest item.)
+bool ComboChoiceFits(const QComboBox* combo) {
+  const int i = combo->currentIndex();
+  if (i < 0 || combo->itemText(i).isEmpty()) return true;
+  const QFontMetrics metrics(combo->font());
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = combo->isEditable();
+  int contents = metrics.horizontalAdvance(combo->itemText(i));
+  if (!combo->itemIcon(i).isNull()) contents += combo->iconSize().width() + 4;
+  const QSize needed =
+      combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(contents, metrics.height()), combo);
+  return needed.width() <= combo->width();
+}
+
 }  // namespace
+
+bool GadgetCellsFit(int gadget) {
+  const GadgetRecord* g = FindGadget(gadget);
+  if (g == nullptr || g->widget.isNull() || g->kind != GadgetKind::kListIcon) return true;
+  const auto* tree = static_cast<const QTreeWidget*>(g->widget.data());
+  if (tree->topLevelItemCount() == 0) return true;
+  const QHeaderView* header = tree->header();
+  for (int c = 0; c < tree->columnCount(); ++c) {
+    if (header->isSectionHidden(c)) continue;
+    if (WidestCellOfColumn(tree, c) > header->sectionSize(c)) return false;
+  }
+  return true;
+}
+
 
 bool GadgetTextFits(int gadget) {
   const GadgetRecord* g = FindGadget(gadget);
@@ -625,6 +658,8 @@ bool GadgetTextFits(int gadget) {
     }
     case GadgetKind::kListIcon:
       return ColumnHeadingsFit(static_cast<QTreeWidget*>(w));
+    case GadgetKind::kComboBox:
+      return ComboChoiceFits(static_cast<QComboBox*>(w));
     case GadgetKind::kEditor: {
       const auto* editor = static_cast<QPlainTextEdit*>(w);
       const int margin = static_cast<int>(std::ceil(editor->document()->documentMargin()));

@@ -177,13 +177,17 @@ int GadgetRequiredHeight(int gadget);
 // Whether the gadget's text shows whole in its box at its font: a text
 // gadget's words, broken only between words, within its width and height;
 // a button's, check box's or option's caption on one line; a text field's
-// lines without scrolling; a list's column headings each within its column,
-// every column in view or within reach of the list's sideways scrolling,
-// and the list within its window. Gadgets without a text of their own (and
-// no gadget) fit.
+// lines without scrolling; a list's column headings each within its
+// column, every column in view or within reach of the list's sideways
+// scrolling, and the list within its window; the item a combo box shows,
+// with its icon, beside the box's arrow. Gadgets without a text of their
+// own (and no gadget) fit.
 bool GadgetTextFits(int gadget);
-// The labels, captions and list headings (text gadgets, buttons, check
-// boxes, options, lists with columns) of a window, not hidden, whose text
+// Whether every cell of a list icon's rows shows whole in its column (true
+// for any other gadget).
+bool GadgetCellsFit(int gadget);
+// The labels, captions, combo boxes and lists (text gadgets, buttons, check
+// boxes, options, combo boxes, lists with columns) of a window, not hidden, whose text
 // does not show whole; ascending. Text fields, whose text is the user's to
 // scroll through, are left out.
 std::vector<int> GadgetsWithCutText(int window);

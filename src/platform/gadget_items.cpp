@@ -1,10 +1,14 @@
 // Items of combo boxes, list views, list icons, trees and panels; list icon
 // columns. Changes from code raise no event.
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -456,6 +460,30 @@ int GetGadgetColumnWidth(int gadget, int column) {
   GadgetRecord* g = FindGadget(gadget);
   if (g == nullptr || g->kind != GadgetKind::kListIcon) return 0;
   return TreeOf(g)->columnWidth(column);
+}
+
+int detail::WidestCellOfColumn(const QTreeWidget* tree, int column) {
+  const QAbstractItemModel* model = tree->model();
+  int widest = 0;
+  for (int row = 0; row < model->rowCount(); ++row)
+    widest = std::max(widest, tree->sizeHintForIndex(model->index(row, column)).width());
+  if (widest > 0 && column == 0 && tree->rootIsDecorated()) widest += tree->indentation();
+  return widest;
+}
+
+int FitGadgetColumns(int gadget, bool narrower) {
+  GadgetRecord* g = FindGadget(gadget);
+  if (g == nullptr || g->kind != GadgetKind::kListIcon) return 0;
+  QTreeWidget* tree = TreeOf(g);
+  QHeaderView* header = tree->header();
+  for (int c = 0; c < tree->columnCount(); ++c) {
+    if (header->isSectionHidden(c)) continue;
+    const int asked = std::max(WidestCellOfColumn(tree, c), tree->isHeaderHidden() ? 0 : header->sectionSizeHint(c));
+    if (narrower || asked > tree->columnWidth(c)) tree->setColumnWidth(c, asked);
+  }
+  const int frame = tree->width() - tree->viewport()->width() -
+                    (tree->verticalScrollBar()->isVisible() ? tree->verticalScrollBar()->width() : 0);
+  return header->length() + frame + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
 }
 
 int FindGadgetItemByData(int gadget, std::int64_t value) {

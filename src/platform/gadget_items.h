@@ -57,6 +57,12 @@ void SetGadgetColumnTitle(int gadget, int column, std::string_view title);
 std::string GetGadgetColumnTitle(int gadget, int column);
 void SetGadgetColumnWidth(int gadget, int column, int width);
 int GetGadgetColumnWidth(int gadget, int column);
+// Sizes each column of a list icon to what its heading and its rows' cells
+// ask, so that each reads whole; with `narrower` false a column is only
+// widened. Returns the width the list needs to show every column without
+// scrolling sideways (its frame and vertical scroll bar included), 0 for
+// no list icon.
+int FitGadgetColumns(int gadget, bool narrower);
 
 // The index of the first item whose data is `value`, or -1.
 int FindGadgetItemByData(int gadget, std::int64_t value);

@@ -23,6 +23,7 @@ class QButtonGroup;
 class QMenu;
 class QShortcut;
 class QTimer;
+class QTreeWidget;
 class QTreeWidgetItem;
 class QLabel;
 class QProgressBar;
@@ -129,6 +130,9 @@ QWidget* GadgetWidgetOf(int gadget);
 int GadgetOfWidget(const QObject* object);
 // The widget that holds the gadgets of a gadget list (nullptr when none).
 QWidget* ListWidget(const GadgetList& list);
+// The width the widest cell of a list's column asks (its text, icon and
+// margins as the list draws them); 0 for a list without rows.
+int WidestCellOfColumn(const QTreeWidget* tree, int column);
 
 // Event queue.
 void PushEvent(const Event& event);

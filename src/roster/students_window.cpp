@@ -50,7 +50,7 @@ void BuildStudentsWindow() {
   DialogButton(kStudentsDeleteButton, 474, 4, "Delete");
   core::CreateImageButton(kStudentsMarkInactiveButton, 568, kBannerFoot + 4, 184, core::kButtonHeight,
                           "Mark as inactive -->", core::kPushButton, kImageRemove);
-  plat::ComboBoxGadget(kStudentsInactiveFormCombo, 756, kBannerFoot + 4, 90, 25);
+  plat::ComboBoxGadget(kStudentsInactiveFormCombo, 756, kBannerFoot + 4, 184, 25);
   plat::ListIconGadget(kStudentsList, 0, kBannerFoot + kStudentsListTop, 950, kStudentsListHeight, "UPN", 140,
                        plat::GadgetFlag::kFullRowSelect | plat::GadgetFlag::kMultiSelect |
                            plat::GadgetFlag::kAlwaysShowSelection | plat::GadgetFlag::kHeaderDragDrop);

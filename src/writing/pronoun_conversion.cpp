@@ -520,7 +520,7 @@ std::u32string TrimmedName(const std::string& name) { return core::ToUtf32(core:
 
 }  // namespace
 
-std::string PupilNamesAsMadeUp(std::string_view text, const std::vector<PupilNames>& pupils) {
+std::string PupilNamesAsMadeUp(std::string_view text, const std::vector<PupilNames>& pupils, bool anyCase) {
   std::u32string s = core::ToUtf32(text);
   const std::u32string forename = core::ToUtf32(kMadeUpForename);
   const std::u32string surname = core::ToUtf32(kMadeUpSurname);
@@ -542,10 +542,15 @@ std::string PupilNamesAsMadeUp(std::string_view text, const std::vector<PupilNam
   std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   for (const auto& [name, isSurname] : names) {
     if (name.empty()) continue;
-    if (isSurname) ReplaceName(s, name, {}, true, true, asSurname);
-    else ReplaceName(s, name, {}, true, true, asForename);
+    if (isSurname) ReplaceName(s, name, {}, true, anyCase, asSurname);
+    else ReplaceName(s, name, {}, true, anyCase, asForename);
   }
   return core::FromUtf32(s);
+}
+
+std::string CurrentPupilAsMadeUp(std::string_view text) {
+  return PupilNamesAsMadeUp(
+      text, {{core::CurrentStudentForename, core::CurrentStudentKnownAs, core::CurrentStudentSurname}}, false);
 }
 
 std::string MadeUpNamesAsPlaceholders(std::string_view text) {

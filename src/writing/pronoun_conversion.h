@@ -83,11 +83,17 @@ struct PupilNames {
   std::string surname;
 };
 
-// The text with each of the pupils' names, in any case and in each form
-// (alone, in quotes, possessive), turned into the made-up pupil's: forename
-// and known-as name into kMadeUpForename, surname into kMadeUpSurname, the
-// endings as written. Placeholders and tags stay.
-std::string PupilNamesAsMadeUp(std::string_view text, const std::vector<PupilNames>& pupils);
+// The text with each of the pupils' names, in any case (with anyCase false
+// only where written as a name, with a capital first letter) and in each
+// form (alone, in quotes, possessive), turned into the made-up pupil's:
+// forename and known-as name into kMadeUpForename, surname into
+// kMadeUpSurname, the endings as written. Placeholders and tags stay.
+std::string PupilNamesAsMadeUp(std::string_view text, const std::vector<PupilNames>& pupils, bool anyCase = true);
+
+// The text as the AI service may read it: the current pupil's names, where
+// written as names, as the made-up pupil's (PupilNamesAsMadeUp). Every text
+// of a pupil's report sent to the service goes through it.
+std::string CurrentPupilAsMadeUp(std::string_view text);
 
 // The text with the made-up pupil's names, in any case, as the name
 // placeholders typing gives ("[*He/She]", "[*his/her]" for the possessive,

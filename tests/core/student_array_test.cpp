@@ -342,6 +342,23 @@ TEST_F(StudentArrayTest, ManagerStatusesFromTheFirstSourceThatKnowsTheParagraph)
   EXPECT_EQ(StudentArray[0].statusText, "|8,3,120|8,3,120|7,2,0|");
 }
 
+// A grid's column is titled by the subject's name as a reader knows it: the
+// marks that hide a subject or keep its heading out of the reports are no
+// part of it, nor is what stands in brackets; a strand is titled by its own
+// part.
+TEST_F(StudentArrayTest, GridColumnsAreTitledWithoutTheNamesMarkers) {
+  AddSubject(7, ";Form tutor");
+  AddSubject(8, "!;Club [after school]");
+  AddSubject(9, "English>Reading");
+  AddSubject(10, "Art");
+  Layout(41).sectionlist = "6,1,7:6,1,8:6,1,9:6,1,10";
+  AddStudent(100, "Amy", "Jones", 1);
+  managerOpen = true;
+  BuildStudentArray("", "");
+  UpdateStudentStatuses(100);
+  EXPECT_EQ(ManagerSubjectColumns, "Art~10|Club ~8|Reading~9|Form tutor~7|");
+}
+
 TEST_F(StudentArrayTest, ManagerStatusesOnlyInTheSchoolPeriodWithTheWindowOpen) {
   AddStudent(100, "Amy", "Jones", 1);
   BuildStudentArray("", "");

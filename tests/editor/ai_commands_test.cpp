@@ -32,6 +32,7 @@
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/menu.h"
+#include "platform/system.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "support/chat_service.h"
@@ -129,6 +130,12 @@ class AiCommandsTest : public mainwindow_test::SignedInTest {
     return false;
   }
 
+  // A click after a box's text, or into the box where it has none.
+  static void ClickIntoText(writing::WriterBox& box) {
+    if (box.text.empty()) mainwindow_test::ClickBoxAt(box, writing::PageWidth / 2, box.height / 2);
+    else mainwindow_test::ClickAfterText(box);
+  }
+
   static void PressGadget(int gadget) {
     ASSERT_TRUE(plat::test::ClickGadget(gadget));
     DispatchWaitingEvents();
@@ -182,6 +189,27 @@ class AiCommandsTest : public mainwindow_test::SignedInTest {
   }
 
   static std::string Lower(std::string_view text) { return core::ToLowerText(text); }
+
+  // The names (in lower case) that stand as words of a text, in any case,
+  // alone or possessive.
+  static std::vector<std::string> NamesIn(const std::string& said, const std::vector<std::string>& names) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : core::ToLowerText(said) + " ") {
+      if (std::isalpha(static_cast<unsigned char>(c)) != 0 || (c & 0x80) != 0 || c == '\'') {
+        word += c;
+      } else if (!word.empty()) {
+        while (!word.empty() && word.back() == '\'') word.pop_back();
+        if (word.ends_with("'s")) word.resize(word.size() - 2);
+        words.push_back(word);
+        word.clear();
+      }
+    }
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+      if (std::find(words.begin(), words.end(), name) != words.end()) found.push_back(name);
+    return found;
+  }
 
   // Amelia's report open, the start of her English highlighted and taken
   // into Tandemloom, the sentence ended by typing, and girls, a boy and a
@@ -260,13 +288,13 @@ TEST_F(AiCommandsTest, EachEditorCommandSendsItsPromptAndTheKeyOnlyInTheAuthoriz
     int item;
     std::string systemMessage;
   };
-  const std::string about = "Write a paragraph, as if written by a primary school teacher, about a boy called Oliver who is '";
+  const std::string about = "Write a paragraph, as if written by a primary school teacher, about a boy called Alex who is '";
   const Case cases[] = {
       {"rewrite, first action", kEnglish, kMenuFirstAiAction,
        "Using easy to understand words, rewrite the text below using different words\n"
-       "Oliver needs to read more often at home."},
+       "Alex needs to read more often at home."},
       {"rewrite, seventh action", kEnglish, kMenuFirstAiAction + 6,
-       "Using easy to understand words, rewrite the text below " + action6 + "\nOliver needs to read more often at home."},
+       "Using easy to understand words, rewrite the text below " + action6 + "\nAlex needs to read more often at home."},
       {"write, first word", kFrench, kMenuFirstNextSteps, about + word0 + "' at the French subject."},
       {"write, fourth word", kFrench, kMenuFirstNextSteps + 3, about + word3 + "' at the French subject."},
   };
@@ -305,7 +333,7 @@ TEST_F(AiCommandsTest, EachEditorCommandSendsItsPromptAndTheKeyOnlyInTheAuthoriz
   PressGadget(aigadgets::kCopyPerform);
   auto requests = chat_.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].body, ExpectedBody("rewrite the text below " + action6 + "\nOliver needs to read"));
+  EXPECT_EQ(requests[0].body, ExpectedBody("rewrite the text below " + action6 + "\nAlex needs to read"));
   ExpectKeyOnlyInAuthorization(requests);
   PressGadget(aigadgets::kCopyPaste);
   EXPECT_TRUE(plat::IsWindowHidden(kAiCopyWindow));
@@ -332,7 +360,7 @@ TEST_F(AiCommandsTest, ARewriteAfterTypingOverASelectionSendsTheTextAsItStands) 
   const auto requests = chat_.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].body, ExpectedBody("Using easy to understand words, rewrite the text below using different "
-                                           "words\nOliver reads more often at home."))
+                                           "words\nAlex reads more often at home."))
       << requests[0].raw_body;
   RunTimers();
   ASSERT_TRUE(ClickEditorToolbarButton("Bold"));
@@ -399,24 +427,7 @@ TEST_F(AiCommandsTest, GroupWritingSendsNoChosenPupilsNameInAnyCase) {
     for (const std::string& name : {s.forename, s.knownas, s.surname})
       if (!name.empty()) names.push_back(core::ToLowerText(name));
   }
-  const auto namesIn = [&](const std::string& said) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : core::ToLowerText(said) + " ") {
-      if (std::isalpha(static_cast<unsigned char>(c)) != 0 || (c & 0x80) != 0 || c == '\'') {
-        word += c;
-      } else if (!word.empty()) {
-        while (!word.empty() && word.back() == '\'') word.pop_back();
-        if (word.ends_with("'s")) word.resize(word.size() - 2);
-        words.push_back(word);
-        word.clear();
-      }
-    }
-    std::vector<std::string> found;
-    for (const std::string& name : names)
-      if (std::find(words.begin(), words.end(), name) != words.end()) found.push_back(name);
-    return found;
-  };
+  const auto namesIn = [&](const std::string& said) { return NamesIn(said, names); };
   const auto requests = chat_.Requests();
   ASSERT_EQ(requests.size(), chosen_.size());
   for (const ChatRequest& r : requests) {
@@ -540,6 +551,76 @@ TEST_F(AiCommandsTest, AiCopyBelongsToThePupilItWasOpenedOn) {
     EXPECT_NE(text.find("AI: [He/She]"), std::string::npos) << text;
   }
   EXPECT_EQ(server_.RequestsFor("saveparagraph").size(), 1u);
+}
+
+// AI Copy shows the pupil's own names and sends the made-up pupil's: her
+// forename, known-as name and surname, written as names alone, possessive
+// and in quotes, reach the service (its request log is the witness) as the
+// made-up pupil's, the same word written in small letters as the word; the
+// answer about the made-up pupil goes into her report as her own.
+TEST_F(AiCommandsTest, AiCopySendsTheMadeUpPupilInPlaceOfTheRealOne) {
+  struct Case {
+    std::int32_t pupil;
+    std::string typed;  // after her English
+    std::string sent;   // the part of the request the typed words became (the drag stops before the last ".")
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {kOliver, " Ollie Nwosu's poem won. His teacher wrote \"Well done, Oliver\" on it.",
+       "Alex Taylor's poem won. His teacher wrote \"Well done, Alex\" on it", {"oliver", "ollie", "nwosu"}},
+      {8, " Grace moves with grace and said grace before lunch.",
+       "Alex moves with grace and said grace before lunch", {}},
+  };
+  StartWith(kOliver);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    chat_.ClearRequests();
+    ChooseStudent(c.pupil);
+    writing::WriterBox* english = ReportBoxOf(kEnglish);
+    ASSERT_NE(english, nullptr);
+    RunTimers();
+    ClickIntoText(*english);
+    ASSERT_TRUE(plat::test::TypeText(english->canvas, c.typed));
+    DispatchWaitingEvents();
+    RunTimers();
+    mainwindow_test::DragOverText(*english, 0, static_cast<std::int32_t>(core::ToUtf32(english->text).size()) - 1);
+    ASSERT_TRUE(ClickEditorToolbarButton("AI"));
+    ASSERT_FALSE(plat::IsWindowHidden(kAiCopyWindow));
+    const std::string original = plat::GetGadgetText(aigadgets::kCopyOriginal);
+    chat_.Answer(ChatAnswer::Completion("Alex Taylor's poem won, and Alex's teacher praised Alex."));
+    PressGadget(aigadgets::kCopyPerform);
+    const auto requests = chat_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string said = requests[0].SystemMessage();
+    EXPECT_EQ(NamesIn(said, c.names), std::vector<std::string>{}) << said;
+    EXPECT_NE(said.find(c.sent), std::string::npos) << said;
+    if (!c.names.empty()) EXPECT_FALSE(NamesIn(original, c.names).empty()) << original;
+    PressGadget(aigadgets::kCopyPaste);
+    const std::string text = ReportBoxOf(kEnglish)->text;
+    EXPECT_EQ(NamesIn(text, {"alex", "taylor"}), std::vector<std::string>{}) << text;
+    EXPECT_NE(text.find("[surname]"), std::string::npos) << text;
+  }
+}
+
+// Paste from Word takes a pupil's name only where it is written as a name:
+// the same word in small letters stays the word; her names become the
+// placeholders her report fills in.
+TEST_F(AiCommandsTest, PasteFromWordTakesTheNameOnlyWhereWrittenAsOne) {
+  StartWith(8);  // Grace
+  writing::WriterBox* english = ReportBoxOf(kEnglish);
+  ASSERT_NE(english, nullptr);
+  RunTimers();
+  ClickIntoText(*english);
+  const std::string before = english->text;
+  plat::SetClipboardText("Grace moves with grace and poise.  Grace's poem was said like grace before lunch.");
+  plat::PostMenuEvent(kMainWindow, kMenuPasteFromWord);
+  DispatchWaitingEvents();
+  const std::string text = ReportBoxOf(kEnglish)->text;
+  ASSERT_EQ(text.rfind(before, 0), 0u) << text;
+  const std::string pasted = text.substr(before.size());
+  EXPECT_EQ(pasted.find("Grace"), std::string::npos) << pasted;
+  EXPECT_NE(pasted.find("[He/She] moves with grace and poise."), std::string::npos) << pasted;
+  EXPECT_NE(pasted.find("[His/Her] poem was said like grace before lunch."), std::string::npos) << pasted;
 }
 
 // A result written for one pupil is never pasted for another: AI Copy

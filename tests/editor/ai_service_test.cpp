@@ -161,7 +161,7 @@ TEST_F(AiServiceTest, CommentWordsAskForBulletedSuggestionsInNextSteps) {
   const auto requests = chat_.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].SystemMessage(),
-            "As if written by a primary school teacher, write a few suggestions for the parents of a girl called Amy "
+            "As if written by a primary school teacher, write a few suggestions for the parents of a girl called Alex "
             "that is '" + word + "' at school.  Start each suggestion on a new line, starting each line with the text "
             "'[bullet]' followed immediately by the text.");
   const auto shown = Messages();
@@ -180,7 +180,7 @@ TEST_F(AiServiceTest, CommentWordsAskForBulletedSuggestionsInNextSteps) {
 
   core::CurrentSubjectName = "Science";
   EXPECT_EQ(mainwindow::AiWritingPrompt("Tries hard"),
-            "Write a paragraph, as if written by a primary school teacher, about a girl called Amy who is 'tries "
+            "Write a paragraph, as if written by a primary school teacher, about a girl called Alex who is 'tries "
             "hard' at the Science subject.");
 }
 

@@ -15,6 +15,9 @@
 #include "core/records.h"
 #include "core/selection_services.h"
 #include "editor/editor_driving.h"
+#include "layouts/fonts.h"
+#include "layouts/rich_text.h"
+#include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "mainwindow/main_window.h"
@@ -321,6 +324,52 @@ TEST_F(SpellcheckerTest, RendersWithAWordOnDisplay) {
   ASSERT_TRUE(plat::test::RenderWindowToPng(kSpellcheckerWindow, path));
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
   if (docs == nullptr) std::filesystem::remove(path);
+}
+
+// The picture of the box around the found word reads at the school's
+// report font on a portrait and a landscape page, in the font's own size and
+// a smaller one: the text at least 13 pixels to the em (capitals some 9
+// pixels high), the found word in view, however far along its line it is.
+TEST_F(SpellcheckerTest, ThePictureShowsTheFoundWordAtAReadableSize) {
+  ASSERT_TRUE(layouts::LoadSchoolFonts());
+  constexpr int kView = 848;
+  constexpr int kReportCanvas = 851;
+  const std::string text =
+      "She reads well and works hard and she reads very well and this is good and fine and she works hard and "
+      "it is fine wel.";
+  const std::int32_t wordAt = static_cast<std::int32_t>(text.rfind("wel"));
+  struct Case {
+    std::int32_t pageWidth;
+    std::int32_t scaler;  // the paragraph's extra font size
+  };
+  for (const Case c : {Case{2100, 0}, Case{2970, 0}, Case{2100, -150}}) {
+    SCOPED_TRACE(std::to_string(c.pageWidth) + " " + std::to_string(c.scaler));
+    writing::PageWidth = c.pageWidth;
+    writing::WriterBoxList.Clear();
+    writing::WriterBox& box = writing::WriterBoxList.Add(ReportBox(text));
+    box.active = 1;
+    box.scaler = c.scaler;
+    box.height = box.max_height = box.measured = 250;
+    OpenSpellcheckerWindow(kMainWindow);
+    ASSERT_EQ(Word(), "wel");
+    const double scale = static_cast<double>(plat::GadgetWidth(kReportCanvas)) / c.pageWidth;
+    EXPECT_GE(layouts::ScaledFontSize(layouts::kReportFontSlot, c.scaler) * scale, 13.0);
+    // Where the word stands on the canvas, against the part the view shows.
+    writing::WriterBox shown = box;
+    shown.canvas = kReportCanvas;
+    shown.scale = scale;
+    layouts::DrawnWordAreaList.clear();
+    layouts::DrawWriterBox(shown, 0, 1);
+    int x = -1;
+    for (const layouts::DrawnWordArea& area : layouts::DrawnWordAreaList)
+      if (area.character_position == wordAt && area.x2 > area.x1) x = static_cast<int>(area.x1 * scale);
+    ASSERT_GE(x, 0);
+    const int left = plat::GetGadgetAttribute(kView, plat::GadgetAttribute::kScrollX);
+    EXPECT_GE(x, left);
+    EXPECT_LE(x + 20, left + plat::GadgetWidth(kView) - 20);
+    plat::FreeWindow(kSpellcheckerWindow);
+  }
+  writing::PageWidth = 2100;
 }
 
 TEST_F(SpellcheckerTest, AWordSelectedInTheEditorIsKeptAndWidenedPastTags) {

@@ -169,6 +169,24 @@ TEST_F(Email, AStudentsReportIsSentWithItsPagesAndTheEditorIsLeftAsItWas) {
   EXPECT_EQ(peer.Messages().size(), 1u);
 }
 
+// A pupil's result, a failure's reason too, reads whole in its column: the
+// list scrolls sideways to it. So does the encryption list's every choice.
+TEST_F(Email, TheResultsAndTheEncryptionChoicesReadWhole) {
+  reportserver::HeldPort refusing;
+  ASSERT_NE(refusing.Port(), 0);
+  core::SchoolDetails.smtpssl = server::kMailUnencrypted;
+  core::SchoolDetails.smtpport = refusing.Port();
+  OpenEmailDocumentsWindow(kOwner);
+  ASSERT_TRUE(plat::IsWindow(kEmailWindow));
+  EXPECT_TRUE(plat::GadgetTextFits(kEmailEncryptionCombo));
+  const EmailOutcome outcome = EmailDocuments("user", "password", "41^parent@home.example|");
+  EXPECT_EQ(outcome.failed, 1);
+  const std::string result = plat::GetGadgetItemText(kEmailRecipientsList, 0, 3);
+  EXPECT_EQ(result.rfind("Not sent: ", 0), 0u) << result;
+  EXPECT_GT(result.size(), 20u) << result;
+  EXPECT_TRUE(plat::GadgetCellsFit(kEmailRecipientsList)) << result;
+}
+
 TEST_F(Email, ExitDuringASendCancelsIt) {
   SmtpPeer peer("starttls", 5);
   ASSERT_TRUE(peer.ready());

@@ -395,6 +395,30 @@ TEST_F(PronounConversion, NamesThatAreWordsAreNamesOnlyWhereWrittenAsNames) {
     core::CurrentStudentGender = core::GenderGirl;
     EXPECT_EQ(WordToPronounPlaceholder(t.word, " ", core::GenderGirl, 4), t.placeholder) << t.knownAs << " " << t.word;
   }
+  // What the AI service reads: her names, where written as names, as the
+  // made-up pupil's, in each form; the words, pronouns and quotes as written.
+  struct Sent {
+    const char* forename;
+    const char* knownAs;
+    const char* surname;
+    const char* text;
+    const char* sent;
+  };
+  const Sent sent[] = {
+      {"Grace", "Grace", "Will", "Grace Will will read with grace. Will's poem", "Alex Taylor will read with grace. Taylor's poem"},
+      {"William", "Will", "Hope", "Will will hope; we hope William's been good", "Alex will hope; we hope Alex's been good"},
+      {"Wei", "Wei", "He", "Wei He helps and he is kind", "Alex Taylor helps and he is kind"},
+      {"Hui", "Her", "Li", "we thanked her. Her Li reads", "we thanked her. Alex Taylor reads"},
+      {"Amelia", "Amelia", "Hartley", "Her teacher wrote 'Well done, Amelia' on it",
+       "Her teacher wrote 'Well done, Alex' on it"},
+      {"James", "James", "Hartley", "We enjoyed James' story and [forename]'s", "We enjoyed Alex's story and [forename]'s"},
+  };
+  for (const Sent& c : sent) {
+    core::CurrentStudentForename = c.forename;
+    core::CurrentStudentKnownAs = c.knownAs;
+    core::CurrentStudentSurname = c.surname;
+    EXPECT_EQ(CurrentPupilAsMadeUp(c.text), c.sent) << c.forename << " " << c.surname << ": " << c.text;
+  }
 }
 
 // "'s" after a name before a word that can follow a possessive as well as

@@ -25,6 +25,7 @@
 #include "kit/window_banner.h"
 #include "mainwindow/ids.h"
 #include "platform/gadget.h"
+#include "platform/gadget_items.h"
 #include "platform/test_driver.h"
 #include "platform/window.h"
 #include "server/list_downloads.h"
@@ -166,6 +167,25 @@ TEST_F(GdprExportRun, FullDownloadThenSaveWritesEveryEntryInOrder) {
   const std::string paragraph = RunTool("unzip -p '" + file.string() + "' paragraph5.txt").output;
   EXPECT_NE(paragraph.find("Report = 1\r\n"), std::string::npos) << paragraph;
   EXPECT_NE(paragraph.find("Body = "), std::string::npos);
+}
+
+// The export downloads the school's subjects again: the statement panel's
+// bank list goes on naming the bank the panel shows, as the subject edit
+// window's list does.
+TEST_F(GdprExportRun, TheBankListsKeepTheirBankThroughTheExport) {
+  using mainwindow::ids::kBankCombo;
+  ASSERT_GT(plat::CountGadgetItems(kBankCombo), 2);
+  ASSERT_TRUE(plat::test::ClickGadgetItem(kBankCombo, 2));
+  RunWaitingEvents();
+  const std::string bank = plat::GetGadgetText(kBankCombo);
+  ASSERT_NE(bank, "- - -");
+  server::GdprBackupDate = 0;
+  messages_.Answer(core::ids::kMessageYesButton);
+  SaveAs((exportFolder_ / "brookfield").string());
+  ExportFromTheMenu();
+  ASSERT_TRUE(messages_.Saw("Completed exporting GDPR data.")) << AllMessages();
+  ASSERT_TRUE(Logged("Download Subjects"));
+  EXPECT_EQ(plat::GetGadgetText(kBankCombo), bank);
 }
 
 TEST_F(GdprExportRun, CachedDataOnlyCountsTheEntriesLeftOut) {
