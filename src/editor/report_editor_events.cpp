@@ -163,7 +163,13 @@ void HandleReportTextMouse(WriterBox& box, int type, int x, int y, int modifiers
   const std::int32_t anchor = SelectionAnchor(box);
   if (!BoxSelectable(box)) return;
   if (EditorMouseDragging == 1 || press || rightClick) {
-    if (press || rightClick) DeactivateOtherBoxes(box);
+    if (press || rightClick) {
+      DeactivateOtherBoxes(box);
+      // The characters' places are those of the box pressed: the pointer's
+      // entering it, which records them, may have come during a wait that
+      // held this press and not the entering.
+      RecordBoxCells(box);
+    }
     EditorMouseDragging = 1;
     if (const layouts::DrawnWordArea* cell = CellAt(x, y)) {
       const std::u32string text = core::ToUtf32(box.text);

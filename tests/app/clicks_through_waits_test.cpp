@@ -283,7 +283,7 @@ class ClicksIntoAnotherBox : public mainwindow_test::AmeliasEnglishTest {
   }
 };
 
-TEST_F(ClicksIntoAnotherBox, DISABLED_EndsAsWithNoWait) {
+TEST_F(ClicksIntoAnotherBox, EndsAsWithNoWait) {
   for (const Into into : {Into::kClick, Into::kDoubleClick}) {
     const std::string plain = Play(into, During::kNone);
     ASSERT_NE(plain.find("caret in the box clicked, the keys in it"), std::string::npos) << plain;
@@ -294,7 +294,7 @@ TEST_F(ClicksIntoAnotherBox, DISABLED_EndsAsWithNoWait) {
 
 // A click on the Edit Attendance button while a save's answer is held: the
 // button and the list end as with no wait, the attendance being edited.
-TEST_F(ClicksIntoAnotherBox, DISABLED_AToggleButtonClickedDuringAWaitIsDoneInItsTurn) {
+TEST_F(ClicksIntoAnotherBox, AToggleButtonClickedDuringAWaitIsDoneInItsTurn) {
   for (const During during : {During::kNone, During::kHeldSave}) {
     SCOPED_TRACE(during == During::kNone ? "no wait" : "during a held save");
     int pressed = -1;
