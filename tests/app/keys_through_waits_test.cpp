@@ -664,8 +664,9 @@ class AiRewriteThroughWaits : public KeysThroughWaits {
 // failure changes no text. " Z9" lands in Oliver's English where the click
 // put the caret, and the server stores what the teacher sees.
 TEST_F(AiRewriteThroughWaits, KeysAndAClickOnAnotherPupilEndAsWithNoWait) {
+  // Her English as the service is asked it: her name as the made-up pupil's.
   const std::string ameliasEnglish =
-      "Amelia reads widely and writes with flair. Amelia should keep drafting longer pieces in English.";
+      "Alex reads widely and writes with flair. Alex should keep drafting longer pieces in English.";
   for (const AiAnswerRow& row : AiAnswerRows()) {
     SCOPED_TRACE(row.what);
     const AiRun plain = RunRewrite(row.answer, false);
