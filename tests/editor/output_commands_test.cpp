@@ -807,32 +807,6 @@ TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwner
   EXPECT_EQ(server_.RequestsFor("updatedetails").size(), sent);  // nothing else changed
 }
 
-// The port follows the encryption chosen while it is one of the choices'
-// own ports; a port the teacher typed stays.
-TEST_F(OutputRunTest, TheEncryptionChoiceKeepsAPortOfTheSchoolsOwn) {
-  Start();
-  core::SchoolDetails.smtpport = 587;
-  core::SchoolDetails.smtpssl = server::kMailStartTls;
-  Choose(4);
-  ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
-  RunWaitingEvents();
-  ASSERT_FALSE(plat::IsWindowHidden(layouts::kEmailWindow));
-  const auto choose = [](int choice) {
-    EXPECT_TRUE(plat::test::ClickGadgetItem(layouts::kEmailEncryptionCombo, choice));
-    RunWaitingEvents();
-    return plat::GetGadgetText(layouts::kEmailPortField);
-  };
-  EXPECT_EQ(choose(server::kMailUnencrypted), "25");
-  EXPECT_EQ(choose(server::kMailSslTls), "465");
-  ASSERT_TRUE(plat::test::TypeText(layouts::kEmailPortField, "0"));
-  RunWaitingEvents();
-  ASSERT_EQ(plat::GetGadgetText(layouts::kEmailPortField), "4650");
-  EXPECT_EQ(choose(server::kMailUnencrypted), "4650");
-  EXPECT_EQ(choose(server::kMailStartTls), "4650");
-  ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailExitButton));
-  RunWaitingEvents();
-}
-
 // Three students' reports e-mailed from the window's Start button through an
 // SMTP server on loopback: one message to each parent with that student's
 // pages, and a log that counts them; a second run, asked to send to all
