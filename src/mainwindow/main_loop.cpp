@@ -228,12 +228,6 @@ void DispatchEvent(const plat::Event& event) {
       break;
     case EventKind::kGadget: {
       InactivityDeadline = MillisecondClock() + kInactivityMs;
-      // A key or a press of the teacher's, taken before the loop was first
-      // idle (a busy machine), has put the caret where she wants it: the
-      // start-up's showing of the current subject no longer moves it.
-      if (event.type == plat::GadgetEventType::kKeyDown || event.type == plat::GadgetEventType::kInput ||
-          event.type == plat::GadgetEventType::kLeftButtonDown || event.type == plat::GadgetEventType::kRightButtonDown)
-        ShowSubjectWhenIdle = 0;
       CurrentEventGadget = event.gadget;
       CurrentEventType = static_cast<std::int32_t>(event.type);
       if (Services().fieldHints) Services().fieldHints();
