@@ -228,6 +228,11 @@ void DispatchEvent(const plat::Event& event) {
       break;
     case EventKind::kGadget: {
       InactivityDeadline = MillisecondClock() + kInactivityMs;
+      // A key of the teacher's, taken before the loop was first idle (a
+      // busy machine), went where she put the caret: the start-up's
+      // showing of the current subject no longer moves it.
+      if (event.type == plat::GadgetEventType::kKeyDown || event.type == plat::GadgetEventType::kInput)
+        ShowSubjectWhenIdle = 0;
       CurrentEventGadget = event.gadget;
       CurrentEventType = static_cast<std::int32_t>(event.type);
       if (Services().fieldHints) Services().fieldHints();

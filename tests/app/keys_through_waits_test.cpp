@@ -16,6 +16,7 @@
 
 #include "core/file_util.h"
 #include "core/records.h"
+#include "core/unicode_text.h"
 #include "editor/editor_driving.h"
 #include "kit/message_window.h"
 #include "mainwindow/ids.h"
@@ -705,3 +706,40 @@ TEST_F(AiRewriteThroughWaits, KeysAndAClickOnAnotherPupilEndAsWithNoWait) {
 }
 
 }  // namespace
+
+// On a busy machine the loop may first be idle only once the teacher types:
+// the start-up's showing of the current subject, still waiting for that
+// moment, then comes in the middle of her keys. The keys and a press taken
+// before it have put the caret and the selection where she wants them; the
+// row ends as when the showing came first.
+TEST_F(KeysThroughWaits, TheStartUpsShowingOfTheSubjectMovesNoCaretTheTeacherPut) {
+  const std::vector<Row> rows = {
+      {"Home, then Shift with Right", Typing(" abc") + Keys{{Key::kHome}} + Times(3, {Key::kRight, kShift})},
+      {"End, then Shift with Left", Keys{{Key::kEnd}} + Times(2, {Key::kLeft, kShift})},
+      {"Left", Typing(" abc") + Times(2, {Key::kLeft})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<Seen> seen;
+    for (const bool showingLate : {false, true}) {
+      UserScript script;
+      OpenAmeliasEnglish(script)
+          .Then(Editing,
+                [&] {
+                  mainwindow::ShowSubjectWhenIdle = showingLate ? 1 : 0;
+                  Press(row.keys);
+                })
+          .Then(Editing, [&] {
+            seen.push_back(SeenNow());
+            plat::test::CloseWindowBox(ids::kMainWindow);
+          });
+      RunScript(script);
+      ForgetRun();
+      RestoreAmeliasEnglish();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_NE(seen[0].caret, static_cast<int>(core::ToUtf32(seen[0].text).size()));
+  }
+  EXPECT_EQ(unreached_, 0);
+}
