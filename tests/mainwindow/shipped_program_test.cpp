@@ -38,6 +38,7 @@
 #include "support/protocol_values.h"
 #include "support/report_server.h"
 #include "support/school.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -220,30 +221,16 @@ class ShippedProgram : public testing::Test {
     StartDisplay();
   }
 
-  // Xvfb on the first free display; it names the display once it listens.
-  // It never resets: an X server resets as its last client leaves, and drops
-  // the connections it is taking meanwhile; with no window manager each
-  // xdotool run is the last client as it ends, and the program or a grab
-  // that connected then could not start ("could not connect to display").
+  // Xvfb on the first free display (reportserver::XvfbArguments).
   void StartDisplay() {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    display_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                                                "-screen", "0", "1500x1200x24", "-nolisten", "tcp",
-                                                                "-noreset"},
+    display_ = std::make_unique<Child>(reportserver::XvfbArguments(ready[1], "1500x1200x24"),
                                        std::vector<std::string>{}, root_ / "xvfb.log");
     ::close(ready[1]);
-    std::string number;
-    pollfd p{ready[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
-      char buffer[16];
-      const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      number.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(ready[0]);
-    if (number.find('\n') == std::string::npos) GTEST_SKIP() << "no X server starts here (Xvfb named no display)";
-    display_name_ = ":" + number.substr(0, number.find('\n'));
+    const std::string number = reportserver::ReadDisplayNumber(ready[0]);
+    if (number.empty()) GTEST_SKIP() << "no X server starts here (Xvfb named no display)";
+    display_name_ = ":" + number;
   }
 
   // A window manager that activates each window it maps, as a teacher's

@@ -20,6 +20,7 @@
 #include "app/temp_folder.h"
 #include "support/child_process.h"
 #include "support/command_output.h"
+#include "support/virtual_display.h"
 
 // A namespace of its own: the unity build puts the tests side by side.
 namespace start_without_session_bus_test {
@@ -90,21 +91,12 @@ TEST(StartWithoutSessionBus, EachCopyShowsItsWindow) {
   Children children;
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  children.pids.push_back(Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"},
-                                {Variable("PATH")}, root / "xvfb.log"));
+  children.pids.push_back(Spawn(reportserver::XvfbArguments(ready[1], "1280x1024x24"), {Variable("PATH")},
+                                root / "xvfb.log"));
   ::close(ready[1]);
-  std::string number;
-  pollfd p{ready[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos && ::poll(&p, 1, 20000) > 0) {
-    char buffer[16];
-    const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(ready[0]);
-  if (number.find('\n') == std::string::npos) GTEST_SKIP() << "no X server starts here (Xvfb named no display)";
-  const std::string display = "DISPLAY=:" + number.substr(0, number.find('\n'));
+  const std::string number = reportserver::ReadDisplayNumber(ready[0]);
+  if (number.empty()) GTEST_SKIP() << "no X server starts here (Xvfb named no display)";
+  const std::string display = "DISPLAY=:" + number;
   fs::create_directories(root / "home");
   fs::create_directories(root / "runtime");
   ::chmod((root / "runtime").c_str(), 0700);
