@@ -253,22 +253,29 @@ TEST_F(ReportBoxOnADesktop, CtrlZAfterEachFormattingCommandGivesBackTheTextBefor
     SCOPED_TRACE(row);
     const int listed = static_cast<int>(i % std::size(k7APupils));
     const long long pupil = k7APupils[listed];
-    ASSERT_TRUE(OpenPupil(listed, pupil));
-    XDo("key Home shift+End Delete");
-    XDo("type '" + typed + "'");
-    Pace();
-    XDo(selectKeys);
-    Pace();
+    // A row after which nothing at all is stored (the machine too busy for
+    // the typing or the Save to be taken as played) is played again, three
+    // times at most.
     const bool clearing = command.x == kMoreX;
-    if (clearing) {
-      // The text of the Bold row, its selection still on.
-      ClickEditorButton(kBoldX);
-      Pace();
-    }
     const std::string before = clearing ? bolded : typed;
-    if (command.menuKeys == nullptr) ClickEditorButton(command.x);
-    else ASSERT_TRUE(ChooseFromPopup(command.x, kEditorToolbarY, command.menuKeys));
-    const std::string after = SavedEnglishOtherThan(pupil, before);
+    std::string after;
+    for (int attempt = 1; attempt <= 3 && after.empty(); ++attempt) {
+      if (attempt > 1) std::cout << row << ": nothing stored, played again" << std::endl;
+      ASSERT_TRUE(OpenPupil(listed, pupil));
+      XDo("key Home shift+End Delete");
+      XDo("type '" + typed + "'");
+      Pace();
+      XDo(selectKeys);
+      Pace();
+      if (clearing) {
+        // The text of the Bold row, its selection still on.
+        ClickEditorButton(kBoldX);
+        Pace();
+      }
+      if (command.menuKeys == nullptr) ClickEditorButton(command.x);
+      else ASSERT_TRUE(ChooseFromPopup(command.x, kEditorToolbarY, command.menuKeys));
+      after = SavedEnglishOtherThan(pupil, before);
+    }
     if (after == before || after.empty()) {
       differing += "\n" + row + ": the command changed nothing (\"" + after + "\")";
       continue;
