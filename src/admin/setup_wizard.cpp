@@ -25,6 +25,13 @@ constexpr int kWizardTop = kWizardBannerHeight;
 constexpr int kPageHeight = 371;
 constexpr int kTallestPage = 835;
 constexpr int kWizardHintColour = plat::RgbColour(160, 0, 0);
+// Back, Next (Ok on the last page) and Cancel sit at the same places on every
+// page, and each page opens where the one before was: the second click of a
+// double click on Next or Back does the same again on the page it opened,
+// never cancels the wizard nor turns back.
+constexpr int kBackX = 380;
+constexpr int kNextX = 474;
+constexpr int kCancelX = 568;
 
 // Which of the previous page's place a page takes (y always).
 enum Follow : unsigned { kTakeX = 1, kTakeHeight = 2 };
@@ -61,8 +68,8 @@ void AddSchoolGadgets() {
   else
     TopButton(kSetupImportSecondBrandButton, 98, "Import Haldrune", kImageImportSecondBrand, 184);
   TopButton(kSetupImportCorvinelButton, 286, "Import Corvinel", kImageImportCorvinel, 184);
-  TopButton(kSetupSchoolNextButton, 474, "Next");
-  TopButton(kSetupSchoolCancelButton, 568, "Cancel");
+  TopButton(kSetupSchoolNextButton, kNextX, "Next");
+  TopButton(kSetupSchoolCancelButton, kCancelX, "Cancel");
   WizardLabel(56, 54, "School Name:");
   WizardLabel(114, 25, "Address:");
   WizardLabel(201, 25, "Telephone:");
@@ -86,10 +93,10 @@ void AddFormsGadgets() {
   TopButton(kSetupFormsHelpButton, 4, "Help");
   TopButton(kSetupFormsAddButton, 98, "Add");
   TopButton(kSetupFormsDeleteButton, 192, "Delete");
-  TopButton(kSetupFormsBackButton, 286, "Back");
-  TopButton(kSetupFormsNextButton, 380, "Next");
-  TopButton(kSetupFormsCancelButton, 474, "Cancel");
-  Rows(kSetupFormsRows, 52, 560, 257);
+  TopButton(kSetupFormsBackButton, kBackX, "Back");
+  TopButton(kSetupFormsNextButton, kNextX, "Next");
+  TopButton(kSetupFormsCancelButton, kCancelX, "Cancel");
+  Rows(kSetupFormsRows, 52, 654, 257);
 }
 
 void AddTeachersGadgets() {
@@ -97,9 +104,9 @@ void AddTeachersGadgets() {
   TopButton(kSetupTeachersAddButton, 98, "Add");
   TopButton(kSetupTeachersHeadButton, 192, "Head", kImageTeachers);
   TopButton(kSetupTeachersDeleteButton, 286, "Delete");
-  TopButton(kSetupTeachersBackButton, 380, "Back");
-  TopButton(kSetupTeachersNextButton, 474, "Next");
-  TopButton(kSetupTeachersCancelButton, 568, "Cancel");
+  TopButton(kSetupTeachersBackButton, kBackX, "Back");
+  TopButton(kSetupTeachersNextButton, kNextX, "Next");
+  TopButton(kSetupTeachersCancelButton, kCancelX, "Cancel");
   Rows(kSetupTeachersRows, 52, 654, 257);
 }
 
@@ -108,11 +115,11 @@ void AddSubjectsGadgets() {
   TopButton(kSetupSubjectsAddButton, 98, "Add");
   TopButton(kSetupSubjectsUpButton, 192, "Up");
   TopButton(kSetupSubjectsDownButton, 286, "Down");
-  TopButton(kSetupSubjectsBreakButton, 380, "Break", kImagePageGap);
-  TopButton(kSetupSubjectsDeleteButton, 474, "Delete");
-  TopButton(kSetupSubjectsBackButton, 568, "Back");
-  TopButton(kSetupSubjectsNextButton, 662, "Next");
-  TopButton(kSetupSubjectsCancelButton, 756, "Cancel");
+  TopButton(kSetupSubjectsBackButton, kBackX, "Back");
+  TopButton(kSetupSubjectsNextButton, kNextX, "Next");
+  TopButton(kSetupSubjectsCancelButton, kCancelX, "Cancel");
+  TopButton(kSetupSubjectsBreakButton, 662, "Break", kImagePageGap);
+  TopButton(kSetupSubjectsDeleteButton, 756, "Delete");
   WizardLabel(56, 25, "Predefined:");
   const int y = kWizardTop + 52;
   core::CreateImageButton(kSetupEnglishSetButton, 98, y, 90, 25, "English");
@@ -128,21 +135,21 @@ void AddSubjectsGadgets() {
 
 void AddLayoutGadgets() {
   TopButton(kSetupLayoutHelpButton, 4, "Help");
-  TopButton(kSetupLayoutBackButton, 380, "Back");
-  TopButton(kSetupLayoutNextButton, 474, "Next");
-  TopButton(kSetupLayoutCancelButton, 568, "Cancel");
+  TopButton(kSetupLayoutBackButton, kBackX, "Back");
+  TopButton(kSetupLayoutNextButton, kNextX, "Next");
+  TopButton(kSetupLayoutCancelButton, kCancelX, "Cancel");
 }
 
 void AddChangesGadgets() {
   TopButton(kSetupChangesHelpButton, 4, "Help");
-  TopButton(kSetupChangesBackButton, 380, "Back");
-  TopButton(kSetupChangesOkButton, 474, "Ok");
-  TopButton(kSetupChangesCancelButton, 568, "Cancel");
+  TopButton(kSetupChangesBackButton, kBackX, "Back");
+  TopButton(kSetupChangesOkButton, kNextX, "Ok");
+  TopButton(kSetupChangesCancelButton, kCancelX, "Cancel");
 }
 
 constexpr std::array<PageLook, 6> kLooks = {{
     {1, kSetupSchoolWindow, 662, false, "Setup wizard 1/6 - School", kTakeHeight, AddSchoolGadgets},
-    {2, kSetupFormsWindow, 568, true, "Setup wizard 2/6 - [Forms]", kTakeX, AddFormsGadgets},
+    {2, kSetupFormsWindow, 662, true, "Setup wizard 2/6 - [Forms]", kTakeX, AddFormsGadgets},
     {3, kSetupTeachersWindow, 662, true, "Setup wizard 3/6 - Teachers", kTakeX | kTakeHeight, AddTeachersGadgets},
     {4, kSetupSubjectsWindow, 850, true, "Setup wizard 4/6 - Subjects", kTakeX | kTakeHeight, AddSubjectsGadgets},
     {5, kSetupLayoutWindow, 662, false, "Setup wizard 5/6 - Layout", kTakeX, AddLayoutGadgets},

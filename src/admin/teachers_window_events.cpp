@@ -83,9 +83,12 @@ void OpenCurrentTeacher(bool lockUsername, bool tellNothingSelected) {
     return;
   }
   TeacherEditorAdding = 0;
-  OpenTeacherEditor(core::LoginUsername, core::LoginPassword,
-                    static_cast<std::int32_t>(plat::GetGadgetItemData(kTeachersList, row)), core::AccountCode,
-                    lockUsername, kTeachersWindow);
+  const auto id = static_cast<std::int32_t>(plat::GetGadgetItemData(kTeachersList, row));
+  // The editor shows, and its Ok sends back, the record as the server holds
+  // it now, not as the list read it: a teacher may have changed her name or
+  // e-mail meanwhile.
+  ReloadTeachers();
+  OpenTeacherEditor(core::LoginUsername, core::LoginPassword, id, core::AccountCode, lockUsername, kTeachersWindow);
 }
 
 void DeleteSelectedTeachers() {

@@ -251,6 +251,39 @@ std::string SectionSubjectName(std::int32_t subjectId, std::string name) {
   return name;
 }
 
+constexpr std::int32_t kSubjectStartType = 3;
+constexpr std::int32_t kSubjectEndType = 7;
+
+// For each section of an advanced list, the subject of the subject block it
+// belongs to (from a Subject Start to its Subject End): the first subject a
+// section of the block names; 0 outside a block or in a block naming none.
+std::vector<std::int32_t> SubjectBlockSubjects(const std::vector<std::string>& sections) {
+  std::vector<std::int32_t> subjects(sections.size(), 0);
+  std::size_t i = 0;
+  while (i < sections.size()) {
+    bool off = false;
+    if (core::SectionNumber(KindPart(sections[i], off), 1) != kSubjectStartType) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    std::int32_t subject = 0;
+    for (; end < sections.size(); ++end) {
+      const std::string_view kind = KindPart(sections[end], off);
+      const std::int32_t type = core::SectionNumber(kind, 1);
+      if (type == kSubjectStartType) break;
+      if (subject == 0 && (type == 0 || type == 5 || type == 6 || type == 12)) subject = core::SectionNumber(kind, 3);
+      if (type == kSubjectEndType) {
+        ++end;
+        break;
+      }
+    }
+    for (std::size_t j = i; j < end && j < sections.size(); ++j) subjects[j] = subject;
+    i = end;
+  }
+  return subjects;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitSections(std::string_view list) {
@@ -375,6 +408,7 @@ void FillLayoutSectionsList(std::string_view mask) {
   }
   const bool rebuild = mask.empty() || plat::CountGadgetItems(kAdvancedEditSections) != rows;
   if (rebuild) plat::ClearGadgetItems(kAdvancedEditSections);
+  const std::vector<std::int32_t> blockSubjects = SubjectBlockSubjects(sections);
   int row = 0;
   for (std::size_t i = 0; i < sections.size(); ++i) {
     bool off = false;
@@ -384,7 +418,14 @@ void FillLayoutSectionsList(std::string_view mask) {
     const std::int32_t subjectField = (type == 0 || type == 5 || type == 6 || type == 12) ? 3 : 0;
     const bool own = subjectField != 0 && OwnSubject(core::SectionNumber(kind, subjectField));
     const bool selected = i < mask.size() && mask[i] == '.';
-    PutRow(kAdvancedEditSections, row, rebuild, AdvancedSectionRow(sections[i]), type, !off, selected, own, 1);
+    std::string text = AdvancedSectionRow(sections[i]);
+    // A Subject Start or Subject End names no subject of its own: its
+    // Details show the subject of its block, or every block's would look the same.
+    if ((type == kSubjectStartType || type == kSubjectEndType) && blockSubjects[i] != 0) {
+      if (const std::size_t nl = text.find('\n'); nl != std::string::npos && text.compare(nl, 2, "\n\n") == 0)
+        text.insert(nl + 1, SectionSubjectName(blockSubjects[i], core::SubjectNameByIdMarkOptional(blockSubjects[i], true)));
+    }
+    PutRow(kAdvancedEditSections, row, rebuild, text, type, !off, selected, own, 1);
     ++row;
   }
 }

@@ -122,6 +122,13 @@ void SetReadOnlyView(bool readOnly) {
   const int greyed = readOnly ? 1 : 0;
   for (std::string_view name : {"Tandemloom", "Manager", "Assessment", "Admin", "Save", "Spellchecker"})
     SetMainToolbarButton(name, -1, greyed);
+  // The administrator is told why the Admin button is greyed and how to have it back.
+  SetMainToolbarGreyedReason(
+      "Admin", readOnly ? "Past reports restriction:\x1b"
+                          "The administrator functions are open in the school's current report period only.\r\r"
+                          "Choose \"" + core::ReportNameById(core::SchoolDetails.report) +
+                              "\" in the report period list to use them."
+                        : std::string());
   plat::DisableMenuItem(kBackupMenu, kMenuLocalRestore, readOnly);
   plat::DisableMenuItem(kBackupMenu, kMenuLegacyPastReports, readOnly);
   for (std::string_view name :

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/personal_settings.h"
+#include "core/text_util.h"
 #include "core/unicode_text.h"
+#include "kit/message_window.h"
 #include "mainwindow/ids.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
@@ -81,9 +83,18 @@ void DrawIcon(const ToolbarButton& b) {
   plat::SetDrawMode(plat::kDrawDefault);
 }
 
+// The tip of a button: why it is greyed, when it says so (the message's
+// text without its title, on one line).
+std::string ButtonTip(const ToolbarButton& b) {
+  if (b.greyed == 0 || b.greyedReason.empty()) return b.tooltip;
+  const std::size_t title = b.greyedReason.find('\x1b');
+  const std::string body = title == std::string::npos ? b.greyedReason : b.greyedReason.substr(title + 1);
+  return core::ReplaceAll(body, "\r\r", " ");
+}
+
 void SetCanvasTooltip(Toolbar& bar, int hovered) {
   const std::string tip =
-      hovered > 0 ? ShownText(bar.buttons[static_cast<std::size_t>(hovered - 1)].tooltip) : std::string();
+      hovered > 0 ? ShownText(ButtonTip(bar.buttons[static_cast<std::size_t>(hovered - 1)])) : std::string();
   if (tip == bar.lastTooltip) return;
   bar.lastTooltip = tip;
   plat::SetGadgetToolTip(bar.canvas, tip);
@@ -341,6 +352,12 @@ void SetEditorToolbarButton(std::string_view name, int image, int greyed) {
   SetToolbarButton(EditorToolbarButtons, name, image, greyed);
 }
 
+void SetMainToolbarGreyedReason(std::string_view name, std::string_view reason) {
+  const std::string key = core::ToLowerText(name);
+  for (ToolbarButton& b : MainToolbarButtons.buttons)
+    if (core::ToLowerText(b.name) == key) b.greyedReason = std::string(reason);
+}
+
 void SetMainToolbarButtonState(std::string_view name, int shown) {
   const std::string key = core::ToLowerText(name);
   for (auto& b : MainToolbarButtons.buttons) {
@@ -407,6 +424,10 @@ ToolbarAction HandleToolbarEvent(const plat::Event& event) {
   PaintToolbar(*bar, hovered, false);
   if (event.type != T::kLeftClick || hovered == 0) return action;
   const ToolbarButton& b = bar->buttons[static_cast<std::size_t>(hovered - 1)];
+  if (b.greyed != 0 && !b.greyedReason.empty()) {
+    core::ShowClickOkMessage(b.greyedReason);
+    return action;
+  }
   if (b.greyed != 0 || b.command < 0) return action;
   if (const int item = PostsMenu(b.command); item >= 0) {
     if (bar == &EditorToolbarButtons)

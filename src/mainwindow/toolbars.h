@@ -31,6 +31,9 @@ struct ToolbarButton {
   std::int32_t backColour = 0;
   std::int32_t left = 0, right = 0;
   std::string tooltip;
+  // Why the button is greyed, when it says so: its tip while greyed, and
+  // told by a click on it. Empty: the usual tip, and a click does nothing.
+  std::string greyedReason;
 };
 
 // One toolbar: its buttons and what its last paint and tooltip were.
@@ -86,6 +89,8 @@ void SetMainToolbarButton(std::string_view name, int image, int greyed);
 void SetStudentToolbarButton(std::string_view name, int image, int greyed);
 void SetEditorToolbarButton(std::string_view name, int image, int greyed);
 void SetMainToolbarButtonState(std::string_view name, int shown);
+// Sets the reason a main toolbar button gives while it is greyed ("" none).
+void SetMainToolbarGreyedReason(std::string_view name, std::string_view reason);
 // Greys (1) or restores (0) the buttons group writing does not allow.
 void SetToolbarButtonsEnabled(int greyed);
 

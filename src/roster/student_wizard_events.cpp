@@ -103,15 +103,19 @@ void GuessWizardPronoun(int field) {
   SetWizardCell(row, kPronounsColumn, pronoun);
 }
 
+// The DOB cell for what the date field holds: "- - -" when it is empty, ""
+// for a text that is no date.
+std::string WizardDateCell() {
+  const core::DateValue date = plat::GetGadgetDate(kStudentWizardDobField);
+  if (date < 0) return {};
+  return date > 0 ? core::FormatDateByMask(kWizardCellDateMask, date) : std::string(kNoValue);
+}
+
 void EditWizardDate() {
   if (!CurrentEventIs(GadgetEventType::kChange)) return;
   const int row = StudentWizardRowUnderEdit();
   if (row < 0) return;
-  const core::DateValue date = plat::GetGadgetDate(kStudentWizardDobField);
-  std::string cell(kNoValue);
-  if (date < 0) cell.clear();
-  else if (date > 0) cell = core::FormatDateByMask(kWizardCellDateMask, date);
-  SetWizardCell(row, kDobColumn, cell);
+  SetWizardCell(row, kDobColumn, WizardDateCell());
 }
 
 void EditWizardFromCombo(int combo, int column) {
@@ -127,6 +131,12 @@ void AddWizardRow() {
   WizardRow row;
   for (int column = kUpnColumn; column <= kPronounsColumn; ++column) row[static_cast<std::size_t>(column)] = kNoValue;
   row[kFormColumn] = WizardComboShownText(kStudentWizardFormCombo);
+  // The date and pronoun fields stay open while no row is under edit: what
+  // they were given then is for the row added now, as the form is.
+  if (StudentWizardRowUnderEdit() < 0) {
+    row[kDobColumn] = WizardDateCell();
+    row[kPronounsColumn] = WizardComboShownText(kStudentWizardPronounCombo);
+  }
   AppendStudentWizardRow(row);
   EnableStudentWizardFields(true);
   const int added = StudentWizardRowCount() - 1;
@@ -144,6 +154,9 @@ void DeleteWizardRows() {
   if (left == 0) {
     plat::SetGadgetData(kStudentWizardList, -1);
     EnableStudentWizardFields(false);
+    // The deleted row's date and pronouns are not the next added row's.
+    plat::SetGadgetDate(kStudentWizardDobField, 0);
+    plat::SetGadgetState(kStudentWizardPronounCombo, 0);
     return;
   }
   LoadStudentWizardRow(left - 1);

@@ -401,6 +401,10 @@ void RefreshAllLists() {
   }
   ShowProgressStep("Downloading latest documents list", 0);
   DownloadDocuments(account, user, password, core::CurrentReportId, bar, 0);
+  // The texts others saved meanwhile: every report read in this run is read
+  // again when opened, the one on screen at once below (a change not yet
+  // sent stays as typed).
+  for (auto& [key, document] : core::DocumentMap) document.downloadStamp = 0;
 
   RefillFromLists();
   ShowProgressStep("", 0);

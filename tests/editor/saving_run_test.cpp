@@ -774,6 +774,43 @@ TEST_F(SavingRunTest, RefreshWaitsFiveMinutesAndGroupWritingBlocksTheCommands) {
   EXPECT_TRUE(core::PendingSaveList.empty());
 }
 
+// The administrator's program open beside a teacher's on the same server:
+// after View > Refresh settings the texts the teacher saved meanwhile show,
+// in the report open and in one read earlier in the run, while a change of
+// the administrator's own not yet sent stays hers.
+class SavingRunAsAdministrator : public SavingRunTest {
+ protected:
+  SavingRunAsAdministrator() {
+    login_ = server_test::kAdmin;
+    password_ = server_test::kAdminPassword;
+  }
+};
+
+TEST_F(SavingRunAsAdministrator, RefreshShowsTheTextsATeacherSavedMeanwhile) {
+  constexpr std::int32_t kSecondPupil = 2;       // 7A
+  constexpr long long kAmeliasEnglish = 1;       // the paragraphs' ids on the server
+  constexpr long long kAmeliasMathematics = 2;
+  constexpr long long kSecondPupilsEnglish = 4;
+  Start();
+  Choose(kSecondPupil);
+  Choose(kAmelia);
+  ASSERT_NE(BoxOf(kMathematics), nullptr);
+  Type(kMathematics, "The administrator's own change.");
+  OtherTeacherWrites(kAmeliasEnglish, "Her English, saved by her teacher meanwhile.");
+  OtherTeacherWrites(kAmeliasMathematics, "Her Mathematics, saved by her teacher meanwhile.");
+  OtherTeacherWrites(kSecondPupilsEnglish, "His English, saved by his teacher meanwhile.");
+
+  Menu(kMenuRefreshSettings);
+  DrawReport();
+  ASSERT_EQ(core::CurrentStudentId, kAmelia);
+  ASSERT_NE(BoxOf(kEnglish), nullptr);
+  EXPECT_EQ(BoxOf(kEnglish)->text, "Her English, saved by her teacher meanwhile.");
+  EXPECT_EQ(BoxOf(kMathematics)->text, "The administrator's own change.");
+  Choose(kSecondPupil);
+  ASSERT_NE(BoxOf(kEnglish), nullptr);
+  EXPECT_EQ(BoxOf(kEnglish)->text, "His English, saved by his teacher meanwhile.");
+}
+
 TEST_F(SavingRunTest, DeleteInTheSaveListRemovesTheSelectedRowsByPlace) {
   Start();
   // Two new paragraphs (id 0) and a changed one, queued in this order.

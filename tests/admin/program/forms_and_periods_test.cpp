@@ -25,6 +25,7 @@
 #include "kit/window_banner.h"
 #include "layouts/ids.h"
 #include "mainwindow/ids.h"
+#include "mainwindow/toolbars.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
 #include "platform/draw.h"
@@ -440,6 +441,65 @@ TEST_F(FormsAndPeriods, SchoolDetailsAddsAPeriodInTheEditor) {
   Click(kReportCancelButton);
   EXPECT_TRUE(!plat::IsWindowDisabled(kSchoolDetailsWindow));
   Click(kSchoolCancelButton);
+}
+
+// --- A past period ---------------------------------------------------------------------
+
+// A past period's reports are shown read-only, the Admin button greyed: the
+// administrator is told why, over the button and on a click on it; the
+// current period gives the button back with its own tip.
+// With the program's icons, as on a desktop: a button without its icon
+// is not greyed.
+class PastPeriodView : public FormsAndPeriods {
+ protected:
+  void BeforeStart() override { ASSERT_FALSE(mainwindow::LoadIconImages(core::ProgramResourceStore(), false)); }
+};
+
+TEST_F(PastPeriodView, TheGreyedAdminButtonSaysWhy) {
+  const auto admin = []() -> const mainwindow::ToolbarButton* {
+    for (const mainwindow::ToolbarButton& b : mainwindow::MainToolbarButtons.buttons)
+      if (b.name == "Admin") return &b;
+    return nullptr;
+  };
+  // Pointed at and clicked as with the mouse; the tip the toolbar then shows.
+  const auto pointAndClick = [&](bool click) {
+    mainwindow::PaintMainToolbar(0, true);
+    const mainwindow::ToolbarButton* b = admin();
+    EXPECT_NE(b, nullptr);
+    if (b == nullptr) return std::string();
+    const int x = (b->left + b->right) / 2;
+    const int y = plat::GadgetHeight(mainwindow::ids::kMainToolbar) / 2;
+    using plat::test::MouseAction;
+    EXPECT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kMainToolbar, MouseAction::kMove, x, y));
+    if (click) {
+      EXPECT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kMainToolbar, MouseAction::kLeftDown, x, y));
+      EXPECT_TRUE(plat::test::CanvasMouse(mainwindow::ids::kMainToolbar, MouseAction::kLeftUp, x, y));
+    }
+    RunWaitingEvents();
+    return plat::GetGadgetToolTip(mainwindow::ids::kMainToolbar);
+  };
+  const auto choosePeriod = [](std::string_view name) {
+    const int row = Row(mainwindow::ids::kReportCombo, name);
+    ASSERT_GE(row, 0) << name;
+    ASSERT_TRUE(plat::test::ClickGadgetItem(mainwindow::ids::kReportCombo, row));
+    RunWaitingEvents();
+  };
+
+  EXPECT_EQ(pointAndClick(false), "Administrator functions...");
+  choosePeriod("Autumn interim 2024");
+  ASSERT_NE(admin(), nullptr);
+  EXPECT_NE(admin()->greyed, 0);
+  const std::string tip = pointAndClick(false);
+  EXPECT_NE(tip.find("current report period"), std::string::npos) << tip;
+  EXPECT_TRUE(messages_.texts.empty());
+  pointAndClick(true);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_NE(messages_.texts[0].find("current report period"), std::string::npos) << messages_.texts[0];
+  EXPECT_NE(messages_.texts[0].find("Summer report 2025"), std::string::npos) << messages_.texts[0];
+
+  choosePeriod("Summer report 2025");
+  EXPECT_EQ(admin()->greyed, 0);
+  EXPECT_EQ(pointAndClick(false), "Administrator functions...");
 }
 
 }  // namespace

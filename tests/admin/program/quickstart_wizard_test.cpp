@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/event.h"
 #include "editor/editor_driving.h"
 #include "kit/window_banner.h"
+#include "layouts/ids.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/main_loop.h"
 #include "platform/gadget.h"
@@ -192,6 +194,64 @@ TEST_F(QuickstartWizardRun, OkStartsTheNewSchoolsReportsOnTheServer) {
   EXPECT_EQ(mainwindow::ShowTutorialOption, 1);
   // The menu item now starts a new set of reports.
   EXPECT_EQ(plat::GetMenuItemText(kAdminMenu, mainwindow::ids::kMenuQuickstartWizard), "New set of reports wizard");
+}
+
+// The predefined layout the wizard brought in (an advanced one), opened in
+// its designer: the rows that open and close each subject's block name the
+// subject of the block, so that no two blocks' rows look the same.
+TEST_F(QuickstartWizardRun, TheLayoutItBroughtInShowsEachSubjectsBlockByItsSubject) {
+  FillInForNewSchool("Robins");
+  Click(kQuickstartOkButton);
+  ASSERT_FALSE(WizardShown());
+  const core::FormRecord* form = FormNamed("Robins");
+  ASSERT_NE(form, nullptr);
+  std::string layoutName;
+  for (const core::LayoutRecord& layout : core::LayoutList)
+    if (layout.id == form->profile_id) layoutName = layout.name;
+  ASSERT_FALSE(layoutName.empty());
+
+  Menu(mainwindow::ids::kMenuLayouts);
+  ASSERT_TRUE(Shown(layouts::kLayoutsWindow));
+  int row = -1;
+  for (int i = 0; i < plat::CountGadgetItems(layouts::kLayoutsList); ++i)
+    if (plat::GetGadgetItemText(layouts::kLayoutsList, i) == layoutName) row = i;
+  ASSERT_GE(row, 0) << layoutName;
+  Choose(layouts::kLayoutsList, row);
+  Click(layouts::kLayoutsEdit);
+  ASSERT_TRUE(Shown(layouts::kAdvancedEditWindow));
+
+  // Each row's columns: Section Type, Details, Box, Height, Words.
+  const auto columns = [](const std::string& row) {
+    std::vector<std::string> cells(1);
+    for (char c : row) {
+      if (c == '\n') cells.emplace_back();
+      else cells.back() += c;
+    }
+    cells.resize(5);
+    return cells;
+  };
+  std::vector<std::string> starts;
+  std::vector<std::string> blockRows;  // the rows of the block open now
+  std::string blockSubject;
+  for (const std::string& text : plat::test::GadgetItems(layouts::kAdvancedEditSections)) {
+    const std::vector<std::string> cells = columns(text);
+    if (cells[0] == "Subject Start") {
+      starts.push_back(text);
+      blockRows = {text};
+      blockSubject.clear();
+      continue;
+    }
+    if (blockRows.empty()) continue;
+    blockRows.push_back(text);
+    if (cells[0] == "Report Text") blockSubject = cells[1];
+    if (cells[0] != "Subject End") continue;
+    ASSERT_FALSE(blockSubject.empty()) << text;
+    EXPECT_EQ(columns(blockRows.front())[1], blockSubject) << blockRows.front();
+    EXPECT_EQ(cells[1], blockSubject) << text;
+    blockRows.clear();
+  }
+  EXPECT_EQ(starts.size(), 7u);
+  EXPECT_EQ(std::set<std::string>(starts.begin(), starts.end()).size(), starts.size());
 }
 
 TEST_F(QuickstartWizardRun, AStepTheServerRefusesStopsTheWizardWhichGoesOnFromThereOnOk) {

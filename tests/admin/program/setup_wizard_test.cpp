@@ -97,8 +97,8 @@ TEST_F(SetupWizardRun, NextAndBackWalkThePagesEachInThePlaceOfTheOneBefore) {
   EXPECT_EQ(place.x, first.x);
   EXPECT_EQ(place.y, first.y);
   EXPECT_EQ(place.height, kPageHeight);
-  EXPECT_EQ(plat::WindowWidth(kSetupFormsWindow), 568);
-  plat::ResizeWindow(kSetupFormsWindow, first.x + 40, first.y + 30, 568, 600);
+  EXPECT_EQ(plat::WindowWidth(kSetupFormsWindow), 662);
+  plat::ResizeWindow(kSetupFormsWindow, first.x + 40, first.y + 30, 662, 600);
   RunWaitingEvents();
 
   const struct {
@@ -141,6 +141,50 @@ TEST_F(SetupWizardRun, NextAndBackWalkThePagesEachInThePlaceOfTheOneBefore) {
   Click(kSetupChangesOkButton);
   ExpectOnlyPageShown(0);
   EXPECT_EQ(server_.Requests().size(), requests);
+}
+
+// A double click on Next or Back: its second click falls on the page just
+// opened, at the same place on the screen (each page opens where the one
+// before was). There it goes on the same way, or finishes on the last page;
+// it never cancels the wizard nor turns back.
+TEST_F(SetupWizardRun, ASecondClickWhereNextOrBackWasGoesOnTheSameWay) {
+  struct Point {
+    int x, y;
+  };
+  const auto middleOf = [](int gadget) {
+    return Point{plat::GadgetX(gadget) + plat::GadgetWidth(gadget) / 2,
+                 plat::GadgetY(gadget) + plat::GadgetHeight(gadget) / 2};
+  };
+  // The button of the page under a point of it; 0 for none.
+  const auto buttonAt = [](const SetupWizardPage& page, Point p) {
+    std::vector<int> gadgets{page.help, page.back, page.next, page.cancel, page.ok};
+    gadgets.insert(gadgets.end(), page.inert.begin(), page.inert.end());
+    for (int g : gadgets)
+      if (g != 0 && plat::IsGadget(g) && !plat::IsGadgetHidden(g) && p.x >= plat::GadgetX(g) &&
+          p.x < plat::GadgetX(g) + plat::GadgetWidth(g) && p.y >= plat::GadgetY(g) &&
+          p.y < plat::GadgetY(g) + plat::GadgetHeight(g))
+        return g;
+    return 0;
+  };
+  StartFromTheMenu();
+  for (int step = 1; step <= 5; ++step) {
+    const Point p = middleOf(Page(step).next);
+    Click(Page(step).next);
+    ExpectOnlyPageShown(step + 1);
+    const SetupWizardPage& opened = Page(step + 1);
+    const int second = buttonAt(opened, p);
+    EXPECT_TRUE(second == opened.next || second == opened.ok)
+        << "Next of page " << step << " lies over gadget " << second << " of page " << step + 1;
+  }
+  for (int step = 6; step >= 2; --step) {
+    const Point p = middleOf(Page(step).back);
+    Click(Page(step).back);
+    ExpectOnlyPageShown(step - 1);
+    const SetupWizardPage& opened = Page(step - 1);
+    const int second = buttonAt(opened, p);
+    EXPECT_TRUE(second != opened.cancel && second != opened.next && second != opened.ok)
+        << "Back of page " << step << " lies over gadget " << second << " of page " << step - 1;
+  }
 }
 
 TEST_F(SetupWizardRun, CancelClosesTheWizardFromEveryPage) {

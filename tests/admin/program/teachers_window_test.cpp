@@ -284,6 +284,25 @@ TEST_F(TeachersRun, EditSendsTheAccessAndRightsAndRenamesOnlyWhenTheUsernameChan
   EXPECT_EQ(TeacherWithLogin("tbrennan"), nullptr);
 }
 
+// The Teachers window open while a teacher changes her own name and e-mail
+// in her program: the editor opened afterwards shows them, and its Ok with
+// another change sends them back as they now are, not as the list read them.
+TEST_F(TeachersRun, EditShowsAndSendsTheRecordAsTheServerHoldsItNow) {
+  OpenFromTheMenu();
+  ASSERT_TRUE(server_.EditRecord("users", 5, {{"fullname", "Thomas Brennan"}, {"email", "tom@new.example"}}));
+  ClickRow(Row("tbrennan"));
+  Click(kTeachersEditButton);
+  ASSERT_TRUE(Shown(kTeacherEditWindow));
+  EXPECT_EQ(plat::GetGadgetText(kTeacherNameField), "Thomas Brennan");
+  TypeOver(kTeacherAccessField, "8B,9C");
+  Click(kTeacherOkButton);
+  const auto sent = Sent("updateuser");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(core::DecodeServerValue(SentMember(sent[0], "fullname")), "Thomas Brennan");
+  EXPECT_EQ(core::DecodeServerValue(SentMember(sent[0], "email")), "tom@new.example");
+  EXPECT_EQ(SentMember(sent[0], "access"), "8B,9C|8B");
+}
+
 TEST_F(TeachersRun, DeleteRemovesTheSelectedTeachersButNeverTheAdministrator) {
   OpenFromTheMenu();
   ClickRow(Row("brookfield"));

@@ -19,6 +19,7 @@
 #include "app/signed_in_fixture.h"
 #include "app/startup_resources.h"
 #include "app/user_actions.h"
+#include "core/date_text.h"
 #include "core/ids.h"
 #include "core/records.h"
 #include "core/server_value.h"
@@ -332,6 +333,63 @@ TEST_F(StudentWizardRun, RowsAreEditedTogetherDeletedAndKeptWithoutAUpn) {
   // Opened again it starts empty.
   OpenFromTheMenu();
   EXPECT_TRUE(Rows().empty());
+}
+
+// A pupil added by hand: whatever the date of birth and pronouns fields take,
+// before the row is added or after, reaches the server's stored pupil (or is
+// refused by the field); nothing the administrator gave is left out at Add.
+TEST_F(StudentWizardRun, ADateOfBirthAndPronounsGivenForANewPupilAreStored) {
+  struct Case {
+    const char* name;
+    bool beforeAdd;    // the date and the pronoun given before Add is clicked
+    const char* upn;
+    int pronounItem;   // 1 He, 2 She, 3 They
+    const char* dob;
+    const char* storedDob;
+  };
+  const Case cases[] = {
+      {"both after Add", false, "W500", 2, "03/09/2012", "2012-09-03 00:00:00"},
+      {"both after Add, a boy", false, "W501", 1, "29/02/2012", "2012-02-29 00:00:00"},
+      {"both before Add", true, "W502", 2, "14/11/2011", "2011-11-14 00:00:00"},
+      {"both before Add, they", true, "W503", 3, "01/01/2013", "2013-01-01 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFromTheMenu();
+    Choose(kStudentWizardFormCombo, "7A");
+    const auto giveDateAndPronoun = [&] {
+      // Typed and chosen as a user does; a field that is off takes nothing.
+      const bool typed = plat::test::TypeText(kStudentWizardDobField, c.dob);
+      const bool chosen = plat::test::ClickGadgetItem(kStudentWizardPronounCombo, c.pronounItem);
+      mainwindow_test::DispatchWaitingEvents();
+      return typed || chosen;
+    };
+    bool given = true;
+    if (c.beforeAdd) given = giveDateAndPronoun();
+    Click(kStudentWizardAddButton);
+    ASSERT_EQ(Rows().size(), 1u);
+    TypeOver(kStudentWizardUpnField, c.upn);
+    TypeOver(kStudentWizardForenameField, "Robin");
+    TypeOver(kStudentWizardSurnameField, "Ashby");
+    if (!c.beforeAdd) {
+      given = giveDateAndPronoun();
+    } else if (!given) {
+      // The fields refused them before a row existed: given now.
+      ASSERT_TRUE(giveDateAndPronoun());
+    }
+    ASSERT_TRUE(given);
+    EXPECT_EQ(Cell(0, 4), c.dob);
+    EXPECT_EQ(Cell(0, 5), roster::WizardPronounWord(c.pronounItem));
+    Click(kStudentWizardOkButton);
+    EXPECT_FALSE(Shown(kStudentWizardWindow)) << "the row was not sent";
+
+    const core::StudentRecord* added = StudentWithUpn(c.upn);
+    ASSERT_NE(added, nullptr);
+    const auto stored = server_.Record("students", added->id);
+    EXPECT_EQ(stored["dob"], c.storedDob);
+    EXPECT_EQ(stored["gender"], c.pronounItem - 1);
+    EXPECT_EQ(added->dob, core::ParseDateByMask("%dd/%mm/%yyyy", c.dob));
+  }
 }
 
 TEST_F(StudentWizardRun, NamesComeFromATextFile) {
