@@ -89,6 +89,14 @@ class SmtpPeer {
   int port() const { return port_; }
   const std::string& ca_file() const { return ca_file_; }
 
+  // The connections taken so far (a greeting held back or not).
+  int Connections() const {
+    std::ifstream in(folder_ / "mail" / "connections.log");
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.empty() ? 0 : 1;
+    return count;
+  }
+
   // The messages kept so far, in the order they came, each with its
   // envelope lines first.
   std::vector<std::string> Messages() const {
