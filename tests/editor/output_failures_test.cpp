@@ -435,10 +435,15 @@ TEST_F(EmailRunTable, WhatWasSentIsRememberedWhenTheProgramStartsAgain) {
 // then the program (after a kill or a damaged record, started again) is
 // asked to Start again, answering Yes: send only to those not sent. No
 // family gets a second copy, no pupil the server refused is held back as
-// not known, Exit answers within a second, and the closing counts match the
+// not known, Exit answers at once, and the closing counts match the
 // SMTP server's mailbox. The pupil troubled is drawn from a seed.
 enum class Stopped { kExit, kKill, kDamagedRecord, kEmptiedRecord };
 enum class SendStep { kPictureDownloading, kConnecting, kAwaitingTheAnswer, kRefused };
+
+// How long the troubled step is held (the report server's answer, the SMTP
+// server's greeting or answer), and the bound within which Exit ends the run.
+constexpr int kHeldSeconds = 60;
+constexpr int kExitBoundSeconds = 10;
 
 struct InterruptedCase {
   const char* name;
@@ -488,9 +493,9 @@ class EmailInterruptedTable : public OutputFailuresTest {
       case SendStep::kRefused: fault = "refuse:" + number + "-" + std::to_string(pupils.size()); break;
     }
     // A greeting or an answer held back outlasts the test: only Exit (or
-    // the kill) ends that send.
-    reportserver::SmtpPeer peer("starttls", c.step == SendStep::kRefused ? 0 : 20, server_.CaFile().parent_path(),
-                                fault);
+    // the kill) ends that send. Every other message is taken at once.
+    const bool held = c.step == SendStep::kConnecting || c.step == SendStep::kAwaitingTheAnswer;
+    reportserver::SmtpPeer peer("starttls", held ? kHeldSeconds : 0, server_.CaFile().parent_path(), fault);
     ASSERT_TRUE(peer.ready());
     StartWithAddresses();
     OpenEmailWindow(peer);
@@ -498,7 +503,9 @@ class EmailInterruptedTable : public OutputFailuresTest {
     // portrait beyond the test: only Exit ends that wait.
     const bool downloading = c.step == SendStep::kPictureDownloading;
     const char* heldCommand = "downloadimage";
-    if (downloading) server_.AddFault(heldCommand, reportserver::Fault::Delay(20000).When("image", "3").Always());
+    if (downloading) {
+      server_.AddFault(heldCommand, reportserver::Fault::Delay(kHeldSeconds * 1000).When("image", "3").Always());
+    }
     // The pupils before the troubled one are done with: the run has gone on to her.
     const auto before = [&] {
       const std::map<std::int32_t, std::string> results = Results();
@@ -521,7 +528,9 @@ class EmailInterruptedTable : public OutputFailuresTest {
                              [](const reportserver::LoggedRequest& r) { return r.fault == "delay"; });
         }
         case SendStep::kConnecting:
-          return result.rfind("Compressing Report", 0) == 0 &&
+          // Her connection taken by the SMTP server, which holds back its
+          // greeting: the program waits for it.
+          return peer.Connections() == int(k) + 1 && result.rfind("Compressing Report", 0) == 0 &&
                  layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 1;
         case SendStep::kAwaitingTheAnswer: return Delivered(peer).count(troubled.address) == 1;
         case SendStep::kRefused: return false;
@@ -560,12 +569,14 @@ class EmailInterruptedTable : public OutputFailuresTest {
       if (interrupted) {
         ASSERT_TRUE(exitAt.has_value()) << "the step was never reached";
         ASSERT_TRUE(endedAt.has_value()) << "the run never gave the window's buttons back";
-        // The run has stopped sending and gives the window back (the editor
-        // is laid out again after that, as after any run). The server holds
-        // its greeting or its answer for 20 s, so a run that went on waiting
-        // for it ends far beyond this bound; on a quiet machine Exit answers
-        // within a second, and a loaded one may take a little longer.
-        if (c.stopped == Stopped::kExit) EXPECT_LT(*endedAt - *exitAt, std::chrono::seconds(5));
+        // The run has stopped sending and gives the window back. What is
+        // timed is the step's request given up (within 0.1 s), the rest of
+        // the pupil's load and the editor laid out again, as after any
+        // run: about a second in the sanitized build on a quiet machine,
+        // 2.3 s seen with 25 jobs on 8 cores and 5.1 s on 2 cores in CI.
+        // A run that went on waiting for the held step ends beyond
+        // kHeldSeconds, six times the bound.
+        if (c.stopped == Stopped::kExit) EXPECT_LT(*endedAt - *exitAt, std::chrono::seconds(kExitBoundSeconds));
         EXPECT_NE(firstClosing.find("User cancelled E-Mail."), std::string::npos) << firstClosing;
       }
       // Stopped in a download, the pupil is told as cancelled, not as a

@@ -3,6 +3,7 @@
 // loopback, under the local report server's certificate authority, with a
 // log-in; it keeps every message it takes in a folder of its own. The
 // server ends with the object.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,7 +53,9 @@ class SmtpPeer {
     const std::string cert = files->cert_file.string();
     const std::string key = files->key_file.string();
     const std::string wait = std::to_string(delay);
-    if (pipe(in) != 0 || pipe(out) != 0) return;
+    // Both pipes are closed in any other child this process starts later:
+    // one that kept the server's input open would keep it running.
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
@@ -85,6 +88,14 @@ class SmtpPeer {
   bool ready() const { return ready_; }
   int port() const { return port_; }
   const std::string& ca_file() const { return ca_file_; }
+
+  // The connections taken so far (a greeting held back or not).
+  int Connections() const {
+    std::ifstream in(folder_ / "mail" / "connections.log");
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.empty() ? 0 : 1;
+    return count;
+  }
 
   // The messages kept so far, in the order they came, each with its
   // envelope lines first.

@@ -5,7 +5,8 @@ Usage: smtp_peer.py MODE CERT KEY FOLDER [DELAY [FAULT]]
 MODE: "starttls" (STARTTLS required before anything else), "implicit" (TLS
 from the first byte), "plain" (no TLS offered). Log-in: user "teacher",
 password "s3cret", only over TLS. Each message is written to FOLDER as
-NNN.eml after two lines naming the envelope's sender and recipients. DELAY
+NNN.eml after two lines naming the envelope's sender and recipients, and
+each connection taken adds its number as a line to FOLDER/connections.log. DELAY
 seconds are waited before a message is taken. FAULT "refuse:N", "reject:N",
 "drop:N", "lose:N", "hold:N" or "stall:N" plays at the N-th message the
 server is given (counted from 1 at each MAIL FROM): refuse answers its data
@@ -89,6 +90,8 @@ class Peer(SMTP):
         connections += 1
         self.connection = connections
         self.greeted = False
+        with open(os.path.join(folder, "connections.log"), "a") as log:
+            log.write("%d\n" % connections)
 
     async def push(self, status):
         if not self.greeted:
@@ -137,6 +140,11 @@ for attempt in range(20):
         controller.stop(no_assert=True)
         if attempt == 19:
             raise
+# The controller's own connection, made to see that the server answers,
+# is none of the client's: the client's first connection is the 1st.
+connections = 0
+if os.path.exists(os.path.join(folder, "connections.log")):
+    os.remove(os.path.join(folder, "connections.log"))
 print("READY %d" % controller.port, flush=True)
 sys.stdin.read()
 controller.stop()
