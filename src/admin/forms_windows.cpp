@@ -126,6 +126,9 @@ void FillFormsListGadget() {
     for (const auto& [column, red] : flagged)
       if (red) plat::SetGadgetItemColour(kFormsList, row, plat::ColourKind::kFront, kFormsHiddenColour, column);
   }
+  // Each cell reads whole: a column narrower than its widest cell widens
+  // (the list scrolls sideways).
+  plat::FitGadgetColumns(kFormsList, false);
 }
 
 void OpenFormEditor(const std::string& username, const std::string& password, std::int32_t formId, int owner) {

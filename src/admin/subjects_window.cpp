@@ -151,6 +151,9 @@ void FillSubjectsListGadget() {
                               : subject.id >= 0 ? kOwnSubjectColour
                                                 : kBuiltInSubjectColour);
   }
+  // Each cell reads whole: a column narrower than its widest cell widens
+  // (the list scrolls sideways).
+  plat::FitGadgetColumns(kSubjectsList, false);
 }
 
 void OpenSubjectsWindow(int owner) {

@@ -543,10 +543,12 @@ void HandleEditorCharacter(WriterBox& box, char32_t ch) {
   if (IsWordEnd(ch)) {
     std::int32_t start = box.caret;
     while (start > 0 && writing::IsWordLetter(text[std::size_t(start - 1)])) --start;
-    const std::string word = Utf8(text, start, box.caret);
-    box.selection_start = start;
+    auto from = static_cast<std::size_t>(start);
+    typed = writing::TypedWordToPlaceholder(text, from, static_cast<std::size_t>(box.caret), typed,
+                                            core::CurrentStudentGender) +
+            typed;
+    box.selection_start = static_cast<std::int32_t>(from);
     box.selection_end = box.caret;
-    typed = writing::WordToPronounPlaceholder(word, typed, core::CurrentStudentGender, start) + typed;
     converted = true;
   }
   if ((box.change_count == 0 || converted) && !overSelection) PushUndoStep(box);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -606,11 +607,10 @@ bool ColumnHeadingsFit(const QTreeWidget* tree) {
   return left >= 0 && left + tree->width() <= window->width();
 }
 
-// The item a combo box shows reads whole in the box beside its arrow: the
+// A combo box's item, chosen, reads whole in the box beside its arrow: the
 // width the box's style asks for the item's icon and text. (Its opened list
 // is as wide as its widest item.)
-bool ComboChoiceFits(const QComboBox* combo) {
-  const int i = combo->currentIndex();
+bool ComboItemFits(const QComboBox* combo, int i) {
   if (i < 0 || combo->itemText(i).isEmpty()) return true;
   const QFontMetrics metrics(combo->font());
   QStyleOptionComboBox option;
@@ -623,7 +623,20 @@ bool ComboChoiceFits(const QComboBox* combo) {
   return needed.width() <= combo->width();
 }
 
+bool ComboChoiceFits(const QComboBox* combo) { return ComboItemFits(combo, combo->currentIndex()); }
+
 }  // namespace
+
+bool GadgetItemsFit(int gadget) {
+  const GadgetRecord* g = FindGadget(gadget);
+  if (g == nullptr || g->widget.isNull() || g->kind != GadgetKind::kComboBox) return true;
+  const auto* combo = static_cast<const QComboBox*>(g->widget.data());
+  // The opened list is as wide as the box, or as its widest item.
+  const int listWidth = std::max(combo->width(), combo->view()->minimumWidth());
+  for (int i = 0; i < combo->count(); ++i)
+    if (!combo->itemText(i).isEmpty() && ComboListWidthFor(combo, i) > listWidth) return false;
+  return true;
+}
 
 bool GadgetCellsFit(int gadget) {
   const GadgetRecord* g = FindGadget(gadget);

@@ -186,6 +186,9 @@ bool GadgetTextFits(int gadget);
 // Whether every cell of a list icon's rows shows whole in its column (true
 // for any other gadget).
 bool GadgetCellsFit(int gadget);
+// Whether every item of a combo box shows whole in its opened list (true
+// for any other gadget).
+bool GadgetItemsFit(int gadget);
 // The labels, captions, combo boxes and lists (text gadgets, buttons, check
 // boxes, options, combo boxes, lists with columns) of a window, not hidden, whose text
 // does not show whole; ascending. Text fields, whose text is the user's to

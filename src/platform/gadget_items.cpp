@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +75,18 @@ int AddTreeItem(GadgetRecord* g, int position, QTreeWidgetItem* item, int level)
   return static_cast<int>(std::find(fresh.begin(), fresh.end(), item) - fresh.begin());
 }
 
+// A combo box's opened list is as wide as its widest item (a list as wide
+// as the box would cut a longer one): the list is made wide enough for the
+// item just put in.
+void WidenComboList(QComboBox* combo, int item) {
+  QAbstractItemView* view = combo->view();
+  int width = ComboListWidthFor(combo, item);
+  // The item that brings the list its scroll bar widens it for every item.
+  if (combo->count() == combo->maxVisibleItems() + 1)
+    for (int i = 0; i < combo->count(); ++i) width = std::max(width, ComboListWidthFor(combo, i));
+  if (width > view->minimumWidth()) view->setMinimumWidth(width);
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -92,6 +106,7 @@ int AddGadgetItem(int gadget, int position, std::string_view text, int image, in
       const int selected = combo->currentIndex();
       const QString typed = combo->currentText();
       combo->insertItem(position, SmallIconOf(image), value);
+      WidenComboList(combo, position);
       if (selected < 0) combo->setCurrentIndex(-1);
       if (combo->isEditable()) {
         const QSignalBlocker blockEdit(combo->lineEdit());
@@ -171,7 +186,10 @@ void ClearGadgetItems(int gadget) {
   QWidget* w = g->widget;
   const QSignalBlocker block(w);
   switch (g->kind) {
-    case GadgetKind::kComboBox: static_cast<QComboBox*>(w)->clear(); break;
+    case GadgetKind::kComboBox:
+      static_cast<QComboBox*>(w)->clear();
+      static_cast<QComboBox*>(w)->view()->setMinimumWidth(0);
+      break;
     case GadgetKind::kListView: static_cast<QListWidget*>(w)->clear(); break;
     case GadgetKind::kListIcon:
     case GadgetKind::kTree:
@@ -205,7 +223,12 @@ void SetGadgetItemText(int gadget, int item, std::string_view text, int column) 
   QWidget* w = g->widget;
   const QSignalBlocker block(w);
   switch (g->kind) {
-    case GadgetKind::kComboBox: static_cast<QComboBox*>(w)->setItemText(item, Q(text)); break;
+    case GadgetKind::kComboBox: {
+      auto* combo = static_cast<QComboBox*>(w);
+      combo->setItemText(item, Q(text));
+      WidenComboList(combo, item);
+      break;
+    }
     case GadgetKind::kListView:
       if (auto* it = static_cast<QListWidget*>(w)->item(item)) it->setText(Q(text));
       break;
@@ -460,6 +483,15 @@ int GetGadgetColumnWidth(int gadget, int column) {
   GadgetRecord* g = FindGadget(gadget);
   if (g == nullptr || g->kind != GadgetKind::kListIcon) return 0;
   return TreeOf(g)->columnWidth(column);
+}
+
+int detail::ComboListWidthFor(const QComboBox* combo, int item) {
+  const QAbstractItemView* view = combo->view();
+  int width = view->sizeHintForIndex(combo->model()->index(item, combo->modelColumn())).width();
+  if (const auto* frame = qobject_cast<const QFrame*>(view)) width += 2 * frame->frameWidth();
+  if (combo->count() > combo->maxVisibleItems())
+    width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  return width;
 }
 
 int detail::WidestCellOfColumn(const QTreeWidget* tree, int column) {

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 
 class QButtonGroup;
+class QComboBox;
 class QMenu;
 class QShortcut;
 class QTimer;
@@ -133,6 +134,10 @@ QWidget* ListWidget(const GadgetList& list);
 // The width the widest cell of a list's column asks (its text, icon and
 // margins as the list draws them); 0 for a list without rows.
 int WidestCellOfColumn(const QTreeWidget* tree, int column);
+// The width a combo box's opened list needs to show the item whole: its
+// icon and text as the list draws them, the list's frame and, with more
+// items than it shows at once, its scroll bar.
+int ComboListWidthFor(const QComboBox* combo, int item);
 
 // Event queue.
 void PushEvent(const Event& event);

@@ -101,6 +101,9 @@ void FillDocumentsList() {
     markMissing(core::IsLayoutMissingOrHidden(document.profile_id), kDocumentsLayoutColumn);
     ++row;
   }
+  // Each cell reads whole: a column narrower than its widest cell widens
+  // (the list scrolls sideways).
+  plat::FitGadgetColumns(kDocumentsList, false);
 }
 
 void OpenDocumentsWindow(int owner) {

@@ -105,6 +105,27 @@ std::string WordToPronounPlaceholder(std::string_view word, std::string_view nex
   return std::string(word);
 }
 
+namespace {
+bool InsideSingleQuotes(std::u32string_view s, std::size_t i);
+}  // namespace
+
+std::string TypedWordToPlaceholder(std::u32string_view text, std::size_t& start, std::size_t end,
+                                   std::string_view nextChar, std::int32_t genderCode) {
+  // A quote that opens the word is no part of it ("'Sam' said", "'she"); a
+  // bare apostrophe after a name that closes a quoted phrase ("'Well done,
+  // Sam'", "'Sam'") is that phrase's closing quote, not the possessive.
+  const std::size_t quoted = start;
+  end = std::min(end, text.size());
+  while (start < end && (text[start] == U'\'' || text[start] == U'`')) ++start;
+  const std::string word = core::FromUtf32(text.substr(start, end - start));
+  const auto at = static_cast<std::int32_t>(quoted);
+  const std::string replacement = WordToPronounPlaceholder(word, nextChar, genderCode, at);
+  if ((replacement == "[*his/her]" || replacement == "[*His/Her]") && word.ends_with('\'') &&
+      !word.ends_with("''") && (start > quoted || InsideSingleQuotes(text, start)))
+    return WordToPronounPlaceholder(word.substr(0, word.size() - 1), nextChar, genderCode, at) + "'";
+  return replacement;
+}
+
 bool ConvertWordAtCursor(ReportTextView box) {
   if (core::Settings.ShowCommands != 0 || box.locked != 0) return false;
   std::u32string text = core::ToUtf32(box.text);
@@ -122,9 +143,8 @@ bool ConvertWordAtCursor(ReportTextView box) {
   } else if (end > c) {
     core::AppendUtf8(nextChar, text[end - 1]);
   }
+  const std::string replacement = TypedWordToPlaceholder(text, start, end, nextChar, core::CurrentStudentGender);
   const std::string word = core::FromUtf32(std::u32string_view(text).substr(start, end - start));
-  const std::string replacement =
-      WordToPronounPlaceholder(word, nextChar, core::CurrentStudentGender, static_cast<std::int32_t>(start));
   const auto caret = static_cast<std::int32_t>(c);
   if (word.empty() || replacement == word) {
     box.caret = caret;
@@ -323,13 +343,14 @@ bool NameAt(std::u32string_view s, std::size_t i, std::u32string_view lowerName,
 
 // Whether i stands inside a phrase in single quotes: an opening quote (one
 // no letter stands before, a letter after) comes earlier with no closing
-// one (a letter before, none after) since.
+// one (a letter before, none after) since. A placeholder counts as a word
+// ("'[forename]'").
 bool InsideSingleQuotes(std::u32string_view s, std::size_t i) {
   bool open = false;
   for (std::size_t k = 0; k < i; ++k) {
     if (!IsSingleQuote(s[k])) continue;
-    const bool letterBefore = k > 0 && TouchesName(s[k - 1]);
-    const bool letterAfter = k + 1 < s.size() && TouchesName(s[k + 1]);
+    const bool letterBefore = k > 0 && (TouchesName(s[k - 1]) || s[k - 1] == U']');
+    const bool letterAfter = k + 1 < s.size() && (TouchesName(s[k + 1]) || s[k + 1] == U'[');
     // A quote after a letter or the phrase's own punctuation ("'Well done,'")
     // closes it.
     const bool closesAfter = letterBefore || (k > 0 && std::u32string_view(U",.!?;:").find(s[k - 1]) != std::u32string_view::npos);

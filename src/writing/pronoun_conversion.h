@@ -44,6 +44,15 @@ std::string LeadingWord(std::string_view text);
 std::string WordToPronounPlaceholder(std::string_view word, std::string_view nextChar, std::int32_t genderCode,
                                      std::int32_t wordStart);
 
+// The placeholder for the word text[start, end) the teacher typed, nextChar
+// after it, as WordToPronounPlaceholder gives it, with its quotes kept: a
+// quote that opens the word moves `start` past it, and a name's apostrophe
+// that closes a phrase in single quotes ("'Well done, Sam'") stays a quote
+// after the name's placeholder rather than making it the possessive. The
+// result replaces text[start, end) (the word itself when nothing applies).
+std::string TypedWordToPlaceholder(std::u32string_view text, std::size_t& start, std::size_t end,
+                                   std::string_view nextChar, std::int32_t genderCode);
+
 // Converts the word around the caret of the active report-text box, for the
 // current student's gender, before the caret leaves it: the word is the run
 // of word letters on both sides of the caret; when WordToPronounPlaceholder

@@ -40,6 +40,38 @@ class NameWords : public mainwindow_test::ProgramTest {
     server_->EditRecord("students", kGrace, {{"knownas", "Grace"}});
     ProgramTest::TearDown();
   }
+
+  // What the report showed before and after the typing, and the texts of
+  // Grace's report the local report server was sent.
+  struct Typed {
+    std::string before;
+    std::string shown;
+    std::vector<std::string> sent;
+  };
+  // The teacher chooses Grace, clicks into her first report text, types
+  // the text at its end and saves.
+  Typed TypeIntoTheReport(const std::string& typed) {
+    Typed result;
+    UserScript script;
+    script.Then(MainWindowIdle, [] { ClickPupil(kGrace); })
+        .Then([] { return ReportShown(kGrace); }, ClickFirstEditableTitle)
+        .Then(Editing,
+              [&] {
+                result.before = ActiveText();
+                ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, typed));
+              })
+        .Then(Editing,
+              [&] {
+                result.shown = ActiveText();
+                ClickSaveButton();
+              })
+        .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+    for (const auto& request : server_->RequestsFor("saveparagraph"))
+      if (request.body.value("student", "") == std::to_string(kGrace))
+        result.sent.push_back(reportserver::DecodeServerValue(request.body.value("body", "")).value_or("?"));
+    return result;
+  }
 };
 
 TEST_F(NameWords, AWordIsANameOnlyWhenWrittenAsOne) {
@@ -67,31 +99,21 @@ TEST_F(NameWords, AWordIsANameOnlyWhenWrittenAsOne) {
   typed += ".";
   expected += ".";
 
-  std::string before;
-  std::string shown;
-  UserScript script;
-  script.Then(MainWindowIdle, [] { ClickPupil(kGrace); })
-      .Then([] { return ReportShown(kGrace); }, ClickFirstEditableTitle)
-      .Then(Editing,
-            [&] {
-              before = ActiveText();
-              ASSERT_TRUE(plat::test::TypeText(mainwindow::ActiveWriterBox()->canvas, typed));
-            })
-      .Then(Editing,
-            [&] {
-              shown = ActiveText();
-              ClickSaveButton();
-            })
-      .Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
-  RunScript(script);
+  const Typed result = TypeIntoTheReport(typed);
+  EXPECT_EQ(result.shown, result.before + expected);
+  ASSERT_FALSE(result.sent.empty());
+  EXPECT_EQ(result.sent.front(), result.before + expected);
+}
 
-  EXPECT_EQ(shown, before + expected);
-  std::vector<std::string> sent;
-  for (const auto& request : server_->RequestsFor("saveparagraph"))
-    if (request.body.value("student", "") == std::to_string(kGrace))
-      sent.push_back(reportserver::DecodeServerValue(request.body.value("body", "")).value_or("?"));
-  ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.front(), before + expected);
+// A name that closes a phrase in single quotes keeps the quote: it is no
+// possessive. Outside quotes the apostrophe still is one.
+TEST_F(NameWords, ANameClosingAQuoteKeepsItsQuote) {
+  const std::string typed = " wrote 'Well done, Hope' and 'Grace' on Hope' poem.";
+  const std::string expected = " wrote 'Well done, [*he/she]' and '[forename]' on [*his/her] poem.";
+  const Typed result = TypeIntoTheReport(typed);
+  EXPECT_EQ(result.shown, result.before + expected);
+  ASSERT_FALSE(result.sent.empty());
+  EXPECT_EQ(result.sent.front(), result.before + expected);
 }
 
 }  // namespace

@@ -807,6 +807,52 @@ TEST_F(OutputRunTest, TheEmailWindowListsTheSelectedStudentsAndExitGivesTheOwner
   EXPECT_EQ(server_.RequestsFor("updatedetails").size(), sent);  // nothing else changed
 }
 
+// The port follows the encryption chosen while it is one of the choices'
+// own ports; a port typed in the window stays, also with "Unencrypted", and
+// Exit takes it over. Every message is answered as it shows (Exit's saving
+// of the details is refused to the form tutor).
+TEST_F(OutputRunTest, TheEncryptionChoiceKeepsATypedPort) {
+  Start();
+  core::SchoolDetails.smtpport = 587;
+  core::SchoolDetails.smtpssl = server::kMailStartTls;
+  Choose(4);
+  mainwindow_test::Messages messages;
+  messages.Start();
+  ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
+  RunWaitingEvents();
+  ASSERT_TRUE(plat::IsWindow(layouts::kEmailWindow));
+  ASSERT_FALSE(plat::IsWindowHidden(layouts::kEmailWindow));
+  ASSERT_EQ(plat::GetGadgetText(layouts::kEmailPortField), "587");
+  const auto choose = [](int choice) {
+    EXPECT_TRUE(plat::test::ClickGadgetItem(layouts::kEmailEncryptionCombo, choice));
+    RunWaitingEvents();
+    return plat::GetGadgetText(layouts::kEmailPortField);
+  };
+  EXPECT_EQ(choose(server::kMailUnencrypted), "25");
+  EXPECT_EQ(choose(server::kMailSslTls), "465");
+  EXPECT_EQ(choose(server::kMailStartTls), "587");
+  // The administrator types the school's own port over the one shown.
+  ASSERT_TRUE(plat::test::TypeText(layouts::kEmailPortField, ""));
+  for (int key = 0; key < 3; ++key) ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kBack));
+  ASSERT_TRUE(plat::test::TypeText(layouts::kEmailPortField, "2525"));
+  RunWaitingEvents();
+  ASSERT_EQ(plat::GetGadgetText(layouts::kEmailPortField), "2525");
+  for (const int choice : {server::kMailUnencrypted, server::kMailSslTls, server::kMailStartTls,
+                           server::kMailUnencrypted}) {
+    EXPECT_EQ(choose(choice), "2525") << choice;
+  }
+  const std::size_t sent = server_.RequestsFor("updatedetails").size();
+  ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailExitButton));
+  RunWaitingEvents();
+  plat::test::CancelRunLater();
+  EXPECT_TRUE(plat::IsWindowHidden(layouts::kEmailWindow));
+  EXPECT_EQ(core::SchoolDetails.smtpport, 2525);
+  EXPECT_EQ(core::SchoolDetails.smtpssl, server::kMailUnencrypted);
+  // The changed settings went to the server (which keeps them only from
+  // the administrator: the form tutor is told so).
+  EXPECT_EQ(server_.RequestsFor("updatedetails").size(), sent + 1);
+}
+
 // Three students' reports e-mailed from the window's Start button through an
 // SMTP server on loopback: one message to each parent with that student's
 // pages, and a log that counts them; a second run, asked to send to all

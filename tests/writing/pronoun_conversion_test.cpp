@@ -150,6 +150,58 @@ TEST_F(PronounConversion, ConvertWordAtCursor) {
   }
 }
 
+// A name typed in single quotes keeps its quotes: the apostrophe after it
+// closes the quoted phrase, while one after a name outside quotes is the
+// possessive. The caret leaves the word after the character that ends it
+// ("|" marks where it stood; it is taken out of the text).
+TEST_F(PronounConversion, TypedNamesInQuotes) {
+  struct Case {
+    const char* text;
+    const char* converted;
+  };
+  const Case cases[] = {
+      {"wrote 'Well done, Sam'| on", "wrote 'Well done, [*he/she]' on"},
+      {"wrote 'Well done, Sam'|.", "wrote 'Well done, [*he/she]'."},
+      {"wrote 'Well done, Samantha'| on", "wrote 'Well done, [forename]' on"},
+      {"a note 'for Sam'|, then", "a note 'for [*he/she]', then"},
+      {"called 'Sam'| by all", "called '[*he/she]' by all"},
+      {"'Sam'| is", "'[*He/She]' is"},
+      {"'Sam|' is", "'[*He/She]' is"},  // the caret before the closing quote
+      {"'Sam's| poem' won", "'[*His/Her] poem' won"},
+      {"read 'Sam's| poem' aloud", "read '[*his/her] poem' aloud"},
+      {"and 'she| said", "and '[=he/she] said"},
+      // Outside quotes the apostrophe is the possessive.
+      {"read Sam'| book", "read [*his/her] book"},
+      {"Sam'| book", "[*His/Her] book"},
+      {"'Good work,' and Sam'| book", "'Good work,' and [*his/her] book"},
+      {"'Good work' and Sam'| book", "'Good work' and [*his/her] book"},
+      {"don't take Sam'| pen", "don't take [*his/her] pen"},
+      // Quotes around a name typed before it, its placeholder now.
+      {"wrote 'Well done, [*he/she]' to Sam'| dad", "wrote 'Well done, [*he/she]' to [*his/her] dad"},
+      {"said '[forename]' to Sam'| dad", "said '[forename]' to [*his/her] dad"},
+      {"said '[forename] and Sam'| to", "said '[forename] and [*he/she]' to"},
+      // Lower-case words in quotes stay words.
+      {"said 'sam'| once", "said 'sam' once"},
+      {"said 'grace'| once", "said 'grace' once"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    const std::size_t bar = text.find('|');
+    ASSERT_NE(bar, std::string::npos) << c.text;
+    text.erase(bar, 1);
+    const std::string typed = text;
+    std::int32_t caret = static_cast<std::int32_t>(bar);
+    std::int32_t start = caret;
+    std::int32_t end = caret;
+    EXPECT_EQ(ConvertWordAtCursor({text, caret, start, end, 0}), typed != c.converted) << c.text;
+    EXPECT_EQ(text, c.converted) << c.text;
+    EXPECT_EQ(start, end) << c.text;
+  }
+  // A pasted text reads the same.
+  EXPECT_EQ(TemplatiseText("The teacher wrote 'Well done, Sam' on the poem.", 0),
+            "The teacher wrote 'Well done, [*He/She]' on the poem.  ");
+}
+
 TEST_F(PronounConversion, CaretStaysInsideAShorterPlaceholder) {
   core::CurrentStudentForename = "Maximiliana";
   core::CurrentStudentKnownAs = "Max";

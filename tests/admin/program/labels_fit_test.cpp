@@ -6,6 +6,9 @@
 // assessment label.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,13 +18,17 @@
 #include "app/startup_resources.h"
 #include "core/ids.h"
 #include "core/personal_settings.h"
+#include "layouts/ids.h"
+#include "roster/ids.h"
 #include "layouts/writer_box_drawing.h"
 #include "mainwindow/ids.h"
 #include "mainwindow/student_list.h"
 #include "writing/writer_box.h"
 #include "platform/gadget.h"
 #include "platform/gadget_items.h"
+#include "platform/event.h"
 #include "platform/test_driver.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -171,6 +178,146 @@ TEST_F(LabelsFit, TheListWindowsOfTheAdminMenuShowTheirWholeTexts) {
     }
     EXPECT_EQ(opened, 1);
   }
+}
+
+// Every window the administrator opens from the main window's menus and
+// from the lists' Add and Edit buttons, at its opening size: each label,
+// button, check box, combo choice, list heading and list cell shows its
+// whole text. A window that runs its own loop until it is closed is looked
+// at from inside that loop, then closed with its close box; each wait for
+// a window is bounded and fails naming what it waited for.
+TEST_F(LabelsFit, EveryWindowShowsItsWholeTexts) {
+  using namespace mainwindow::ids;
+  struct Step {
+    const char* what;
+    std::function<void()> open;
+    bool keepOpen = false;  // left open for the steps after it (a list's Add)
+  };
+  const auto menu = [](int item) {
+    return [item] {
+      plat::PostMenuEvent(kMainWindow, item);
+      mainwindow_test::DispatchWaitingEvents();
+    };
+  };
+  const auto click = [](int gadget) { return [gadget] { Click(gadget); }; };
+  const Step steps[] = {
+      {"School details", menu(kMenuSchoolDetails)},
+      {"GDPR information", menu(kMenuGdprInformation)},
+      {"Fonts and colours", menu(kMenuFontsAndColours)},
+      {"Format and page settings", menu(kMenuFormatAndPage)},
+      {"Grades", menu(kMenuGrades)},
+      {"Statement banks", menu(kMenuStatementBanks)},
+      {"Documents", menu(kMenuDocuments)},
+      {"E-Mail Documents", menu(kMenuEmailDocuments)},
+      {"Quickstart wizard", menu(kMenuQuickstartWizard)},
+      {"Pupil wizard", menu(kMenuStudentWizard)},
+      {"Setup wizard", menu(kMenuSetupWizard)},
+      {"Layout wizard", menu(kMenuLayoutWizard)},
+      {"Images", menu(kMenuImages), true},
+      {"Images: Edit", [] {
+         ASSERT_TRUE(plat::test::ClickGadgetItem(kImagesList, 0));
+         RunWaitingEvents();
+         Click(kImagesEditButton);
+       }},
+      {"Teachers", menu(kMenuTeachers), true},
+      {"Teachers: Add", click(admin::ids::kTeachersAddButton)},
+      {"Forms", menu(kMenuForms), true},
+      {"Forms: Add", click(admin::ids::kFormsAddButton)},
+      {"Reports", menu(kMenuReports), true},
+      {"Reports: Add", click(admin::ids::kReportsAddButton)},
+      {"Subjects", menu(kMenuSubjects), true},
+      {"Subjects: Add", click(admin::ids::kSubjectsAddButton)},
+      {"Pupils", menu(kMenuStudents), true},
+      {"Pupils: Add", click(roster::ids::kStudentsAddButton)},
+      {"Layouts", menu(kMenuLayouts), true},
+      {"Layouts: Add", click(layouts::kLayoutsAdd)},
+      {"Pupil manager", menu(kMenuStudentManager)},
+      {"Pupil assessment", menu(kMenuStudentAssessment)},
+      {"Attendance", menu(kMenuAttendance)},
+      {"Add pupil", menu(kMenuAddStudent)},
+      {"Edit pupil", menu(kMenuEditStudent)},
+      {"Save list", menu(kMenuSaveList)},
+      {"Local restore information", menu(kMenuLocalRestore)},
+      {"Legacy past reports", menu(kMenuLegacyPastReports)},
+      {"Preview", menu(kMenuPreview)},
+  };
+  const auto shownWindows = [] {
+    std::set<int> open;
+    for (int w : plat::WindowNumbers())
+      if (w != kMainWindow && w != core::ids::kRequesterWindow && Shown(w)) open.insert(w);
+    return open;
+  };
+  std::vector<std::string> cut;
+  std::set<int> kept;  // windows left open for the steps after them
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::set<int> before = shownWindows();
+    // Looks at the windows the step opened, from whichever loop runs then
+    // (the window's own loop too), and closes them unless kept. The state
+    // outlives the step: a look still queued after the bound does nothing.
+    struct Look {
+      bool looked = false;
+      bool stopped = false;
+      std::vector<std::string> cut;
+      std::vector<int> opened;
+    };
+    const auto state = std::make_shared<Look>();
+    const std::function<void()> look = [state, before, what = std::string(step.what), keep = step.keepOpen,
+                                         shownWindows] {
+      if (state->stopped || state->looked) return;
+      for (int w : shownWindows())
+        if (!before.contains(w)) state->opened.push_back(w);
+      if (state->opened.empty()) return;
+      state->looked = true;
+      for (int window : state->opened) {
+        const std::string where = what + " (window " + std::to_string(window) + "): ";
+        for (const std::string& text : CutTexts(window)) state->cut.push_back(where + text);
+        for (int gadget : plat::test::WindowGadgets(window)) {
+          if (!plat::test::IsGadgetShown(gadget)) continue;
+          if (!plat::GadgetCellsFit(gadget))
+            state->cut.push_back(where + std::to_string(gadget) + " cells, first row \"" +
+                                 plat::GetGadgetItemText(gadget, 0, 0) + "\"");
+          if (!plat::GadgetItemsFit(gadget)) {
+            std::string items;
+            for (const std::string& item : plat::test::GadgetItems(gadget)) items += " \"" + item + "\"";
+            state->cut.push_back(where + std::to_string(gadget) + " items" + items.substr(0, 300));
+          }
+        }
+      }
+      if (keep) return;
+      for (auto w = state->opened.rbegin(); w != state->opened.rend(); ++w)
+        if (Shown(*w)) plat::test::CloseWindowBox(*w);
+    };
+    // Looks every 20 ms until it has looked.
+    const auto again = std::make_shared<std::function<void()>>();
+    *again = [state, look, again] {
+      look();
+      if (!state->looked && !state->stopped) plat::test::RunLater(20, *again);
+    };
+    plat::test::RunLater(20, *again);
+    step.open();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!state->looked && std::chrono::steady_clock::now() < bound) RunWaitingEvents();
+    state->stopped = true;
+    *again = {};
+    EXPECT_TRUE(state->looked) << "no window opened within 20 s for " << step.what;
+    if (!state->looked) continue;
+    cut.insert(cut.end(), state->cut.begin(), state->cut.end());
+    if (step.keepOpen) kept.insert(state->opened.begin(), state->opened.end());
+    // What the close left for the loop.
+    for (int pass = 0; pass < 20 && shownWindows().size() > before.size() + (step.keepOpen ? 1 : 0); ++pass)
+      RunWaitingEvents();
+    if (!step.keepOpen) {
+      for (int w : shownWindows())
+        if (!before.contains(w)) Close(w);
+      // A list window kept for its Add is closed after it.
+      for (int w : before)
+        if (kept.contains(w) && Shown(w)) Close(w);
+    }
+  }
+  std::string all;
+  for (const std::string& text : cut) all += "\n  " + text;
+  EXPECT_EQ(all, "");
 }
 
 // The pupil list at the main window's first size, all 30 pupils of the

@@ -256,6 +256,40 @@ TEST_F(SubjectsWindows, EachNewSubjectTakesTheBankOfItsOwnName) {
   }
 }
 
+// Adding or changing a subject leaves the statement panel's bank list on
+// the bank the teacher chose there, and the panel on its statements.
+TEST_F(SubjectsWindows, TheBankListKeepsItsBankThroughASubjectsChange) {
+  using mainwindow::ids::kBankCombo;
+  ASSERT_GT(plat::CountGadgetItems(kBankCombo), 2);
+  ASSERT_TRUE(plat::test::ClickGadgetItem(kBankCombo, 2));
+  RunWaitingEvents();
+  const std::string bank = plat::GetGadgetText(kBankCombo);
+  ASSERT_NE(bank, "- - -");
+  OpenFromTheMenu();
+  Click(kSubjectsAddButton);
+  ASSERT_TRUE(Shown(kSubjectEditWindow));
+  mainwindow_test::user::TypeOver(kSubjectEditName, "Drama");
+  messages_.Answer(core::ids::kMessageNoButton);  // "Do you want to add another?"
+  Click(kSubjectEditOkButton);
+  ASSERT_FALSE(Shown(kSubjectEditWindow));
+  ASSERT_GE(Row("Drama"), 0);
+  EXPECT_EQ(plat::GetGadgetText(kBankCombo), bank);
+  // An edited one, its bank chosen anew.
+  ASSERT_TRUE(plat::test::ClickGadgetItem(kSubjectsList, Row("Drama")));
+  RunWaitingEvents();
+  Click(kSubjectsEditButton);
+  ASSERT_TRUE(Shown(kSubjectEditWindow));
+  ASSERT_GT(plat::CountGadgetItems(kSubjectEditBank), 1);
+  ASSERT_TRUE(plat::test::ClickGadgetItem(kSubjectEditBank, 1));
+  RunWaitingEvents();
+  Click(kSubjectEditOkButton);
+  ASSERT_FALSE(Shown(kSubjectEditWindow));
+  EXPECT_EQ(plat::GetGadgetText(kBankCombo), bank);
+  ASSERT_TRUE(plat::test::CloseWindowBox(kSubjectsWindow));
+  RunWaitingEvents();
+  EXPECT_EQ(plat::GetGadgetText(kBankCombo), bank);
+}
+
 // Edit: an own subject is sent as a change of its id; a built-in one through
 // the school's visible-subjects text.
 TEST_F(SubjectsWindows, EditedSubjectsAreSentAsTheirKindIsStored) {
