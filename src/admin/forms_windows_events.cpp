@@ -1,5 +1,6 @@
 #include "admin/forms_windows_events.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,20 @@ void HideForms(const std::vector<std::int32_t>& ids, std::vector<std::string>& f
   }
 }
 
+// Whether no pupil is in the form, which may then be deleted; false, after
+// an error message, when pupils are: with the form gone, its pupils would
+// belong to no form, and no teacher whose access names a form would reach
+// them.
+bool FreeOfStudents(std::int32_t id) {
+  const auto n = std::count_if(core::StudentList.begin(), core::StudentList.end(),
+                               [&](const core::StudentRecord& s) { return s.form_id == id; });
+  if (n == 0) return true;
+  core::ShowErrorMessage(Worded("Unable to delete [form]\x1b" + std::to_string(n) +
+                                core::ChooseByCount(n, " [student] is", " [students] are") +
+                                " in it: move them to another [form] first, or hide it."));
+  return false;
+}
+
 void DeleteForms() {
   const int n = core::CountListItemsInState(kFormsList);
   if (n == 0) {
@@ -173,6 +188,7 @@ void DeleteForms() {
     return;
   for (std::int32_t id : ids) {
     if (!FreeOfDocuments(DocumentUse::kForm, id, Worded("Unable to delete [form]"))) continue;
+    if (!FreeOfStudents(id)) continue;
     if (server::DeleteFormOnServer(core::LoginUsername, core::LoginPassword, id, kFormsStatusBar) == 0)
       core::ShowErrorWithDetail(Worded("Unable to delete [form]."));
   }

@@ -14,6 +14,7 @@
 #include "core/memorable_password.h"
 #include "core/program_values.h"
 #include "core/records.h"
+#include "core/terminology.h"
 #include "core/text_util.h"
 #include "core/unicode_text.h"
 #include "kit/help_links.h"
@@ -91,6 +92,24 @@ void OpenCurrentTeacher(bool lockUsername, bool tellNothingSelected) {
   OpenTeacherEditor(core::LoginUsername, core::LoginPassword, id, core::AccountCode, lockUsername, kTeachersWindow);
 }
 
+// What deleting the teachers does to the reports besides: a form's tutor is
+// named in its reports, the past ones as well, only while she is a teacher
+// of the school. Empty when none of them is a tutor.
+std::string TutorsWord(const std::vector<std::int32_t>& ids) {
+  std::string word;
+  for (std::int32_t id : ids) {
+    const core::UserRecord* teacher = TeacherById(id);
+    if (teacher == nullptr || teacher->form_id == 0 || IsAdministratorLogin(teacher->login)) continue;
+    const core::FormRecord* form =
+        core::FormList.FindKeep([&](const core::FormRecord& f) { return f.id == teacher->form_id; });
+    if (form == nullptr) continue;
+    const std::string name = teacher->fullname.empty() ? teacher->login : teacher->fullname;
+    word += core::ApplyTerminology(name + " is the [form] tutor of " + form->name + ": the reports of " + form->name +
+                                   ", past ones too, will no longer name " + name + " as tutor.\r");
+  }
+  return word.empty() ? word : word + "\r";
+}
+
 void DeleteSelectedTeachers() {
   if (!MayChangeTeachers()) return;
   std::vector<std::int32_t> chosen;
@@ -102,7 +121,8 @@ void DeleteSelectedTeachers() {
     return;
   }
   const std::size_t n = chosen.size();
-  if (!core::ConfirmAction("delete " + std::to_string(n) + " teacher" + (n != 1 ? "s" : ""), kDeleteTeachersIcon))
+  if (!core::ConfirmAction("delete " + std::to_string(n) + " teacher" + (n != 1 ? "s" : ""), kDeleteTeachersIcon,
+                           TutorsWord(chosen) + "Are you sure you want to"))
     return;
   for (std::int32_t id : chosen) {
     const core::UserRecord* teacher = TeacherById(id);

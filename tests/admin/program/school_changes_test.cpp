@@ -8,6 +8,7 @@
 // the layout the pupil list names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -36,6 +37,10 @@ namespace {
 
 constexpr std::int32_t kAmelia = 1;  // 7A in both periods of the sample school
 constexpr std::int32_t kForm8B = 4;
+constexpr std::int32_t kPupilOf8A = 16;
+constexpr std::int32_t kEnglish = 1;  // written for Amelia in both periods
+constexpr std::int32_t kOkafor = 3;   // tutor of 8A
+constexpr std::int32_t kPastPeriodId = 1;
 constexpr const char* kPastPeriod = "Autumn interim 2024";
 constexpr const char* kCurrentPeriod = "Summer report 2025";
 
@@ -48,6 +53,7 @@ struct ShownReport {
   std::string listLayout;
   std::vector<std::int32_t> subjects;
   std::vector<std::int32_t> listLayoutSubjects;
+  int written = 0;  // report boxes that hold a text
   bool operator==(const ShownReport&) const = default;
 };
 
@@ -56,7 +62,7 @@ std::ostream& operator<<(std::ostream& out, const ShownReport& r) {
   for (std::int32_t s : r.subjects) out << " " << s;
   out << ", list layout's subjects";
   for (std::int32_t s : r.listLayoutSubjects) out << " " << s;
-  return out;
+  return out << ", " << r.written << " written";
 }
 
 // The pupils a teacher's list holds with every form chosen, per period.
@@ -128,6 +134,9 @@ class SchoolChanges : public admin_test::AdminSignedInTest {
     shown.form = core::CurrentStudentFormName;
     shown.tutors = writing::ClassTeacherName;
     shown.subjects = ReportSubjects();
+    shown.written = static_cast<int>(std::count_if(
+        writing::WriterBoxList.begin(), writing::WriterBoxList.end(),
+        [](const writing::WriterBox& box) { return box.type == writing::BoxReportText && !box.text.empty(); }));
     std::int32_t listLayout = 0;
     for (int i = 0; i < core::StudentArrayCount; ++i) {
       const core::StudentRecord& entry = core::StudentArray[static_cast<std::size_t>(i)];
@@ -188,6 +197,47 @@ class SchoolChanges : public admin_test::AdminSignedInTest {
     Click(admin::ids::kFormsDeleteButton);
     ASSERT_EQ(ItemWithText(admin::ids::kFormsList, name), -1);
   }
+  // Delete answered No (rather than hide) and then confirmed.
+  void DeleteFromList(int menuItem, int list, int deleteButton, std::int64_t id) {
+    Menu(menuItem);
+    const int row = ItemWithData(list, id);
+    ASSERT_GE(row, 0) << id;
+    ASSERT_TRUE(plat::test::ClickGadgetItem(list, row));
+    RunWaitingEvents();
+    messages_.Answer(core::ids::kMessageNoButton);   // not hidden
+    messages_.Answer(core::ids::kMessageYesButton);  // sure
+    Click(deleteButton);
+  }
+  void DeleteForm(std::int32_t id) {
+    DeleteFromList(mainwindow::ids::kMenuForms, admin::ids::kFormsList, admin::ids::kFormsDeleteButton, id);
+  }
+  void DeleteSubject(std::int32_t id) {
+    DeleteFromList(mainwindow::ids::kMenuSubjects, admin::ids::kSubjectsList, admin::ids::kSubjectsDeleteButton, id);
+  }
+  void DeletePeriod(std::int32_t id) {
+    DeleteFromList(mainwindow::ids::kMenuReports, admin::ids::kReportsList, admin::ids::kReportsDeleteButton, id);
+  }
+  void DeleteTeacher(std::int32_t id) {
+    Menu(mainwindow::ids::kMenuTeachers);
+    const int row = ItemWithData(admin::ids::kTeachersList, id);
+    ASSERT_GE(row, 0) << id;
+    ASSERT_TRUE(plat::test::ClickGadgetItem(admin::ids::kTeachersList, row));
+    RunWaitingEvents();
+    messages_.Answer(core::ids::kMessageYesButton);  // sure
+    Click(admin::ids::kTeachersDeleteButton);
+  }
+  // No report of the form's pupils was opened yet in any period, as in a
+  // form set up for a new school year (a report's document is made when it
+  // is first opened).
+  void ForgetDocumentsOfForm(std::int32_t formId) {
+    server_.Mutate([&](reportserver::School& school) {
+      std::erase_if(school.List("documents"),
+                    [&](const reportserver::Json& d) { return d.value("form_id", 0LL) == formId; });
+      // The documents' stamp travels in each period's record.
+      for (reportserver::Json& report : school.List("reports")) report["documents"] = school.NextStamp();
+      school.BumpStamp("reports");
+    });
+  }
   void MovePupil(std::int32_t studentId, std::int32_t formId) {
     ChoosePeriod(kCurrentPeriod);
     Menu(mainwindow::ids::kMenuStudents);
@@ -215,6 +265,14 @@ struct Row {
   std::function<void(SchoolChanges&)> change;
   // What the change rightly does to the teachers' current lists.
   std::function<void(Reach& wright, Reach& brennan)> expected;
+  // The past report looked at: Amelia's unless the change concerns
+  // another pupil's, and what the change rightly does to it.
+  std::int32_t pupil = kAmelia;
+  std::function<void(ShownReport&)> expectedPast = [](ShownReport&) {};
+  // What the administrator is told of the change (nullptr: nothing to say).
+  const char* told = nullptr;
+  // The school as the change finds it (nullptr: as the teachers left it).
+  std::function<void(SchoolChanges&)> prepare = nullptr;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -226,10 +284,20 @@ class SchoolChangeRows : public SchoolChanges, public ::testing::WithParamInterf
 
 // Each change, then the checks that matter to the others.
 TEST_P(SchoolChangeRows, TeachersKeepTheirPupilsAndPastReportsReadAsBefore) {
+  const Row& row = GetParam();
+  // The school as the change finds it, before the first look and again
+  // after the teachers' look (which opens reports).
+  const auto prepare = [&] {
+    if (!row.prepare) return;
+    row.prepare(*this);
+    BackAsAdministrator();
+  };
+  prepare();
   ShownReport pastBefore;
-  ReadReport(kAmelia, kPastPeriod, pastBefore);
+  ReadReport(row.pupil, kPastPeriod, pastBefore);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(pastBefore.form, "7A");
+  ASSERT_FALSE(pastBefore.form.empty());
+  ASSERT_FALSE(pastBefore.tutors.empty());
   Reach wright;
   Reach brennan;
   ReachOf(kWright, wright);
@@ -240,11 +308,19 @@ TEST_P(SchoolChangeRows, TeachersKeepTheirPupilsAndPastReportsReadAsBefore) {
   GetParam().expected(wright, brennan);
   BackAsAdministrator();
 
+  prepare();
+  messages_.texts.clear();
   Change();
   ASSERT_FALSE(HasFatalFailure());
+  if (row.told != nullptr) {
+    std::string shown;
+    for (const std::string& text : messages_.texts) shown += text + "\n";
+    EXPECT_TRUE(messages_.Saw(row.told)) << "the administrator was told:\n" << shown;
+  }
 
   ShownReport pastAfter;
-  ReadReport(kAmelia, kPastPeriod, pastAfter);
+  ReadReport(row.pupil, kPastPeriod, pastAfter);
+  row.expectedPast(pastBefore);
   EXPECT_EQ(pastAfter, pastBefore);
   // The list and the editor agree on the layout.
   EXPECT_EQ(pastAfter.subjects, pastAfter.listLayoutSubjects);
@@ -259,6 +335,28 @@ TEST_P(SchoolChangeRows, TeachersKeepTheirPupilsAndPastReportsReadAsBefore) {
 const Row kRows[] = {
     {"RenameAForm", [](SchoolChanges& t) { t.RenameForm("8B", "8R"); }, [](Reach&, Reach&) {}},
     {"HideAForm", [](SchoolChanges& t) { t.HideForm("8B"); }, [](Reach&, Reach&) {}},
+    // Documents use the form and the period: both are refused with a word.
+    {"DeleteAForm", [](SchoolChanges& t) { t.DeleteForm(kForm8B); }, [](Reach&, Reach&) {}, kAmelia,
+     [](ShownReport&) {}, "Documents exist that uses it"},
+    {"DeleteAPeriod", [](SchoolChanges& t) { t.DeletePeriod(kPastPeriodId); }, [](Reach&, Reach&) {}, kAmelia,
+     [](ShownReport&) {}, "Documents exist that uses it"},
+    // A form whose pupils have no report yet: no document keeps it, its
+    // pupils and its tutor do.
+    {"DeleteAFormWithoutReports", [](SchoolChanges& t) { t.DeleteForm(kForm8B); }, [](Reach&, Reach&) {},
+     kAmelia, [](ShownReport&) {}, "are in it", [](SchoolChanges& t) { t.ForgetDocumentsOfForm(kForm8B); }},
+    // Texts written for the subject leave the reports, past ones too: the
+    // question said so and how many.
+    {"DeleteASubject", [](SchoolChanges& t) { t.DeleteSubject(kEnglish); }, [](Reach&, Reach&) {}, kAmelia,
+     [](ShownReport& past) {
+       std::erase(past.subjects, kEnglish);
+       std::erase(past.listLayoutSubjects, kEnglish);
+       --past.written;
+     },
+     "texts were written for it"},
+    // The tutor of 8A leaves: his form's reports, past ones too, no longer
+    // name him, as the question said; the teachers keep their pupils.
+    {"DeleteATeacher", [](SchoolChanges& t) { t.DeleteTeacher(kOkafor); }, [](Reach&, Reach&) {}, kPupilOf8A,
+     [](ShownReport& past) { past.tutors.clear(); }, "Daniel Okafor is the form tutor of 8A"},
     {"MoveAPupilToAnotherForm", [](SchoolChanges& t) { t.MovePupil(kAmelia, kForm8B); },
      [](Reach& wright, Reach& brennan) {
        wright.current.erase(kAmelia);
