@@ -54,6 +54,43 @@ TEST(PupilIdentity, NamesAreComparedAsPeopleWriteThem) {
   EXPECT_EQ(core::PersonNameKey("\xD0\x94\xD0\x98\xD0\x9C\xD0\x90"), "\xD0\xB4\xD0\xB8\xD0\xBC\xD0\xB0");  // ДИМА
 }
 
+// Greek and Cyrillic names as schools write them: in capitals (where the
+// final sigma is a sigma), with their accents precomposed or decomposed,
+// or without them; "ё" as "е" and "й" as "и", as a name is often written
+// either way. Letters that carry no mark stay apart.
+TEST(PupilIdentity, GreekAndCyrillicNamesAreComparedAsPeopleWriteThem) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"Ζωή", "ΖΩΉ", "ΖΩΗ", "Ζωη\xCC\x81", "ζωη"},                        // tonos, decomposed
+      {"Νικόλαος", "ΝΙΚΌΛΑΟΣ", "ΝΙΚΟΛΑΟΣ", "Νικολαος"},                 // final sigma, capitals
+      {"Παπαδοπούλου", "ΠΑΠΑΔΟΠΟΎΛΟΥ", "Παπαδοπουλου"},
+      {"Ευδοξία", "ΕΥΔΟΞΊΑ", "Ευδοξι\xCC\x81" "α", "ευδοξια"},
+      {"Ϊάσων", "Ι\xCC\x88" "άσων", "Ιάσων", "ιασων"},                        // dialytika
+      {"Προϋπολογισμός", "ΠΡΟΫΠΟΛΟΓΙΣΜΌΣ", "Προυπολογισμος"},
+      {"Ἀθηνᾶ", "ἈΘΗΝᾹ", "Α\xCC\x93θηνα\xCD\x82", "Αθηνά", "ΑΘΗΝΑ"},              // polytonic
+      {"Алёна", "АЛЁНА", "Алена", "Але\xCC\x88на", "АЛЕНА"},                // ё, е ̈
+      {"Фёдоров", "ФЁДОРОВ", "Федоров"},
+      {"Андрей", "АНДРЕЙ", "Андреи\xCC\x86", "андреи"},                      // й, и ̆
+      {"Олексій-Їжак", "ОЛЕКСІЙ ЇЖАК", "Олексіи\xCC\x86 І\xCC\x88жак", "олексіиіжак"},  // Ukrainian ї
+      {"Ўрунбой", "ЎРУНБОЙ", "У\xCC\x86рунбои\xCC\x86", "урунбои"},                  // Uzbek ў
+      {"Ѓорѓи", "ЃОРЃИ", "Г\xCC\x81орг\xCC\x81и", "горги"},                        // Macedonian ѓ
+  };
+  for (const std::vector<std::string>& row : rows)
+    for (const std::string& spelling : row)
+      EXPECT_EQ(core::PersonNameKey(spelling), core::PersonNameKey(row.front())) << spelling << " / " << row.front();
+  // Letters of their own, and another vowel, are not taken for others.
+  EXPECT_NE(core::PersonNameKey("Ґалина"), core::PersonNameKey("Галина"));
+  EXPECT_NE(core::PersonNameKey("Єва"), core::PersonNameKey("Ева"));
+  EXPECT_NE(core::PersonNameKey("Ελένη"), core::PersonNameKey("Ελενα"));
+  EXPECT_NE(core::PersonNameKey("Юлия"), core::PersonNameKey("Юлиа"));
+  // Two records of one child, her name written once with its marks and
+  // once in capitals without them, are one child.
+  const core::PupilLikeness l =
+      core::ComparePupils(core::KeysOf(Pupil("", "Αθηνά", "", "Παπαδοπούλου", 40000)),
+                          core::KeysOf(Pupil("", "ΑΘΗΝΑ", "", "ΠΑΠΑΔΟΠΟΥΛΟΥ", 40000)));
+  EXPECT_TRUE(l.SameChild());
+  EXPECT_FALSE(l.differs);
+}
+
 // Seeded: a name of Latin letters with accents, written each way a school's
 // lists write it (precomposed or decomposed, in either case, its parts
 // joined by nothing, a blank, a hyphen or an apostrophe of any kind), is
