@@ -165,8 +165,9 @@ class OutputFailuresTest : public mainwindow_test::SignedInTest {
     }
   }
 
-  // Admin > E-Mail Documents with "All listed", pointed at the SMTP peer.
-  static void OpenEmailWindow(const reportserver::SmtpPeer& peer) {
+  // Admin > E-Mail Documents with "All listed" (else the selected and the
+  // pupil shown), pointed at the SMTP peer.
+  static void OpenEmailWindow(const reportserver::SmtpPeer& peer, bool allListed = true) {
     core::SchoolDetails.smtpserver = "127.0.0.1";
     core::SchoolDetails.smtpport = peer.port();
     core::SchoolDetails.smtpssl = server::kMailStartTls;
@@ -175,6 +176,7 @@ class OutputFailuresTest : public mainwindow_test::SignedInTest {
     core::SchoolDetails.smtpfrom = "office@school.example";
     ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
     RunWaitingEvents();
+    if (!allListed) return;
     ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailAllListedOption));
     RunWaitingEvents();
     const std::vector<std::string> rows = plat::test::GadgetItems(layouts::kEmailRecipientsList);
@@ -210,10 +212,8 @@ class OutputFailuresTest : public mainwindow_test::SignedInTest {
   static std::map<std::string, int> Delivered(const reportserver::SmtpPeer& peer) {
     std::map<std::string, int> delivered;
     for (const std::string& message : peer.Messages()) {
-      const std::size_t at = message.find("X-Envelope-To: ");
-      if (at == std::string::npos) continue;
-      const std::size_t end = message.find("\r\n", at);
-      ++delivered[message.substr(at + 15, end - at - 15)];
+      const std::string to = reportserver::MessageEnvelopeTo(message);
+      if (!to.empty()) ++delivered[to];
     }
     return delivered;
   }
@@ -438,7 +438,7 @@ TEST_F(EmailRunTable, WhatWasSentIsRememberedWhenTheProgramStartsAgain) {
 // not known, Exit answers within a second, and the closing counts match the
 // SMTP server's mailbox. The pupil troubled is drawn from a seed.
 enum class Stopped { kExit, kKill, kDamagedRecord, kEmptiedRecord };
-enum class SendStep { kPictureDownloading, kConnecting, kAwaitingTheAnswer, kRefused };
+enum class SendStep { kPictureDownloading, kReportDownloading, kConnecting, kAwaitingTheAnswer, kRefused };
 
 struct InterruptedCase {
   const char* name;
@@ -470,17 +470,21 @@ class EmailInterruptedTable : public OutputFailuresTest {
     // A refusal leaves someone sent before it.
     const std::size_t first = c.step == SendStep::kRefused ? 1 : 0;
     std::size_t k = first + draw() % (pupils.size() - first);
-    // Amelia is the pupil with a portrait.
-    if (c.step == SendStep::kPictureDownloading) {
-      k = std::size_t(std::find_if(pupils.begin(), pupils.end(), [](const Pupil& p) { return p.id == 1; }) -
-                      pupils.begin());
-    }
+    const auto at = [&pupils](std::int32_t id) {
+      return std::size_t(std::find_if(pupils.begin(), pupils.end(), [id](const Pupil& p) { return p.id == id; }) -
+                         pupils.begin());
+    };
+    // Amelia is the pupil with a portrait; she and Ollie have texts in
+    // this period, for a colleague to change.
+    if (c.step == SendStep::kPictureDownloading) k = at(1);
+    if (c.step == SendStep::kReportDownloading) k = at(draw() % 2 == 0 ? 1 : 2);
     const Pupil& troubled = pupils[k];
     SCOPED_TRACE(troubled.name);
     const std::string number = std::to_string(k + 1);
     std::string fault;
     switch (c.step) {
-      case SendStep::kPictureDownloading: break;
+      case SendStep::kPictureDownloading:
+      case SendStep::kReportDownloading: break;
       case SendStep::kConnecting: fault = "mute:" + number; break;
       case SendStep::kAwaitingTheAnswer: fault = "hold:" + number; break;
       // The troubled pupil and every one after are refused: the last
@@ -495,10 +499,18 @@ class EmailInterruptedTable : public OutputFailuresTest {
     StartWithAddresses();
     OpenEmailWindow(peer);
     // The report server holds every request for the troubled pupil's
-    // portrait beyond the test: only Exit ends that wait.
-    const bool downloading = c.step == SendStep::kPictureDownloading;
-    const char* heldCommand = "downloadimage";
-    if (downloading) server_.AddFault(heldCommand, reportserver::Fault::Delay(20000).When("image", "3").Always());
+    // portrait beyond the test, or for her report (fetched ahead of her turn
+    // too, a few pupils before) until the test ends the holds: only Exit
+    // ends that wait.
+    const bool reportDownloading = c.step == SendStep::kReportDownloading;
+    const bool downloading = c.step == SendStep::kPictureDownloading || reportDownloading;
+    const char* heldCommand = reportDownloading ? "downloaddocument" : "downloadimage";
+    if (reportDownloading) {
+      server_.AddFault(heldCommand,
+                       reportserver::Fault::Delay(300000).When("student", std::to_string(troubled.id)).Always());
+    } else if (downloading) {
+      server_.AddFault(heldCommand, reportserver::Fault::Delay(20000).When("image", "3").Always());
+    }
     // The pupils before the troubled one are done with: the run has gone on to her.
     const auto before = [&] {
       const std::map<std::int32_t, std::string> results = Results();
@@ -519,6 +531,17 @@ class EmailInterruptedTable : public OutputFailuresTest {
           return before() && layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 0 &&
                  std::any_of(asked.begin(), asked.end(),
                              [](const reportserver::LoggedRequest& r) { return r.fault == "delay"; });
+        }
+        case SendStep::kReportDownloading: {
+          // Her report asked for and held (fetched ahead, or asked in her
+          // turn), and the run in her turn waiting for it: the wait says so.
+          const std::vector<reportserver::LoggedRequest> asked = server_.RequestsFor(heldCommand);
+          return before() && layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 0 &&
+                 std::any_of(asked.begin(), asked.end(),
+                             [](const reportserver::LoggedRequest& r) { return r.fault == "delay"; }) &&
+                 plat::IsWindow(core::ids::kInternetAccessWindow) &&
+                 !plat::IsWindowHidden(core::ids::kInternetAccessWindow) &&
+                 plat::GetGadgetText(core::ids::kProgressStepText).find("Loading document") != std::string::npos;
         }
         case SendStep::kConnecting:
           return result.rfind("Compressing Report", 0) == 0 &&
@@ -578,6 +601,21 @@ class EmailInterruptedTable : public OutputFailuresTest {
     server_.ClearFaults();
     server_.EndHolds();
     const std::size_t keptAfterFirst = peer.Messages().size();
+    // Between the runs a colleague adds a sentence to the troubled pupil's
+    // text: her report is sent as the server holds it when sent.
+    if (reportDownloading) {
+      std::optional<long long> paragraph;
+      for (const reportserver::Json& p : server_.Records("paragraphs")) {
+        if (p.value("student_id", 0) == troubled.id && p.value("report_id", 0) == core::CurrentReportId) {
+          paragraph = p.value("id", 0LL);
+          break;
+        }
+      }
+      ASSERT_TRUE(paragraph.has_value());
+      ASSERT_TRUE(server_.EditRecord("paragraphs", *paragraph,
+                                     {{"body", "[forename] reads widely. Zanzibarwise is the new word."}}));
+      server_.ClearRequests();
+    }
     // The troubled pupil's message, kept by the server while its answer
     // never came: counted neither sent nor not sent.
     const std::size_t unanswered = c.step == SendStep::kAwaitingTheAnswer ? 1 : 0;
@@ -630,11 +668,46 @@ class EmailInterruptedTable : public OutputFailuresTest {
       if (heldBack) EXPECT_EQ(results.at(p.id).rfind("Not known if sent before", 0), 0u) << results.at(p.id);
       if (i >= k && c.step == SendStep::kRefused) EXPECT_EQ(results.at(p.id), "Sent.");
     }
+    if (reportDownloading) ExpectSentAsTheServerHoldsIt(peer, troubled, keptAfterFirst);
+  }
+
+  // The pupil's message of the second Start is downloaded afresh in that
+  // run and holds the pages a program signed in now sends her.
+  void ExpectSentAsTheServerHoldsIt(const reportserver::SmtpPeer& peer, const Pupil& pupil, std::size_t from) {
+    EXPECT_TRUE(DownloadedWhole(pupil.id));
+    const auto pagesTo = [&peer, &pupil](std::size_t first) {
+      std::map<std::string, std::string> pages;
+      const std::vector<std::string> messages = peer.Messages();
+      for (std::size_t i = first; i < messages.size(); ++i) {
+        if (reportserver::MessageEnvelopeTo(messages[i]) == pupil.address) {
+          pages = reportserver::MessageAttachments(messages[i]);
+        }
+      }
+      return pages;
+    };
+    const std::map<std::string, std::string> sent = pagesTo(from);
+    ASSERT_FALSE(sent.empty());
+    SignInAgain(account_, login_, password_);
+    StartWithAddresses();
+    Select({pupil.id});
+    OpenEmailWindow(peer, false);
+    const std::size_t before = peer.Messages().size();
+    MessageWatch watch;
+    watch.buttons["Sent before."] = core::ids::kMessageNoButton;  // send again
+    watch.Start();
+    PressStart(watch);
+    EXPECT_TRUE(sent == pagesTo(before)) << "the page sent is not the one the server holds now";
   }
 };
 
 TEST_F(EmailInterruptedTable, ExitWhileAPortraitIsDownloaded) {
   Play({"Exit, downloading the portrait", Stopped::kExit, SendStep::kPictureDownloading});
+}
+TEST_F(EmailInterruptedTable, ExitWhileAReportIsDownloaded) {
+  Play({"Exit, downloading the report", Stopped::kExit, SendStep::kReportDownloading});
+}
+TEST_F(EmailInterruptedTable, KillWhileAReportIsDownloaded) {
+  Play({"kill, downloading the report", Stopped::kKill, SendStep::kReportDownloading});
 }
 TEST_F(EmailInterruptedTable, ExitWhileConnecting) { Play({"Exit, connecting", Stopped::kExit, SendStep::kConnecting}); }
 TEST_F(EmailInterruptedTable, ExitWhileTheAnswerIsAwaited) {
