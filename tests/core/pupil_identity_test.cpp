@@ -91,10 +91,11 @@ TEST(PupilIdentity, GreekAndCyrillicNamesAreComparedAsPeopleWriteThem) {
   EXPECT_FALSE(l.differs);
 }
 
-// Seeded: a name of Latin letters with accents, written each way a school's
-// lists write it (precomposed or decomposed, in either case, its parts
-// joined by nothing, a blank, a hyphen or an apostrophe of any kind), is
-// one name; its key is the name's plain letters.
+// Seeded: a name of Latin, Greek and Cyrillic letters with accents,
+// written each way a school's lists write it (precomposed or decomposed, in
+// either case, its parts joined by nothing, a blank, a hyphen or an
+// apostrophe of any kind), is one name; its key is the name's plain
+// letters.
 TEST(PupilIdentity, EachSpellingOfANameIsOneName) {
   struct Letter {
     const char* precomposed;  // lower case
@@ -111,6 +112,12 @@ TEST(PupilIdentity, EachSpellingOfANameIsOneName) {
       {"\xE1\xBB\xB3", "\xE1\xBB\xB2", "y\xCC\x80", "y"},  {"\xC7\xA7", "\xC7\xA6", "g\xCC\x8C", "g"},
       {"\xC8\x99", "\xC8\x98", "s\xCC\xA6", "s"},          {"\xC8\x9B", "\xC8\x9A", "t\xCC\xA6", "t"},
       {"\xC5\xBA", "\xC5\xB9", "z\xCC\x81", "z"},          {"\xC3\xBC", "\xC3\x9C", "u\xCC\x88", "u"},
+      // Greek (tonos, dialytika, a breathing) and Cyrillic (ё, й, ї, ў).
+      {"\xCE\xAC", "\xCE\x86", "\xCE\xB1\xCC\x81", "\xCE\xB1"},  {"\xCE\xAE", "\xCE\x89", "\xCE\xB7\xCC\x81", "\xCE\xB7"},
+      {"\xCF\x8A", "\xCE\xAA", "\xCE\xB9\xCC\x88", "\xCE\xB9"},  {"\xCF\x8E", "\xCE\x8F", "\xCF\x89\xCC\x81", "\xCF\x89"},
+      {"\xE1\xBC\x80", "\xE1\xBC\x88", "\xCE\xB1\xCC\x93", "\xCE\xB1"},
+      {"\xD1\x91", "\xD0\x81", "\xD0\xB5\xCC\x88", "\xD0\xB5"},  {"\xD0\xB9", "\xD0\x99", "\xD0\xB8\xCC\x86", "\xD0\xB8"},
+      {"\xD1\x97", "\xD0\x87", "\xD1\x96\xCC\x88", "\xD1\x96"},  {"\xD1\x9E", "\xD0\x8E", "\xD1\x83\xCC\x86", "\xD1\x83"},
   };
   const char* joins[] = {"", " ", "-", "\xE2\x80\x90", "'", "\xE2\x80\x99", "\xC2\xA0"};
   const std::string plainLetters = "bdhklmnprt";
