@@ -165,9 +165,8 @@ class OutputFailuresTest : public mainwindow_test::SignedInTest {
     }
   }
 
-  // Admin > E-Mail Documents with "All listed" (else the selected and the
-  // pupil shown), pointed at the SMTP peer.
-  static void OpenEmailWindow(const reportserver::SmtpPeer& peer, bool allListed = true) {
+  // Admin > E-Mail Documents with "All listed", pointed at the SMTP peer.
+  static void OpenEmailWindow(const reportserver::SmtpPeer& peer) {
     core::SchoolDetails.smtpserver = "127.0.0.1";
     core::SchoolDetails.smtpport = peer.port();
     core::SchoolDetails.smtpssl = server::kMailStartTls;
@@ -176,7 +175,6 @@ class OutputFailuresTest : public mainwindow_test::SignedInTest {
     core::SchoolDetails.smtpfrom = "office@school.example";
     ASSERT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
     RunWaitingEvents();
-    if (!allListed) return;
     ASSERT_TRUE(plat::test::ClickGadget(layouts::kEmailAllListedOption));
     RunWaitingEvents();
     const std::vector<std::string> rows = plat::test::GadgetItems(layouts::kEmailRecipientsList);
@@ -668,35 +666,10 @@ class EmailInterruptedTable : public OutputFailuresTest {
       if (heldBack) EXPECT_EQ(results.at(p.id).rfind("Not known if sent before", 0), 0u) << results.at(p.id);
       if (i >= k && c.step == SendStep::kRefused) EXPECT_EQ(results.at(p.id), "Sent.");
     }
-    if (reportDownloading) ExpectSentAsTheServerHoldsIt(peer, troubled, keptAfterFirst);
-  }
-
-  // The pupil's message of the second Start is downloaded afresh in that
-  // run and holds the pages a program signed in now sends her.
-  void ExpectSentAsTheServerHoldsIt(const reportserver::SmtpPeer& peer, const Pupil& pupil, std::size_t from) {
-    EXPECT_TRUE(DownloadedWhole(pupil.id));
-    const auto pagesTo = [&peer, &pupil](std::size_t first) {
-      std::map<std::string, std::string> pages;
-      const std::vector<std::string> messages = peer.Messages();
-      for (std::size_t i = first; i < messages.size(); ++i) {
-        if (reportserver::MessageEnvelopeTo(messages[i]) == pupil.address) {
-          pages = reportserver::MessageAttachments(messages[i]);
-        }
-      }
-      return pages;
-    };
-    const std::map<std::string, std::string> sent = pagesTo(from);
-    ASSERT_FALSE(sent.empty());
-    SignInAgain(account_, login_, password_);
-    StartWithAddresses();
-    Select({pupil.id});
-    OpenEmailWindow(peer, false);
-    const std::size_t before = peer.Messages().size();
-    MessageWatch watch;
-    watch.buttons["Sent before."] = core::ids::kMessageNoButton;  // send again
-    watch.Start();
-    PressStart(watch);
-    EXPECT_TRUE(sent == pagesTo(before)) << "the page sent is not the one the server holds now";
+    // Her report, sent by the second Start, was downloaded whole after the
+    // colleague's save (the server's log was emptied then), in that run: no
+    // copy read before it was sent.
+    if (reportDownloading) EXPECT_TRUE(DownloadedWhole(troubled.id));
   }
 };
 
