@@ -1,6 +1,7 @@
 #include "core/pupil_identity.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -60,9 +61,78 @@ constexpr TwoLetters kTwoLetters[] = {
     {0x1C7, "lj"}, {0x1C8, "lj"}, {0x1C9, "lj"}, {0x1CA, "nj"}, {0x1CB, "nj"}, {0x1CC, "nj"},
 };
 
+// The Greek and Cyrillic letters with an accent or a diaeresis, a breve, a
+// grave or a macron (as their canonical decompositions begin), and the
+// Greek final sigma, with the lower case base letter each is written with:
+// "Ά" and "ά" as "α", "Ё" and "ё" as "е", "Й" and "й" as "и" (written
+// decomposed, their marks are dropped as every combining mark is), "ς" as
+// "σ". Letters of their own that are no letter with a mark (Ґ, Ђ, Є, Ѕ, Ј,
+// Љ, Њ, Ћ, Џ) are kept.
+struct BaseOf {
+  char32_t letter;
+  char32_t base;
+};
+constexpr BaseOf kGreekCyrillicBases[] = {
+    {0x386, 0x3B1}, {0x388, 0x3B5}, {0x389, 0x3B7}, {0x38A, 0x3B9}, {0x38C, 0x3BF}, {0x38E, 0x3C5},  // Ά Έ Ή Ί Ό Ύ
+    {0x38F, 0x3C9}, {0x390, 0x3B9}, {0x3AA, 0x3B9}, {0x3AB, 0x3C5}, {0x3AC, 0x3B1}, {0x3AD, 0x3B5},  // Ώ ΐ Ϊ Ϋ ά έ
+    {0x3AE, 0x3B7}, {0x3AF, 0x3B9}, {0x3B0, 0x3C5}, {0x3C2, 0x3C3}, {0x3CA, 0x3B9}, {0x3CB, 0x3C5},  // ή ί ΰ ς ϊ ϋ
+    {0x3CC, 0x3BF}, {0x3CD, 0x3C5}, {0x3CE, 0x3C9}, {0x3D3, 0x3D2}, {0x3D4, 0x3D2},                  // ό ύ ώ ϓ ϔ
+    {0x400, 0x435}, {0x401, 0x435}, {0x403, 0x433}, {0x407, 0x456}, {0x40C, 0x43A}, {0x40D, 0x438},  // Ѐ Ё Ѓ Ї Ќ Ѝ
+    {0x40E, 0x443}, {0x419, 0x438}, {0x439, 0x438}, {0x450, 0x435}, {0x451, 0x435}, {0x453, 0x433},  // Ў Й й ѐ ё ѓ
+    {0x457, 0x456}, {0x45C, 0x43A}, {0x45D, 0x438}, {0x45E, 0x443}, {0x476, 0x475}, {0x477, 0x475},  // ї ќ ѝ ў Ѷ ѷ
+    {0x4C1, 0x436}, {0x4C2, 0x436}, {0x4D0, 0x430}, {0x4D1, 0x430}, {0x4D2, 0x430}, {0x4D3, 0x430},  // Ӂ ӂ Ӑ ӑ Ӓ ӓ
+    {0x4D6, 0x435}, {0x4D7, 0x435}, {0x4DA, 0x4D9}, {0x4DB, 0x4D9}, {0x4DC, 0x436}, {0x4DD, 0x436},  // Ӗ ӗ Ӛ ӛ Ӝ ӝ
+    {0x4DE, 0x437}, {0x4DF, 0x437}, {0x4E2, 0x438}, {0x4E3, 0x438}, {0x4E4, 0x438}, {0x4E5, 0x438},  // Ӟ ӟ Ӣ ӣ Ӥ ӥ
+    {0x4E6, 0x43E}, {0x4E7, 0x43E}, {0x4EA, 0x4E9}, {0x4EB, 0x4E9}, {0x4EC, 0x44D}, {0x4ED, 0x44D},  // Ӧ ӧ Ӫ ӫ Ӭ ӭ
+    {0x4EE, 0x443}, {0x4EF, 0x443}, {0x4F0, 0x443}, {0x4F1, 0x443}, {0x4F2, 0x443}, {0x4F3, 0x443},  // Ӯ ӯ Ӱ ӱ Ӳ ӳ
+    {0x4F4, 0x447}, {0x4F5, 0x447}, {0x4F8, 0x44B}, {0x4F9, 0x44B},                                  // Ӵ ӵ Ӹ ӹ
+};
+
+// The base letter of each letter of Greek Extended (U+1F00 to U+1FFF, the
+// polytonic accents and breathings), a row of 32 code points a line: 'a'
+// for α and each letter after it by its distance from α (e ε, g η, i ι,
+// o ο, q ρ, u υ, y ω); a blank where the code point is no letter with a
+// mark.
+constexpr std::string_view kGreekExtendedBases =
+    "aaaaaaaaaaaaaaaaeeeeee  eeeeee  "   // U+1F00
+    "ggggggggggggggggiiiiiiiiiiiiiiii"   // U+1F20
+    "oooooo  oooooo  uuuuuuuu u u u u"   // U+1F40
+    "yyyyyyyyyyyyyyyyaaeeggiioouuyy  "   // U+1F60
+    "aaaaaaaaaaaaaaaagggggggggggggggg"   // U+1F80
+    "yyyyyyyyyyyyyyyyaaaaa aaaaaaa   "   // U+1FA0
+    "  ggg ggeeggg   iiii  iiiiii    "   // U+1FC0
+    "uuuuqquuuuuuq     yyy yyooyyy   ";  // U+1FE0
+static_assert(kGreekExtendedBases.size() == 0x100);
+
+// The lower case of the Greek and Cyrillic capitals, whatever locale the
+// program runs in.
+char32_t GreekCyrillicLower(char32_t cp) {
+  if ((cp >= 0x391 && cp <= 0x3A9) || (cp >= 0x410 && cp <= 0x42F)) return cp + 0x20;  // Α..Ω, А..Я
+  if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;                                     // Ѐ..Џ
+  return cp;
+}
+
 // The code point's letters in a name key: "" for a mark dropped, else the
-// base letter(s) of a Latin letter or the letter in lower case.
+// base letter(s) of a Latin, Greek or Cyrillic letter or the letter in
+// lower case.
 void AppendFolded(std::string& key, char32_t cp) {
+  if (cp >= 0x1F00 && cp < 0x2000 && kGreekExtendedBases[cp - 0x1F00] != ' ') {
+    AppendUtf8(key, 0x3B1 + static_cast<char32_t>(kGreekExtendedBases[cp - 0x1F00] - 'a'));
+    return;
+  }
+  if (cp >= 0x386 && cp <= 0x4F9) {
+    const auto* const end = std::end(kGreekCyrillicBases);
+    const auto* found = std::lower_bound(std::begin(kGreekCyrillicBases), end, cp,
+                                         [](const BaseOf& b, char32_t c) { return b.letter < c; });
+    if (found != end && found->letter == cp) {
+      AppendUtf8(key, found->base);
+      return;
+    }
+    if (GreekCyrillicLower(cp) != cp) {
+      AppendUtf8(key, GreekCyrillicLower(cp));
+      return;
+    }
+  }
   char base = ' ';
   if (cp >= 0xC0 && cp < 0x250) base = kLatinBases[cp - 0xC0];
   else if (cp >= 0x1E00 && cp < 0x1F00) base = kLatinAdditionalBases[cp - 0x1E00];

@@ -13,7 +13,8 @@
 //   surname, the date of birth and the UPN; where neither side has a first
 //   name at all (no forename, no known-as name), two of those three.
 // Names are compared as people write them: letter case, blanks of every
-// kind, hyphens, apostrophes and the accents of Latin letters do not count.
+// kind, hyphens, apostrophes and the accents of Latin, Greek and Cyrillic
+// letters do not count.
 // A known-as name alone never makes two records one child, nor does a UPN
 // (a UPN mistyped or given to another child is what the assignment looks
 // for).
@@ -31,9 +32,12 @@ namespace core {
 // (IsWhiteSpaceCodePoint), hyphen and dash, apostrophe (straight or curly)
 // and combining mark dropped; each Latin letter as its base letter, written
 // precomposed or decomposed alike, and the letters that have none as they
-// are spelt without them ("Æ" "ae", "ß" "ss", "Ø" "o", "Ł" "l"). So "Zoë"
-// and "Zoe", "Mary-Ann" and "maryann", "O’Donnell" and "O'Donnell" are one
-// name.
+// are spelt without them ("Æ" "ae", "ß" "ss", "Ø" "o", "Ł" "l"); each Greek
+// and Cyrillic letter with a mark as its base letter too (tonos and
+// dialytika, the polytonic accents and breathings, "ё" as "е", "й" as "и"),
+// and the final sigma as sigma. So "Zoë"
+// and "Zoe", "Mary-Ann" and "maryann", "O’Donnell" and "O'Donnell",
+// "ΖΩΗ" and "Ζωή", "Алёна" and "АЛЕНА" are one name.
 std::string PersonNameKey(std::string_view name);
 
 // A pupil's record as the rule compares it: the names as PersonNameKey

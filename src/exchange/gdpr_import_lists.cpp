@@ -351,6 +351,9 @@ void GdprImportRun::ImportTeachers() {
     }
     if (found != nullptr) {
       if (found->email.empty() == false && sent.email.empty()) sent.email = found->email;
+      // The server takes a login in any case for one login: written in
+      // other capitals, it is this teacher's, kept as the server holds it.
+      if (Key(found->login) == Key(sent.login)) sent.login = found->login;
       expected.push_back(sent);
       if (SameTeacher(*found, sent)) continue;
       Line("  Updating: " + file.fullname);

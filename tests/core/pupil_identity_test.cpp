@@ -54,10 +54,48 @@ TEST(PupilIdentity, NamesAreComparedAsPeopleWriteThem) {
   EXPECT_EQ(core::PersonNameKey("\xD0\x94\xD0\x98\xD0\x9C\xD0\x90"), "\xD0\xB4\xD0\xB8\xD0\xBC\xD0\xB0");  // ДИМА
 }
 
-// Seeded: a name of Latin letters with accents, written each way a school's
-// lists write it (precomposed or decomposed, in either case, its parts
-// joined by nothing, a blank, a hyphen or an apostrophe of any kind), is
-// one name; its key is the name's plain letters.
+// Greek and Cyrillic names as schools write them: in capitals (where the
+// final sigma is a sigma), with their accents precomposed or decomposed,
+// or without them; "ё" as "е" and "й" as "и", as a name is often written
+// either way. Letters that carry no mark stay apart.
+TEST(PupilIdentity, GreekAndCyrillicNamesAreComparedAsPeopleWriteThem) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"Ζωή", "ΖΩΉ", "ΖΩΗ", "Ζωη\xCC\x81", "ζωη"},                        // tonos, decomposed
+      {"Νικόλαος", "ΝΙΚΌΛΑΟΣ", "ΝΙΚΟΛΑΟΣ", "Νικολαος"},                 // final sigma, capitals
+      {"Παπαδοπούλου", "ΠΑΠΑΔΟΠΟΎΛΟΥ", "Παπαδοπουλου"},
+      {"Ευδοξία", "ΕΥΔΟΞΊΑ", "Ευδοξι\xCC\x81" "α", "ευδοξια"},
+      {"Ϊάσων", "Ι\xCC\x88" "άσων", "Ιάσων", "ιασων"},                        // dialytika
+      {"Προϋπολογισμός", "ΠΡΟΫΠΟΛΟΓΙΣΜΌΣ", "Προυπολογισμος"},
+      {"Ἀθηνᾶ", "ἈΘΗΝᾹ", "Α\xCC\x93θηνα\xCD\x82", "Αθηνά", "ΑΘΗΝΑ"},              // polytonic
+      {"Алёна", "АЛЁНА", "Алена", "Але\xCC\x88на", "АЛЕНА"},                // ё, е ̈
+      {"Фёдоров", "ФЁДОРОВ", "Федоров"},
+      {"Андрей", "АНДРЕЙ", "Андреи\xCC\x86", "андреи"},                      // й, и ̆
+      {"Олексій-Їжак", "ОЛЕКСІЙ ЇЖАК", "Олексіи\xCC\x86 І\xCC\x88жак", "олексіиіжак"},  // Ukrainian ї
+      {"Ўрунбой", "ЎРУНБОЙ", "У\xCC\x86рунбои\xCC\x86", "урунбои"},                  // Uzbek ў
+      {"Ѓорѓи", "ЃОРЃИ", "Г\xCC\x81орг\xCC\x81и", "горги"},                        // Macedonian ѓ
+  };
+  for (const std::vector<std::string>& row : rows)
+    for (const std::string& spelling : row)
+      EXPECT_EQ(core::PersonNameKey(spelling), core::PersonNameKey(row.front())) << spelling << " / " << row.front();
+  // Letters of their own, and another vowel, are not taken for others.
+  EXPECT_NE(core::PersonNameKey("Ґалина"), core::PersonNameKey("Галина"));
+  EXPECT_NE(core::PersonNameKey("Єва"), core::PersonNameKey("Ева"));
+  EXPECT_NE(core::PersonNameKey("Ελένη"), core::PersonNameKey("Ελενα"));
+  EXPECT_NE(core::PersonNameKey("Юлия"), core::PersonNameKey("Юлиа"));
+  // Two records of one child, her name written once with its marks and
+  // once in capitals without them, are one child.
+  const core::PupilLikeness l =
+      core::ComparePupils(core::KeysOf(Pupil("", "Αθηνά", "", "Παπαδοπούλου", 40000)),
+                          core::KeysOf(Pupil("", "ΑΘΗΝΑ", "", "ΠΑΠΑΔΟΠΟΥΛΟΥ", 40000)));
+  EXPECT_TRUE(l.SameChild());
+  EXPECT_FALSE(l.differs);
+}
+
+// Seeded: a name of Latin, Greek and Cyrillic letters with accents,
+// written each way a school's lists write it (precomposed or decomposed, in
+// either case, its parts joined by nothing, a blank, a hyphen or an
+// apostrophe of any kind), is one name; its key is the name's plain
+// letters.
 TEST(PupilIdentity, EachSpellingOfANameIsOneName) {
   struct Letter {
     const char* precomposed;  // lower case
@@ -74,6 +112,12 @@ TEST(PupilIdentity, EachSpellingOfANameIsOneName) {
       {"\xE1\xBB\xB3", "\xE1\xBB\xB2", "y\xCC\x80", "y"},  {"\xC7\xA7", "\xC7\xA6", "g\xCC\x8C", "g"},
       {"\xC8\x99", "\xC8\x98", "s\xCC\xA6", "s"},          {"\xC8\x9B", "\xC8\x9A", "t\xCC\xA6", "t"},
       {"\xC5\xBA", "\xC5\xB9", "z\xCC\x81", "z"},          {"\xC3\xBC", "\xC3\x9C", "u\xCC\x88", "u"},
+      // Greek (tonos, dialytika, a breathing) and Cyrillic (ё, й, ї, ў).
+      {"\xCE\xAC", "\xCE\x86", "\xCE\xB1\xCC\x81", "\xCE\xB1"},  {"\xCE\xAE", "\xCE\x89", "\xCE\xB7\xCC\x81", "\xCE\xB7"},
+      {"\xCF\x8A", "\xCE\xAA", "\xCE\xB9\xCC\x88", "\xCE\xB9"},  {"\xCF\x8E", "\xCE\x8F", "\xCF\x89\xCC\x81", "\xCF\x89"},
+      {"\xE1\xBC\x80", "\xE1\xBC\x88", "\xCE\xB1\xCC\x93", "\xCE\xB1"},
+      {"\xD1\x91", "\xD0\x81", "\xD0\xB5\xCC\x88", "\xD0\xB5"},  {"\xD0\xB9", "\xD0\x99", "\xD0\xB8\xCC\x86", "\xD0\xB8"},
+      {"\xD1\x97", "\xD0\x87", "\xD1\x96\xCC\x88", "\xD1\x96"},  {"\xD1\x9E", "\xD0\x8E", "\xD1\x83\xCC\x86", "\xD1\x83"},
   };
   const char* joins[] = {"", " ", "-", "\xE2\x80\x90", "'", "\xE2\x80\x99", "\xC2\xA0"};
   const std::string plainLetters = "bdhklmnprt";

@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/documents_folder.h"
@@ -41,6 +42,7 @@
 #include "editor/editor_driving.h"
 #include "editor/report_editor.h"
 #include "editor/report_editor_events.h"
+#include "editor/shipped_colleague.h"
 #include "kit/message_window.h"
 #include "kit/progress_window.h"
 #include "kit/window_banner.h"
@@ -64,6 +66,7 @@
 #include "server/mail_sender.h"
 #include "support/command_output.h"
 #include "support/cups_queue.h"
+#include "support/protocol_values.h"
 #include "support/smtp_peer.h"
 #include "test_screen.h"
 #include "writing/editor_hooks.h"
@@ -957,6 +960,48 @@ class RtfRunTest : public OutputRunTest {
     LastRtfSource.clear();
   }
 
+  // The school's e-mail settings name the SMTP peer.
+  void MailThrough(const reportserver::SmtpPeer& peer) {
+    ASSERT_TRUE(server_.EditDetails({{"variables",
+                                      {{"smtpserver", "127.0.0.1"},
+                                       {"smtpport", std::to_string(peer.port())},
+                                       {"smtpssl", std::to_string(server::kMailStartTls)},
+                                       {"smtpuser", "teacher"},
+                                       {"smtpfrom", "office@school.example"}}}}));
+  }
+  // The administrator signed in afresh, Amelia shown and Rahim selected.
+  void SignInAsTheAdministrator() {
+    mainwindow_test::SignedInTest::SignInAgain(server_test::kAccount, server_test::kAdmin,
+                                               server_test::kAdminPassword);
+    InstallRecordingHooks();  // as the fixture's sign-in
+    writing::LastLoadedStudentId = -1;
+    core::Settings.OpenPdfAfterCreation = 0;
+    core::SchoolDetails.SmtpPassword = "s3cret";  // typed in the e-mail window, kept in memory only
+    Start();
+    Choose(1);
+    Select(4);
+  }
+
+  // Admin > E-Mail Documents, Start: the first time "Sure?" answered Yes,
+  // later "Sent before." answered No (send to all again); the messages the
+  // SMTP peer took meanwhile.
+  static std::vector<std::string> EmailTheSelected(const reportserver::SmtpPeer& peer, bool first) {
+    const std::size_t before = peer.Messages().size();
+    EXPECT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
+    RunWaitingEvents();
+    UserScript answers;
+    Answer(answers, {{first ? "Sure?" : "Sent before.", first ? core::ids::kMessageYesButton : core::ids::kMessageNoButton},
+                     {"Completed E-Mail.", core::ids::kMessageOkButton}});
+    EXPECT_TRUE(plat::test::ClickGadget(layouts::kEmailStartButton));
+    RunWaitingEvents();
+    EXPECT_TRUE(answers.Finished()) << layouts::EmailLogText;
+    plat::test::ClickGadget(layouts::kEmailExitButton);
+    RunWaitingEvents();
+    std::vector<std::string> messages = peer.Messages();
+    messages.erase(messages.begin(), messages.begin() + std::ptrdiff_t(before));
+    return messages;
+  }
+
   // The words of a document's body as unrtf reads it.
   std::vector<std::string> RtfWordsOf(const std::string& file) const {
     const std::string out =
@@ -1177,23 +1222,6 @@ std::vector<std::string> PagePictures(const std::string& file, const fs::path& s
   return pictures;
 }
 
-// The attachments of a message by file name, their Base64 text joined.
-std::map<std::string, std::string> Attachments(const std::string& message) {
-  std::map<std::string, std::string> found;
-  const std::string mark = "Content-Disposition: attachment; filename=\"";
-  for (std::size_t at = message.find(mark); at != std::string::npos; at = message.find(mark, at + 1)) {
-    const std::size_t nameEnd = message.find('"', at + mark.size());
-    const std::size_t start = message.find("\r\n\r\n", nameEnd);
-    const std::size_t end = message.find("\r\n--", start);
-    if (nameEnd == std::string::npos || start == std::string::npos || end == std::string::npos) break;
-    std::string data;
-    for (const char c : message.substr(start + 4, end - start - 4))
-      if (c != '\r' && c != '\n') data += c;
-    found[message.substr(at + mark.size(), nameEnd - at - mark.size())] = data;
-  }
-  return found;
-}
-
 // The administrator's program shows Amelia; then, on a colleague's
 // computer, her English text gains a sentence, her attendance changes (a
 // text of hers shows it) and her portrait is replaced. Each output of
@@ -1208,23 +1236,8 @@ TEST_F(RtfRunTest, EachOutputHoldsWhatAColleagueChangedAfterThePupilWasShown) {
   ASSERT_TRUE(server_.EditRecord("students", 1, {{"email", "parents.hartley@example.net"}}));
   ASSERT_TRUE(server_.EditRecord(
       "paragraphs", 2, {{"body", "[forename] is confident with fractions and attended [attended] sessions."}}));
-  ASSERT_TRUE(server_.EditDetails({{"variables",
-                                    {{"smtpserver", "127.0.0.1"},
-                                     {"smtpport", std::to_string(peer.port())},
-                                     {"smtpssl", std::to_string(server::kMailStartTls)},
-                                     {"smtpuser", "teacher"},
-                                     {"smtpfrom", "office@school.example"}}}}));
-  const auto signIn = [&] {
-    mainwindow_test::SignedInTest::SignInAgain(server_test::kAccount, server_test::kAdmin,
-                                               server_test::kAdminPassword);
-    InstallRecordingHooks();  // as the fixture's sign-in
-    writing::LastLoadedStudentId = -1;
-    core::Settings.OpenPdfAfterCreation = 0;
-    core::SchoolDetails.SmtpPassword = "s3cret";  // typed in the e-mail window, kept in memory only
-    Start();
-    Choose(1);
-    Select(4);
-  };
+  ASSERT_NO_FATAL_FAILURE(MailThrough(peer));
+  const auto signIn = [this] { SignInAsTheAdministrator(); };
 
   // What each output wrote: its files' page pictures or words, or the
   // messages' pages by address.
@@ -1276,25 +1289,13 @@ TEST_F(RtfRunTest, EachOutputHoldsWhatAColleagueChangedAfterThePupilWasShown) {
        }},
       {"e-mail",
        [&] {
-         const std::size_t before = peer.Messages().size();
-         EXPECT_TRUE(plat::test::ChooseMenuItem(kAdminMenu, kMenuEmailDocuments, kMainWindow));
-         RunWaitingEvents();
-         UserScript answers;
-         Answer(answers, {{firstEmail ? "Sure?" : "Sent before.",
-                           firstEmail ? core::ids::kMessageYesButton : core::ids::kMessageNoButton},
-                          {"Completed E-Mail.", core::ids::kMessageOkButton}});
-         firstEmail = false;
-         EXPECT_TRUE(plat::test::ClickGadget(layouts::kEmailStartButton));
-         RunWaitingEvents();
-         EXPECT_TRUE(answers.Finished());
-         plat::test::ClickGadget(layouts::kEmailExitButton);
-         RunWaitingEvents();
          Written written;
-         const std::vector<std::string> messages = peer.Messages();
-         for (std::size_t i = before; i < messages.size(); ++i) {
-           const std::size_t to = messages[i].find("X-Envelope-To: ");
-           const std::string address = messages[i].substr(to + 15, messages[i].find("\r\n", to) - to - 15);
-           for (const auto& [name, data] : Attachments(messages[i])) written[address].push_back(name + ":" + data);
+         const std::vector<std::string> messages = EmailTheSelected(peer, firstEmail);
+         firstEmail = false;
+         for (std::size_t i = 0; i < messages.size(); ++i) {
+           const std::string address = reportserver::MessageEnvelopeTo(messages[i]);
+           for (const auto& [name, data] : reportserver::MessageAttachments(messages[i]))
+             written[address].push_back(name + ":" + data);
          }
          EXPECT_EQ(written.size(), 2u) << layouts::EmailLogText;
          return written;
@@ -1335,6 +1336,84 @@ TEST_F(RtfRunTest, EachOutputHoldsWhatAColleagueChangedAfterThePupilWasShown) {
   for (const auto& [file, words] : sitting["Text to Word"])
     wordWritten = wordWritten || std::count(words.begin(), words.end(), kWord) == 1;
   EXPECT_TRUE(wordWritten);
+}
+
+// The administrator's program shows Amelia; then her form tutor, in a
+// second copy of the program on a computer of her own (the program as it
+// ships), clicks Amelia in her list, types a sentence after her English
+// with the keys and saves it through the server. The administrator, in the same
+// sitting, e-mails Amelia's and Rahim's reports and makes their PDF files:
+// Amelia's message and PDF differ from those made before the tutor's save,
+// and each is what a program signed in afresh writes.
+TEST_F(RtfRunTest, TheOutputsHoldWhatATeacherSavedInASecondCopyOfTheProgram) {
+  if (const std::string missing = editor_test::ShippedColleague::Missing(); !missing.empty()) GTEST_SKIP() << missing;
+  constexpr const char* kWord = "Zanzibarwise";
+  // Typed after her text, where the click leaves the caret.
+  const std::string sentence = std::string(" ") + kWord + " is the new word.";
+  const char* const amelia = "parents.hartley@example.net";
+  reportserver::SmtpPeer peer("starttls", 0, server_.CaFile().parent_path());
+  ASSERT_TRUE(peer.ready());
+  ASSERT_TRUE(server_.EditRecord("students", 1, {{"email", amelia}}));
+  ASSERT_NO_FATAL_FAILURE(MailThrough(peer));
+  const auto signIn = [this] { SignInAsTheAdministrator(); };
+  const auto englishHeld = [this] {
+    for (const reportserver::Json& p : server_.Records("paragraphs"))
+      if (p.value("student_id", 0LL) == 1 && p.value("subject_id", 0LL) == 1 && p.value("report_id", 0LL) == 2)
+        return reportserver::DecodeServerValue(p.value("body", std::string())).value_or("?");
+    return std::string();
+  };
+  // What the administrator's outputs hold of Amelia: her message's pages
+  // and the page pictures of her PDF file.
+  struct Written {
+    std::map<std::string, std::string> message;
+    std::vector<std::string> pages;
+  };
+  bool firstEmail = true;
+  const auto output = [&](const std::string& name) {
+    Written written;
+    for (const std::string& message : EmailTheSelected(peer, firstEmail))
+      if (reportserver::MessageEnvelopeTo(message) == amelia) written.message = reportserver::MessageAttachments(message);
+    firstEmail = false;
+    folder_ = data_.path() / name;
+    fs::create_directories(folder_);
+    ExportPdfOfTheSelected({{"Single PDF?", core::ids::kMessageNoButton},
+                            {"Change PDF filename?", core::ids::kMessageNoButton}});
+    for (const std::string& file : LastPdfFiles) {
+      if (fs::path(file).filename().string().find("Amelia") == std::string::npos) continue;
+      written.pages = PagePictures(file, folder_ / "pages");
+    }
+    EXPECT_FALSE(written.message.empty()) << layouts::EmailLogText;
+    EXPECT_FALSE(written.pages.empty()) << ::testing::PrintToString(LastPdfFiles);
+    return written;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  DrawReport();
+  ASSERT_EQ(englishHeld().find(kWord), std::string::npos);
+  const Written before = output("before");
+  {
+    // The tutor's own computer: her list begins with Rahim; Amelia is its
+    // third row.
+    editor_test::ShippedColleague tutor(server_, data_.path() / "tutor");
+    const std::string failed = tutor.SignIn("hwright", "Bl\xC3\xA5" "b\xC3\xA6r-7A", 4);
+    ASSERT_EQ(failed, "");
+    ASSERT_EQ(tutor.TypeAndSave(2, 1, sentence), "");
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (englishHeld().find(sentence) == std::string::npos && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(englishHeld().find(sentence), std::string::npos)
+        << "waited 30 s for the tutor's sentence to be saved; the server holds: " << englishHeld() << tutor.Logs();
+  }
+  // Her pages are no longer those written before the sentence came.
+  const Written sitting = output("sitting");
+  EXPECT_TRUE(sitting.message != before.message) << "the message sent after the tutor's save is the one before it";
+  EXPECT_TRUE(sitting.pages != before.pages) << "the PDF made after the tutor's save is the one before it";
+
+  // A program signed in afresh, with the same outputs for comparison.
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  const Written fresh = output("fresh");
+  EXPECT_TRUE(sitting.message == fresh.message) << "the message sent in the sitting is not what the server holds";
+  EXPECT_TRUE(sitting.pages == fresh.pages) << "the PDF made in the sitting is not what the server holds";
 }
 
 // The teacher types into Amelia's report and has not saved; a colleague

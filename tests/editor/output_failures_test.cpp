@@ -210,10 +210,8 @@ class OutputFailuresTest : public mainwindow_test::SignedInTest {
   static std::map<std::string, int> Delivered(const reportserver::SmtpPeer& peer) {
     std::map<std::string, int> delivered;
     for (const std::string& message : peer.Messages()) {
-      const std::size_t at = message.find("X-Envelope-To: ");
-      if (at == std::string::npos) continue;
-      const std::size_t end = message.find("\r\n", at);
-      ++delivered[message.substr(at + 15, end - at - 15)];
+      const std::string to = reportserver::MessageEnvelopeTo(message);
+      if (!to.empty()) ++delivered[to];
     }
     return delivered;
   }
@@ -438,7 +436,7 @@ TEST_F(EmailRunTable, WhatWasSentIsRememberedWhenTheProgramStartsAgain) {
 // not known, Exit answers at once, and the closing counts match the
 // SMTP server's mailbox. The pupil troubled is drawn from a seed.
 enum class Stopped { kExit, kKill, kDamagedRecord, kEmptiedRecord };
-enum class SendStep { kPictureDownloading, kConnecting, kAwaitingTheAnswer, kRefused };
+enum class SendStep { kPictureDownloading, kReportDownloading, kConnecting, kAwaitingTheAnswer, kRefused };
 
 // How long the troubled step is held (the report server's answer, the SMTP
 // server's greeting or answer), and the bound within which Exit ends the run.
@@ -475,17 +473,21 @@ class EmailInterruptedTable : public OutputFailuresTest {
     // A refusal leaves someone sent before it.
     const std::size_t first = c.step == SendStep::kRefused ? 1 : 0;
     std::size_t k = first + draw() % (pupils.size() - first);
-    // Amelia is the pupil with a portrait.
-    if (c.step == SendStep::kPictureDownloading) {
-      k = std::size_t(std::find_if(pupils.begin(), pupils.end(), [](const Pupil& p) { return p.id == 1; }) -
-                      pupils.begin());
-    }
+    const auto at = [&pupils](std::int32_t id) {
+      return std::size_t(std::find_if(pupils.begin(), pupils.end(), [id](const Pupil& p) { return p.id == id; }) -
+                         pupils.begin());
+    };
+    // Amelia is the pupil with a portrait; she and Ollie have texts in
+    // this period, for a colleague to change.
+    if (c.step == SendStep::kPictureDownloading) k = at(1);
+    if (c.step == SendStep::kReportDownloading) k = at(draw() % 2 == 0 ? 1 : 2);
     const Pupil& troubled = pupils[k];
     SCOPED_TRACE(troubled.name);
     const std::string number = std::to_string(k + 1);
     std::string fault;
     switch (c.step) {
-      case SendStep::kPictureDownloading: break;
+      case SendStep::kPictureDownloading:
+      case SendStep::kReportDownloading: break;
       case SendStep::kConnecting: fault = "mute:" + number; break;
       case SendStep::kAwaitingTheAnswer: fault = "hold:" + number; break;
       // The troubled pupil and every one after are refused: the last
@@ -500,10 +502,16 @@ class EmailInterruptedTable : public OutputFailuresTest {
     StartWithAddresses();
     OpenEmailWindow(peer);
     // The report server holds every request for the troubled pupil's
-    // portrait beyond the test: only Exit ends that wait.
-    const bool downloading = c.step == SendStep::kPictureDownloading;
-    const char* heldCommand = "downloadimage";
-    if (downloading) {
+    // portrait beyond the test, or for her report (fetched ahead of her turn
+    // too, a few pupils before) until the test ends the holds: only Exit
+    // ends that wait.
+    const bool reportDownloading = c.step == SendStep::kReportDownloading;
+    const bool downloading = c.step == SendStep::kPictureDownloading || reportDownloading;
+    const char* heldCommand = reportDownloading ? "downloaddocument" : "downloadimage";
+    if (reportDownloading) {
+      server_.AddFault(heldCommand,
+                       reportserver::Fault::Delay(300000).When("student", std::to_string(troubled.id)).Always());
+    } else if (downloading) {
       server_.AddFault(heldCommand, reportserver::Fault::Delay(kHeldSeconds * 1000).When("image", "3").Always());
     }
     // The pupils before the troubled one are done with: the run has gone on to her.
@@ -526,6 +534,17 @@ class EmailInterruptedTable : public OutputFailuresTest {
           return before() && layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 0 &&
                  std::any_of(asked.begin(), asked.end(),
                              [](const reportserver::LoggedRequest& r) { return r.fault == "delay"; });
+        }
+        case SendStep::kReportDownloading: {
+          // Her report asked for and held (fetched ahead, or asked in her
+          // turn), and the run in her turn waiting for it: the wait says so.
+          const std::vector<reportserver::LoggedRequest> asked = server_.RequestsFor(heldCommand);
+          return before() && layouts::EmailsSent.count({core::CurrentReportId, troubled.id}) == 0 &&
+                 std::any_of(asked.begin(), asked.end(),
+                             [](const reportserver::LoggedRequest& r) { return r.fault == "delay"; }) &&
+                 plat::IsWindow(core::ids::kInternetAccessWindow) &&
+                 !plat::IsWindowHidden(core::ids::kInternetAccessWindow) &&
+                 plat::GetGadgetText(core::ids::kProgressStepText).find("Loading document") != std::string::npos;
         }
         case SendStep::kConnecting:
           // Her connection taken by the SMTP server, which holds back its
@@ -589,6 +608,21 @@ class EmailInterruptedTable : public OutputFailuresTest {
     server_.ClearFaults();
     server_.EndHolds();
     const std::size_t keptAfterFirst = peer.Messages().size();
+    // Between the runs a colleague adds a sentence to the troubled pupil's
+    // text: her report is sent as the server holds it when sent.
+    if (reportDownloading) {
+      std::optional<long long> paragraph;
+      for (const reportserver::Json& p : server_.Records("paragraphs")) {
+        if (p.value("student_id", 0) == troubled.id && p.value("report_id", 0) == core::CurrentReportId) {
+          paragraph = p.value("id", 0LL);
+          break;
+        }
+      }
+      ASSERT_TRUE(paragraph.has_value());
+      ASSERT_TRUE(server_.EditRecord("paragraphs", *paragraph,
+                                     {{"body", "[forename] reads widely. Zanzibarwise is the new word."}}));
+      server_.ClearRequests();
+    }
     // The troubled pupil's message, kept by the server while its answer
     // never came: counted neither sent nor not sent.
     const std::size_t unanswered = c.step == SendStep::kAwaitingTheAnswer ? 1 : 0;
@@ -641,11 +675,21 @@ class EmailInterruptedTable : public OutputFailuresTest {
       if (heldBack) EXPECT_EQ(results.at(p.id).rfind("Not known if sent before", 0), 0u) << results.at(p.id);
       if (i >= k && c.step == SendStep::kRefused) EXPECT_EQ(results.at(p.id), "Sent.");
     }
+    // Her report, sent by the second Start, was downloaded whole after the
+    // colleague's save (the server's log was emptied then), in that run: no
+    // copy read before it was sent.
+    if (reportDownloading) EXPECT_TRUE(DownloadedWhole(troubled.id));
   }
 };
 
 TEST_F(EmailInterruptedTable, ExitWhileAPortraitIsDownloaded) {
   Play({"Exit, downloading the portrait", Stopped::kExit, SendStep::kPictureDownloading});
+}
+TEST_F(EmailInterruptedTable, ExitWhileAReportIsDownloaded) {
+  Play({"Exit, downloading the report", Stopped::kExit, SendStep::kReportDownloading});
+}
+TEST_F(EmailInterruptedTable, KillWhileAReportIsDownloaded) {
+  Play({"kill, downloading the report", Stopped::kKill, SendStep::kReportDownloading});
 }
 TEST_F(EmailInterruptedTable, ExitWhileConnecting) { Play({"Exit, connecting", Stopped::kExit, SendStep::kConnecting}); }
 TEST_F(EmailInterruptedTable, ExitWhileTheAnswerIsAwaited) {

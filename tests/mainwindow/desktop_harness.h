@@ -34,6 +34,7 @@
 #include "support/protocol_values.h"
 #include "support/report_server.h"
 #include "support/school.h"
+#include "support/spawned_child.h"
 #include "support/virtual_display.h"
 
 extern char** environ;
@@ -66,62 +67,7 @@ constexpr long long k7APupils[] = {4, 7, 1, 3, 5, 6, 2, 8};
 
 inline bool HaveTool(const std::string& tool) { return !CommandOutput("command -v " + tool).empty(); }
 
-// A child process with its own environment, its output going to a file;
-// ended (killed when it will not end) with the object.
-class Child {
- public:
-  // The program is looked for on the PATH; a descriptor of this process
-  // without FD_CLOEXEC stays open in the child.
-  Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        const fs::path& log) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env = environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      bool replaced = false;
-      for (const std::string& own : environment) replaced |= own.rfind(name + "=", 0) == 0;
-      if (!replaced) env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      reportserver::AwaitOrKillChild(pid_);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  bool started() const { return pid_ > 0 || ended_; }
-  pid_t pid() const { return pid_; }
-  // Whether the child still runs; once it has ended, `how()` says how.
-  bool Running() {
-    int status = 0;
-    if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return pid_ > 0;
-    pid_ = -1;
-    ended_ = true;
-    how_ = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
-                             : "ended by signal " + std::to_string(WTERMSIG(status));
-    return false;
-  }
-  const std::string& how() const { return how_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  std::string how_;
-};
+using Child = reportserver::SpawnedChild;
 
 // Waits until `done` holds, up to `seconds`, looking every `everyMs`.
 inline bool WaitFor(const std::function<bool()>& done, int seconds, int everyMs = 200) {
@@ -373,17 +319,7 @@ class ShippedProgram : public testing::Test {
   }
   // The first visible window whose title matches `name`; empty when none.
   std::string WindowNamed(const std::string& name) const {
-    // xdotool may print a warning line of its own (a window property it
-    // could not read) among the window numbers: only a number is a window.
-    const std::string out = XDo("search --onlyvisible --name '" + name + "' 2>/dev/null");
-    std::size_t from = 0;
-    while (from < out.size()) {
-      const std::size_t end = std::min(out.find('\n', from), out.size());
-      const std::string line = out.substr(from, end - from);
-      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
-      from = end + 1;
-    }
-    return {};
+    return reportserver::FirstWindowNumber(XDo("search --onlyvisible --name '" + name + "' 2>/dev/null"));
   }
 
   reportserver::ReportServer server_;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,5 +126,30 @@ class SmtpPeer {
   int port_ = 0;
   bool ready_ = false;
 };
+
+// The attachments of a kept message by file name, their Base64 text joined.
+inline std::map<std::string, std::string> MessageAttachments(const std::string& message) {
+  std::map<std::string, std::string> found;
+  const std::string mark = "Content-Disposition: attachment; filename=\"";
+  for (std::size_t at = message.find(mark); at != std::string::npos; at = message.find(mark, at + 1)) {
+    const std::size_t nameEnd = message.find('"', at + mark.size());
+    const std::size_t start = message.find("\r\n\r\n", nameEnd);
+    const std::size_t end = message.find("\r\n--", start);
+    if (nameEnd == std::string::npos || start == std::string::npos || end == std::string::npos) break;
+    std::string data;
+    for (const char c : message.substr(start + 4, end - start - 4))
+      if (c != '\r' && c != '\n') data += c;
+    found[message.substr(at + mark.size(), nameEnd - at - mark.size())] = data;
+  }
+  return found;
+}
+
+// The envelope's recipient of a kept message ("" when it names none).
+inline std::string MessageEnvelopeTo(const std::string& message) {
+  const std::size_t at = message.find("X-Envelope-To: ");
+  if (at == std::string::npos) return {};
+  const std::size_t end = message.find("\r\n", at);
+  return message.substr(at + 15, end == std::string::npos ? std::string::npos : end - at - 15);
+}
 
 }  // namespace reportserver

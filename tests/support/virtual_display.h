@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ inline std::string ReadDisplayNumber(int fd) {
   ::close(fd);
   const std::size_t end = number.find('\n');
   return end == std::string::npos ? std::string() : number.substr(0, end);
+}
+
+// The first window number among xdotool's output lines (xdotool may print
+// a warning line of its own, a window property it could not read, among
+// them: only a number is a window); empty when there is none.
+inline std::string FirstWindowNumber(const std::string& lines) {
+  std::size_t from = 0;
+  while (from < lines.size()) {
+    const std::size_t end = std::min(lines.find('\n', from), lines.size());
+    const std::string line = lines.substr(from, end - from);
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return line;
+    from = end + 1;
+  }
+  return {};
 }
 
 }  // namespace reportserver

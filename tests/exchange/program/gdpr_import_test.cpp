@@ -543,6 +543,44 @@ TEST_F(GdprImportRun, ImportingTheSameFileTwiceSendsNothingTheSecondTime) {
   EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
 }
 
+// The server takes a login in any case for one login: a teacher whose
+// login the file writes in other capitals than the account holds it is that
+// teacher, under the username the server holds, whichever side has the
+// capitals. No second teacher is made, nothing is sent for her and nothing
+// is told as failed.
+TEST_F(GdprImportRun, ATeachersLoginInOtherCapitalsIsThatTeacher) {
+  const std::filesystem::path file = WriteFile("brookfield.gdpr", SampleSchoolFile(seed_));
+  Import(file);
+  ASSERT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(log_);
+  const std::size_t teachers = Records("users").size();
+  const auto setLogin = [](std::vector<Json>& users, const char* from, const char* to) {
+    for (Json& u : users)
+      if (Text(u, "login") == from) u["login"] = to;
+  };
+  struct Way {
+    const char* name;
+    const char* inFile;
+    const char* held;  // by the account
+  };
+  for (const Way& way : {Way{"capitals in the file", "HWright", "hwright"},
+                         Way{"capitals on the server", "hwright", "HWRIGHT"}}) {
+    SCOPED_TRACE(way.name);
+    reportserver::School school = seed_;
+    setLogin(school.List("users"), "hwright", way.inFile);
+    server_.Mutate([&](reportserver::School& held) { setLogin(held.List("users"), "hwright", way.held); });
+    server_.ClearRequests();
+    messages_.texts.clear();
+    Import(WriteFile("brookfield.gdpr", SampleSchoolFile(school)));
+    EXPECT_TRUE(messages_.Saw("Completed importing GDPR data.")) << ::testing::PrintToString(messages_.texts);
+    EXPECT_FALSE(messages_.Saw("failure")) << ::testing::PrintToString(messages_.texts);
+    EXPECT_EQ(exchange_test::ChangingRequests(server_.Requests()), std::vector<std::string>{});
+    std::vector<std::string> logins;
+    for (const Json& u : Records("users")) logins.push_back(Text(u, "login"));
+    EXPECT_EQ(logins.size(), teachers) << ::testing::PrintToString(logins);
+    EXPECT_EQ(std::count(logins.begin(), logins.end(), std::string(way.held)), 1) << ::testing::PrintToString(logins);
+  }
+}
+
 // A list the import cannot download when its step starts is not compared
 // against what the program held before, and a student the server took but
 // does not hold afterwards is not taken as restored: each is a failure.
