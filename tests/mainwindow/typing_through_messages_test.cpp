@@ -298,8 +298,12 @@ class ShippedProgramTypingThroughMessages : public ShippedProgram {
       const auto answeredOnServer = std::chrono::system_clock::now();
       char seconds[16];
       std::snprintf(seconds, sizeof seconds, "%.3f", row.clickAfterMs / 1000.0);
-      XDo("mousemove --window " + message + " " + std::to_string(kMessageLastButtonX - kMessageButtonStep) + " " +
-          std::to_string(height - kMessageButtonsFromBottom) + " sleep " + seconds + " click 1");
+      // The pointer goes onto Yes again as she clicks: the desktop may still
+      // place the window it has just shown while her hand rests on it.
+      const std::string onYes = "mousemove --window " + message + " " +
+                                std::to_string(kMessageLastButtonX - kMessageButtonStep) + " " +
+                                std::to_string(height - kMessageButtonsFromBottom);
+      XDo(onYes + " sleep " + seconds + " " + onYes + " click 1");
       if (!WaitFor([&] { return watch.GoneAt().has_value(); }, 10, 20))
         note("the click on Yes did not answer the question");
       else if (*watch.GoneAt() < answered)
@@ -317,12 +321,7 @@ class ShippedProgramTypingThroughMessages : public ShippedProgram {
 // The seeded table. A row whose message came up only after its last key is
 // played again (its keys stay in the text), up to three times in all; a row
 // never played as meant fails the table.
-// Left out of the default run (--gtest_also_run_disabled_tests plays it)
-// while keys typed just after a message of a save is answered can still be
-// lost, the saves after them then sending the text as it stood before
-// (VELTRANO_TEST_SEED=531129708, row 27, and 1528331445, row 12, in about
-// one run in four).
-TEST_F(ShippedProgramTypingThroughMessages, DISABLED_NoKeyAnswersAMessageOrQuestionAndEveryKeyReachesTheReport) {
+TEST_F(ShippedProgramTypingThroughMessages, NoKeyAnswersAMessageOrQuestionAndEveryKeyReachesTheReport) {
   SKIP_WITHOUT("openbox");
   constexpr int kRows = 30;
   constexpr int kTries = 3;
