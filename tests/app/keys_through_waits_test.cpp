@@ -540,9 +540,9 @@ class AiRewriteThroughWaits : public KeysThroughWaits {
     chat_.SetKey(kAiKey);
     // The school's AI key, and no assessment labels: the margin shows the AI button.
     ASSERT_TRUE(server_->EditDetails({{"variables", {{"openaikey", kAiKey}, {"assessment", "0"}}}}));
-    WriteBytes(DataFolder("veltrano") / "proxy.txt", "\xEF\xBB\xBF\r\nServerAddress = " + server_->BaseUrl() +
-                                                          "\r\nCaFile = " + server_->CaFile().string() +
-                                                          "\r\nAiAddress = " + chat_.Address() + "\r\n");
+    mainwindow_test::WriteBytes(DataFolder("veltrano") / "proxy.txt",
+                                "\xEF\xBB\xBF\r\nServerAddress = " + server_->BaseUrl() + "\r\nCaFile = " +
+                                    server_->CaFile().string() + "\r\nAiAddress = " + chat_.Address() + "\r\n");
     const reportserver::Json stored = server_->Record("paragraphs", kOliversEnglish);
     oliversText_ = reportserver::DecodeServerValue(stored.value("body", std::string())).value_or("");
   }

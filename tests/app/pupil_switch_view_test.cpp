@@ -25,6 +25,7 @@ using mainwindow_test::MainWindowIdle;
 using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
+using mainwindow_test::WriteBytes;
 
 // Pupils of the sample school and their forms' layouts.
 constexpr std::int32_t kAmelia = 1;   // 7A, "Year 7 full report" (portrait, several pages)
