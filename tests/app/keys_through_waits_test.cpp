@@ -46,6 +46,7 @@ using mainwindow_test::ProgramTest;
 using mainwindow_test::ReportShown;
 using mainwindow_test::UserScript;
 using mainwindow_test::WaitWindowShown;
+using mainwindow_test::WriteBytes;
 using plat::Key;
 using plat::Modifier;
 using reportserver::ChatAnswer;
