@@ -224,7 +224,9 @@ class ClicksThatGiveNoCommand : public mainwindow_test::AmeliasEnglishTest {
                   if (aside == Aside::kRightClickIntoEnglish) plat::SetActiveGadget(ids::kFormCombo);
                   else mainwindow_test::ClickPupil(1);
                 })
-          .Then([] { return ReportShown(1); },
+          // Her report opened again by the click on her name, and the words
+          // typed before it kept, before she saves.
+          .Then([] { return MainWindowIdle() && ReportShown(1); },
                 [this, wait] {
                   if (wait == Wait::kHeldSave) server_->AddFault("saveparagraph", Fault::Delay(1500));
                   if (wait == Wait::kMessage) server_->AddFault("saveparagraph", Fault::Drop());
