@@ -128,7 +128,7 @@ class ShippedProgramClicks : public ShippedProgram {
     }
   }
 
-  void Click(Kind kind, Target target, int listed) const {
+  void Click(Kind kind, Target target, int listed, bool waiting) const {
     Point p;
     switch (target) {
       case Target::kReportBox: p = kWithinEnglish; break;
@@ -141,7 +141,17 @@ class ShippedProgramClicks : public ShippedProgram {
     }
     switch (kind) {
       case Kind::kLeft: XDo(At(p) + " click 1"); break;
-      case Kind::kRight: XDo(At(p) + " click 3"); break;
+      case Kind::kRight: {
+        const std::size_t shown = ShownWindows().size();
+        XDo(At(p) + " click 3");
+        // A menu the click opens she shuts before she types; during a wait
+        // it opens once the wait is over, after the keys typed meanwhile.
+        if (!waiting && WaitFor([&] { return ShownWindows().size() > shown; }, 2, 50)) {
+          XDo("key Escape");
+          AwaitProgram("the menu gone", [&] { return ShownWindows().size() <= shown; }, 20, 50);
+        }
+        break;
+      }
       case Kind::kDouble: XDo(At(p) + " click --repeat 2 --delay 80 1"); break;
       case Kind::kDrag:
         XDo(At(p) + " mousedown 1 sleep 0.1 " + At({p.x + 20, p.y}) + " sleep 0.1 " + At({p.x + 40, p.y}) +
@@ -229,7 +239,7 @@ class ShippedProgramClicks : public ShippedProgram {
         asMeant = false;
       if (wait == Wait::kMessage && !WaitFor([&] { return MessageUp(); }, 30, 20)) asMeant = false;
       // The click, then the teacher's typing.
-      Click(row.kind, row.target, listed);
+      Click(row.kind, row.target, listed, wait != Wait::kNone);
       const std::string typed = Typed(r);
       XDo("type " + typed);
       if (wait == Wait::kHeldSave) {
