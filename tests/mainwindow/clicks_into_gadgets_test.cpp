@@ -284,12 +284,10 @@ class ShippedProgramClicks : public ShippedProgram {
   }
 };
 
-// Not in the default run: about five minutes under the sanitizers on a busy
-// machine, and the program does not yet meet every row: after some clicks
-// (a right click into a report box with the keyboard in a list, a drag off
-// the Next arrow with the keyboard in the pupil list, a drag on the Report
-// list with the keyboard in the search field) the keys typed go elsewhere
-// during a wait than with none. Run it with
+// Not in the default run: three to four minutes under the sanitizers on a busy
+// machine, and the program does not yet meet every row: after a drag on
+// the Report list with the keyboard in the search field the keys typed go
+// into the report with no wait and nowhere during a wait. Run it with
 // --gtest_also_run_disabled_tests --gtest_filter='ShippedProgramClicks.*'.
 TEST_F(ShippedProgramClicks, DISABLED_EveryClickDuringAWaitEndsAsWithNoWait) {
   SKIP_WITHOUT("openbox");
