@@ -1,6 +1,7 @@
 #include "mainwindow/toolbars.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/personal_settings.h"
 #include "core/text_util.h"
@@ -413,6 +414,9 @@ ToolbarAction HandleToolbarEvent(const plat::Event& event) {
     case T::kMouseLeave:
       PaintToolbar(*bar, 0, false);
       return action;
+    case T::kLeftButtonDown:
+      bar->pressed = ToolbarButtonAt(*bar, event.x);
+      return action;
     case T::kMouseMove:
     case T::kLeftClick:
       break;
@@ -422,7 +426,11 @@ ToolbarAction HandleToolbarEvent(const plat::Event& event) {
   const int hovered = ToolbarButtonAt(*bar, event.x);
   SetCanvasTooltip(*bar, hovered);
   PaintToolbar(*bar, hovered, false);
-  if (event.type != T::kLeftClick || hovered == 0) return action;
+  if (event.type != T::kLeftClick) return action;
+  // As a desktop's button: a button acts when the left button goes down and
+  // up on it; a drag begun on one button and let go elsewhere does nothing.
+  const int pressed = std::exchange(bar->pressed, 0);
+  if (hovered == 0 || hovered != pressed) return action;
   const ToolbarButton& b = bar->buttons[static_cast<std::size_t>(hovered - 1)];
   if (b.greyed != 0 && !b.greyedReason.empty()) {
     core::ShowClickOkMessage(b.greyedReason);

@@ -43,6 +43,7 @@ struct Toolbar {
   std::vector<ToolbarButton> buttons;
   int lastWidth = -1, lastHeight = -1, lastHovered = 0;
   std::string lastTooltip;
+  int pressed = 0;  // the button the left button went down on (1-based), 0 none
 };
 
 inline Toolbar MainToolbarButtons{4, true, {}, -1, -1, 0, {}};

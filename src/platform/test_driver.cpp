@@ -431,6 +431,16 @@ bool CloseWindowBox(int window) {
   return true;
 }
 
+bool ShutPopupMenu() {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (popup == nullptr) return false;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(popup, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(popup, &release);
+  return true;
+}
+
 bool DragWindowCorner(int window, int w, int h) {
   QWidget* widget = WindowWidgetOf(window);
   if (widget == nullptr || !widget->isVisible() || w <= 0 || h <= 0) return false;

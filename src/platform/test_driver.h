@@ -75,6 +75,8 @@ bool CanvasWheel(int gadget, int x, int y, int notches);
 bool ChooseMenuItem(int menu, int item, int window = -1);
 // The user clicks a window's close box.
 bool CloseWindowBox(int window);
+// Escape pressed on the popup menu shown, as a person shuts it; false when none is shown.
+bool ShutPopupMenu();
 // The user drags a window's lower right corner until its inside measures w
 // by h: the desktop sizes the window, which then tells the program.
 bool DragWindowCorner(int window, int w, int h);

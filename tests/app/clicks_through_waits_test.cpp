@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -183,6 +184,128 @@ TEST_F(ClicksThroughWaits, EachClickIsDoneInItsTurnAndTheKeysFollowIt) {
         EXPECT_EQ(seen[r], plain[r]) << NameOf(start) << ", " << NameOf(click);
         ++r;
       }
+  }
+  EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
+}
+
+// Clicks a desktop gives no command: a right click into Amelia's English
+// with the keyboard in the Form list (the box's menu shut again before the
+// keys), and a drag begun on the Next arrow and let go beside it with the
+// keyboard in the pupil list. As on a desktop the right click puts the
+// keyboard in her English at the point clicked, and the drag does nothing:
+// the keys go where they go with no click at all. During a held save and
+// under a cut save's message each ends as with no wait.
+enum class Aside { kRightClickIntoEnglish, kDragOffNext, kNoClick };
+
+const char* NameOf(Aside a) {
+  switch (a) {
+    case Aside::kRightClickIntoEnglish: return "keyboard in the Form list, right click into her English";
+    case Aside::kDragOffNext: return "keyboard in the pupil list, drag from the Next arrow to beside it";
+    case Aside::kNoClick: return "keyboard in the pupil list, no click";
+  }
+  return "?";
+}
+
+class ClicksThatGiveNoCommand : public mainwindow_test::AmeliasEnglishTest {
+ protected:
+  std::vector<std::string> Run(Wait wait, std::vector<std::string>& notes) {
+    std::vector<std::string> outcomes;
+    UserScript script;
+    for (const Aside aside : {Aside::kRightClickIntoEnglish, Aside::kDragOffNext, Aside::kNoClick}) {
+      const std::string row = NameOf(aside);
+      auto english = std::make_shared<int>(0);
+      script.Then(MainWindowIdle, [] { mainwindow_test::ClickPupil(1); })
+          .Then([] { return ReportShown(1); },
+                [] { ASSERT_TRUE(plat::test::ClickGadget(mainwindow_test::FirstEditableTitle()->canvas)); })
+          .Then(Editing,
+                [aside, english] {
+                  PressText(" A1");
+                  *english = mainwindow::ActiveWriterBox()->canvas;
+                  if (aside == Aside::kRightClickIntoEnglish) plat::SetActiveGadget(ids::kFormCombo);
+                  else mainwindow_test::ClickPupil(1);
+                })
+          // Her report opened again by the click on her name, and the words
+          // typed before it kept, before she saves.
+          .Then([] { return MainWindowIdle() && ReportShown(1); },
+                [this, wait] {
+                  if (wait == Wait::kHeldSave) server_->AddFault("saveparagraph", Fault::Delay(1500));
+                  if (wait == Wait::kMessage) server_->AddFault("saveparagraph", Fault::Drop());
+                  if (wait != Wait::kNone) ClickSaveButton();
+                })
+          .Then(wait == Wait::kHeldSave ? WaitWindowShown
+                : wait == Wait::kMessage ? MessageShown
+                                         : MainWindowIdle,
+                [wait, aside, row, english, &notes] {
+                  if (aside == Aside::kRightClickIntoEnglish) {
+                    const int x = plat::GadgetWidth(*english) / 2;
+                    const int y = plat::GadgetHeight(*english) / 2;
+                    for (auto action : {MouseAction::kMove, MouseAction::kRightDown, MouseAction::kRightUp})
+                      ASSERT_TRUE(plat::test::CanvasMouse(*english, action, x, y));
+                  }
+                  if (aside == Aside::kDragOffNext) {
+                    int x = -1;
+                    for (const mainwindow::ToolbarButton& b : mainwindow::StudentToolbarButtons.buttons)
+                      if (b.name == "Next") x = (b.left + b.right) / 2;
+                    ASSERT_GT(x, 0);
+                    const int canvas = ids::kStudentToolbar;
+                    const int y = plat::GadgetHeight(canvas) / 2;
+                    ASSERT_TRUE(plat::test::CanvasMouse(canvas, MouseAction::kMove, x, y));
+                    ASSERT_TRUE(plat::test::CanvasMouse(canvas, MouseAction::kLeftDown, x, y));
+                    for (const int dx : {10, 20, 40}) {
+                      const plat::test::MouseAction move = MouseAction::kMove;
+                      ASSERT_TRUE(plat::test::CanvasMouse(canvas, move, x + dx, y));
+                    }
+                    ASSERT_TRUE(plat::test::CanvasMouse(canvas, MouseAction::kLeftUp, x + 40, y));
+                  }
+                  if (wait == Wait::kNone) return;  // typed once the click is done
+                  PressText(" Z9");
+                  const bool waiting = wait == Wait::kHeldSave ? WaitWindowShown() : MessageShown();
+                  if (!waiting) notes.push_back(row + ": the wait was over before the keys");
+                });
+      if (wait == Wait::kNone)
+        script.Then(MainWindowIdle, [] {
+          plat::test::ShutPopupMenu();  // the box's menu, shut before she types
+          PressText(" Z9");
+        });
+      if (wait == Wait::kMessage)
+        script.Then([] { return !MessageShown() || MessageTakesKeys(); },
+                    [row, &notes] {
+                      if (!MessageShown()) notes.push_back(row + ": the keys or the click answered the message");
+                      else ASSERT_TRUE(plat::test::PressKeyboardKey(plat::Key::kReturn));
+                    });
+      script.Then([] { return MainWindowIdle() && !writing::WriterBoxList.empty(); },
+                  [english, &outcomes] {
+                    plat::test::ShutPopupMenu();
+                    const writing::WriterBox* box = mainwindow::ActiveWriterBox();
+                    const bool keyboardInIt = box != nullptr && plat::ActiveGadget() == box->canvas;
+                    outcomes.push_back(Outcome() + (keyboardInIt ? ", the keyboard in that box" : ""));
+                  });
+    }
+    script.Then(MainWindowIdle, [] { plat::test::CloseWindowBox(ids::kMainWindow); });
+    RunScript(script);
+    ForgetRun();
+    RestoreAmeliasEnglish();
+    return outcomes;
+  }
+};
+
+TEST_F(ClicksThatGiveNoCommand, EndAsOnADesktopWithAndWithoutAWait) {
+  std::vector<std::string> notes;
+  const std::vector<std::string> plain = Run(Wait::kNone, notes);
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_NE(plain[0].find("after the keys"), std::string::npos) << NameOf(Aside::kRightClickIntoEnglish) << ": "
+                                                                 << plain[0];
+  EXPECT_NE(plain[0].find("the keyboard in that box"), std::string::npos) << plain[0];
+  EXPECT_EQ(plain[1], plain[2]) << "a drag off the Next arrow does as no click";
+  for (const Wait wait : {Wait::kHeldSave, Wait::kMessage}) {
+    SCOPED_TRACE(NameOf(wait));
+    const std::vector<std::string> seen = Run(wait, notes);
+    ASSERT_EQ(seen.size(), plain.size());
+    std::size_t r = 0;
+    for (const Aside aside : {Aside::kRightClickIntoEnglish, Aside::kDragOffNext, Aside::kNoClick}) {
+      EXPECT_EQ(seen[r], plain[r]) << NameOf(aside);
+      ++r;
+    }
   }
   EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
 }

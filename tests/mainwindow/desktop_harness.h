@@ -224,6 +224,16 @@ class ShippedProgram : public testing::Test {
     main_ = main;
   }
 
+  // A fresh start for a table played again: the program ended, its data
+  // folder gone, the report server started again with the seed school.
+  void RestartServer() {
+    program_.reset();
+    fs::remove_all(root_ / "data");
+    server_.Stop();
+    std::string error;
+    ASSERT_TRUE(server_.Start(reportserver::SeedSchoolOptions(), &error)) << error;
+  }
+
   // The last part of each log the test's children write, for a failure's
   // message.
   std::string Logs() const {
