@@ -186,6 +186,11 @@ void DeleteForms() {
   if (answer != core::MessageAnswer::kNo) return;
   if (!core::ConfirmAction(Worded("delete " + std::to_string(n) + " [form] (NOT RECOMMENDED)"), kIconDeleteForm))
     return;
+  // The pupils as the server holds them now: another administrator may have
+  // put one in a form the list read empty.
+  core::ShowProgressStep(Worded("Downloading latest [students] list"), 1);
+  server::DownloadStudents(core::AccountCode, core::LoginUsername, core::LoginPassword, kFormsStatusBar, 1);
+  core::ShowProgressStep("");
   for (std::int32_t id : ids) {
     if (!FreeOfDocuments(DocumentUse::kForm, id, Worded("Unable to delete [form]"))) continue;
     if (!FreeOfStudents(id)) continue;

@@ -89,6 +89,12 @@ void OpenCurrentTeacher(bool lockUsername, bool tellNothingSelected) {
   // it now, not as the list read it: a teacher may have changed her name or
   // e-mail meanwhile.
   ReloadTeachers();
+  // Deleted meanwhile: the editor would open blank, and its Ok would send the
+  // change for the teacher edited before.
+  if (TeacherById(id) == nullptr) {
+    core::ShowWarningMessage("Unable to edit teacher.\x1bThe teacher has been deleted meanwhile.");
+    return;
+  }
   OpenTeacherEditor(core::LoginUsername, core::LoginPassword, id, core::AccountCode, lockUsername, kTeachersWindow);
 }
 

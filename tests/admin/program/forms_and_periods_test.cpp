@@ -246,6 +246,29 @@ TEST_F(FormsAndPeriods, DeleteHidesOrDeletesAndKeepsFormsThatDocumentsUse) {
   EXPECT_GE(Row(kFormsList, "7A"), 0);
 }
 
+// A pupil another administrator put in a form while the Forms window showed
+// it empty: the form is not deleted, its pupil would belong to no form.
+TEST_F(FormsAndPeriods, DeleteKeepsAFormGivenAPupilMeanwhile) {
+  Menu(mainwindow::ids::kMenuForms);
+  Click(kFormsAddButton);
+  Type(kFormNameField, "9Z");
+  messages_.Answer(kNoButton);
+  Click(kFormOkButton);
+  const core::FormRecord* form = core::FormList.FindKeep([](const core::FormRecord& f) { return f.name == "9Z"; });
+  ASSERT_NE(form, nullptr);
+  ASSERT_GT(server_.AddRecord("students", {{"upn", "K823100000999"}, {"forename", "Zara"}, {"surname", "Quinn"},
+                                           {"dob", "2012-03-04"}, {"gender", 2}, {"form_id", form->id}}),
+            0);
+
+  Select(kFormsList, {"9Z"});
+  messages_.Answer(kNoButton);   // delete
+  messages_.Answer(kYesButton);  // confirmed
+  Click(kFormsDeleteButton);
+  EXPECT_TRUE(messages_.Saw("is in it: move them to another"));
+  EXPECT_TRUE(Sent("deleteform").empty());
+  EXPECT_GE(Row(kFormsList, "9Z"), 0);
+}
+
 // Tidy hides the forms without students (the new one) and leaves the others.
 TEST_F(FormsAndPeriods, TidyHidesTheFormsWithoutStudentsAndReportsFailedHidesOnce) {
   Menu(mainwindow::ids::kMenuForms);

@@ -303,6 +303,38 @@ TEST_F(TeachersRun, EditShowsAndSendsTheRecordAsTheServerHoldsItNow) {
   EXPECT_EQ(SentMember(sent[0], "access"), "8B,9C|8B");
 }
 
+// A teacher another administrator deleted while the list showed her: Edit
+// reads the teachers again and finds her gone. Whatever the editor then
+// shows, its Ok never sends the change for another teacher (the one edited
+// before).
+TEST_F(TeachersRun, EditOfATeacherDeletedMeanwhileNeverChangesAnother) {
+  OpenFromTheMenu();
+  ClickRow(Row("dokafor"));
+  Click(kTeachersEditButton);
+  ASSERT_TRUE(Shown(kTeacherEditWindow));
+  Click(kTeacherOkButton);
+  ASSERT_EQ(Sent("updateuser").size(), 1u);
+  ASSERT_FALSE(Shown(kTeacherEditWindow));
+
+  server_.Mutate([](reportserver::School& school) {
+    auto& users = school.List("users");
+    std::erase_if(users, [](const reportserver::Json& u) { return u.value("login", "") == "tbrennan"; });
+    school.BumpStamp("users");
+  });
+  ClickRow(Row("tbrennan"));
+  Click(kTeachersEditButton);
+  if (Shown(kTeacherEditWindow)) {
+    TypeOver(kTeacherNameField, "Tom Brennan");
+    TypeOver(kTeacherUsernameField, "tomb");
+    Click(kTeacherOkButton);
+  }
+  const auto sent = Sent("updateuser");
+  for (std::size_t i = 1; i < sent.size(); ++i) EXPECT_NE(SentMember(sent[i], "new"), "dokafor") << sent[i].raw_body;
+  ASSERT_NE(TeacherWithLogin("dokafor"), nullptr);
+  EXPECT_TRUE(messages_.Saw("The teacher has been deleted meanwhile."));
+  EXPECT_EQ(Row("tbrennan"), -1);
+}
+
 TEST_F(TeachersRun, DeleteRemovesTheSelectedTeachersButNeverTheAdministrator) {
   OpenFromTheMenu();
   ClickRow(Row("brookfield"));
