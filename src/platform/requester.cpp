@@ -43,7 +43,7 @@ RequesterState& State() {
 std::optional<QueuedAnswer> Answer(const char* kind, std::string_view title, std::string_view text, unsigned flags,
                                    bool& cancel) {
   auto& state = State();
-  test::RequesterRecord record{kind, std::string(title), std::string(text), flags, false};
+  test::RequesterRecord record{kind, std::string(title), std::string(text), flags, false, {}};
   std::optional<QueuedAnswer> found;
   for (auto it = state.answers.begin(); it != state.answers.end(); ++it) {
     if (it->kind == kind) {
@@ -60,14 +60,16 @@ std::optional<QueuedAnswer> Answer(const char* kind, std::string_view title, std
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
-// "Name|*.a;*.b|Other|*.c" -> "Name (*.a *.b);;Other (*.c)".
+// "Name|*.a;*.b|Other|*.c" -> "Name (*.a *.b);;Other (*.c)"; a name that
+// already shows its patterns ("Zip (*.zip)|*.zip") is taken as it stands.
 QStringList QtFilters(std::string_view patterns) {
   QStringList parts = Q(patterns).split(QLatin1Char('|'));
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString globs = parts[i + 1];
     globs.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], globs);
+    const QString shown = QStringLiteral("(%1)").arg(globs);
+    filters << (parts[i].trimmed().endsWith(shown) ? parts[i] : QStringLiteral("%1 %2").arg(parts[i], shown));
   }
   if (filters.isEmpty() && !parts.isEmpty() && !parts.front().isEmpty())
     filters << QStringLiteral("(%1)").arg(parts.front());
@@ -77,7 +79,10 @@ QStringList QtFilters(std::string_view patterns) {
 std::string FileRequester(const char* kind, std::string_view title, std::string_view defaultFile,
                           std::string_view patterns, int patternIndex, bool save) {
   bool cancel = false;
-  if (auto answer = Answer(kind, title, defaultFile, 0, cancel)) {
+  const QStringList filters = QtFilters(patterns);
+  const auto answer = Answer(kind, title, defaultFile, 0, cancel);
+  for (const QString& filter : filters) State().log.back().types.push_back(U(filter));
+  if (answer) {
     State().selectedPattern = answer->value;
     return answer->text;
   }
@@ -85,7 +90,6 @@ std::string FileRequester(const char* kind, std::string_view title, std::string_
   QFileDialog dialog(DialogParent(), Q(title), Q(defaultFile));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  const QStringList filters = QtFilters(patterns);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(std::clamp(patternIndex, 0, static_cast<int>(filters.size()) - 1)));

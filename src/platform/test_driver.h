@@ -121,6 +121,7 @@ struct RequesterRecord {
   std::string text;  // message text, prompt, default file or folder
   unsigned flags = 0;
   bool answered = false;  // false: no answer was queued
+  std::vector<std::string> types;  // a file chooser's file types, as it shows them
 };
 std::vector<RequesterRecord> RequesterLog();
 void ClearRequesterLog();

@@ -33,6 +33,28 @@ TEST_F(UiTest, DriverAnswersRequestersWithoutShowingThem) {
   for (auto& r : log) EXPECT_TRUE(r.answered);
 }
 
+// A file chooser shows each file type once, with its patterns, whether the
+// program's name for it already shows them or not.
+TEST_F(UiTest, AFileChooserShowsEachTypesPatternsOnce) {
+  const struct {
+    const char* patterns;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"GDPR (*.gdpr)|*.gdpr", {"GDPR (*.gdpr)"}},
+      {"Zip (*.zip)|*.zip|All|*.*", {"Zip (*.zip)", "All (*.*)"}},
+      {"Pictures|*.png;*.jpg", {"Pictures (*.png *.jpg)"}},
+      {"Text (*.txt *.csv)|*.txt;*.csv", {"Text (*.txt *.csv)"}},
+  };
+  for (const auto& c : cases) {
+    test::ClearRequesterLog();
+    test::AnswerNextOpenFile("/tmp/a", 0);
+    OpenFileRequester("Load", "", c.patterns);
+    const auto log = test::RequesterLog();
+    ASSERT_EQ(log.size(), 1u) << c.patterns;
+    EXPECT_EQ(log[0].types, c.shown) << c.patterns;
+  }
+}
+
 TEST_F(UiTest, UnansweredRequestersCancelWithoutAScreen) {
   struct Case {
     unsigned flags;
